@@ -19,7 +19,9 @@ are answered "not handled" (0).
 
 The lines given with --send go out once connected, or, with --send-after
 OPERATION, once the game has sent that call; "{panel}" in them stands for
-the handle of the last panel made. The game's answers to the
+the handle of the last panel made. A --send line "wait\tOPERATION" holds
+the lines after it back until the game has sent that call (so requests go
+in separate frames, e.g. "wait\tEndRequests"). The game's answers to the
 peer's "engine" lines are printed as "ret <n> <values...>" and
 "fail <n> <reason>".
 
@@ -60,7 +62,8 @@ NOTICE_OPERATIONS = {
     "ShowFXEditorWindow", "EnableTesterTool", "RefreshAnimTesterCombos", "SetAnimTesterAction",
     "RefreshSelectedEventProperties", "DestroyTrackItem", "DestroyTrackRange", "TracksCleared",
     "TesterDataChanged", "ClearTesterEvents", "AddTrackNode",
-    "SetGizmoButtons", "BeginFrameUpdate",
+    "SetGizmoButtons", "BeginFrameUpdate", "ClearSectorList", "ShowHelperTree", "RefreshTreeFilters",
+    "RemoveHelperTreeItem", "AddHelperTreeItem", "EndHelperTree", "EndRequests",
 }
 
 
@@ -182,10 +185,26 @@ def main():
 
     last_panel = ["0"]
 
+    queue = list(args.send)
+    waiting_for = [None]
+    # A wait counts only calls that came in after it began: those already
+    # read were sent before the game could have seen the lines just sent.
+    chunk = [0]
+    wait_from = [0]
+
     def send_lines():
-        for line in args.send:
-            line = line.replace("{panel}", last_panel[0])
-            sock.sendall((line.replace("\\t", "\t") + "\n").encode("utf-8"))
+        while queue and waiting_for[0] is None:
+            line = queue.pop(0).replace("{panel}", last_panel[0]).replace("\\t", "\t")
+            if line.startswith("wait\t"):
+                waiting_for[0] = line[5:]
+                wait_from[0] = chunk[0] + 1
+                break
+            sock.sendall((line + "\n").encode("utf-8"))
+
+    def heard(op):
+        if waiting_for[0] == op and chunk[0] >= wait_from[0]:
+            waiting_for[0] = None
+            send_lines()
 
     pending = bool(args.send_after)
     if not pending:
@@ -205,6 +224,7 @@ def main():
             break
         if not data:
             break
+        chunk[0] += 1
         buffer += data
         while b"\n" in buffer:
             raw, buffer = buffer.split(b"\n", 1)
@@ -220,6 +240,8 @@ def main():
                 continue
             number, op, rest = fields[1], fields[2], fields[3:]
             print("call " + " ".join([op] + rest), flush=True)
+            if not pending:
+                heard(op)
             if op in NOTICE_OPERATIONS or (op.startswith("Panel") and op not in PANEL_QUESTIONS):
                 panels.notice(op, rest)
                 if pending and op == args.send_after:

@@ -179,6 +179,13 @@ function Preload.main()
     FX.InitEffect("EFFECT_BULLETTRACER", 4, "FX/Crypt/Tracer.ps.xml")
     FX.InitEffect("EFFECT_SHAPEDGUIDE", 1, "FX/Crypt/Guide.ps.xml")
     FX.InitEffect("EFFECT_RAGDOLL\183Embers", 1, "FX/Embers/Embers.ps.xml")
+    -- Kestrel's whip: its chain of "A" links, the ribbon behind it and the
+    -- spark at its tip; his bolts' trails and the thrown grenade's.
+    FX.InitEffect("EFFECT_WHIP", 1, "A")
+    FX.InitEffect("EFFECT_SPLINETRAIL\183Whip", 1, "FX/Crypt/WhipTrail.ps.xml")
+    FX.InitEffect("EFFECT_WHIPIMPACT\183Spark", 2, "FX/Sparks/Sparks.ps.xml")
+    FX.InitEffect("EFFECT_MISSILETRAIL\183Bolt", 3, "FX/Crypt/BoltHead.ps.xml#FX/Crypt/BoltSmoke.ps.xml")
+    FX.InitEffect("EFFECT_GRENADETRAIL", 1)
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

@@ -172,6 +172,7 @@ void cActCtrl::Reset() {
         ch.animFinished = false;
         ch.weight = ch.weightTarget = 1.0f;
         ch.weightRate = 0.0f;
+        ch.modelAnim = -1;
     }
     m_defLoop = m_prevAction = nullptr;
     m_dispSum = m_dispVel = m_addDispVel = V3D();
@@ -214,27 +215,88 @@ void cActCtrl::StartDefault() {
     m_defLoop = a;
     defLoop = a->GetName();
     ActionRotSpeed = a->RotSpeed;
-    PlayChannelAnim(0, a);
+    PlayChannelAnim(0, a, false);
 }
 
 // Model channels ---------------------------------------------------------------------
 
-void cActCtrl::PlayChannelAnim(int channel, cActionMove* a) {
+void cActCtrl::PlayChannelAnim(int channel, cActionMove* a, bool setBlend) {
     cActChannel& ch = m_channels[channel];
     ch.animTime = 0.0f;
     ch.animFinished = false;
     ch.animLoop = a && a->isLoop;
     ch.loopCount = 0;
-    if (CModeloHandle* model = m_owner ? m_owner->GetActModel() : nullptr)
-        if (a && model->IsLoaded())
-            model->PlayAnimation(model->FindAnimation(a->GetAnmName()), channel);
+    ch.modelAnim = -1;
+    CModeloHandle* model = m_owner ? m_owner->GetActModel() : nullptr;
+    if (!model || !a || !model->IsLoaded())
+        return;
+    const int index = model->FindAnimation(a->GetAnmName());
+    if (!model->GetModel() || index < 0) {
+        model->PlayAnimation(index, channel);
+        return;
+    }
+    // An action starts at its first frame even where the channel already plays its animation
+    // (two actions of one clip): the model would carry on from the old action's time.
+    if (model->GetChannelAnimation(channel) == index)
+        model->StopAnimation(channel);
+    if (setBlend)
+        model->SetAnimationBlendTime(index, ch.blendIn);
+    model->SetAnimationLoop(index, ch.animLoop);
+    if (model->PlayAnimation(index, channel))
+        ch.modelAnim = index;
 }
 
 void cActCtrl::StopChannelAnim(int channel) {
     cActChannel& ch = m_channels[channel];
+    if (CModeloHandle* model = ClockModel(channel))
+        model->StopAnimation(channel);
+    ch.modelAnim = -1;
     ch.animTime = 0.0f;
     ch.animFinished = false;
     ch.loopCount = 0;
+}
+
+CModeloHandle* cActCtrl::ClockModel(int channel) const {
+    const cActChannel& ch = m_channels[channel];
+    if (ch.modelAnim < 0 || !m_owner)
+        return nullptr;
+    CModeloHandle* model = m_owner->GetActModel();
+    // Something else may have put another clip on the channel, or the model may have been replaced.
+    return model && model->GetModel() && model->GetChannelAnimation(channel) == ch.modelAnim ? model : nullptr;
+}
+
+int cActCtrl::StepModelClock(int channel, CModeloHandle* model, float dt) {
+    cActChannel& ch = m_channels[channel];
+    model->SetAnimationSpeed(ch.modelAnim, ch.speed);
+    model->SetAnimationLoop(ch.modelAnim, ch.animLoop);
+    const bool absolute = channel == 0 && ch.action && ch.action->AnimAbsMove;
+    int laps = 0;
+    model->UpdateAnimationChannel(channel, dt, nullptr, &laps, absolute);
+    float t = 0.0f;
+    if (model->GetChannelTime(channel, &t))
+        ch.animTime = t;
+    float w = ch.weight;
+    if (model->GetChannelWeight(channel, &w))
+        ch.weight = w;
+    if (ch.weight == ch.weightTarget)
+        ch.weightRate = 0.0f;
+    if (ch.animLoop)
+        ch.loopCount += laps;
+    else
+        ch.animFinished = model->IsChannelDone(channel);
+    return ch.animLoop ? laps : 0;
+}
+
+void cActCtrl::SetChannelWeight(int channel, float weight, float target, float rate) {
+    cActChannel& ch = m_channels[channel];
+    ch.weight = weight;
+    ch.weightTarget = target;
+    ch.weightRate = rate;
+    if (CModeloHandle* model = ClockModel(channel)) {
+        model->SetChannelWeight(channel, weight, 0.0f);
+        if (rate > 0.0f)
+            model->SetChannelWeight(channel, target, rate);
+    }
 }
 
 // Advances the channel clock; returns the root displacement of the step through rootDisp.
@@ -243,7 +305,8 @@ inline float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
     cActionMove* a = ch.action;
     const float len = Length(a);
     const float before = ch.animTime;
-    const int laps = StepClock(ch, len, dt);
+    CModeloHandle* model = ClockModel(channel);
+    const int laps = model ? StepModelClock(channel, model, dt) : StepClock(ch, len, dt);
     cActClass* c = GetActClass();
     if (len <= 0.0f || !rootDisp || !c || !a)
         return ch.animTime;
@@ -434,7 +497,7 @@ bool cActCtrl::StartAction(cActionMove* a, bool force, bool fireOldEvents, float
     const float clockSpeed = m_owner ? m_owner->GetActClockSpeed() : 1.0f;
     if (clockSpeed > 0.0f)
         ch.blendIn = a->InterpTime * blend / clockSpeed;
-    PlayChannelAnim(n, a);
+    PlayChannelAnim(n, a, clockSpeed > 0.0f);
     ch.priority = a->PriorityLevel;
     if (n == 0)
         ActionRotSpeed = a->RotSpeed;
@@ -442,14 +505,10 @@ bool cActCtrl::StartAction(cActionMove* a, bool force, bool fireOldEvents, float
         ch.nextEvent = a->GetFirstEvent();
     if (fadeIn) {
         const float t = a->InterpTime * blend;
-        ch.weightTarget = 1.0f;
-        if (t > 0.000001f) {
-            ch.weight = 0.0f;
-            ch.weightRate = 1.0f / t;
-        } else {
-            ch.weight = 1.0f;
-            ch.weightRate = 0.0f;
-        }
+        if (t > 0.000001f)
+            SetChannelWeight(n, 0.0f, 1.0f, 1.0f / t);
+        else
+            SetChannelWeight(n, 1.0f, 1.0f, 0.0f);
     }
     cActClass* c = GetActClass();
     if (r && c && c->OnSwitchAnmGroup.IsSet() && std::strcmp(Text(r->Group), Text(a->Group)) != 0) {
@@ -542,6 +601,12 @@ cActionMove* cActCtrl::SetChannelTime(int channel, float time, bool advance) {
         const float len = Length(ch.action);
         ch.animTime = std::fmax(0.0f, std::fmin(time, len));
         ch.animFinished = !ch.animLoop && ch.animTime >= len;
+        if (CModeloHandle* model = ClockModel(channel)) {
+            model->SetChannelTime(channel, ch.animTime, channel == 0 && ch.action->AnimAbsMove);
+            float t = ch.animTime;
+            if (model->GetChannelTime(channel, &t))
+                ch.animTime = t;
+        }
     }
     ch.time = ch.animTime;
     if (m_execEvents)
@@ -668,8 +733,7 @@ void cActCtrl::EndChannelAction(int i, cActionMove* a) {
         cActClass* c = GetActClass();
         const float interp = c ? c->ChanInterp : 0.0f;
         if (!ch.fading && interp > 0.000001f) {
-            ch.weightTarget = 0.0f;
-            ch.weightRate = 1.0f / interp;
+            SetChannelWeight(i, ch.weight, 0.0f, 1.0f / interp);
             ch.fading = 1;
         } else if (!ch.fading || ch.weight <= 0.000001f) {
             ClearChannel(i);
@@ -720,11 +784,9 @@ void cActCtrl::UpdateChannels(float dt) {
     V3D rootDisp;
     if (m_channels[0].active && !m_holdPrimary)
         AdvanceChannel(0, dt, &rootDisp);
-    for (int i = 1; i < NUM_CHANNELS; ++i) {
-        cActChannel& ch = m_channels[i];
-        if (ch.active)
-            StepClock(ch, Length(ch.action), dt);
-    }
+    for (int i = 1; i < NUM_CHANNELS; ++i)
+        if (m_channels[i].active)
+            AdvanceChannel(i, dt, nullptr);
     for (int i = 0; i < NUM_CHANNELS && !m_destroyPending; ++i) {
         cActChannel& ch = m_channels[i];
         if (cActionMove* a = ch.active ? ch.action : nullptr) {

@@ -7,9 +7,11 @@
 // character moves by.
 //
 // The controller reaches its character only through cActCtrlOwner (the
-// entities sit above this library). The model handle keeps no channel clock
-// yet, so each channel keeps its own: time, speed, looping, weight and the
-// finished flag the model would report.
+// entities sit above this library). While the character's model plays a
+// channel's action, the model keeps that channel's clock (time, laps, weight,
+// the finished flag) and the controller reads it back after every advance; a
+// channel whose animation the model lacks, or a character without a loaded
+// model, keeps the same clock in the controller.
 //
 // The ragdoll containers are still minimal: a container is a list of part
 // entities with its owner; starting a ragdoll is counted. A controller
@@ -129,7 +131,9 @@ struct cActChannel {
     float speed = 1.0f;
     cTrackController tracks;
 
-    // The channel's animation clock (what the model reports back).
+    // The channel's animation clock: read back from the model while it plays
+    // the action (modelAnim, its index there), else kept here.
+    int modelAnim = -1;
     float animTime = 0.0f;
     bool animLoop = false;
     bool animFinished = false;
@@ -325,6 +329,14 @@ public:
     std::string defLoop;
     std::vector<std::pair<std::string, std::string>> trackInfo;
     bool actionAllowsTake = false;
+    // Whether the action on channel 0 lets the character take items ("TakeItems"); a controller
+    // without a class answers actionAllowsTake.
+    bool ActionAllowsTake() const {
+        if (!GetActClass())
+            return actionAllowsTake;
+        const cActChannel& ch = m_channels[0];
+        return ch.active && ch.action && ch.action->TakeItems != 0;
+    }
     int plays = 0;
 
     cRagdollContainer ragdoll, dynamicRagdoll;
@@ -339,7 +351,13 @@ private:
     void Reset();
     void StartDefault();
     void StopChannelAnim(int channel);
-    void PlayChannelAnim(int channel, cActionMove* a);
+    void PlayChannelAnim(int channel, cActionMove* a, bool setBlend);
+    // The character's model while it plays the channel's action, else null.
+    CModeloHandle* ClockModel(int channel) const;
+    // The model's step of the channel at the channel's speed, read back into its clock; the laps.
+    int StepModelClock(int channel, CModeloHandle* model, float dt);
+    // Sets the channel's weight and its fade, on the model too while it keeps the clock.
+    void SetChannelWeight(int channel, float weight, float target, float rate);
     float AdvanceChannel(int channel, float dt, V3D* rootDisp);
     V3D RootMoved(cActChannel& ch, cActClass* c, int generation, float before, int laps);
     float ChannelFrame(int channel) const;

@@ -1,7 +1,11 @@
 // The engine calls of the editor host peer.
 #include "EditorInterface/EditorEngineCalls.h"
 
+#include "EditorInterface/EditorEngineCaller.h"
 #include "EditorInterface/EditorHelperManager.h"
+#include "EditorInterface/EditorScriptObjects.h"
+#include "EditorInterface/FXEditorController.h"
+#include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 #include "EditorInterface/EditorServices.h"
 #include "EditorInterface/Host/RemoteEditorHost.h"
 #include "Main/Debug/DebugOutput.h"
@@ -10,8 +14,29 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 namespace {
+
+CEditorEngineCaller* g_caller = nullptr;
+
+bool ParseWhole(const std::string& text, int* value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || v < -2147483647L - 1 || v > 2147483647L)
+        return false;
+    *value = int(v);
+    return true;
+}
+
+bool ParseFlag(const std::string& text, bool* value) {
+    if (text != "0" && text != "1")
+        return false;
+    *value = text == "1";
+    return true;
+}
 
 bool ParseReal(const std::string& text, float* value) {
     char* end = nullptr;
@@ -56,7 +81,323 @@ bool Step(bool undo, std::vector<std::string>* answer) {
     return true;
 }
 
+using Args = std::vector<std::string>;
+using Answer = std::vector<std::string>;
+// One operation: its argument count and its work (false: bad arguments).
+struct Operation {
+    size_t args;
+    std::function<bool(CEditorEngineCaller&, const Args&, Answer*)> run;
+};
+
+std::string Flag(bool b) {
+    return b ? "1" : "0";
+}
+
+// Arguments as numbers or flags; false for any that is not one.
+bool Wholes(const Args& a, size_t from, size_t count, int* out) {
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseWhole(a[from + i], &out[i]))
+            return false;
+    return true;
+}
+
+const std::map<std::string, Operation>& Operations() {
+    using C = CEditorEngineCaller;
+    static const std::map<std::string, Operation> kOps = {
+        {"NewCallback", {1, [](C& c, const Args& a, Answer* r) { r->push_back(Flag(c.NewCallback(a[0].c_str()))); return true; }}},
+        {"GetCallback", {1, [](C& c, const Args& a, Answer* r) { r->push_back(Flag(c.GetCallback(a[0].c_str()))); return true; }}},
+        {"DeleteCallback", {1, [](C& c, const Args& a, Answer* r) { r->push_back(Flag(c.DeleteCallback(a[0].c_str()))); return true; }}},
+        {"ResetCallbackIterator", {0, [](C& c, const Args&, Answer*) { c.ResetCallbackIterator(); return true; }}},
+        {"NextCallback", {0, [](C& c, const Args&, Answer* r) {
+             if (CEditorHelperCallbackFunction* f = c.NextCallback())
+                 r->push_back(f->Record().GetName());
+             return true;
+         }}},
+        {"GetIntVariable", {1, [](C&, const Args& a, Answer* r) {
+             int v = 0;
+             const bool ok = C::GetIntVariable(a[0].c_str(), &v);
+             r->push_back(Flag(ok));
+             if (ok)
+                 r->push_back(std::to_string(v));
+             return true;
+         }}},
+        {"SetIntVariable", {2, [](C&, const Args& a, Answer* r) {
+             int v = 0;
+             if (!ParseWhole(a[1], &v))
+                 return false;
+             r->push_back(Flag(C::SetIntVariable(a[0].c_str(), v)));
+             return true;
+         }}},
+        {"CallMainWindowKeyCall", {1, [](C& c, const Args& a, Answer*) { c.CallMainWindowKeyCall(a[0].c_str()); return true; }}},
+        {"RunScriptFunction", {1, [](C& c, const Args& a, Answer* r) { r->push_back(Flag(c.RunScriptFunction(a[0].c_str()))); return true; }}},
+        {"SetSectorLayerState", {5, [](C& c, const Args& a, Answer*) {
+             bool v = false, s = false;
+             if (!ParseFlag(a[3], &v) || !ParseFlag(a[4], &s))
+                 return false;
+             c.SetSectorLayerState(a[0].c_str(), a[1].c_str(), a[2].c_str(), v, s);
+             return true;
+         }}},
+        {"SetPresetSectorLayer", {5, [](C& c, const Args& a, Answer*) {
+             bool v = false, s = false;
+             if (!ParseFlag(a[3], &v) || !ParseFlag(a[4], &s))
+                 return false;
+             c.SetPresetSectorLayer(a[0].c_str(), a[1].c_str(), a[2].c_str(), v, s);
+             return true;
+         }}},
+        {"SelectSectorPreset", {1, [](C& c, const Args& a, Answer*) { c.SelectSectorPreset(a[0].c_str()); return true; }}},
+        {"DeleteSectorPreset", {1, [](C& c, const Args& a, Answer*) { c.DeleteSectorPreset(a[0].c_str()); return true; }}},
+        {"SaveSectorPresets", {0, [](C& c, const Args&, Answer* r) { r->push_back(Flag(c.SaveSectorPresets())); return true; }}},
+        {"ResetSectorPresets", {0, [](C& c, const Args&, Answer* r) { r->push_back(Flag(c.ResetSectorPresets())); return true; }}},
+        {"PruneSectorPresets", {0, [](C& c, const Args&, Answer*) { c.PruneSectorPresets(); return true; }}},
+        {"QuerySectorPresetHelpers", {0, [](C& c, const Args&, Answer* r) { r->push_back(std::to_string(c.QuerySectorPresetHelpers())); return true; }}},
+        {"ListShaderTypes", {0, [](C& c, const Args&, Answer*) { c.ListShaderTypes(); return true; }}},
+        {"ListMaterials", {1, [](C& c, const Args& a, Answer*) {
+             int t = 0;
+             if (!ParseWhole(a[0], &t))
+                 return false;
+             c.ListMaterials(t);
+             return true;
+         }}},
+        {"GetSectorLayerValue", {2, [](C& c, const Args& a, Answer* r) { r->push_back(Real(c.GetSectorLayerValue(a[0].c_str(), a[1].c_str()))); return true; }}},
+        {"SetWorldQueryPass", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.SetWorldQueryPass(on);
+             return true;
+         }}},
+        {"ApplyCurrentSectorPreset", {0, [](C& c, const Args&, Answer*) { c.ApplyCurrentSectorPreset(); return true; }}},
+        {"OpenFileDialog", {2, [](C& c, const Args& a, Answer* r) {
+             std::string path;
+             r->push_back(Flag(c.OpenFileDialog(a[0].c_str(), &path, a[1].c_str())));
+             r->push_back(path);
+             return true;
+         }}},
+        {"SaveFileDialog", {2, [](C& c, const Args& a, Answer* r) {
+             std::string path;
+             r->push_back(Flag(c.SaveFileDialog(a[0].c_str(), &path, a[1].c_str())));
+             r->push_back(path);
+             return true;
+         }}},
+        {"GetShaderPresetCount", {1, [](C& c, const Args& a, Answer* r) {
+             int n[1];
+             if (!Wholes(a, 0, 1, n))
+                 return false;
+             r->push_back(std::to_string(c.GetShaderPresetCount(n[0])));
+             return true;
+         }}},
+        {"GetShaderPresetName", {2, [](C& c, const Args& a, Answer* r) {
+             int n[2];
+             if (!Wholes(a, 0, 2, n))
+                 return false;
+             r->push_back(c.GetShaderPresetName(n[0], n[1]));
+             return true;
+         }}},
+        {"GetShaderPresetParamCount", {2, [](C& c, const Args& a, Answer* r) {
+             int n[2];
+             if (!Wholes(a, 0, 2, n))
+                 return false;
+             r->push_back(std::to_string(c.GetShaderPresetParamCount(n[0], n[1])));
+             return true;
+         }}},
+        {"GetShaderPresetParamName", {3, [](C& c, const Args& a, Answer* r) {
+             int n[3];
+             if (!Wholes(a, 0, 3, n))
+                 return false;
+             r->push_back(c.GetShaderPresetParamName(n[0], n[1], n[2]));
+             return true;
+         }}},
+        {"GetShaderPresetChoiceCount", {3, [](C& c, const Args& a, Answer* r) {
+             int n[3];
+             if (!Wholes(a, 0, 3, n))
+                 return false;
+             r->push_back(std::to_string(c.GetShaderPresetChoiceCount(n[0], n[1], n[2])));
+             return true;
+         }}},
+        {"GetShaderPresetChoiceText", {4, [](C& c, const Args& a, Answer* r) {
+             int n[4];
+             if (!Wholes(a, 0, 4, n))
+                 return false;
+             r->push_back(c.GetShaderPresetChoiceText(n[0], n[1], n[2], n[3]));
+             return true;
+         }}},
+        {"SaveShaderPreset", {2, [](C& c, const Args& a, Answer* r) {
+             int n[2];
+             if (!Wholes(a, 0, 2, n))
+                 return false;
+             r->push_back(Flag(c.SaveShaderPreset(n[0], n[1])));
+             return true;
+         }}},
+        {"ReloadShaderPreset", {2, [](C& c, const Args& a, Answer* r) {
+             int n[2];
+             if (!Wholes(a, 0, 2, n))
+                 return false;
+             r->push_back(Flag(c.ReloadShaderPreset(n[0], n[1])));
+             return true;
+         }}},
+        {"SetEnvironmentFloat", {3, [](C& c, const Args& a, Answer*) {
+             float v = 0;
+             if (!ParseReal(a[2], &v))
+                 return false;
+             c.SetEnvironmentFloat(a[0].c_str(), a[1].c_str(), v);
+             return true;
+         }}},
+        {"SetEnvironmentInt", {3, [](C& c, const Args& a, Answer*) {
+             int v = 0;
+             if (!ParseWhole(a[2], &v))
+                 return false;
+             c.SetEnvironmentInt(a[0].c_str(), a[1].c_str(), v);
+             return true;
+         }}},
+        {"SetEnvironmentBool", {3, [](C& c, const Args& a, Answer*) {
+             bool v = false;
+             if (!ParseFlag(a[2], &v))
+                 return false;
+             c.SetEnvironmentBool(a[0].c_str(), a[1].c_str(), v);
+             return true;
+         }}},
+        {"SetEnvironmentColor", {6, [](C& c, const Args& a, Answer*) {
+             float v[4];
+             for (int i = 0; i < 4; ++i)
+                 if (!ParseReal(a[size_t(i) + 2], &v[i]))
+                     return false;
+             c.SetEnvironmentColor(a[0].c_str(), a[1].c_str(), v[0], v[1], v[2], v[3]);
+             return true;
+         }}},
+        {"SetEnvironmentSynch", {3, [](C& c, const Args& a, Answer*) {
+             bool v = false;
+             if (!ParseFlag(a[2], &v))
+                 return false;
+             c.SetEnvironmentSynch(a[0].c_str(), a[1].c_str(), v);
+             return true;
+         }}},
+        {"GetEnvironmentPropertyCount", {1, [](C& c, const Args& a, Answer* r) { r->push_back(std::to_string(c.GetEnvironmentPropertyCount(a[0].c_str()))); return true; }}},
+        {"GetEnvironmentPropertyInfo", {1, [](C& c, const Args& a, Answer* r) {
+             int n = 0;
+             std::string name, kind;
+             if (!ParseWhole(a[0], &n))
+                 return false;
+             const bool ok = c.GetEnvironmentPropertyInfo(n, &name, &kind);
+             r->push_back(Flag(ok));
+             if (ok) {
+                 r->push_back(name);
+                 r->push_back(kind);
+             }
+             return true;
+         }}},
+        {"GetEnvironmentValue", {2, [](C& c, const Args& a, Answer* r) {
+             std::string value;
+             bool overridden = false;
+             const bool ok = c.GetEnvironmentValue(a[0].c_str(), a[1].c_str(), &value, &overridden);
+             r->push_back(Flag(ok));
+             if (ok) {
+                 r->push_back(value);
+                 r->push_back(Flag(overridden));
+             }
+             return true;
+         }}},
+        {"SaveEnvironmentPresets", {0, [](C& c, const Args&, Answer* r) { r->push_back(Flag(c.SaveEnvironmentPresets())); return true; }}},
+        {"DeleteEnvironmentPreset", {1, [](C& c, const Args& a, Answer*) { c.DeleteEnvironmentPreset(a[0].c_str()); return true; }}},
+        {"NewEnvironmentPreset", {1, [](C& c, const Args& a, Answer* r) { r->push_back(Flag(c.NewEnvironmentPresetFromCamera(a[0].c_str()))); return true; }}},
+        {"CopyEnvironmentPreset", {2, [](C& c, const Args& a, Answer*) { c.CopyEnvironmentPreset(a[0].c_str(), a[1].c_str()); return true; }}},
+        {"PruneEnvironmentPresets", {0, [](C& c, const Args&, Answer*) { c.PruneEnvironmentPresets(); return true; }}},
+        {"SwitchEnvironmentPreset", {2, [](C& c, const Args& a, Answer*) {
+             float blend = 0;
+             if (!ParseReal(a[1], &blend))
+                 return false;
+             c.SwitchEnvironmentPreset(a[0].c_str(), blend);
+             return true;
+         }}},
+        {"LoadFXFile", {1, [](C& c, const Args& a, Answer* r) {
+             const bool ok = c.LoadFXFile(a[0].c_str());
+             DebugPrintf("Editor: host loaded the effect %s%s\n", a[0].c_str(), ok ? "" : " (failed)");
+             r->push_back(Flag(ok));
+             return true;
+         }}},
+        // The particle-effect editor's operations, on its one system.
+        {"NewSystem", {0, [](C& c, const Args&, Answer* r) { r->push_back(Flag(c.GetFXEditorController()->NewSystem())); return true; }}},
+        {"ReleaseSystem", {0, [](C& c, const Args&, Answer*) { c.GetFXEditorController()->ReleaseSystem(); return true; }}},
+        {"Restart", {0, [](C& c, const Args&, Answer*) { c.GetFXEditorController()->Restart(); return true; }}},
+        {"SetEnabled", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.GetFXEditorController()->SetEnabled(on);
+             return true;
+         }}},
+        {"GetBatchCount", {0, [](C& c, const Args&, Answer* r) { r->push_back(std::to_string(c.GetFXEditorController()->GetBatchCount())); return true; }}},
+        {"AddBatch", {0, [](C& c, const Args&, Answer* r) {
+             CFXEditorController* fx = c.GetFXEditorController();
+             r->push_back(Flag(fx->AddBatch() != nullptr));
+             r->push_back(std::to_string(fx->GetBatchCount() - 1));
+             return true;
+         }}},
+        {"RemoveBatch", {1, [](C& c, const Args& a, Answer* r) {
+             int n = 0;
+             if (!ParseWhole(a[0], &n))
+                 return false;
+             CFXEditorController* fx = c.GetFXEditorController();
+             r->push_back(Flag(fx->RemoveBatch(fx->GetBatch(n))));
+             return true;
+         }}},
+        {"SetBatchRenderer", {2, [](C& c, const Args& a, Answer* r) {
+             int n[2];
+             if (!Wholes(a, 0, 2, n))
+                 return false;
+             CFXEditorController* fx = c.GetFXEditorController();
+             r->push_back(Flag(fx->SetBatchRenderer(fx->GetBatch(n[0]), n[1])));
+             return true;
+         }}},
+        {"AddBatchEmitter", {2, [](C& c, const Args& a, Answer* r) {
+             int n[2];
+             if (!Wholes(a, 0, 2, n))
+                 return false;
+             CFXEditorController* fx = c.GetFXEditorController();
+             r->push_back(Flag(fx->AddBatchEmitter(fx->GetBatch(n[0]), n[1])));
+             return true;
+         }}},
+        {"ChangeBatchPart", {3, [](C& c, const Args& a, Answer* r) {
+             r->push_back(Flag(c.GetFXEditorController()->ChangeBatchPart(a[0].c_str(), a[1].c_str(), a[2].c_str())));
+             return true;
+         }}},
+        {"SetWireframe", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.GetFXEditorController()->SetWireframe(on);
+             return true;
+         }}},
+        {"SetDebugDraw", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.GetFXEditorController()->SetDebugDraw(on);
+             return true;
+         }}},
+        {"Save", {1, [](C& c, const Args& a, Answer* r) {
+             const bool ok = c.GetFXEditorController()->Save(a[0].c_str());
+             DebugPrintf("Editor: host saved the effect %s%s\n", a[0].c_str(), ok ? "" : " (failed)");
+             r->push_back(Flag(ok));
+             return true;
+         }}},
+        {"LoadFromEffect", {2, [](C& c, const Args& a, Answer* r) {
+             r->push_back(Flag(c.GetFXEditorController()->LoadFromEffect(a[0].c_str(), a[1].c_str())));
+             return true;
+         }}},
+    };
+    return kOps;
+}
+
 } // namespace
+
+CEditorEngineCaller* GetEditorEngineCaller() {
+    return g_caller;
+}
+
+void OnEditorHostPeer(bool connected) {
+    delete g_caller;
+    g_caller = connected ? new CEditorEngineCaller : nullptr;
+}
 
 bool RunEditorEngineCall(const std::string& operation, const std::vector<std::string>& args,
                          std::vector<std::string>* answer, std::string* reason) {
@@ -74,8 +415,8 @@ bool RunEditorEngineCall(const std::string& operation, const std::vector<std::st
             return false;
         }
         if (operation == "SelectHelper") {
-            manager->SetHelperSelected(helper);
-            const bool selected = manager->GetSelectedHelper() == helper;
+            CEditorEngineCaller local;
+            const bool selected = (g_caller ? g_caller : &local)->SelectHelper(args[0].c_str());
             DebugPrintf("Editor: host selected %s%s\n", helper->GetName(), selected ? "" : " (refused)");
             answer->push_back(selected ? "1" : "0");
             return true;
@@ -105,10 +446,26 @@ bool RunEditorEngineCall(const std::string& operation, const std::vector<std::st
         }
         return Step(operation == "Undo", answer);
     }
+    const auto& ops = Operations();
+    const auto found = ops.find(operation);
+    if (found != ops.end()) {
+        if (args.size() != found->second.args) {
+            *reason = "bad arguments";
+            return false;
+        }
+        CEditorEngineCaller local;
+        if (!found->second.run(g_caller ? *g_caller : local, args, answer)) {
+            answer->clear();
+            *reason = "bad arguments";
+            return false;
+        }
+        return true;
+    }
     *reason = "unknown operation";
     return false;
 }
 
 void InstallEditorEngineCalls() {
     SetEditorEngineCalls(RunEditorEngineCall);
+    SetEditorHostPeerHook(OnEditorHostPeer);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EditorInterface/EditorScriptObjects.h"
+#include "EditorInterface/Host/EditorHost.h"
 #include "Global/Script/BaseScriptType.h"
 #include "platform/window/PopupMenu.h"
 
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CEditorHelper;
 class CPropertiesDialog;
 
 class CEditorInterface : public cBaseScriptType {
@@ -57,6 +59,22 @@ public:
     // Selected sectors: false for an entry outside 0..127.
     bool GetSectorEntry(int entry, int* sector) const;
     bool SetSectorEntry(int entry, int sector);
+    // The host's raised requests, each done once and lowered, then the
+    // host's EndRequests (the editor's frame step, while a host is set).
+    void ProcessHostRequests();
+    // A sector of the world into the first free entry, its selection flag
+    // set (a full table keeps its entries); a sector the world lacks is refused.
+    void AddSelectedSector(int sector);
+    void RemoveSelectedSector(int sector);
+    bool IsSectorSelected(int sector) const;
+    // Compiles (never runs) a script text in the level's script machine.
+    static bool CheckScriptSyntax(const std::string& text);
+    // The helper's state in the host's tree under the filters; -1: left out.
+    int HelperTreeState(const CEditorHelper* helper) const;
+    const std::vector<EditorHostRequests::Record>& HostRecords() const { return m_hostRecords; }
+    // Show highlighted, visible and hidden helpers.
+    bool TreeFilter(int i) const { return i >= 0 && i < 3 && m_treeFilters[i]; }
+
     // Collision groups 1..13; false outside.
     bool IsCollisionGroupVisible(int group) const;
     bool SetCollisionGroupVisible(int group, bool visible);
@@ -75,11 +93,15 @@ private:
     int CallHost(const std::string& name, const sArgCollection* args, lua_State* state, bool* known);
     int CallOwn(const std::string& name, const sArgCollection* args, lua_State* state, bool* known);
     void DestroyPopup();
+    void CopyHostRecords(IEditorHost* host);
+    void RefreshHelperTree(IEditorHost* host, const bool options[4]);
 
     std::unordered_map<std::string, CEditorHelperCallbackFunction*> m_callbacks;
     std::vector<CPropertiesDialog*> m_dialogs;
-    std::vector<std::string> m_hostRecords;
+    std::vector<EditorHostRequests::Record> m_hostRecords;
     int m_sectors[MAX_SECTORS];
+    bool m_sectorSelected[MAX_SECTORS] = {};
+    bool m_treeFilters[3] = {true, true, true};
     unsigned char m_groups[COLLISION_GROUPS] = {};
     PopupMenu m_popup = 0;
     std::unordered_map<std::string, std::string>* m_popupItems = nullptr;

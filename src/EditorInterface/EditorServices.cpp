@@ -1,6 +1,7 @@
 // The editor's time stamp, its undo history and its frame step.
 #include "EditorInterface/EditorServices.h"
 
+#include "EditorInterface/EditorInterface.h"
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/GrassBuilder.h"
@@ -71,6 +72,9 @@ uint64_t GetStoredTimeStamp() {
 }
 
 void EditorFrame() {
+    // The host's requests come first, so the rest of the step sees their effects.
+    if (GetEditorHost())
+        CEditorInterface::GetInstance()->ProcessHostRequests();
     if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
         clipBoard->Update();
 }

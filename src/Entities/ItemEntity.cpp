@@ -197,7 +197,7 @@ void cItemEntity::OnTouch(cEntity* other, const V3D& contact, const V3D& push) {
         if (other != world->GetPlayer(0))
             return;
         cActCtrl* ctrl = other->IsHittable() ? GetEntityActCtrl(other) : nullptr;
-        if (ctrl && !ctrl->actionAllowsTake)
+        if (ctrl && !ctrl->ActionAllowsTake())
             return;
     }
     if (m_targetTypes != 0xFFFF) {

@@ -10,37 +10,8 @@
 
 namespace {
 
-CMaterial* Mat(void* material) {
-    return static_cast<CMaterial*>(material);
-}
-
-class ModelHandleTarget : public Effects::IModelFXTarget {
-public:
-    CModeloHandle* h = nullptr;
-    void Show() override { h->Show(); }
-    void Hide() override { h->Hide(); }
-    void* FindMaterial(const char* name) override {
-        const void* material = nullptr;
-        return h->FindMaterial(name, &material) ? const_cast<void*>(material) : nullptr;
-    }
-    void SetPhantom(bool on, float amount) override { h->SetPhantom(on, amount, 0, nullptr); }
-    void SetDisolve(bool on, float amount) override { h->SetDisolve(on, amount); }
-    void SetBurn(bool on, float amount, uint32_t rgb) override { h->SetBurn(on, amount, rgb); }
-    void SetGlowA(bool on, float amount, void* material) override { h->SetGlowA(on, amount, Mat(material)); }
-    void SetGlowB(bool on, float amount, void* material) override { h->SetGlowB(on, amount, Mat(material)); }
-    // No dual-map texture: the further values stay at their plain defaults.
-    void SetDualMap(bool on, float amount) override { h->SetDualMap(on, amount, nullptr, 0.0f, 1.0f, 0); }
-    void SetAnimMat(bool on, float position) override { h->SetAnimMat(on, position); }
-    void SetSilhouette(bool on, uint32_t rgb, void* material) override { h->SetSilhouette(on, rgb, Mat(material)); }
-    void SetBlend(bool on, uint32_t argb) override { h->SetBlend(on, argb); }
-    void SetSelected(bool on, uint32_t argb) override {
-        static const float params[4] = {1.0f, 8.0f, 2.0f, 2.5f};
-        h->SetSelected(on, argb, 0.0f, nullptr, params);
-    }
-};
-
 Effects::IModelFXTarget* EntityModel(const char* name) {
-    static ModelHandleTarget target;
+    static CModelHandleFXTarget target;
     cWorld* world = GetWorld();
     cEntity* entity = world ? world->FindEntity(name) : nullptr;
     if (!entity || entity->IsQueuedForDeletion())
@@ -49,7 +20,54 @@ Effects::IModelFXTarget* EntityModel(const char* name) {
     return target.h ? &target : nullptr;
 }
 
+CMaterial* Mat(void* material) {
+    return static_cast<CMaterial*>(material);
+}
+
 } // namespace
+
+void CModelHandleFXTarget::Show() {
+    h->Show();
+}
+void CModelHandleFXTarget::Hide() {
+    h->Hide();
+}
+void* CModelHandleFXTarget::FindMaterial(const char* name) {
+    const void* material = nullptr;
+    return h->FindMaterial(name, &material) ? const_cast<void*>(material) : nullptr;
+}
+void CModelHandleFXTarget::SetPhantom(bool on, float amount) {
+    h->SetPhantom(on, amount, 0, nullptr);
+}
+void CModelHandleFXTarget::SetDisolve(bool on, float amount) {
+    h->SetDisolve(on, amount);
+}
+void CModelHandleFXTarget::SetBurn(bool on, float amount, uint32_t rgb) {
+    h->SetBurn(on, amount, rgb);
+}
+void CModelHandleFXTarget::SetGlowA(bool on, float amount, void* material) {
+    h->SetGlowA(on, amount, Mat(material));
+}
+void CModelHandleFXTarget::SetGlowB(bool on, float amount, void* material) {
+    h->SetGlowB(on, amount, Mat(material));
+}
+// No dual-map texture, and zeros for its further values.
+void CModelHandleFXTarget::SetDualMap(bool on, float amount) {
+    h->SetDualMap(on, amount, nullptr, 0.0f, 0.0f, 0);
+}
+void CModelHandleFXTarget::SetAnimMat(bool on, float position) {
+    h->SetAnimMat(on, position);
+}
+void CModelHandleFXTarget::SetSilhouette(bool on, uint32_t rgb, void* material) {
+    h->SetSilhouette(on, rgb, Mat(material));
+}
+void CModelHandleFXTarget::SetBlend(bool on, uint32_t argb) {
+    h->SetBlend(on, argb);
+}
+void CModelHandleFXTarget::SetSelected(bool on, uint32_t argb) {
+    static const float params[4] = {1.0f, 8.0f, 2.0f, 2.5f};
+    h->SetSelected(on, argb, 0.0f, nullptr, params);
+}
 
 void InstallEffectWorldHooks() {
     Effects::ModelEffectHooks& hooks = Effects::GetModelEffectHooks();

@@ -141,7 +141,7 @@ TEST_F(RemoteEditorHostTest, EngineCallsRunAtThePollAndAreAnswered) {
     host.Poll();
     EXPECT_EQ(PeerReads(), "call\t2\tClearProperties\nret\t1\t1\nret\t2\tLamp\t1\t2\t3.5\n");
     PeerSends("engine\t3\tUndo\nengine\t4\tMoveHelper\tLamp\tx\t0\t0\nengine\t5\tSelectHelper\tNone\n"
-              "engine\t6\tRedo\textra\nengine\t7\tNewCallback\tX\n");
+              "engine\t6\tRedo\textra\nengine\t7\tNoSuchCall\tX\n");
     host.Poll();
     EXPECT_EQ(PeerReads(), "call\t3\tUpdateProperties\tLamp\nret\t3\t0\tLamp\t0\t0\t0\n"
                            "fail\t4\tbad arguments\nfail\t5\tno helper None\nfail\t6\tbad arguments\n"

@@ -142,6 +142,31 @@ TEST_F(ItemTest, OnlyUserIgnoresOthers) {
     EXPECT_EQ(Take(), std::vector<std::string>{"Take:Gem,Kestrel"});
 }
 
+// With only take actions the player takes the item only while his channel-0
+// action allows taking.
+TEST_F(ItemTest, OnlyTakeActionsAskThePlayersRunningAction) {
+    cActClass* k = RegisterActClass("Taker");
+    cActionMove* relax = k->CreateAction("Relax");
+    relax->AnmTotalTime = 1.0f;
+    relax->isLoop = 1;
+    k->DefAction = relax;
+    cActionMove* pick = k->CreateAction("PickUp");
+    pick->AnmTotalTime = 1.0f;
+    pick->TakeItems = 1;
+    cItemEntity* item = Item("Gem");
+    SetBoolean(item, "bOnlyUser", true);
+    SetBoolean(item, "bOnlyTakeActions", true);
+    cWalkCharEntity* p = Walker("Kestrel", 130, 0, 0, 0);
+    p->SetActClass("Taker");
+    ASSERT_NE(GetEntityActCtrl(p), nullptr);
+    Steps(1, 0.04f);
+    item->OnTouch(p, V3D(), V3D());
+    EXPECT_TRUE(Take().empty()) << "relaxing takes nothing";
+    ASSERT_TRUE(GetEntityActCtrl(p)->PlayAction("PickUp", true, 0.0f));
+    item->OnTouch(p, V3D(), V3D());
+    EXPECT_EQ(Take(), std::vector<std::string>{"Take:Gem,Kestrel"});
+}
+
 TEST_F(ItemTest, NetworkRecordWithoutPresentBitHidesForAnHour) {
     SetTestNetFlags(NET_FLAG_GAME);
     cItemEntity* item = Item("Gem");

@@ -74,88 +74,107 @@ int cAIEnemyDLC::CountFreeEnemies() {
     return n;
 }
 
-bool cAIEnemyDLC::SetAttackTargetByName(const char* name, bool requestAttack) {
+// The later base's rules, written over any enemy so that a later kind built
+// on a first-content kind's rules (the later skeleton warrior) shares them.
+bool LaterEnemySetAttackTargetByName(cAIEnemy& enemy, const char* name, bool requestAttack) {
     cWorld* world = GetWorld();
     cEntity* e = world && name ? world->FindEntity(name) : nullptr;
     if (!e)
         return false;
-    cEntity* player = GetCurrentPlayerEntity();
+    cEntity* player = cAIEnemyDLC::GetCurrentPlayerEntity();
     if (e != player) {
-        if (!dynamic_cast<cWalkCharEntity*>(e) || !GetEntity() || e->GetGroupIndex() == GetEntity()->GetGroupIndex() || !e->GetAIChar() ||
-            !IsFairy(e))
+        if (!dynamic_cast<cWalkCharEntity*>(e) || !enemy.GetEntity() ||
+            e->GetGroupIndex() == enemy.GetEntity()->GetGroupIndex() || !e->GetAIChar() || !IsFairy(e))
             return false;
-        if (GetWorldTime() - lastRetargetTime <= 2.0f)
+        if (GetWorldTime() - enemy.lastRetargetTime <= 2.0f)
             return false;
-        const int n = CountFreeEnemies();
-        const bool hasTarget = HasText(targetName);
+        const int n = cAIEnemyDLC::CountFreeEnemies();
+        const bool hasTarget = HasText(enemy.targetName);
         if ((!hasTarget && n > 1) || (hasTarget && n > 0)) {
-            lastRetargetTime = GetWorldTime();
-            targetName = name;
+            enemy.lastRetargetTime = GetWorldTime();
+            enemy.targetName = name;
         } else if (hasTarget && n == 0 && player) {
-            lastRetargetTime = GetWorldTime();
-            targetName = player->GetName();
+            enemy.lastRetargetTime = GetWorldTime();
+            enemy.targetName = player->GetName();
         } else {
             return false;
         }
         if (requestAttack)
-            RequestAttack();
+            enemy.RequestAttack();
         return true;
     }
-    if (HasText(targetName)) {
-        targetName = "";
+    if (HasText(enemy.targetName)) {
+        enemy.targetName = "";
         if (requestAttack)
-            RequestAttack();
+            enemy.RequestAttack();
         return true;
     }
     return false;
 }
 
-bool cAIEnemyDLC::IsChaseTargetInReach(cAIComponent* chaseState) {
+bool LaterEnemyIsChaseTargetInReach(cAIEnemy& enemy, cAIComponent* chaseState) {
     auto* chase = dynamic_cast<cAICharStChase*>(chaseState);
-    cEntity* player = GetCurrentPlayerEntity();
+    cEntity* player = cAIEnemyDLC::GetCurrentPlayerEntity();
     if (!chase || !player)
         return false;
     cEntity* target = chase->GetTargetEntity();
-    const cWalkCharEntity* w = GetWalkChar();
+    const cWalkCharEntity* w = enemy.GetWalkChar();
     if (!target || target == player || !w)
         return false;
-    const float dP = GetDistanceTo(player), dT = GetDistanceTo(target);
-    if (!candidate || Teams()->IsStopped() || bIsAttacking || chase->GetTimeInState() <= 2.0f || !chase->IsDirectMode())
+    const float dP = enemy.GetDistanceTo(player), dT = enemy.GetDistanceTo(target);
+    if (!enemy.candidate || Teams()->IsStopped() || enemy.bIsAttacking || chase->GetTimeInState() <= 2.0f ||
+        !chase->IsDirectMode())
         return false;
-    if (!(dP < 1.5f * w->GetRadius() && dP < dT) || !TwoSecondsSinceStamp() || IsAttacking())
+    if (!(dP < 1.5f * w->GetRadius() && dP < dT) || !enemy.TwoSecondsSinceStamp() || enemy.IsAttacking())
         return false;
-    if (!Teams()->IsStopped() && Squared(player, GetEntity()) < 90000.0f)
-        SetAttackTargetByName(player->GetName(), false);
+    if (!Teams()->IsStopped() && Squared(player, enemy.GetEntity()) < 90000.0f)
+        enemy.SetAttackTargetByName(player->GetName(), false);
     return true;
 }
 
-bool cAIEnemyDLC::ChaseDoActionTargetTest(cAIComponent* state) {
+bool LaterEnemyChaseDoActionTargetTest(cAIEnemy& enemy, cAIComponent* state) {
     auto* chase = dynamic_cast<cAICharStChaseDoActionEnt*>(state);
-    cEntity* player = GetCurrentPlayerEntity();
+    cEntity* player = cAIEnemyDLC::GetCurrentPlayerEntity();
     if (!chase || !player)
         return false;
     stChaseDoActionParams params;
     chase->GetParams(&params);
     cEntity* target = params.pTarget;
-    const cWalkCharEntity* w = GetWalkChar();
+    const cWalkCharEntity* w = enemy.GetWalkChar();
     if (!target || target == player || !w)
         return false;
-    const float dP = GetDistanceTo(player), dT = GetDistanceTo(target);
-    if (!candidate || Teams()->IsStopped() || chase->GetTimeInState() <= 2.0f)
+    const float dP = enemy.GetDistanceTo(player), dT = enemy.GetDistanceTo(target);
+    if (!enemy.candidate || Teams()->IsStopped() || chase->GetTimeInState() <= 2.0f)
         return false;
-    if (!(dP < 1.5f * w->GetRadius() && dP < dT) || !TwoSecondsSinceStamp() || IsAttacking())
+    if (!(dP < 1.5f * w->GetRadius() && dP < dT) || !enemy.TwoSecondsSinceStamp() || enemy.IsAttacking())
         return false;
-    SetAttackTargetByName(player->GetName(), false);
+    enemy.SetAttackTargetByName(player->GetName(), false);
     return true;
 }
 
-void cAIEnemyDLC::OnChaseDoActionThink(cAIComponent* state) {
-    cAIEnemy::OnChaseDoActionThink(state);
-    if (!ChaseDoActionTargetTest(state))
+void LaterEnemyTurnChaseDoActionToPlayer(cAIEnemy& enemy, cAIComponent* state) {
+    if (!LaterEnemyChaseDoActionTargetTest(enemy, state))
         return;
     auto* chase = dynamic_cast<cAICharStChaseDoActionEnt*>(state);
     stChaseDoActionParams params;
     chase->GetParams(&params);
-    params.pTarget = GetCurrentPlayerEntity();
+    params.pTarget = cAIEnemyDLC::GetCurrentPlayerEntity();
     chase->SetParams(params);
+}
+
+bool cAIEnemyDLC::SetAttackTargetByName(const char* name, bool requestAttack) {
+    return LaterEnemySetAttackTargetByName(*this, name, requestAttack);
+}
+
+bool cAIEnemyDLC::IsChaseTargetInReach(cAIComponent* chaseState) {
+    return LaterEnemyIsChaseTargetInReach(*this, chaseState);
+}
+
+bool cAIEnemyDLC::ChaseDoActionTargetTest(cAIComponent* state) {
+    return LaterEnemyChaseDoActionTargetTest(*this, state);
+}
+
+void cAIEnemyDLC::OnChaseDoActionThink(cAIComponent* state) {
+    cAIEnemy::OnChaseDoActionThink(state);
+    LaterEnemyTurnChaseDoActionToPlayer(*this, state);
 }

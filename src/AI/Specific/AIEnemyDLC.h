@@ -13,6 +13,15 @@
 // player switch sets one.
 void SetCurrentPlayerEntity(cEntity* entity);
 
+// The later base's rules over any enemy, for a later kind that keeps a
+// first-content kind's rules and takes these on top.
+bool LaterEnemySetAttackTargetByName(cAIEnemy& enemy, const char* name, bool requestAttack);
+bool LaterEnemyIsChaseTargetInReach(cAIEnemy& enemy, cAIComponent* chaseState);
+bool LaterEnemyChaseDoActionTargetTest(cAIEnemy& enemy, cAIComponent* state);
+// After the enemy base's chase do-action think: the target test, and the
+// current player as the do-action's target when it passes.
+void LaterEnemyTurnChaseDoActionToPlayer(cAIEnemy& enemy, cAIComponent* state);
+
 class cAIEnemyDLC : public cAIEnemy {
 public:
     using cAIEnemy::cAIEnemy;

@@ -310,6 +310,5 @@ void cAIEnemy::SaySomething() { AIPhrases::SaySomething(Phrases()); }
 bool cAIEnemy::CanSayTaunt() {
     if (GetWorldTime() - lastTauntTime < GetEnemyParam("TimeToSayTaunts"))
         return false;
-    // Actions carry no properties yet: no action forbids taunts.
-    return true;
+    return !EnemyActionForbidsTaunts(GetEntity());
 }

@@ -53,6 +53,12 @@ const char* EnemyChannel0(const cEntity* entity) {
     return n ? n : "";
 }
 
+bool EnemyActionForbidsTaunts(const cEntity* entity) {
+    const cWalkCharEntity* w = WalkOf(entity);
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : (entity ? GetEntityActCtrl(entity) : nullptr);
+    return ctrl && ctrl->HasTrack(0, "NoTaunt");
+}
+
 int EnemyLifePercent(const cEntity* entity, float percent) {
     const cWithLifeEntity* life = dynamic_cast<const cWithLifeEntity*>(entity);
     const cActClass* cls = life ? life->GetActClass() : nullptr;

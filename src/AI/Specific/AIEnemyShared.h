@@ -46,6 +46,9 @@ V3D EnemyEntityPosition(const cEntity* entity);
 // The name of the action on channel 0 of the entity's action controller; ""
 // without an entity, a controller or an action there.
 const char* EnemyChannel0(const cEntity* entity);
+// Whether the entity's channel-0 action carries the "NoTaunt" property (a
+// track of that name) that keeps the entity from taunting.
+bool EnemyActionForbidsTaunts(const cEntity* entity);
 
 // The HUD's boss settings: the name over the boss's bar ("ScorerBossName")
 // and whether blows reach it ("ScorerBossInvulnerable").

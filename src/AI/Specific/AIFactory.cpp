@@ -41,6 +41,8 @@
 #include "AI/Specific/AINecromancer.h"
 #include "AI/Specific/AIReaper.h"
 #include "AI/Specific/AIReaperDLC.h"
+#include "AI/Specific/AISkeletonWarriorDLC.h"
+#include "AI/Specific/AISwordMasterDLC.h"
 #include "AI/Specific/AIZombie.h"
 #include "AI/Specific/AIIceElemental.h"
 #include "AI/Specific/AIMandrake.h"
@@ -51,6 +53,7 @@
 #include "AI/Specific/AIDarklord2.h"
 #include "AI/Specific/AIDarklord1.h"
 #include "AI/Specific/AIDarklord1L.h"
+#include "AI/Specific/AILegion.h"
 #include "AI/Specific/AIBlackKnight.h"
 #include "AI/Specific/AIRagDoll.h"
 #include "AI/Specific/AIRagDollBugs.h"
@@ -89,7 +92,8 @@ const sFactoryRow kRows[] = {
     {&CN_TrollSmall, "cAITrollSmall", nullptr, &Make<cAITrollSmall>, nullptr},
     {&CN_TrollBig, "cAITrollBig", nullptr, &Make<cAITrollBig>, nullptr},
     {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, &Make<cAITrollBigSwamp>, nullptr},
-    {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", &MakeKind<cAISwordMaster>, nullptr},
+    {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", &MakeKind<cAISwordMaster>,
+     &MakeKind<cAISwordMasterDLC>},
     {&CN_WitchChild, "cAIWitchChild", nullptr, &MakeKind<cAIWitchChild>, nullptr},
     {&CN_Fairy, "cAIFairy", nullptr, &Make<cAIFairy>, nullptr},
     {&CN_CrowA, "cAICrowA", nullptr, &Make<cAICrowA>, nullptr},
@@ -145,10 +149,11 @@ const sFactoryRow kRows[] = {
     {&CN_Partridge, "cAIPartridge", nullptr, &Make<cAIPartridge>, nullptr},
     {&CN_Sparrow, "cAISparrow", nullptr, &Make<cAISparrow>, nullptr},
     {&CN_SparrowB, "cAISparrowB", nullptr, &Make<cAISparrowB>, nullptr},
-    {&CN_SkeletonWarrior, "cAISkeletonWarrior", "cAISkeletonWarriorDLC", &Make<cAISkeletonWarrior>, nullptr},
-    {&CN_SkeletonFlame, "cAISkeletonFlame", nullptr, nullptr, nullptr},
+    {&CN_SkeletonWarrior, "cAISkeletonWarrior", "cAISkeletonWarriorDLC", &Make<cAISkeletonWarrior>,
+     &Make<cAISkeletonWarriorDLC>},
+    {&CN_SkeletonFlame, "cAISkeletonFlame", nullptr, &Make<cAISkeletonFlame>, nullptr},
     {&CN_Mirela, "cAIMirela", nullptr, &Make<cAIMirela>, nullptr},
-    {&CN_Vizavo, "cAILegion", nullptr, nullptr, nullptr},
+    {&CN_Vizavo, "cAILegion", nullptr, &Make<cAILegion>, nullptr},
 };
 
 // The level path lower-cased into a buffer of its own size: a longer path is cut, never overrun.

@@ -461,8 +461,7 @@ void cAIFriendDLC::RemovePhrase(const char* name) { AIPhrases::Remove(Phrases(),
 bool cAIFriendDLC::CanSayTaunt() {
     if (GetFriendParam("TimeToSayTaunts") > GetWorldTime() - lastPhraseTime)
         return false;
-    // Actions carry no properties yet: no action forbids taunts.
-    return true;
+    return !EnemyActionForbidsTaunts(GetEntity());
 }
 
 void cAIFriendDLC::OnDamage(int damage, const char* attacker) {

@@ -61,18 +61,6 @@ const char* ClassNameOf(const cEntity* e) {
     return cls ? cls->GetName() : "";
 }
 
-bool IsWarriorEntity(const cEntity* e) {
-    return EnemyNameIs(ClassNameOf(e), "SkeletonWarrior");
-}
-
-void CallTwisterHit(const char* self, const char* hit) {
-    cPy_Function f;
-    if (!f.SetFunc("SkeletonWarrior.TwisterHit"))
-        return;
-    f.PushString(self);
-    f.PushString(hit);
-    f.Call(true);
-}
 
 // Remembers the last walking character the sphere walk visits.
 class cRememberWalkChar : public IParamFunctor<cEntity*> {
@@ -105,6 +93,19 @@ bool IsRunningAttack(const char* action) {
 }
 
 } // namespace
+
+bool IsSkeletonWarriorEntity(const cEntity* e) {
+    return EnemyNameIs(ClassNameOf(e), "SkeletonWarrior");
+}
+
+void SkeletonWarriorTwisterHit(const char* self, const char* hit) {
+    cPy_Function f;
+    if (!f.SetFunc("SkeletonWarrior.TwisterHit"))
+        return;
+    f.PushString(self);
+    f.PushString(hit);
+    f.Call(true);
+}
 
 // The warrior -----------------------------------------------------------------------------------------
 
@@ -234,7 +235,15 @@ bool cAISkeletonWarrior::StartChase() {
     const float r = float(Rand() & 0x7FFF) / 32767.0f;
     stChaseParams p;
     p.Set(target, 800.0f, 1200.0f + 400.0f * r, speed, 3.0f, true);
-    return EnterRequestedState(cAICharStChaseSkeletonWarrior::kDesc, &p);
+    return EnterRequestedState(ChaseStateDesc(), &p);
+}
+
+const char* cAISkeletonWarrior::ChaseStateDesc() const {
+    return cAICharStChaseSkeletonWarrior::kDesc;
+}
+
+const char* cAISkeletonWarrior::TwisterSteeringDesc() const {
+    return cAISkeletonWarriorSteerCtrl::kDesc;
 }
 
 bool cAISkeletonWarrior::BeginAttackTurn() {
@@ -264,7 +273,7 @@ bool cAISkeletonWarrior::OnChaseThink(cAIComponent* state) {
         chase->GetParams(&p);
         if (p.fSpeed == 1.0f) {
             stChaseParams slow;
-            slow.Set(GetPlayerEntity(), p.fMinDist, p.fMaxDist, 0.5f, 3.0f, true);
+            slow.Set(RulesPlayer(), p.fMinDist, p.fMaxDist, 0.5f, 3.0f, true);
             if (slow.pTarget)
                 chase->SetParams(slow);
         }
@@ -298,7 +307,7 @@ void cAISkeletonWarrior::EvaluateAttackChoice() {
         return;
     if (IsRunningAttack(GetChannel0Action()))
         return;
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = AttackChoiceTarget();
     iAttackKind = ATTACK_NEAR;
     if ((Rand() & 1) == 0 && player && !(DistanceSq(PositionOf(player), PositionOf(GetEntity())) < 490000.0f)) {
         if (CanTwister())
@@ -325,7 +334,7 @@ bool cAISkeletonWarrior::CanTwister() {
         return false;
     if (CountEnemiesNamed("Twister"))
         return false;
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     cEntity* self = GetEntity();
     if (!player || !self)
         return false;
@@ -421,7 +430,7 @@ void cAISkeletonWarrior::StartTwister() {
 }
 
 void cAISkeletonWarrior::StartTwisterSteering() {
-    if (EnterRequestedState(cAISkeletonWarriorSteerCtrl::kDesc, nullptr))
+    if (EnterRequestedState(TwisterSteeringDesc(), nullptr))
         PlayForced(bHasShield ? "Twister" : "NsTwister");
 }
 
@@ -599,7 +608,7 @@ int cAISkeletonWarrior::AttackFailReaction() {
     const cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     if (AIGvarFloat("SyncBlockThreshold", 0.3f) > stats->blockTime && !stats->rapidBlock) {
         PlayForced(Prefixed("AttackFail").c_str());
-        cEntity* player = GetPlayerEntity();
+        cEntity* player = RulesPlayer();
         cWorld* world = GetWorld();
         if (AIGvarInt("ScorerLightPowerUse", -1) == 1 && player && world)
             world->CallForEntitiesInSphere(0x10, PositionOf(player), AIGvarFloat("KestrelBlindDistance", 500.0f),
@@ -779,7 +788,7 @@ bool cAISkeletonWarrior::Think(float step) {
 // Areas ------------------------------------------------------------------------------------------------------------
 
 void cAISkeletonWarrior::ResolveAreaState() {
-    if (!GetPlayerEntity() || !areaSetUp)
+    if (!RulesPlayer() || !areaSetUp)
         return;
     SetAreaState(IsPlayerInMyArea() ? AREA_IN : AREA_NOT_IN);
 }
@@ -843,15 +852,14 @@ cAIComponent* cAISkeletonWarrior::CreateState(const char** desc, void* parameter
 
 // The chase ------------------------------------------------------------------------------------------------------
 
-bool cAICharStChaseSkeletonWarrior::NearWarriorStandsStill() {
-    cEntity* self = GetEntity();
+bool cAICharStChaseSkeletonWarrior::NearWarriorStandsStill(cEntity* self) {
     cWorld* world = GetWorld();
     if (!self || !world)
         return false;
     class cRememberWarrior : public IParamFunctor<cEntity*> {
     public:
         void Call(cEntity* e) override {
-            if (e && e->IsTypeHash(EntityType::WalkChar) && IsWarriorEntity(e))
+            if (e && e->IsTypeHash(EntityType::WalkChar) && IsSkeletonWarriorEntity(e))
                 remembered = e;
         }
         cEntity* remembered = nullptr;
@@ -865,31 +873,36 @@ bool cAICharStChaseSkeletonWarrior::NearWarriorStandsStill() {
 
 bool cAICharStChaseSkeletonWarrior::ChaseStep() {
     cAICharStChaseEnemy::ChaseStep();
-    sWalkCharControl* control = GetControl();
-    auto* warrior = dynamic_cast<cAISkeletonWarrior*>(GetAI());
+    return WarriorChaseStep(this, GetControl(), iStrafeSide, fStrafeTimer, fStrafePeriod);
+}
+
+bool cAICharStChaseSkeletonWarrior::WarriorChaseStep(cAICharStChaseEnemy* chase, sWalkCharControl* control, int& side,
+                                                     float& timer, float period) {
+    cEntity* self = chase->GetEntity();
+    auto* warrior = dynamic_cast<cAISkeletonWarrior*>(chase->GetAI());
     if (!control || !warrior)
         return true;
-    fStrafeTimer += warrior->GetStep();
-    if (fStrafeTimer > fStrafePeriod) {
-        fStrafeTimer = 0.0f;
-        iStrafeSide = ((Rand() & 1) == 0 || NearWarriorStandsStill()) ? warrior->FindFreeDirection(200.0f, iStrafeSide)
-                                                                      : AI_SIDE_NONE;
+    timer += warrior->GetStep();
+    if (timer > period) {
+        timer = 0.0f;
+        side = ((Rand() & 1) == 0 || NearWarriorStandsStill(self)) ? warrior->FindFreeDirection(200.0f, side)
+                                                                   : AI_SIDE_NONE;
     }
-    if (iStrafeSide != AI_SIDE_NONE) {
-        if (iStrafeSide != AI_SIDE_RIGHT && iStrafeSide != AI_SIDE_LEFT)
+    if (side != AI_SIDE_NONE) {
+        if (side != AI_SIDE_RIGHT && side != AI_SIDE_LEFT)
             return true;
-        if (EnemyTryStrafe(this, iStrafeSide, 300.0f, 0.7f))
+        if (EnemyTryStrafe(chase, side, 300.0f, 0.7f))
             return true;
-        iStrafeSide = AI_SIDE_NONE;
-        fStrafeTimer = RandRange(1.5f, 2.0f);
+        side = AI_SIDE_NONE;
+        timer = RandRange(1.5f, 2.0f);
     }
     control->Str = 0.0f;
-    cEntity* player = cAICharSpec::GetPlayerEntity();
-    const char* action = EnemyChannel0(GetEntity());
-    if (control->Walk != 0.0f || (player && DistanceSq(PositionOf(player), PositionOf(GetEntity())) < 160000.0f) ||
+    cEntity* player = warrior->RulesPlayer();
+    const char* action = EnemyChannel0(self);
+    if (control->Walk != 0.0f || (player && DistanceSq(PositionOf(player), PositionOf(self)) < 160000.0f) ||
         Contains(action, "RelaxCombat") || Contains(action, "Twister"))
         return true;
-    auto* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
+    auto* w = dynamic_cast<cWalkCharEntity*>(self);
     if (cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr)
         ctrl->PlayAction(warrior->Prefixed((Rand() & 1) == 0 ? "RelaxCombat" : "RelaxCombat0").c_str(), false, 1.0f);
     return true;
@@ -928,12 +941,19 @@ bool cAICharDoActionEntSkeletonWarrior::GiveUpTurn(cAIEnemy* enemy) {
 bool cAICharDoActionEntSkeletonWarrior::CanDoAction() {
     if (!cAICharDoActionEnt::CanDoAction())
         return false;
-    cAIEnemy* enemy = Enemy();
-    auto* warrior = dynamic_cast<cAISkeletonWarrior*>(enemy);
     auto* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
+    return WarriorRules(Enemy(), w, m_params, [w] { return IsAttackPathBlocked(w); });
+}
+
+bool cAICharDoActionEntSkeletonWarrior::WarriorRules(cAIEnemy* enemy, cWalkCharEntity* w,
+                                                     const stDoActionParams& params,
+                                                     const std::function<bool()>& pathBlocked) {
+    auto* warrior = dynamic_cast<cAISkeletonWarrior*>(enemy);
     if (!warrior || !w)
         return true;
-    if (m_params.fMinDist > 100.0f || m_params.fMaxDist > 400.0f) {
+    // The later warrior keeps the player-only steps for the player.
+    const bool onPlayer = !warrior->AimsAtChaseTarget() || params.pTarget == warrior->RulesPlayer();
+    if (onPlayer && (params.fMinDist > 100.0f || params.fMaxDist > 400.0f)) {
         ScreenPoint screen;
         float depth = 0.0f;
         if (!ProjectToScreen(PositionOf(w), &screen, &depth, true))
@@ -945,17 +965,20 @@ bool cAICharDoActionEntSkeletonWarrior::CanDoAction() {
             ctrl->PlayAction("Relax", true, 1.0f);
         return false;
     }
-    const char* action = m_params.sAction.c_str();
+    const char* action = params.sAction.c_str();
     const bool nsSet = EnemyNameIs(w->GetExtraSufix(), "Ns");
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
-    if (!EnemyNameIsOneOf(action, {"BlockBreaker", "NsBlockBreaker"}) && stats->blockTime >= 1.0f && ctrl)
+    if (onPlayer && !EnemyNameIsOneOf(action, {"BlockBreaker", "NsBlockBreaker"}) && stats->blockTime >= 1.0f &&
+        ctrl)
         ctrl->PlayAction(nsSet ? "NsBlockBreaker" : "BlockBreaker", true, 1.0f);
-    if (EnemyNameIsOneOf(action, {"Attack", "NsAttack"}) && IsAttackPathBlocked(w))
+    if (EnemyNameIsOneOf(action, {"Attack", "NsAttack"}) && pathBlocked())
         return GiveUpTurn(enemy);
+    if (!onPlayer)
+        return true;
     if (!EnemyNameIsOneOf(action, {"AttackAir", "NsAttackAir"})) {
         char key[128];
         cAISkeletonWarrior::FormatAirAttackKey(w, key, sizeof(key));
-        cEntity* target = m_params.pTarget;
+        cEntity* target = params.pTarget;
         if (target && GetWorldTime() - stats->GetTimeStamp(key) > enemy->GetEnemyParam("MinTimeBetweenAirAttacks") &&
             FlatDistanceSq(target, w) < 250000.0f) {
             const float ratio = stats->GetRecentRatio(enemy->GetEnemyParam("CheckPlayerJumpTime"));
@@ -983,18 +1006,19 @@ bool cAICharDoActionEntSkeletonWarrior::CanDoAction() {
 
 // The twister's steering ---------------------------------------------------------------------------------------------
 
-cAISkeletonWarriorSteerCtrl::cAISkeletonWarriorSteerCtrl(cEntity* entity, cAIComponent* creator)
-    : cAISteeringControl(entity, creator), fMaxTwisterTime(MaxTwisterTime()) {
+template <class SteerBase>
+tAISkeletonWarriorSteer<SteerBase>::tAISkeletonWarriorSteer(cEntity* entity, cAIComponent* creator)
+    : SteerBase(entity, creator), fMaxTwisterTime(SkeletonWarriorMaxTwisterTime()) {
     m_warrior = entity ? dynamic_cast<cAISkeletonWarrior*>(entity->GetAIChar()) : nullptr;
     m_walk = CreatureWalkTest(entity);
 }
 
-float cAISkeletonWarriorSteerCtrl::MaxTwisterTime() {
+float SkeletonWarriorMaxTwisterTime() {
     return cAIBehavParamManager::GetInstance()->GetFloat("SkeletonWarrior", "MaxTimeDoingTwister");
 }
 
-void cAISkeletonWarriorSteerCtrl::AddWaypoint(const V3D& floor) {
-    const V3D at = PositionOf(GetMovedEntity());
+template <class SteerBase> void tAISkeletonWarriorSteer<SteerBase>::AddWaypoint(const V3D& floor) {
+    const V3D at = PositionOf(this->GetMovedEntity());
     if (Waypoints.IsEmpty()) {
         Waypoints.PushBack(floor);
         return;
@@ -1008,14 +1032,14 @@ void cAISkeletonWarriorSteerCtrl::AddWaypoint(const V3D& floor) {
     Waypoints.PushBack(floor);
 }
 
-void cAISkeletonWarriorSteerCtrl::RefreshWaypoints(float step) {
-    cEntity* self = GetMovedEntity();
+template <class SteerBase> void tAISkeletonWarriorSteer<SteerBase>::RefreshWaypoints(float step) {
+    cEntity* self = this->GetMovedEntity();
     if (!self)
         return;
     fWaypointTimer += step;
     if (fWaypointTimer > 0.3f) {
         fWaypointTimer = 0.0f;
-        cEntity* player = cAICharSpec::GetPlayerEntity();
+        cEntity* player = m_warrior ? m_warrior->RulesPlayer() : nullptr;
         V3D floor;
         if (player && AIProbeFloorForEntity(self, PositionOf(player), &floor, 100.0f, 5000.0f))
             AddWaypoint(floor);
@@ -1030,22 +1054,22 @@ void cAISkeletonWarriorSteerCtrl::RefreshWaypoints(float step) {
     }
 }
 
-V3D cAISkeletonWarriorSteerCtrl::ComputeSteering(float step) {
-    maxSpeed = 700.0f;
-    mass = 0.5f;
+template <class SteerBase> V3D tAISkeletonWarriorSteer<SteerBase>::ComputeSteering(float step) {
+    this->maxSpeed = 700.0f;
+    this->mass = 0.5f;
     RefreshWaypoints(step);
     if (Waypoints.IsEmpty())
         return V3D();
     return GetSteeringHelper()->SteerSeek(*this, Waypoints.GetFirst()->value);
 }
 
-void cAISkeletonWarriorSteerCtrl::ApplyToControl() {
+template <class SteerBase> void tAISkeletonWarriorSteer<SteerBase>::ApplyToControl() {
     if (!(fTwisterTime > fMaxTwisterTime))
-        cAISteeringControl::ApplyToControl();
+        SteerBase::ApplyToControl();
 }
 
-void cAISkeletonWarriorSteerCtrl::ApplyVelocity(float step) {
-    cEntity* self = GetMovedEntity();
+template <class SteerBase> void tAISkeletonWarriorSteer<SteerBase>::ApplyVelocity(float step) {
+    cEntity* self = this->GetMovedEntity();
     cAISkeletonWarrior* warrior = Warrior();
     if (!self || !warrior || m_ended)
         return;
@@ -1055,13 +1079,12 @@ void cAISkeletonWarriorSteerCtrl::ApplyVelocity(float step) {
         cAIStatisticsManager::GetInstance()->GetMountedEntity()) {
         if (obj)
             obj->SetVelocity(V3D());
-        m_ended = true;
-        warrior->EndTwister();
+        End();
         return;
     }
-    direction = velocity.Normalized();
+    this->direction = this->velocity.Normalized();
     const V3D at = PositionOf(self);
-    const V3D candidate = at + direction * (step * velocity.Length());
+    const V3D candidate = at + this->direction * (step * this->velocity.Length());
     V3D floor;
     if (AIProbeFloorForEntity(self, candidate, &floor, 100.0f, 5000.0f)) {
         const auto* w = dynamic_cast<const cWalkCharEntity*>(self);
@@ -1081,24 +1104,31 @@ void cAISkeletonWarriorSteerCtrl::ApplyVelocity(float step) {
     }
 }
 
+template <class SteerBase> void tAISkeletonWarriorSteer<SteerBase>::End() {
+    m_ended = true;
+    if (m_warrior)
+        m_warrior->EndTwister();
+}
+
+template class tAISkeletonWarriorSteer<cAISteeringControl>;
+template class tAISkeletonWarriorSteer<cAISteeringControlDLC>;
+
 void cAISkeletonWarriorSteerCtrl::HitCheck() {
-    cEntity* self = GetMovedEntity();
+    cEntity* self = this->GetMovedEntity();
     cAISkeletonWarrior* warrior = Warrior();
-    if (!self || !warrior || m_ended)
+    if (!self || !warrior || Ended())
         return;
     cEntity* hit = LastWalkCharInSphere(PositionOf(self), 300.0f);
     if (hit && hit != self) {
-        CallTwisterHit(self->GetName(), hit->GetName());
-        if (!IsWarriorEntity(hit)) {
-            m_ended = true;
-            warrior->EndTwister();
+        SkeletonWarriorTwisterHit(self->GetName(), hit->GetName());
+        if (!IsSkeletonWarriorEntity(hit)) {
+            End();
             return;
         }
     }
     cEntity* player = cAICharSpec::GetPlayerEntity();
     if (player && DistanceSq(PositionOf(player), PositionOf(self)) < 90000.0f) {
-        CallTwisterHit(self->GetName(), "Kestrel");
-        m_ended = true;
-        warrior->EndTwister();
+        SkeletonWarriorTwisterHit(self->GetName(), "Kestrel");
+        End();
     }
 }

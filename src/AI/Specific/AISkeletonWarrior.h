@@ -15,13 +15,20 @@
 #pragma once
 
 #include "AI/Generic/AISteeringControl.h"
+#include "AI/Specific/AISteeringControlDLC.h"
 #include "AI/Generic/NodesWorldSup.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyStates.h"
 #include "Global/Array/RntList.h"
 
+#include <functional>
 #include <string>
+
+// The entity's action class is "SkeletonWarrior" (the flame skeleton's is not).
+bool IsSkeletonWarriorEntity(const cEntity* e);
+// "SkeletonWarrior.TwisterHit"(self, hit), when the scripts define it.
+void SkeletonWarriorTwisterHit(const char* self, const char* hit);
 
 class cAISkeletonWarrior : public cAIEnemy {
 public:
@@ -75,7 +82,15 @@ public:
     // The warrior's own operations, used by its states and script methods.
     void BreakShield();
     bool CanDash();
-    bool CanTwister();
+    virtual bool CanTwister();
+    // Where the attack choice measures its 700 units: the player here; the
+    // later warrior's chase do-action target.
+    virtual cEntity* AttackChoiceTarget() { return RulesPlayer(); }
+    // The later warrior aims its do-action rules at its chase target, the
+    // first one always at the player.
+    virtual bool AimsAtChaseTarget() const { return false; }
+    virtual const char* ChaseStateDesc() const;
+    virtual const char* TwisterSteeringDesc() const;
     void StartDashAttack();
     void StartTwister();
     void StartTwisterSteering();
@@ -113,8 +128,12 @@ public:
         return (desc && AIDescEquals(*desc, kDesc)) || cAICharStChaseEnemy::IsThisYourDesc(desc);
     }
     bool ChaseStep() override;
-    // Another skeleton warrior within 300 units stands still.
-    bool NearWarriorStandsStill();
+    // Another skeleton warrior within 300 units of self stands still.
+    static bool NearWarriorStandsStill(cEntity* self);
+    // The strafing step after the enemy chase's own, shared by both warriors'
+    // chases; the player is the warrior's.
+    static bool WarriorChaseStep(cAICharStChaseEnemy* chase, sWalkCharControl* control, int& side, float& timer,
+                                 float period);
 
     int iStrafeSide = 0;
     float fStrafeTimer = 2.0f;
@@ -139,23 +158,18 @@ public:
     // A trace 600 units along the warrior's facing, and two 150 to each side,
     // hits something other than the player.
     static bool IsAttackPathBlocked(cEntity* warrior);
-
-private:
-    bool GiveUpTurn(cAIEnemy* enemy);
+    // The start test after the do-action's own, shared by both warriors. The
+    // path test before "Attack" is the caller's; with the later rules the
+    // player-only steps apply only when the target is the warrior's player.
+    static bool WarriorRules(cAIEnemy* enemy, cWalkCharEntity* w, const stDoActionParams& params,
+                             const std::function<bool()>& pathBlocked);
+    static bool GiveUpTurn(cAIEnemy* enemy);
 };
 
-class cAISkeletonWarriorSteerCtrl : public cAISteeringControl {
+// The twister's run, over the first content's steering control or the later one.
+template <class SteerBase> class tAISkeletonWarriorSteer : public SteerBase {
 public:
-    static constexpr const char* kDesc = "SKELETON WARRIOR STEERING CONTROL CHAR";
-    cAISkeletonWarriorSteerCtrl(cEntity* entity, cAIComponent* creator);
-    ~cAISkeletonWarriorSteerCtrl() override = default;
-    static bool IsClassDesc(const char* desc) {
-        return desc && (AIDescEquals(desc, kDesc) || AIDescEquals(desc, "AI STEERING CONTROL"));
-    }
-    const char* GetDesc() const override { return kDesc; }
-    bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
-    }
+    tAISkeletonWarriorSteer(cEntity* entity, cAIComponent* creator);
     void DebugDraw() override {}
     V3D ComputeSteering(float step) override;
     void ApplyToControl() override;
@@ -167,9 +181,8 @@ public:
     // warrior is within 100 of it, none kept within 150 of the last, at
     // most 11 kept.
     void AddWaypoint(const V3D& floor);
-    void HitCheck();
-    // "MaxTimeDoingTwister" of the section "SkeletonWarrior", read as the twister starts.
-    static float MaxTwisterTime();
+    // Every 0.1 s of the run: whom the spin hits, and whether that ends it.
+    virtual void HitCheck() = 0;
     float fMaxTwisterTime = 0.0f;
 
     CRntDList<V3D> Waypoints;
@@ -178,11 +191,37 @@ public:
     float fBlockedTime = 0.0f;
     float fHitCheckTimer = 0.0f;
 
-private:
+protected:
     cAISkeletonWarrior* Warrior() const { return m_warrior; }
+    // Ends the run once; the steps left in this frame do nothing.
+    void End();
+    bool Ended() const { return m_ended; }
+
+private:
     // The warrior and its walking parameters, fixed for the twister's run.
     cAISkeletonWarrior* m_warrior = nullptr;
     PathQueryParams m_walk;
-    // True once EndTwister ran: the steps left in this frame do nothing.
     bool m_ended = false;
+};
+
+// "MaxTimeDoingTwister" of the section "SkeletonWarrior", read as the twister starts.
+float SkeletonWarriorMaxTwisterTime();
+
+class cAISkeletonWarriorSteerCtrl : public tAISkeletonWarriorSteer<cAISteeringControl> {
+public:
+    static constexpr const char* kDesc = "SKELETON WARRIOR STEERING CONTROL CHAR";
+    cAISkeletonWarriorSteerCtrl(cEntity* entity, cAIComponent* creator)
+        : tAISkeletonWarriorSteer<cAISteeringControl>(entity, creator) {}
+    ~cAISkeletonWarriorSteerCtrl() override = default;
+    static bool IsClassDesc(const char* desc) {
+        return desc && (AIDescEquals(desc, kDesc) || AIDescEquals(desc, "AI STEERING CONTROL"));
+    }
+    const char* GetDesc() const override { return kDesc; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
+    }
+    static float MaxTwisterTime() { return SkeletonWarriorMaxTwisterTime(); }
+    // The last walking character within 300 is hit; anything but a warrior,
+    // or the player within 300, ends the run.
+    void HitCheck() override;
 };

@@ -116,7 +116,7 @@ bool cAISwordMaster::RestartChase() {
     const bool started = cAIEnemy::RestartChase();
     // The same chase again, of the player whatever it chased; a crazy sword
     // master whose restart refused keeps its standing state.
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (started && player)
         ChangeToChase(player, GetDoActionParams()->distance);
     return started;
@@ -207,7 +207,7 @@ void cAISwordMaster::OnCharge() {
 }
 
 void cAISwordMaster::OnAfterCharge() {
-    if (GetPlayerEntity())
+    if (RulesPlayer())
         RequestAttack();
     else
         bFlamingSword = false;
@@ -266,12 +266,8 @@ void cAISwordMaster::EvaluateAttackChoice() {
     if (!attackMode)
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
-    if (auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15))) {
-        stChaseParams p;
-        chase->GetParams(&p);
-        if (!p.pTarget || GetDistanceTo(p.pTarget) > p.fMaxDist)
-            record->action = " ";
-    }
+    if (ChaseDropsChoice())
+        record->action = " ";
     if (!(record->action == " "))
         return;
     static const char* const kBusy[] = {"Attack",   "Attack0",      "Attack1",    "Attack2",
@@ -285,7 +281,31 @@ void cAISwordMaster::EvaluateAttackChoice() {
     if (Is(running, extraAttackAction.c_str()))
         return;
     decisionPending = true;
-    playerNotCovering = !(cAIStatisticsManager::GetInstance()->blockTime > GetEnemyParam("ReactTimeIfPlayerCovering"));
+    playerNotCovering = !(CoverCounts() &&
+                          cAIStatisticsManager::GetInstance()->blockTime > GetEnemyParam("ReactTimeIfPlayerCovering"));
+}
+
+bool cAISwordMaster::ChaseDropsChoice() {
+    auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
+    if (!chase)
+        return false;
+    stChaseParams p;
+    chase->GetParams(&p);
+    return !p.pTarget || GetDistanceTo(p.pTarget) > p.fMaxDist;
+}
+
+bool cAISwordMaster::ThresholdCrazy() {
+    cWalkCharEntity* w = GetWalkChar();
+    const float thresholdPercent = GetEnemyParam("CrazyThresholdPercent");
+    if (!w || m_crystalCrazyDone || !(w->GetLife() < EnemyLifePercent(w, thresholdPercent)))
+        return false;
+    RaiseLifeToPercent(this, thresholdPercent);
+    m_crystalCrazyDone = true;
+    PlayAction("HitCrazy");
+    if (m_holdsCharge || bFlamingSword)
+        EndChargePhase();
+    StartSpecialStateFor(GetEnemyParam("TimeCrazyByPlayer"), 0);
+    return true;
 }
 
 void cAISwordMaster::WriteChoice(const char* action, float minimum, float maximum, int mode) {
@@ -375,17 +395,8 @@ void cAISwordMaster::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
     if (!w)
         return;
-    const float thresholdPercent = GetEnemyParam("CrazyThresholdPercent");
-    if (Is(w->GetHitRecord().Type.c_str(), "Crystal") && !m_crystalCrazyDone &&
-        w->GetLife() < EnemyLifePercent(w, thresholdPercent)) {
-        RaiseLifeToPercent(this, thresholdPercent);
-        m_crystalCrazyDone = true;
-        PlayAction("HitCrazy");
-        if (m_holdsCharge || bFlamingSword)
-            EndChargePhase();
-        StartSpecialStateFor(GetEnemyParam("TimeCrazyByPlayer"), 0);
+    if (Is(w->GetHitRecord().Type.c_str(), "Crystal") && ThresholdCrazy())
         return;
-    }
     if (IsEnabled()) {
         if (!TiredReaction()) {
             UpdateGauntletFlag();

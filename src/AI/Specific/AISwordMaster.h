@@ -65,6 +65,15 @@ public:
     bool bFlamingSword = false;
     bool bForceAttackWave = false;
 
+protected:
+    // The chase no longer keeps the chosen action: its target is gone or out of reach.
+    virtual bool ChaseDropsChoice();
+    // Whether the player's covering turns the turn into the block breaker.
+    virtual bool CoverCounts() { return true; }
+    // Below "CrazyThresholdPercent" of its life, once until re-armed: the
+    // life lifted back, "HitCrazy", the charge phase ended, the special state.
+    bool ThresholdCrazy();
+
 private:
     const char* Kind() const;
     bool ChangeToChase(cEntity* target, float reach);

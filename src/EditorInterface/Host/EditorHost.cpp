@@ -45,6 +45,44 @@ bool EditorHostRequests::SetFlag(const std::string& name, bool value) {
         {"focusRequest", &EditorHostRequests::focusRequest},
         {"inputResetRequest", &EditorHostRequests::inputResetRequest},
         {"popupCommand", &EditorHostRequests::popupCommand},
+        {"spareRequest", &EditorHostRequests::spareRequest},
+        {"consoleTextRequest", &EditorHostRequests::consoleTextRequest},
+        {"freeRequest", &EditorHostRequests::freeRequest},
+        {"lightToggleRequest", &EditorHostRequests::lightToggleRequest},
+        {"godRequest", &EditorHostRequests::godRequest},
+        {"allGodRequest", &EditorHostRequests::allGodRequest},
+        {"reloadRequest", &EditorHostRequests::reloadRequest},
+        {"deleteSelectionRequest", &EditorHostRequests::deleteSelectionRequest},
+        {"selectTool", &EditorHostRequests::selectTool},
+        {"rotateTool", &EditorHostRequests::rotateTool},
+        {"translateTool", &EditorHostRequests::translateTool},
+        {"scaleTool", &EditorHostRequests::scaleTool},
+        {"linkTool", &EditorHostRequests::linkTool},
+        {"toggleHighlighted", &EditorHostRequests::toggleHighlighted},
+        {"toggleVisible", &EditorHostRequests::toggleVisible},
+        {"toggleHidden", &EditorHostRequests::toggleHidden},
+        {"showAllRequest", &EditorHostRequests::showAllRequest},
+        {"clearRecordsRequest", &EditorHostRequests::clearRecordsRequest},
+        {"selectListed", &EditorHostRequests::selectListed},
+        {"deselectListed", &EditorHostRequests::deselectListed},
+        {"hideListed", &EditorHostRequests::hideListed},
+        {"showListed", &EditorHostRequests::showListed},
+        {"displayOption1", &EditorHostRequests::displayOption1},
+        {"displayOption2", &EditorHostRequests::displayOption2},
+        {"displayOption3", &EditorHostRequests::displayOption3},
+        {"displayOption4", &EditorHostRequests::displayOption4},
+        {"treeShown", &EditorHostRequests::treeShown},
+        {"treeHidden", &EditorHostRequests::treeHidden},
+        {"spareRequest2", &EditorHostRequests::spareRequest2},
+        {"holdCursorRow", &EditorHostRequests::holdCursorRow},
+        {"portalsTwo", &EditorHostRequests::portalsTwo},
+        {"portalsOne", &EditorHostRequests::portalsOne},
+        {"sectorListRequest", &EditorHostRequests::sectorListRequest},
+        {"selectAllSectors", &EditorHostRequests::selectAllSectors},
+        {"deselectAllSectors", &EditorHostRequests::deselectAllSectors},
+        {"filterSectorOn", &EditorHostRequests::filterSectorOn},
+        {"filterSectorOff", &EditorHostRequests::filterSectorOff},
+        {"goToWarning", &EditorHostRequests::goToWarning},
     };
     for (const Named& n : kFlags)
         if (name == n.name) {
@@ -58,7 +96,30 @@ bool EditorHostRequests::SetText(const std::string& name, const std::string& tex
     char* field = nullptr;
     size_t size = 0;
     bool* flag = nullptr;
-    if (name == "consoleLine") {
+    if (name == "syntaxText") {
+        syntaxText = text.substr(0, 2047);
+        syntaxCheckRequest = true;
+        return true;
+    }
+    if (name == "showTemplate" || name == "hideTemplate") {
+        std::snprintf(templateName, sizeof(templateName), "%s", text.c_str());
+        templateVisible = name == "showTemplate";
+        templateRequest = true;
+        return true;
+    }
+    if (name == "addSector" || name == "removeSector") {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end || errno || n < -1 || n > 1000000)
+            return false;
+        (name == "addSector" ? addSector : removeSector) = int(n);
+        (name == "addSector" ? addSectorRequest : removeSectorRequest) = true;
+        return true;
+    }
+    if (name == "consoleText") {
+        field = consoleText, size = sizeof(consoleText), flag = &consoleTextRequest;
+    } else if (name == "consoleLine") {
         field = consoleLine, size = sizeof(consoleLine), flag = &consoleLineRequest;
     } else if (name == "focusName") {
         field = focusName, size = sizeof(focusName), flag = &focusRequest;
@@ -71,6 +132,18 @@ bool EditorHostRequests::SetText(const std::string& name, const std::string& tex
         return false;
     std::snprintf(field, size, "%s", text.c_str());
     *flag = true;
+    return true;
+}
+
+bool EditorHostRequests::SetRecord(int slot, const std::string& name, const std::string& type, int index) {
+    if (slot < 0 || slot >= RECORDS)
+        return false;
+    if (records.empty())
+        records.resize(RECORDS);
+    Record& r = records[size_t(slot)];
+    r.name = name.substr(0, RECORD_TEXT - 1);
+    r.type = type.substr(0, RECORD_TEXT - 1);
+    r.index = index;
     return true;
 }
 

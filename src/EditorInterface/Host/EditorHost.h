@@ -44,10 +44,56 @@ struct EditorHostRequests {
     // Set by the editor while a helper is the selected, highlighted one.
     bool helperHighlighted = false;
 
+    // The host's requests of the editor's frame, handled in this order by
+    // CEditorInterface::ProcessHostRequests, each lowered after its action.
+    bool spareRequest = false;
+    bool consoleTextRequest = false;
+    char consoleText[256] = {};
+    bool freeRequest = false, lightToggleRequest = false;
+    bool godRequest = false, allGodRequest = false, reloadRequest = false;
+    bool deleteSelectionRequest = false;
+    bool selectTool = false, rotateTool = false, translateTool = false, scaleTool = false, linkTool = false;
+    // (showTree above, raised by the editor's ShowTree too)
+    bool toggleHighlighted = false, toggleVisible = false, toggleHidden = false, showAllRequest = false;
+    bool clearRecordsRequest = false;
+    bool selectListed = false, deselectListed = false, hideListed = false, showListed = false;
+    bool displayOption1 = false, displayOption2 = false, displayOption3 = false, displayOption4 = false;
+    bool treeShown = false, treeHidden = false;
+    bool templateRequest = false;
+    char templateName[256] = {};
+    bool templateVisible = false;
+    bool syntaxCheckRequest = false;
+    std::string syntaxText; // at most 2047 characters
+    bool spareRequest2 = false;
+    bool holdCursorRow = false;
+    bool portalsTwo = false, portalsOne = false;
+    bool sectorListRequest = false;
+    bool addSectorRequest = false, removeSectorRequest = false;
+    int addSector = -1, removeSector = -1;
+    bool selectAllSectors = false, deselectAllSectors = false;
+    bool filterSectorOn = false, filterSectorOff = false;
+    bool goToWarning = false;
+    // What the editor answers in the host's state.
+    bool treeVisible = false, syntaxOk = false;
+    int cursorRow = 0, screenHeight = -1;
+
+    // The host's helper records (name, type, the helper's position in the
+    // manager's list); a record never filled lists no helper.
+    enum { RECORDS = 10000, RECORD_TEXT = 256 };
+    struct Record {
+        std::string name, type;
+        int index = -1;
+    };
+    std::vector<Record> records;
+    // Sets record slot (0..9999), the texts cut to 255 bytes; false outside.
+    bool SetRecord(int slot, const std::string& name, const std::string& type, int index);
+
     // Sets a flag by its name; false for a name that is not one of the above.
     bool SetFlag(const std::string& name, bool value);
     // Sets a text request ("consoleLine", "focusName", "confirmA", "confirmB")
     // and raises its flag; the text is cut to its field. False for another name.
+    // Also "consoleText", "syntaxText", "showTemplate" and "hideTemplate"
+    // (a template name) and the sector numbers "addSector", "removeSector".
     bool SetText(const std::string& name, const std::string& text);
 };
 
@@ -111,6 +157,19 @@ public:
     void BeginFrameUpdate() { Send("BeginFrameUpdate", {}); }
     void InitSectorPanels() { Send("InitSectorPanels", {}); }
     void AddSectorToList(const char* a, bool flag) { Send("AddSectorToList", {a, Flag(flag)}); }
+    void ClearSectorList() { Send("ClearSectorList", {}); }
+    // The helper tree: the host's item at a position (0 when none), and the
+    // editor's refresh of it.
+    void ShowHelperTree(bool show) { Send("ShowHelperTree", {Flag(show)}); }
+    void RefreshTreeFilters() { Send("RefreshTreeFilters", {}); }
+    EditorControl GetHelperTreeItem(int i) { return AskControl("GetHelperTreeItem", {Whole(i)}); }
+    void RemoveHelperTreeItem(EditorControl item) { Send("RemoveHelperTreeItem", {Control(item)}); }
+    void AddHelperTreeItem(const char* name, const char* type, int index, int state, const bool options[4]) {
+        Send("AddHelperTreeItem", {name, type, Whole(index), Whole(state), Flag(options[0]), Flag(options[1]),
+                                   Flag(options[2]), Flag(options[3])});
+    }
+    void EndHelperTree() { Send("EndHelperTree", {}); }
+    void EndRequests() { Send("EndRequests", {}); }
     // Window geometry, in whole numbers.
     void SetPosGameWindow(int x, int y) { Send("SetPosGameWindow", {Whole(x), Whole(y)}); }
     void SetPosSectorPresetWindow(int x, int y) { Send("SetPosSectorPresetWindow", {Whole(x), Whole(y)}); }

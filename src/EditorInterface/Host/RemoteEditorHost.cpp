@@ -38,6 +38,14 @@ EditorEngineCalls g_engineCalls = nullptr;
 
 } // namespace
 
+namespace {
+void (*g_peerHook)(bool connected) = nullptr;
+}
+
+void SetEditorHostPeerHook(void (*hook)(bool connected)) {
+    g_peerHook = hook;
+}
+
 void SetEditorEngineCalls(EditorEngineCalls calls) {
     g_engineCalls = calls;
 }
@@ -59,6 +67,7 @@ bool CRemoteEditorHost::Open(const std::string& path) {
 
 void CRemoteEditorHost::Close() {
     m_channel.Close();
+    NotePeer();
 }
 
 bool CRemoteEditorHost::WaitForPeer(int waitMs) {
@@ -128,7 +137,18 @@ void CRemoteEditorHost::Poll() {
         m_channel.Receive(0);
     HandleLines();
     DispatchPanelNotices();
+    NotePeer();
     RunEngineCalls();
+    NotePeer();
+}
+
+void CRemoteEditorHost::NotePeer() {
+    const bool now = m_channel.HasPeer();
+    if (now == m_hadPeer)
+        return;
+    m_hadPeer = now;
+    if (g_peerHook)
+        g_peerHook(now);
 }
 
 void CRemoteEditorHost::DispatchPanelNotices() {
@@ -198,6 +218,14 @@ void CRemoteEditorHost::HandleLine(const std::vector<std::string>& f) {
         const bool known = f.size() == 3 && Requests().SetText(f[1], f[2]) ? true : Requests().SetFlag(f[1], value);
         if (!known)
             DebugPrintf("editor host: unknown flag '%s' dropped\n", Shown(f[1]).c_str());
+        return;
+    }
+    if (kind == "record" && f.size() == 5) {
+        long long slot = 0, index = 0;
+        if (ParseNumber(f[1], &slot) && slot >= 0 && slot < EditorHostRequests::RECORDS && ParseNumber(f[4], &index) && index >= -1 && index <= 0x7fffffff &&
+            Requests().SetRecord(int(slot), f[2], f[3], int(index)))
+            return;
+        DebugPrintf("editor host: bad record line dropped\n");
         return;
     }
     if (kind == "notify" && f.size() >= 3 && ParseNumber(f[1], &number) && number > 0) {

@@ -46,6 +46,9 @@ private:
     void HandleLines();
     void HandleLine(const std::vector<std::string>& fields);
     void RunEngineCalls();
+    // Tells the peer hook about a connection or a loss since the last look.
+    void NotePeer();
+    bool m_hadPeer = false;
     // The notices of the dialogs' panels become their callbacks; the rest stay queued.
     void DispatchPanelNotices();
     bool SendCall(long long number, const char* operation, const Args& args);
@@ -68,6 +71,8 @@ private:
 using EditorEngineCalls = bool (*)(const std::string& operation, const std::vector<std::string>& args,
                                    std::vector<std::string>* answer, std::string* reason);
 void SetEditorEngineCalls(EditorEngineCalls calls);
+// Told when a peer connects (true) and when it is gone (false).
+void SetEditorHostPeerHook(void (*hook)(bool connected));
 
 // The settings and the program's one remote host: started when tool mode
 // and "EditorHostSocket" ask for it (the host is then set), polled each

@@ -161,6 +161,8 @@ void DrawSelectionRectangle(int corner, const float anchor[2], const float curso
 
 // The console line executor the host's console lines go to (installed by the program).
 void SetEditorConsoleLineRunner(void (*runner)(const char* line));
+// Runs a console line through it (nothing when none is installed).
+void RunEditorConsoleLine(const char* line);
 
 // What the viewport reads of the outside world, replaceable by tests.
 struct SViewportInput {

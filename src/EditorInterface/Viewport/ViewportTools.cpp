@@ -88,6 +88,10 @@ float& WarningPulseRadius() {
 void SetEditorConsoleLineRunner(void (*runner)(const char* line)) {
     g_consoleRunner = runner;
 }
+void RunEditorConsoleLine(const char* line) {
+    if (g_consoleRunner && line)
+        g_consoleRunner(line);
+}
 
 void EditorKeysToHost() {
     IEditorHost* host = GetEditorHost();

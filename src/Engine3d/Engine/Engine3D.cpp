@@ -275,6 +275,8 @@ void LevelEndEngine3D() {
     if (GetLoadingScreenHooks().releaseParticleShaders)
         GetLoadingScreenHooks().releaseParticleShaders();
     Step("release material parameter files");
+    if (GetLoadingScreenHooks().releaseMaterialParameterFiles)
+        GetLoadingScreenHooks().releaseMaterialParameterFiles();
 }
 
 bool LevelInitEngine3D(bool restart) {

@@ -30,7 +30,8 @@ sFont2DPrint g_last{};
 int g_fontDebugInfo = 0;
 cIGvar g_fontDebugInfoGvar("FontDebugInfo", &g_fontDebugInfo, 0, "Show font debug info");
 
-// The font shader reads its darkness settings from the 2D layer's hooks.
+// The font shader reads its darkness settings (the blur's size scale,
+// multiplier and deviation) from the 2D layer's hooks.
 float& DarknessScale() {
     GetGrafico2DHooks().fontDarknessScale = 1.0f;
     return GetGrafico2DHooks().fontDarknessScale;
@@ -39,8 +40,13 @@ float& DarknessMult() {
     GetGrafico2DHooks().fontDarknessMult = 8.0f;
     return GetGrafico2DHooks().fontDarknessMult;
 }
+float& DarknessRHO() {
+    GetGrafico2DHooks().fontDarknessRHO = 1.5f;
+    return GetGrafico2DHooks().fontDarknessRHO;
+}
 cFGvar g_darknessScaleGvar("FontDarknessScale", &DarknessScale(), 0, "Font Darkness Scale");
 cFGvar g_darknessMultGvar("FontDarknessMult", &DarknessMult(), 0, "Font Darkness Mult");
+cFGvar g_darknessRHOGvar("FontDarknessRHO", &DarknessRHO(), 0, "Font Darkness RHO");
 
 void Keep(const CFont2D* style, int mode, float x, float y, const char* text) {
     g_last.style = style;

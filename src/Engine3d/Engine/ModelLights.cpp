@@ -109,6 +109,16 @@ void CModeloHandle::SetLightBoxSize(int n, const V3D& size) {
         l->range = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
 }
 
+void CModeloHandle::SetLightDirection(int n, const V3D& direction) {
+    if (CLuz* l = LightCopy(n, "SetLightDirection"))
+        l->localDirection = direction;
+}
+
+V3D CModeloHandle::GetLightDirection(int n) const {
+    CLuz* l = LightCopy(n, "GetLightDirection");
+    return l ? l->localDirection : V3D();
+}
+
 bool CModeloHandle::GetLightProjection(int n, int* id) const {
     CLuz* l = LightCopy(n, "GetLightProjection");
     if (!l)

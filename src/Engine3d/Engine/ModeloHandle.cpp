@@ -294,6 +294,24 @@ int CModeloHandle::FindNodeWildcard(const char* pattern) const {
     return -1;
 }
 
+int CModeloHandle::GetMeshVertexCounts(int* counts, int max) const {
+    if (!m_model)
+        return 0;
+    // Counted as the particle code numbers vertices: shadow-only parts take no part.
+    const uint32_t shadowOnly = 0x4000;
+    for (int i = 0; i < m_model->nodeCount && i < max; ++i) {
+        int total = 0;
+        CNodo3D* node = m_model->nodeTable[i].node;
+        if (node && node->GetObjectType() == OBJ3D_MALLAD3D && !(node->flags & (NODO_HIDDEN | NODO_NO_RENDER)))
+            for (const CMallaD3D* m = static_cast<const CMallaD3D*>(node->object); m; m = m->next)
+                if (!m->material || !(m->material->flags & shadowOnly))
+                    total += m->vertices.count;
+        if (counts)
+            counts[i] = total;
+    }
+    return m_model->nodeCount;
+}
+
 bool CModeloHandle::GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction) {
     if (!CheckedEntry(node, "GetNodeAnimMatrix") || !CheckedChannel(channel, "GetNodeAnimMatrix"))
         return false;

@@ -171,6 +171,8 @@ public:
 
     int FindNode(const char* name) const;
     int GetNodeCount() const;
+    // The number of nodes; counts[i] (for i < max) the vertices of node i's shown mesh parts.
+    int GetMeshVertexCounts(int* counts, int max) const;
     const char* GetNodeName(int node) const;
     // The node's world matrix (the model's placement applied); false for a bad node.
     bool GetNodeMatrix(M4D* out, int node, const V3D* offset) const;
@@ -211,6 +213,9 @@ public:
     V3D GetLightBoxSize(int n) const;
     // A box light also gets half the size's length as its range.
     void SetLightBoxSize(int n, const V3D& size);
+    // The direction a spot or box light shines along, in the model's frame.
+    void SetLightDirection(int n, const V3D& direction);
+    V3D GetLightDirection(int n) const;
     bool GetLightProjection(int n, int* id) const;
     // Ids above 1 are capped at 100; any other id becomes 1.
     void SetLightProjection(int n, bool use, int id);

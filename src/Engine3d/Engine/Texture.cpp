@@ -849,10 +849,6 @@ int MipLevelCount(int w, int h) {
     return n;
 }
 
-float PlaneDistance(const float* p, const float* n, const float* q) {
-    return n[0] * (q[0] - p[0]) + n[1] * (q[1] - p[1]) + n[2] * (q[2] - p[2]);
-}
-
 void SlashesToBackslashes(char* path) {
     for (; path && *path; ++path)
         if (*path == '/')

@@ -116,7 +116,6 @@ void PremultiplyWithOpacity(CImageRGBA* image, const CImageRGBA* opacity);
 uint32_t SwapRedBlue(uint32_t colour);
 bool IsPowerOfTwo(int n);
 int MipLevelCount(int width, int height);
-float PlaneDistance(const float* point, const float* normal, const float* q);
 void SlashesToBackslashes(char* path);
 void BackslashesToSlashes(char* path);
 void StopLoadingWorker();

@@ -3,6 +3,7 @@
 
 #include "Engine3d/Render/EngineError.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/d3d9/Direct3D.h"
@@ -446,9 +447,12 @@ HRESULT CD3DApplication::Create(void*) {
         GetMainWindowClientRect(&x, &y, &w, &h);
         g_host.placeWindow(x, y, 640, 480, false);
     }
+    RenderStateCacheDeviceReady() = false;
     hr = InitOnce();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
+        RenderStateCacheDeviceReady() = true;
         hr = CheckVideoMemory();
+    }
     if (FAILED(hr)) {
         m_pD3D->Release();
         m_pD3D = nullptr;

@@ -8,6 +8,7 @@
 
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -79,7 +80,7 @@ MaterialTexturePair AcquirePair(const char* path, const char* alpha, uint32_t fl
 bool DeviceReady() {
     if (g_hooks.deviceReady)
         return g_hooks.deviceReady();
-    return ShaderDevice() != nullptr;
+    return RenderStateCacheDeviceReady() && ShaderDevice() != nullptr;
 }
 
 // The file-name part of a path.

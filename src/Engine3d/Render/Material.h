@@ -52,7 +52,8 @@ struct MaterialTextureHooks {
     // filled), 0 nothing found, -1 a redirect whose texture is missing.
     int (*findCompressedTexture)(const char* path, const char* alphaName, int qualityClass, char* out,
                                  int outSize) = nullptr;
-    // The device-state cache's ready flag; unset: ready while a device exists.
+    // Whether device-gated maps may load; unset: the device-state cache's
+    // ready flag while a device exists.
     bool (*deviceReady)() = nullptr;
 };
 void SetMaterialTextureHooks(const MaterialTextureHooks& hooks);

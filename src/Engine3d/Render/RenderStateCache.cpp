@@ -23,6 +23,11 @@
 
 CRenderStateCache* g_pRenderStateCache = nullptr;
 
+bool& RenderStateCacheDeviceReady() {
+    static bool ready = true;
+    return ready;
+}
+
 RenderStatsCounters& RenderStats() {
     static RenderStatsCounters stats;
     return stats;

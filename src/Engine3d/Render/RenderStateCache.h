@@ -211,6 +211,11 @@ private:
 
 extern CRenderStateCache* g_pRenderStateCache;
 
+// The device-ready flag: the device framework clears it while its one-time
+// set-up runs and sets it once that succeeded; device-gated texture maps load
+// only while it is set (a device made outside the framework counts as ready).
+bool& RenderStateCacheDeviceReady();
+
 // The vertex declarations the render device registers per vertex format
 // (unset: every buffer binds its FVF code). Packed layouts share the FVF
 // code of their unpacked kind, so the stride tells them apart.

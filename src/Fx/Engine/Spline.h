@@ -29,6 +29,9 @@ public:
     V3D Evaluate(float s) const;
 
     int GetCount() const { return m_count; }
+    // The built records (null before the first Reserve), for callers that
+    // sample the same parameters every frame and keep where each one falls.
+    const Segment* GetSegments() const { return m_segments; }
     float GetLength() const { return m_length; }
     float GetTimeSpan() const { return m_timeSpan; }
 

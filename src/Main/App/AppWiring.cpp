@@ -20,6 +20,7 @@
 #include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/Grafico2D.h"
+#include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
@@ -362,6 +363,8 @@ void InstallLoadingScreenWiring() {
             GetMenu()->SetReadyCountdown(frames);
     };
     loading.restoreDevice = [] { return GetAppVars().IsLostDevice == 0 || HandleDeviceLost(); };
+    // The preset file last parsed for one level's materials is not kept for the next.
+    loading.releaseMaterialParameterFiles = FreePresetCache;
     MovieQueueHooks& movies = GetMovieQueueHooks();
     movies.deviceLost = [] { return GetAppVars().IsLostDevice != 0; };
     movies.deviceRestoring = [] { return GetAppVars().IsRestoringDevice != 0; };

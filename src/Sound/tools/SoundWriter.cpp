@@ -264,6 +264,15 @@ std::vector<SampleSound> MakeSampleSounds() {
         }
         sounds.push_back({"Sounds/Ambient/Drip.wav", pcm, rate});
     }
+    // The grenade's beep: a short bright tone that stops clean.
+    {
+        std::vector<int16_t> pcm(size_t(rate * 0.08));
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            pcm[i] = ToPcm(0.6 * std::sin(2.0 * kPi * 2200.0 * t) * std::exp(-t * 30.0));
+        }
+        sounds.push_back({"Sounds/FX/GrenadeBeep.wav", pcm, rate});
+    }
     // Box hits: a low knock with a click, two pitches.
     for (int v = 0; v < 2; ++v) {
         Lcg rng{uint32_t(404 + v)};
@@ -276,6 +285,26 @@ std::vector<SampleSound> MakeSampleSounds() {
             pcm[i] = ToPcm(0.6 * knock + 0.3 * click);
         }
         sounds.push_back({v == 0 ? "Sounds/Props/BoxHit1.wav" : "Sounds/Props/BoxHit2.wav", pcm, rate});
+    }
+    // Glass breaking: a crack of noise and a few high ringing shards, four variants.
+    for (int v = 0; v < 4; ++v) {
+        Lcg rng{uint32_t(512 + v)};
+        const double shards[3] = {2900.0 + 310.0 * v, 4100.0 + 170.0 * v, 5300.0 - 230.0 * v};
+        std::vector<int16_t> pcm(size_t(rate * 0.6));
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            double ring = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double at = 0.04 * k + 0.015 * v;
+                if (t >= at)
+                    ring += std::sin(2.0 * kPi * shards[k] * (t - at)) * std::exp(-(t - at) * (9.0 + 3.0 * k));
+            }
+            const double crack = rng.Next() * std::exp(-t * 40.0);
+            pcm[i] = ToPcm(0.25 * ring + 0.45 * crack);
+        }
+        static const char* const kGlassNames[] = {"Sounds/Props/cristal_broke1.wav", "Sounds/Props/cristal_broke2.wav",
+                                                  "Sounds/Props/cristal_broke3.wav", "Sounds/Props/cristal_broke4.wav"};
+        sounds.push_back({kGlassNames[v], pcm, rate});
     }
     // Music: slow swelling A minor chords, and a pulsing E chord for fights.
     auto chords = [&](double seconds, const std::vector<std::vector<double>>& progression, double pulse) {

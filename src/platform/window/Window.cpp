@@ -211,6 +211,11 @@ int PendingWindowEvents() {
     return int(s.queue.size());
 }
 
+void SetMainWindowCursorPos(int x, int y) {
+    if (State().backend->warpCursor)
+        State().backend->warpCursor(x, y);
+}
+
 bool GetMainWindowCursorPos(int* x, int* y) {
     int cx = 0, cy = 0;
     if (!State().backend->cursorPos(&cx, &cy))

@@ -62,6 +62,8 @@ bool IsMainWindowCursorShown();
 void GetMainWindowClientRect(int* x, int* y, int* width, int* height);
 // The mouse in client coordinates of the main window; false without one.
 bool GetMainWindowCursorPos(int* x, int* y);
+// Moves the mouse to client coordinates of the main window.
+void SetMainWindowCursorPos(int x, int y);
 WindowShowState GetMainWindowShowState();
 // Opaque native window for the render layer (SDL_Window*), null headless.
 void* GetMainWindowNative();

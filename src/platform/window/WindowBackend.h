@@ -22,6 +22,7 @@ struct WindowBackendOps {
     void (*virtualScreenSize)(int* w, int* h);
     void (*place)(int x, int y, int w, int h, bool maximized);
     void (*showCursor)(bool show);
+    void (*warpCursor)(int x, int y); // client coordinates
 };
 
 // A backend that shows a real window: whether a display is there to show it

@@ -81,8 +81,14 @@ void Place(int x, int y, int w, int h, bool maximized) {
 
 void ShowCursor(bool) {}
 
+void WarpCursor(int x, int y) {
+    g_window.cursorX = x;
+    g_window.cursorY = y;
+}
+
 const WindowBackendOps kOps = {Create,    Destroy, Exists,  Nothing,   Nothing,    ClientRect, ShowState,
-                               Native,    Nothing, CursorPos, ScreenSize, ScreenSize, Place,     ShowCursor};
+                               Native,    Nothing, CursorPos, ScreenSize, ScreenSize, Place,     ShowCursor,
+                               WarpCursor};
 
 } // namespace
 

@@ -158,6 +158,13 @@ TEST_F(AIEnemyScriptTest, PhrasesAndTaunts) {
     EXPECT_FALSE(ai->CanSayTaunt());
     Steps(61);
     EXPECT_TRUE(ai->CanSayTaunt());
+    // An action with the "NoTaunt" property (a track of that name) keeps it quiet.
+    cActionMove* roar = RegisterActClass("Ogre")->CreateAction("Roar");
+    roar->AnmTotalTime = 10.0f;
+    roar->GetTracks().AddTrack("NoTaunt");
+    Set("Roar");
+    ASSERT_EQ(Action(), "Roar");
+    EXPECT_FALSE(ai->CanSayTaunt());
     Call("RemovePhrase", {}, "Grr");
     EXPECT_EQ(ai->phrases.size(), 1u);
     Call("ClearPhrases", {});

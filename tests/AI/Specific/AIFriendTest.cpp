@@ -204,6 +204,14 @@ TEST_F(AIFriendTest, PhrasesAndTaunts) {
     EXPECT_TRUE(f->CanSayTaunt());
     f->lastPhraseTime = GetWorldTime() - 0.99f;
     EXPECT_FALSE(f->CanSayTaunt());
+    // Nor while its action has the "NoTaunt" property.
+    cActionMove* shush = RegisterActClass("Villager")->CreateAction("Shush");
+    shush->AnmTotalTime = 10.0f;
+    shush->GetTracks().AddTrack("NoTaunt");
+    static_cast<cWalkCharEntity*>(f->GetEntity())->GetActCtrl()->PlayAction("Shush", true, 0.0f);
+    f->lastPhraseTime = GetWorldTime() - 5.0f;
+    EXPECT_FALSE(f->CanSayTaunt());
+    f->lastPhraseTime = GetWorldTime() - 1.0f;
     // Own section first, then "AllFriends".
     cAIBehavParamManager::GetInstance()->SetBehavParamValue("Villager01", "TimeToSayTaunts", 7.0f, 0.0f, 100.0f);
     EXPECT_FLOAT_EQ(f->GetFriendParam("TimeToSayTaunts"), 7.0f);

@@ -49,7 +49,7 @@ protected:
         EnemyArena::SetUp();
         LuaStart();
         Lua("calls = ''\nGoblin = {}\n"
-            "for _, n in ipairs({'NotifyInvalidGrenade', 'OnGrenadeAboutToExplode', 'ExplodeGrenade'}) do\n"
+            "for _, n in ipairs({'NotifyInvalidGrenade', 'OnGrenadeAboutToExplode', 'ExplodeGrenade', 'HideGrenadeFX'}) do\n"
             "  Goblin[n] = function(a, b) calls = calls .. n .. (b and (' ' .. a .. ' ' .. b) or '') .. ';' end\n"
             "end\n");
         CSmartObjectManager::InstallWorldServices();
@@ -239,6 +239,23 @@ TEST_F(AIGoblinGrenadeTest, APlayerHoldingItWithoutKickingRemovesIt) {
     grenade->UpdateTimers(STEP);
     EXPECT_TRUE(grenade->IsQueuedForDeletion());
     EXPECT_EQ(Calls(), "");
+}
+
+// Hiding for a cut-scene: the listed grenade goes inactive, stays listed and
+// is told to its hook; a grenade nobody listed is deleted.
+TEST_F(AIGoblinGrenadeTest, HidingSwitchesListedGrenadesOffAndDeletesTheOthers) {
+    cAIGrenadeController* list = cAIGrenadeController::GetInstance();
+    list->AddGrenade(grenade);
+    cEntity* loose = world->CreateEntity("Grenade2", 500, 100, 0, EntityType::GoblinGrenade);
+    ASSERT_NE(loose, nullptr);
+    list->HideGrenades();
+    EXPECT_FALSE(grenade->IsActive());
+    EXPECT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->FindNearestGrenade(V3D()), nullptr);
+    EXPECT_EQ(Occurrences(Calls(), "HideGrenadeFX;"), 1) << Calls();
+    Steps(1);
+    EXPECT_EQ(world->FindEntity("Grenade2"), nullptr);
+    EXPECT_NE(world->FindEntity("Grenade1"), nullptr);
 }
 
 TEST_F(AIGoblinGrenadeTest, LeavesTheGrenadeListWhenDestroyed) {

@@ -12,6 +12,8 @@
 #include "AI/Specific/AIFactory.h"
 #include "AI/Specific/AISmartObjectUsers.h"
 #include "AI/Specific/AISwordMaster.h"
+#include "AI/Specific/AIEnemyDLC.h"
+#include "AI/Specific/AISwordMasterDLC.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Global/Sched/SchedFunctorManager.h"
@@ -63,7 +65,7 @@ protected:
                               {"CrazyThresholdPercent", 30.0f}, {"TimeCrazyByPlayer", 4.0f},
                               {"AfterCrazyRestorePercent", 50.0f}, {"AfterCatchRestorePercent", 60.0f}})
             Param(p.first, p.second);
-        master = Master("SwordMaster01", 0, 300);
+        master = Master("SwordMaster01", 0, 300, laterMasters);
         ai = static_cast<cAISwordMaster*>(master->GetAIChar());
         Steps(150); // past the charge spacing and the pause after the last hit
         Settle();
@@ -82,10 +84,13 @@ protected:
         ReleaseAITeamList();
         EnemyArena::TearDown();
     }
-    cWalkCharEntity* Master(const char* name, float x, float z) {
+    cWalkCharEntity* Master(const char* name, float x, float z, bool later = false) {
         cWalkCharEntity* w = Walker(name, "SwordMaster", x, 0, z);
         w->SetLife(200);
-        w->SetAIChar(new cAISwordMaster(w, nullptr, "SwordMaster"));
+        if (later)
+            w->SetAIChar(new cAISwordMasterDLC(w, nullptr, "SwordMaster"));
+        else
+            w->SetAIChar(new cAISwordMaster(w, nullptr, "SwordMaster"));
         EXPECT_TRUE(cAITeamList::GetInstance()->AddMember("Swords", "ENEMIES", name));
         return w;
     }
@@ -128,6 +133,17 @@ protected:
 
     cWalkCharEntity* master = nullptr;
     cAISwordMaster* ai = nullptr;
+    // The fixture's own sword master is the later content's.
+    bool laterMasters = false;
+};
+
+// What the first-game and the later sword master share, run on each.
+class AISwordMasterBothTest : public AISwordMasterTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        laterMasters = GetParam();
+        AISwordMasterTest::SetUp();
+    }
 };
 
 TEST_F(AISwordMasterTest, DescriptionsAndChase) {
@@ -227,7 +243,7 @@ TEST_F(AISwordMasterTest, ChaseSidestepsAndCombatIdles) {
 
 // The charge phase, from admission to the third special attack, and the
 // kind's counter: one charge at a time, never below 0, given back once.
-TEST_F(AISwordMasterTest, OneChargeAtATimeAndThePhaseEndsOnTheThirdSpecialAttack) {
+TEST_P(AISwordMasterBothTest, OneChargeAtATimeAndThePhaseEndsOnTheThirdSpecialAttack) {
     cWalkCharEntity* second = Master("SwordMaster02", 400, 300);
     auto* other = static_cast<cAISwordMaster*>(second->GetAIChar());
     second->SetFalling(false, false);
@@ -261,7 +277,7 @@ TEST_F(AISwordMasterTest, OneChargeAtATimeAndThePhaseEndsOnTheThirdSpecialAttack
     EXPECT_FALSE(ai->CanCharge());
 }
 
-TEST_F(AISwordMasterTest, ChargeRefusals) {
+TEST_P(AISwordMasterBothTest, ChargeRefusals) {
     struct Case {
         const char* what;
         float spacing;
@@ -361,7 +377,7 @@ TEST_F(AISwordMasterTest, CrystalCrazyOnceUntilItEnds) {
     EXPECT_EQ(Action(), "Relax");
 }
 
-TEST_F(AISwordMasterTest, AttackWindowsBlockBreakerAndSpecialAttack) {
+TEST_P(AISwordMasterBothTest, AttackWindowsBlockBreakerAndSpecialAttack) {
     cAICharStChaseDoActionEnt* turn = Turn();
     ASSERT_NE(turn, nullptr);
     struct Window {
@@ -453,7 +469,7 @@ TEST_F(AISwordMasterTest, AttackWindowsBlockBreakerAndSpecialAttack) {
     }
 }
 
-TEST_F(AISwordMasterTest, PoolAttackWithinItsDistanceBand) {
+TEST_P(AISwordMasterBothTest, PoolAttackWithinItsDistanceBand) {
     InstallSmartObjectUsers();
     Param("TimeBetweenWaterAttacks", -1.0f);
     Param("MinTimeBetweenCharges", 0.0f);
@@ -482,7 +498,7 @@ TEST_F(AISwordMasterTest, PoolAttackWithinItsDistanceBand) {
     }
 }
 
-TEST_F(AISwordMasterTest, ScriptMethodsAndTheirArguments) {
+TEST_P(AISwordMasterBothTest, ScriptMethodsAndTheirArguments) {
     for (const char* m : {"OnCharge", "OnAfterCharge", "OnAfterSpecialAttack", "OnAfterGroundAttack", "OnAfterAttack",
                           "OnCrazyEnd", "RecoverFromCatch"})
         EXPECT_EQ(ai->CallFunction(m, nullptr, nullptr), 1) << m;
@@ -506,7 +522,7 @@ TEST_F(AISwordMasterTest, ScriptMethodsAndTheirArguments) {
     EXPECT_EQ(master->GetLife(), 20);
 }
 
-TEST_F(AISwordMasterTest, DefenceDodgesOrBlocksAndHitsTurnAside) {
+TEST_P(AISwordMasterBothTest, DefenceDodgesOrBlocksAndHitsTurnAside) {
     // A dodge to a free side, else a block.
     struct Case {
         const char* what;
@@ -551,18 +567,19 @@ TEST_F(AISwordMasterTest, DefenceDodgesOrBlocksAndHitsTurnAside) {
     EXPECT_EQ(reactions, (std::set<std::string>{"HitSoftFront", "HitSoftLeft", "HitSoftRight"}));
 }
 
-TEST_F(AISwordMasterTest, FactoryMakesItOutsideTheDownloadableContent) {
+INSTANTIATE_TEST_SUITE_P(FirstAndLater, AISwordMasterBothTest, ::testing::Bool());
+
+TEST_F(AISwordMasterTest, FactoryMakesTheLaterOneInTheDownloadableContent) {
     for (bool dlc : {false, true}) {
         cWalkCharEntity* w = Walker(dlc ? "MadeDLC" : "Made", "SwordMaster", 0, 0, 900);
         sCreateAIRequest request;
         request.behaviour = "swordmaster";
         request.playingDLC = dlc;
-        EXPECT_EQ(CreateAIFor(w, request), dlc ? CREATE_AI_NOT_BUILT : CREATE_AI_CREATED) << dlc;
-        if (!dlc) {
-            auto* made = dynamic_cast<cAISwordMaster*>(w->GetAIChar());
-            ASSERT_NE(made, nullptr);
-            EXPECT_STREQ(made->GetBehaviour()->GetName(), "SwordMaster");
-        }
+        EXPECT_EQ(CreateAIFor(w, request), CREATE_AI_CREATED) << dlc;
+        auto* made = dynamic_cast<cAISwordMaster*>(w->GetAIChar());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(dynamic_cast<cAISwordMasterDLC*>(made) != nullptr, dlc);
+        EXPECT_STREQ(made->GetBehaviour()->GetName(), "SwordMaster");
     }
 }
 
@@ -598,6 +615,152 @@ TEST_F(AISwordMasterTest, TwoSwordMastersTakeTurnsThroughTheWorldSteps) {
         attacking += ai->bIsAttacking + other->bIsAttacking;
     }
     EXPECT_GT(attacking, 0) << "an attack turn ran";
+}
+
+} // namespace
+
+namespace {
+
+class AISwordMasterDLCTest : public AISwordMasterTest {
+protected:
+    void SetUp() override {
+        laterMasters = true;
+        AISwordMasterTest::SetUp();
+        ASSERT_NE(dynamic_cast<cAISwordMasterDLC*>(ai), nullptr);
+    }
+    void TearDown() override {
+        SetCurrentPlayerEntity(nullptr);
+        AISwordMasterTest::TearDown();
+    }
+};
+
+TEST_F(AISwordMasterDLCTest, DescriptionsLaterChaseAndCurrentPlayer) {
+    for (const char* d : {"SWORD MASTER DLC CHAR", "AI ENEMY DLC", "ENEMY CHAR"}) {
+        const char* desc = d;
+        EXPECT_TRUE(ai->IsThisYourDesc(&desc)) << d;
+    }
+    const char* first = "SWORD MASTER CHAR";
+    EXPECT_FALSE(ai->IsThisYourDesc(&first));
+    ASSERT_TRUE(ai->StartChase());
+    auto* chase = dynamic_cast<cAICharStChaseSwordMasterDLC*>(ai->GetStateController()->GetState());
+    ASSERT_NE(chase, nullptr);
+    EXPECT_FLOAT_EQ(chase->strafePeriod, 3.0f);
+    EXPECT_FLOAT_EQ(chase->strafeTimer, 3.0f);
+    const char* later = "CHASE ENEMY STATE CHAR DLC";
+    EXPECT_TRUE(chase->IsThisYourDesc(&later));
+    // Standing without a side, its chase takes one of the three combat idles.
+    {
+        stChaseParams p;
+        p.Set(player, 500.0f, 100000.0f, 1.0f, 3.0f, false);
+        const char* desc = "CHASE ENEMY STATE CHAR DLC";
+        auto* idle = dynamic_cast<cAICharStChaseSwordMasterDLC*>(ai->CreateState(&desc, &p, ai));
+        ASSERT_NE(idle, nullptr);
+        ASSERT_TRUE(ai->AddLastSubComp(idle));
+        ai->lastStepTime = STEP;
+        for (int i = 0; i < 100 && idle->GetTimeInState() < 0.3f; ++i)
+            idle->cAIState::PeriodicTick();
+        master->GetActCtrl()->PlayAction("Relax", true, 0.0f);
+        idle->m_moveMode = 0;
+        idle->GetControl()->Walk = idle->GetControl()->Str = 0.0f;
+        idle->strafeSide = 0;
+        idle->strafeTimer = 1.0f;
+        idle->ChaseStep();
+        const std::string a = Action();
+        EXPECT_TRUE(a == "RelaxCombat" || a == "RelaxCombat0" || a == "RelaxCombat1") << a;
+        EXPECT_FLOAT_EQ(idle->GetControl()->Str, 0.0f);
+        delete idle;
+    }
+    // The player is the current one.
+    cWalkCharEntity* hero = Walker("Hero", "SwordMaster", 0, 0, -300);
+    SetCurrentPlayerEntity(hero);
+    EXPECT_EQ(ai->RulesPlayer(), hero);
+}
+
+// The rage at the threshold: any hit but a crystal's lifts the life back and
+// ends the charge phase; a second hit before "OnCrazyEnd" lifts nothing.
+TEST_F(AISwordMasterDLCTest, ThresholdRageUnlessCrystal) {
+    const struct {
+        const char* type;
+        bool lifts;
+    } rows[] = {{"Crystal", false}, {"crystal", true}, {"Sword", true}};
+    for (const auto& row : rows) {
+        Call(ai, "RecoverFromCatch");
+        StartCharge(ai);
+        Call(ai, "OnCharge");
+        master->GetHitRecord().Type = row.type;
+        master->GetHitRecord().SetAttacker("Kestrel");
+        master->SetLife(20);
+        ai->OnDamage(30, "Kestrel");
+        EXPECT_EQ(master->GetLife(), row.lifts ? 60 : 20) << row.type;
+        EXPECT_EQ(ai->IsCrystalCrazyDone(), row.lifts) << row.type;
+        EXPECT_EQ(ai->bFlamingSword, !row.lifts) << row.type;
+        EXPECT_EQ(Count(), row.lifts ? 0 : 1) << row.type;
+        master->SetLife(20);
+        ai->OnDamage(30, "Kestrel");
+        EXPECT_EQ(master->GetLife(), 20) << row.type << ": the second hit";
+        // The phase's end gives the counter back once, never below 0.
+        for (int i = 0; i < 4; ++i)
+            Call(ai, "OnAfterSpecialAttack");
+        EXPECT_EQ(Count(), 0) << row.type;
+        ai->SetSpecialState(false, 0);
+        master->GetActCtrl()->PlayAction("Relax", true, 0.0f);
+        Steps(150);
+        Settle();
+    }
+    Call(ai, "OnCrazyEnd");
+    EXPECT_FALSE(ai->IsCrystalCrazyDone());
+}
+
+// One charge counter for the kind: beside a first-game sword master only one
+// charges; the third special attack brings the normal set back.
+TEST_F(AISwordMasterDLCTest, OneChargeBesideAFirstGameSwordMaster) {
+    cWalkCharEntity* second = Master("SwordMaster02", 400, 300, false);
+    auto* other = static_cast<cAISwordMaster*>(second->GetAIChar());
+    ASSERT_EQ(dynamic_cast<cAISwordMasterDLC*>(other), nullptr);
+    second->SetFalling(false, false);
+    second->SetPosition(V3D(400, 0, 300));
+    StartCharge(ai);
+    EXPECT_TRUE(other->BeginAttackTurn());
+    EXPECT_FALSE(other->HoldsCharge());
+    Call(ai, "OnCharge");
+    EXPECT_FALSE(other->CanCharge()) << "a later sword master's sword burns";
+    Call(ai, "OnAfterCharge");
+    for (int i = 0; i < 3; ++i)
+        Call(ai, "OnAfterSpecialAttack");
+    EXPECT_EQ(Count(), 0);
+    EXPECT_FALSE(ai->bFlamingSword);
+    cAICharStChaseDoActionEnt* turn = Turn();
+    ASSERT_NE(turn, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        ai->ChooseAttack();
+        const std::string chosen = Record(turn).sAction.c_str();
+        EXPECT_TRUE(chosen == "Attack" || chosen == "Attack0" || chosen == "Attack1" || chosen == "Attack2") << chosen;
+    }
+    Param("MinTimeBetweenCharges", 0.0f);
+    Steps(150);
+    EXPECT_FALSE(ai->CanCharge());
+}
+
+// The covering player gets the block breaker; covering counts for the player only.
+TEST_F(AISwordMasterDLCTest, BlockBreakerOnlyForACoveringPlayer) {
+    cAICharStChaseDoActionEnt* turn = Turn();
+    ASSERT_NE(turn, nullptr);
+    cAIStatisticsManager::GetInstance()->blockTime = 2.5f;
+    for (const char* target : {"Kestrel", "SwordMaster02"}) {
+        ai->GetDoActionParams()->target = target;
+        ai->GetDoActionParams()->action = " ";
+        ai->EvaluateAttackChoice();
+        ASSERT_TRUE(ai->decisionPending) << target;
+        ai->ChooseNextAction();
+        const stChaseDoActionParams r = Record(turn);
+        const bool breaker = !std::strcmp(r.sAction.c_str(), "BlockBreaker");
+        EXPECT_EQ(breaker, !std::strcmp(target, "Kestrel")) << target << ": " << r.sAction.c_str();
+        if (breaker) {
+            EXPECT_EQ(r.fActMinDist, 100.0f);
+            EXPECT_EQ(r.fActMaxDist, 600.0f);
+        }
+    }
+    cAIStatisticsManager::GetInstance()->blockTime = 0.0f;
 }
 
 } // namespace

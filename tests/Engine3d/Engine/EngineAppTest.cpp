@@ -13,6 +13,7 @@
 #include "Engine3d/Util/ImageRGBA.h"
 #include "platform/d3d9/Direct3D.h"
 #include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -591,11 +592,20 @@ const GvarRow kFrontEndRows[] = {
     {"R_CrossFadeAlpha", F, 0, "0.5"},
     {"R_FPS_Media", F, GV_READONLY, "30"},
     {"CollisionEpsilon", F, 0, "1"},
+    {"FontDarknessScale", F, 0, "1"},
+    {"FontDarknessMult", F, 0, "8"},
+    {"FontDarknessRHO", F, 0, "1.5"},
     {"R_StencilSelf", I, GV_PRG_CFG, "1"},
 };
 
 TEST(FrontEndSettings, DeclaredWithTheirOwnersDefaultsAndFlags) {
     CheckGvarTable(kFrontEndRows);
+    // The font shader's blur reads the three darkness settings it is given.
+    auto* rho = static_cast<cFGvar*>(FindGvar("FontDarknessRHO"));
+    ASSERT_NE(rho, nullptr);
+    rho->SetValue(2.25f);
+    EXPECT_FLOAT_EQ(GetGrafico2DHooks().fontDarknessRHO, 2.25f);
+    rho->SetValue(1.5f);
 }
 
 // Stencil shadows ---------------------------------------------------------------

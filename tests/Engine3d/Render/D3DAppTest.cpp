@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Global/Gvar/Gvar.h"
 #include "platform/window/SystemInfo.h"
 
@@ -177,6 +178,27 @@ TEST_F(AppEnumeration, HardwareWithoutModesAndNoWindowedDevice) {
     system.adapters[0].desktop.Format = D3DFMT_A1R5G5B5;
     EXPECT_EQ(uint32_t(Start()), 0x82000004u);
     EXPECT_EQ(Log().reports.back().second, 1);
+}
+
+// The device-state cache's ready flag is clear while the one-time set-up
+// runs, so a device-gated map asked for then is not loaded, and set once it
+// succeeded.
+class SeesTheReadyFlag : public TestApp {
+public:
+    HRESULT InitOnce() override {
+        readyDuringSetUp = RenderStateCacheDeviceReady();
+        return TestApp::InitOnce();
+    }
+    bool readyDuringSetUp = true;
+};
+
+TEST_F(AppEnumeration, TheReadyFlagIsClearWhileTheOneTimeSetUpRuns) {
+    InstallRecordingBackend(system);
+    auto* sees = new SeesTheReadyFlag;
+    app = sees;
+    ASSERT_EQ(app->Create(nullptr), 0);
+    EXPECT_FALSE(sees->readyDuringSetUp);
+    EXPECT_TRUE(RenderStateCacheDeviceReady());
 }
 
 TEST_F(AppEnumeration, TablesAreNeverOverrun) {

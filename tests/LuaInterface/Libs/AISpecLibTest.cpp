@@ -63,15 +63,13 @@ TEST_F(AISpecLibTest, FactoryTable) {
     EXPECT_EQ(m.Eval("AISpec.CreateAI('Kestrel', 1, 'Kestrel')"), "1");
     ASSERT_NE(dynamic_cast<cAIKestrel*>(AIOf("Kestrel")), nullptr);
     EXPECT_FALSE(AIOf("Kestrel")->IsEnabled());
-    // Unknown kinds, kinds not built, team names, entities missing or not walking: nothing made.
+    // Unknown kinds, team names, entities missing or not walking: nothing made.
     struct Refused {
         const char* call;
         const char* logged;
     } refused[] = {
         {"AISpec.CreateAI('Other', 1, 'Dragon')", "BEHAVIOUR AI NOT DEFINED: Dragon"},
         {"AISpec.CreateAI('Other', 1, 'ENEMIES')", "BEHAVIOUR AI NOT DEFINED: ENEMIES"},
-        {"AISpec.CreateAI('Other', 1, 'SkeletonFlame')", "cAISkeletonFlame for Other is not built"},
-        {"AISpec.CreateAI('Other', 1, 'Vizavo')", "cAILegion for Other is not built"},
         {"AISpec.CreateAI('Barrel', 1, 'LycanthropeLesser')", "Barrel is not a walking character"},
         {"AISpec.CreateAI('Nobody', 1, 'LycanthropeLesser')", ""},
     };
@@ -105,7 +103,7 @@ TEST_F(AISpecLibTest, TwoClassKindsChooseByFlagAndLevel) {
     r.levelPath = "";
     r.behaviour = "SwordMaster";
     r.playingDLC = true;
-    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);
     EXPECT_STREQ(cls, "cAISwordMasterDLC");
     r.behaviour = "Reaper";
     EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);

@@ -352,8 +352,8 @@ TEST_F(ProgramRun, TheMenuLevelSetsTheAnimationTesterOnTheStrider) {
     const size_t dialog = r.log.find("Editor: CameraRig scene frames 0 to 50\n");
     ASSERT_NE(dialog, std::string::npos) << r.log;
     const char* const inOrder[] = {
-        "Editor: tester track Invulnerable calls EditorEventTypes.OnInvulnerable and "
-        "EditorEventTypes.OnInvulnerableMove\n",
+        ("Editor: tester track Invulnerable calls EditorEventTypes.OnInvulnerable and "
+         "EditorEventTypes.OnInvulnerableMove\n"),
         "Editor: tester record mode true then false\n",
         // The host chooses the action filter; without one the stored text stays empty.
         "Editor: tester action filter \n",
@@ -572,6 +572,138 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
     EXPECT_NE(r.log.find(picked, helpers), std::string::npos) << r.log;
     const std::string peerText = ReadLog(peerLog);
     EXPECT_NE(peerText.find("call BeginFrameUpdate\n"), std::string::npos) << peerText;
+}
+
+// The peer raises the host's request flags one frame after another and
+// reads back what the engine made of them; then it loads the fire into the
+// particle-effect editor and saves a copy, which loads again whole.
+TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
+    fs::create_directories(game + "/FX/Editor");
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    // Two frame ends between steps: the first may close a frame that began before the flag came.
+    const std::vector<std::string> steps = {
+        "flag\ttranslateTool",
+        "flag\tconsoleText\tprint('Editor: tools ' .. Game.Get('ManipulatorSelect') .. Game.Get('ManipulatorTranslate'))",
+        "flag\tshowTree",
+        "record\t0\tTorch02\tTorch\t1",
+        "record\t1\tNobody\tTorch\t99",
+        "flag\tselectListed",
+        "flag\ttreeShown",
+        "flag\tsyntaxText\tlocal a = 1 return a",
+        "flag\tsyntaxText\tlocal = = 1",
+        "flag\tportalsTwo",
+        "flag\tconsoleText\tprint('Editor: portals ' .. Game.Get('R_UsePortals') .. ' selection mode ' .. "
+        "Game.Get('SelectionMode'))",
+        "flag\tsectorListRequest",
+        "flag\taddSector\t0",
+        "flag\tsectorListRequest",
+        "flag\tremoveSector\t0",
+        "flag\tsectorListRequest",
+        "flag\tgoToWarning",
+        "engine\t1\tLoadFXFile\tC:\\\\data\\\\FX\\\\Fire\\\\Fire.ps.xml",
+        "engine\t2\tSave\tFX/Editor/FireCopy.ps.xml",
+        "engine\t3\tGetBatchCount",
+        "engine\t4\tLoadFXFile\tFX/Editor/FireCopy.ps.xml",
+        "engine\t5\tGetBatchCount",
+        "flag\tconsoleText\tprint('Editor: requests done')",
+    };
+    std::vector<std::string> argv = {"python3",  peerScript, "duskmire-editor", "--seconds",  "600",
+                                     "--wait-socket", "600", "--send-after",   "GetTabSize"};
+    for (const std::string& step : steps) {
+        for (const char* line : {step.c_str(), "wait\tEndRequests", "wait\tEndRequests"}) {
+            argv.push_back("--send");
+            argv.push_back(line);
+        }
+    }
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(&a[0]);
+        args.push_back(nullptr);
+        ::execvp("python3", args.data());
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "Editor: requests done\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: tools 01\n",
+        "Editor: portals 2 selection mode 1\n",
+        "Editor: host loaded the effect C:\\data\\FX\\Fire\\Fire.ps.xml\n",
+        "Editor: host saved the effect FX/Editor/FireCopy.ps.xml\n",
+        "Editor: host loaded the effect FX/Editor/FireCopy.ps.xml\n",
+        last.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    const std::string peerText = ReadLog(peerLog);
+    const char* const heard[] = {
+        "call ShowHelperTree 1\n",
+        "call GetHelperTreeItem 0\n",
+        "call AddHelperTreeItem Torch01 ",
+        "call AddHelperTreeItem Torch02 ",
+        "call EndHelperTree\n",
+        "call RefreshTreeFilters\n",
+        "call EndHelperTree\n",
+        "call PrintConsole TREESHOWED\n 255 1\n",
+        "call PrintConsole Syntax successfull\n 255 1\n",
+        "call PrintConsole Syntax error\n 255 1\n",
+        "call ShowConsoleError\n",
+        "call ClearSectorList\n",
+        "call GetSelectedMapWarning\n",
+        "ret 1 1\n",
+        "ret 2 1\n",
+        "call EndRequests\n",
+    };
+    size_t seen = peerText.find("call GetTabSize\n");
+    ASSERT_NE(seen, std::string::npos) << peerText;
+    for (const char* line : heard) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
+    // Listed first in the host's tree as visible (state 2), Torch02 is then in the multiple selection (state 1).
+    EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 2 0 0 0 0\n"), std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 1 0 0 0 0\n"), std::string::npos) << peerText;
+    // The copy holds what the fire holds: the same batch count from both loads.
+    const size_t first = peerText.find("ret 3 ");
+    const size_t second = peerText.find("ret 5 ");
+    ASSERT_NE(first, std::string::npos) << peerText;
+    ASSERT_NE(second, std::string::npos) << peerText;
+    EXPECT_EQ(peerText.substr(first + 6, peerText.find('\n', first) - first - 6),
+              peerText.substr(second + 6, peerText.find('\n', second) - second - 6));
+    EXPECT_NE(peerText.substr(first + 6, 1), "0") << peerText;
+    // Written at the origin, the copy has the fire's batches, emitters and renderers.
+    const std::string fire = ReadLog(game + "/FX/Fire/Fire.ps.xml");
+    const std::string copy = ReadLog(game + "/FX/Editor/FireCopy.ps.xml");
+    ASSERT_FALSE(copy.empty());
+    auto count = [](const std::string& text, const std::string& tag) {
+        size_t n = 0;
+        for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* tag : {"<ParticleBatch", "<ParticleEmitter", "<ParticleRender"})
+        EXPECT_EQ(count(copy, tag), count(fire, tag)) << tag << copy;
 }
 
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
@@ -2392,7 +2524,8 @@ TEST_F(ProgramRun, CryptHitButtonWhipsTheStatue) {
 // two spent rounds, switches to the fists and punches the statue.
 // After the demo Kestrel's view goes to first person for a while: the hands
 // entity of player 0 follows the view flag on and off, relaxes and shows the
-// bolt when the weapon is switched back to it.
+// bolt when the weapon is switched back to it. The drawn arms rise through
+// the show (the model's clock runs the action: 25 units over its 0.44 s).
 TEST_F(ProgramRun, CryptHandsFollowTheFirstPersonView) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Hands: off\n"});
@@ -2405,6 +2538,9 @@ TEST_F(ProgramRun, CryptHandsFollowTheFirstPersonView) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    const size_t rose = At(r, "Hands: the arm rose by ");
+    ASSERT_NE(rose, std::string::npos) << r.log;
+    EXPECT_GT(std::atof(r.log.c_str() + rose + std::strlen("Hands: the arm rose by ")), 5.0) << r.log;
     EXPECT_EQ(At(r, "Hands: not ready"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
@@ -2842,6 +2978,24 @@ TEST_F(ProgramRun, CryptStatisticsPageShowsLightsAndMemoryAndTheReportItsOwners)
         if (entry.path().filename() == "LogLevelMemory.ini")
             ini = ReadLog(entry.path().string());
     EXPECT_NE(ini.find("[Levels/Crypt]"), std::string::npos) << ini;
+}
+
+// The menu level's last material preset file is not kept once its load has
+// ended: the crypt reads its grass presets from the file again rather than
+// from what the menu parsed.
+TEST_F(ProgramRun, CryptReadsItsMaterialPresetsAfreshAfterTheMenusLoad) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Log Level Memory: Levels/Crypt"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    const size_t menu = At(r, "Loading level at 'Levels/Menu'");
+    ASSERT_NE(menu, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("MatParams: File Cache hit. (bmp/mtl/Grass.mtl)", menu), std::string::npos) << r.log;
+    const size_t crypt = At(r, "Loading level at 'Levels/Crypt'");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    const size_t first = r.log.find("MatParams: File Cache ", crypt);
+    ASSERT_NE(first, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.compare(first, 49, "MatParams: File Cache not hit. (bmp/mtl/Grass.mtl"), 0)
+        << r.log.substr(first, 60);
 }
 
 // With the game's data in a pack, the statistics page of the pack reader
@@ -3579,7 +3733,7 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 // with its white outline and the orange stamina orbs on both sides, and the
 // stamina meter's orange slots show at the left edge, halfway down. The head
 // item's box at the top (x 270 to 370, y 20 to 120 of the 640 by 480 layer)
-// shows the sample figure's grey column over the sky behind it.
+// shows the sample figure's head close up over the sky behind it.
 // (The sheet's slots were once 8 by 8 texels, dots of a few pixels whose
 // count passed or failed by one.)
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
@@ -3612,9 +3766,30 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     auto grey = [](int r, int g, int b) {
         return r > 90 && r < 170 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
     };
-    // The head box shows the top of the figure close up.
-    EXPECT_GT(count(0.43f, 0.57f, 0.05f, 0.24f, grey), int(0.08f * 0.14f * 0.19f * float(s.width * s.rows)))
-        << "the head's box shows the figure";
+    // The head box shows the top of the figure close up: the sky over its
+    // head inside the box, its top in the box's upper half, its body running
+    // out at the bottom and filling much of the box's width. (The whole figure
+    // standing small in the middle was a thin column; an empty box, sky.)
+    const float layerWidth = float(s.rows) * 640.0f / 480.0f, scale = float(s.rows) / 480.0f;
+    const int bx0 = int((float(s.width) - layerWidth) / 2 + 270 * scale), bx1 = int(float(bx0) + 100 * scale);
+    const int by0 = int(20 * scale), by1 = int(120 * scale);
+    int top = -1, bottom = -1, widest = 0;
+    for (int y = by0; y < by1; ++y) {
+        int n = 0;
+        for (int x = bx0; x < bx1; ++x) {
+            const std::array<int, 3> c = s.Pixel(x, y);
+            n += grey(c[0], c[1], c[2]) ? 1 : 0;
+        }
+        if (n > (bx1 - bx0) / 10) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+        widest = std::max(widest, n);
+    }
+    EXPECT_GT(top, by0 + (by1 - by0) / 20) << "the sky over the head, inside the box";
+    EXPECT_LT(top, (by0 + by1) / 2) << "the head's top in the box's upper half";
+    EXPECT_GE(bottom, by1 - 2) << "the body runs out at the bottom";
+    EXPECT_GT(widest, (bx1 - bx0) / 2) << "close up: the figure fills much of the box's width";
 }
 
 // On OpenGL the crypt's lesser lycanthrope shows in its own dark red where
@@ -4362,6 +4537,36 @@ TEST_F(ProgramRun, ArenaSkeletonWarriorsShieldAndTwister) {
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
     const size_t broken = At(r, "Arena: SkeletonWarrior02 plays ShieldBroken\n");
     EXPECT_NE(r.log.find("Arena: SkeletonWarrior02 plays Ns", broken), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The later content's skeleton warrior, flame skeleton and sword master fight
+// together: all three attack, the flame skeleton never spins, and the sword
+// master's charge lights its sword for the flaming set.
+TEST_F(ProgramRun, ArenaLaterSkeletonsAndSwordMasterCharge) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaDLC\", \"1\") "
+                             "Game.CreateSaveVar(\"ArenaFight\", \"SkeletonWarrior,SkeletonFlame,SwordMaster\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight SkeletonWarrior, SkeletonFlame, SwordMaster\n",
+                          "Arena: the later content plays\n",
+                          "Arena: SkeletonFlame01 (SkeletonFlame) enters, life 1000\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const std::set<std::string> warriorAttacks = {"Attack", "Attack1", "AttackDash", "AttackAir", "BlockBreaker",
+                                                  "TwisterInit"};
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "SkeletonWarrior01"), warriorAttacks)) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "SkeletonFlame01"), warriorAttacks)) << r.log;
+    EXPECT_EQ(At(r, "SkeletonFlame01 plays TwisterInit"), std::string::npos) << r.log;
+    const size_t charge = At(r, "Arena: SwordMaster01 plays Charge\n");
+    ASSERT_NE(charge, std::string::npos) << r.log;
+    bool flaming = false;
+    for (const char* a : {"Attackb\n", "Attack1b\n", "AttackThrust\n", "AttackWave\n"})
+        flaming = flaming || r.log.find(std::string("Arena: SwordMaster01 plays ") + a, charge) != std::string::npos;
+    EXPECT_TRUE(flaming) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
@@ -5170,6 +5375,154 @@ TEST_F(ProgramRun, CryptRunBleedsStriderRaisesItsEmbersAndFiresATracer) {
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }
 
+// Kestrel's whip chain and ribbon follow him from the preloaded pools; two
+// seconds in the script throws a grenade whose trail blinks with the fuse and
+// goes with the grenade; his bolts fly with missile trails, his punch leaves
+// an edge trail and the whip's blow a spark at its tip.
+TEST_F(ProgramRun, CryptWhipChainAndTrailsFollowKestrelAndTheGrenadeTrailGoesWithItsGrenade) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: grenade trail gone", "FX: whip spark at the tip"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "FX: whip chain on Kestrel, whip trail on Kestrel\n"), std::string::npos) << r.log;
+    const size_t on = At(r, "FX: grenade trail on Grenade1\n");
+    ASSERT_NE(on, std::string::npos) << r.log;
+    const size_t exploded = r.log.find("FX: Grenade1 explodes at (", on);
+    ASSERT_NE(exploded, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: grenade trail gone\n", exploded), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: missile trail on KestrelBolt1\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: edge trail on Kestrel's fist\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: whip spark at the tip\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "could not be loaded"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Effects EFFECT_"), std::string::npos) << "no effect refused its content\n" << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The crypt's light and model effects from its own pools: the torches'
+// flickering lights, the beam from the nave statue's eye, the crystal over
+// the altar, Kestrel's phantom trail and the soul that flies from the chest to
+// him and calls the script once on arrival.
+TEST_F(ProgramRun, CryptLightsBeamCrystalAndTheSoulThatReachesKestrel) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: soul reached Kestrel"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t lit = At(r, "FX: 3 torch lights flicker\n");
+    ASSERT_NE(lit, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: the statue's eye casts its beam\n", lit), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: the crystal spins over the altar\n", lit), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: Kestrel trails a phantom\n", lit), std::string::npos) << r.log;
+    const size_t launched = r.log.find("FX: a soul leaves the chest\n", lit);
+    ASSERT_NE(launched, std::string::npos) << r.log;
+    const size_t reached = r.log.find("FX: soul reached Kestrel\n", launched);
+    ASSERT_NE(reached, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("FX: soul reached Kestrel\n", reached + 1), std::string::npos) << "one arrival\n" << r.log;
+    for (const char* model : {"FX/Lighting/Lighting.M3D", "Models/FX/Crystal/Crystal.M3D", "Models/Chars/Statue/Statue.M3D"})
+        EXPECT_NE(At(r, std::string("FILE LOAD: ") + model), std::string::npos) << model << "\n" << r.log;
+    EXPECT_EQ(At(r, "Object linked to FX System has been removed"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "could not be loaded"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The aisle's window: the glass effect builds its pane from the window's
+// "Glass" node where the window stands, the scripted shot 3 s in cracks it at
+// the impact and blasts the pieces away with a break sound, and the broken
+// pieces left near the impact are swept up later.
+TEST_F(ProgramRun, CryptWindowIsShotAndFallsApart) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"Glass: the broken pieces by the impact are swept away"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t built = At(r, "Glass: the window's pane is built\n");
+    ASSERT_NE(built, std::string::npos) << r.log;
+    const std::string broke = "Effects CEffectGlass: a pane broke at (1500, 170, 30), ";
+    const size_t at = r.log.find(broke, built);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    int pieces = 0, released = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at + broke.size(), "%d pieces, %d released", &pieces, &released), 2);
+    EXPECT_GT(pieces, 20) << r.log;
+    EXPECT_GT(released, pieces / 2) << "the blast takes most of the window with it";
+    EXPECT_NE(r.log.find("Sound: play cristal_broke", at), std::string::npos) << r.log;
+    const size_t shot = r.log.find("Glass: Window shot at (1500, 170, 30)\n", at);
+    ASSERT_NE(shot, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("broken pieces cleaned away\n", shot), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Effects CEffectGlass::"), std::string::npos) << "no glass command went wrong";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The altar's fire, smoke and sparks on OpenGL, placed by the crypt's script
+// at "DM_Altar" two seconds after it fixed the view over the altar: against
+// the last frame before them, the fire adds warm flames, the smoke a column
+// above them, and the sparks thrown round them and the flames' light change
+// the floor below.
+TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a dozen software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
+             "{\"FX/Fire/Fire.ps.xml\", \"FX/Smoke/Smoke.ps.xml\", \"FX/Sparks/Sparks.ps.xml\"}]])",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8,9,10,11,12", 1);
+    const std::string shot = home.Root() + "/altar.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/altar-12.bmp"});
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t placed = At(r, "Crypt: 3 particle systems at the altar\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    EXPECT_NE(At(r, "PS: ParseFromXML (FX/Fire/Fire.ps.xml)"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    // The bare frame: the last one written between the view and the systems.
+    std::string bare;
+    for (int s = 2; s <= 12; ++s) {
+        const std::string name = home.Root() + "/altar-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < placed)
+            bare = name;
+    }
+    ASSERT_FALSE(bare.empty()) << "no frame between the view and the systems\n" << r.log;
+    Shot before, after;
+    ASSERT_TRUE(before.Read(bare)) << bare;
+    ASSERT_TRUE(after.Read(home.Root() + "/altar-12.bmp"));
+    ASSERT_EQ(before.width, after.width);
+    // Warm flames: red well above blue; their middle is the fire's place.
+    auto warm = [](const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 80 && c[0] > c[2] + 90; };
+    int warmBefore = 0, warmAfter = 0;
+    long sumX = 0, sumY = 0;
+    for (int y = 0; y < after.rows; ++y)
+        for (int x = 0; x < after.width; ++x) {
+            warmBefore += warm(before.Pixel(x, y));
+            if (warm(after.Pixel(x, y))) {
+                ++warmAfter;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    ASSERT_GT(warmAfter, warmBefore + 80) << warmBefore << " warm pixels before, " << warmAfter << " after";
+    const int fx = int(sumX / warmAfter), fy = int(sumY / warmAfter);
+    // Pixels whose brightness changed by more than 24 in a box (fractions of
+    // the frame's height, from the fire's middle).
+    auto changed = [&](float x0, float x1, float y0, float y1) {
+        int n = 0;
+        const int h = after.rows;
+        for (int y = std::max(0, fy + int(y0 * h)); y < std::min(h, fy + int(y1 * h)); ++y)
+            for (int x = std::max(0, fx + int(x0 * h)); x < std::min(after.width, fx + int(x1 * h)); ++x) {
+                const std::array<int, 3> a = before.Pixel(x, y), b = after.Pixel(x, y);
+                n += std::abs((a[0] + a[1] + a[2]) - (b[0] + b[1] + b[2])) > 72;
+            }
+        return n;
+    };
+    const int smoke = changed(-0.06f, 0.06f, -0.35f, -0.08f);
+    const int sparks = changed(-0.35f, 0.35f, 0.05f, 0.35f);
+    std::printf("altar: warm %d -> %d at (%d, %d), smoke column %d, sparks below %d\n", warmBefore, warmAfter, fx,
+                fy, smoke, sparks);
+    EXPECT_GT(smoke, 1500) << "the smoke's column above the fire";
+    EXPECT_GT(sparks, 5000) << "the sparks and the light round it";
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the
@@ -5740,6 +6093,53 @@ TEST_F(ProgramRun, BossHallsLycanDarkLordInvokesOnItsMonoliths) {
                           "Arena hook: Darklord1L.OnMonolithChosen(Darklord1L01, Monolith01)",
                           "Arena: Darklord1L01 plays Invoke\n", "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The later content's boss in the arena: its first pustule opens as it wakes
+// and it taunts; blows take the pustule to its floor, where it breaks and the
+// jump, the return to the arena's centre and the blind special follow; the
+// special's end regenerates the pustule and the next one opens.
+TEST_F(ProgramRun, ArenaVizavoBreaksAPustuleJumpsAndRegenerates) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Vizavo\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {"Arena: oArenaCenter at (",
+                                   "Arena: Vizavo01 (Vizavo) enters",
+                                   "Arena hook: Vizavo.MakeFirstPustuleVulnerable(Vizavo01)",
+                                   "Arena: Vizavo01 plays TauntDodge",
+                                   "Arena hook: Vizavo.SwitchVulnerableStage(1, 0)\n",
+                                   "Arena: Vizavo01 plays PustuleHit1\n",
+                                   "Arena: Vizavo01 plays SpecialJumpInit",
+                                   "Arena: Vizavo01 plays JumpEndMove",
+                                   "Arena: Vizavo01 plays SpecialCenterAppearL\n",
+                                   "Arena: Vizavo01 plays SpecialBlindInit\n",
+                                   "Arena: Vizavo01 plays PustuleRegeneration\n"};
+    size_t last = 0;
+    for (const char* l : inOrder) {
+        const size_t at = r.log.find(l, last);
+        ASSERT_NE(at, std::string::npos) << l << r.log;
+        last = at;
+    }
+    // The regeneration brings the life back above the broken pustule's floor (900).
+    int regenerated = 0;
+    for (size_t at = r.log.find("Arena: Vizavo01 life ", last); at != std::string::npos;
+         at = r.log.find("Arena: Vizavo01 life ", at + 1))
+        regenerated = std::max(regenerated, std::atoi(r.log.c_str() + at + std::strlen("Arena: Vizavo01 life ")));
+    EXPECT_GT(regenerated, 900) << r.log;
+    // It attacks from its range tables.
+    EXPECT_TRUE(
+        PlaysAnyOf(ArenaPlays(r, "Vizavo01"),
+                   {"CrusherShortL",   "CrusherShortR",   "StompShortL",      "StompShortR",      "SpearShortL",
+                    "SpearShortR",     "BladeMidL",       "BladeMidR",        "SwingMidL",        "SwingMidR",
+                    "DoubleSwingMidL", "DoubleSwingMidR", "CrusherShortL180", "CrusherShortR180", "StompShortL180",
+                    "StompShortR180",  "SpearShortL180",  "SpearShortR180",   "DashMoveL",        "DashMoveR",
+                    "JumpInitMoveL",   "JumpInitMoveR"}))
+        << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

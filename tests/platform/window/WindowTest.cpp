@@ -78,6 +78,12 @@ TEST_F(HeadlessWindowTest, ClientCoordinatesMapOntoTheViewSpace) {
     EXPECT_TRUE(CursorPosToView(view));
     EXPECT_FLOAT_EQ(view[0], 480);
     EXPECT_FLOAT_EQ(view[1], 120);
+    // The editor holds the mouse on a row by moving it.
+    SetMainWindowCursorPos(12, 34);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(GetMainWindowCursorPos(&cx, &cy));
+    EXPECT_EQ(cx, 12);
+    EXPECT_EQ(cy, 34);
 
     // A minimised window has no client to divide by.
     HeadlessSetShowState(SHOW_MINIMIZED);
@@ -119,6 +125,7 @@ const WindowBackendOps FakeDisplay::ops = {
     [](int* x, int* y) { return *x = 7, *y = 8, true; },
     [](int* w, int* h) { *w = 2560, *h = 1440; },
     [](int* w, int* h) { *w = 5120, *h = 1440; },
+    nullptr,
     nullptr,
     nullptr,
 };

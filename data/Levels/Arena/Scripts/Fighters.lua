@@ -511,7 +511,23 @@ ArenaFighters.KINDS = {
                    MinTimeBetweenBlock = 2 },
         attack = { 2, 1, 3, 3, 1.0 },
         life = 1000,
-        libraries = { { "Levels/Arena/Scripts/SkeletonWarrior.lua", "ArenaSkeletonWarrior" } },
+        -- with "ArenaDLC" at "1" the warrior is the later content's
+        libraries = { { "Levels/Arena/Scripts/SkeletonWarrior.lua", "ArenaSkeletonWarrior" },
+                      { "Levels/Arena/Scripts/LaterPack.lua", "ArenaLaterPack" } },
+        hooks = { "TwisterHit" },
+    },
+    -- The flame skeleton: the later warrior without the twister, in flames.
+    SkeletonFlame = {
+        class = "SkeletonFlame",
+        radius = 50,
+        tuning = { ShieldLife = 100, MinTimeBetweenAirAttacks = 5, CheckPlayerJumpTime = 20,
+                   PlayerJumpRatioToAttack = 50, TimeBetweenDashes = 4, TimeBetweenTwisters = 6,
+                   ReactionAgainstHitProb = 0.8, BlockAgainstDodgeProb = 0.5, FakeDeathRecoverPerc = 40,
+                   MinTimeBetweenBlock = 2 },
+        attack = { 2, 1, 3, 3, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/Arena/Scripts/SkeletonWarrior.lua", "ArenaSkeletonWarrior" },
+                      { "Levels/Arena/Scripts/LaterPack.lua", "ArenaLaterPack" } },
         hooks = { "TwisterHit" },
     },
     -- The scarecrow: its wheel's and dash's damage and its stakes are the
@@ -1090,7 +1106,98 @@ ArenaFighters.CLASSES = {
     },
 }
 
+-- The later content's boss: its range-table attacks with their sides and
+-- turned variants, the jump and the specials in sequence (each end starts
+-- the next step), the pustule hits, regeneration, taunts and air attacks.
+do
+    local actions, events, runs = {}, {}, {}
+    local function add(name, ...)
+        actions[#actions + 1] = name
+        runs[name] = true
+        for _, e in ipairs({ ... }) do
+            events[#events + 1] = { name, e[1], e[2] }
+        end
+    end
+    local after = { "OnAfterAttack", 0.95 }
+    for _, w in ipairs({ "CrusherShort", "StompShort", "SpearShort" }) do
+        for _, s in ipairs({ "L", "R", "L180", "R180" }) do
+            add(w .. s, after)
+        end
+    end
+    for _, w in ipairs({ "BladeMid", "SwingMid", "DoubleSwingMid", "SpearLong", "FrontFlailLong", "DeathArcLong",
+                         "SpearXL", "FrontFlailXL", "DeathArcXL", "DashMove", "JumpInitMove", "ClawAir",
+                         "SwingAir" }) do
+        for _, s in ipairs({ "L", "R" }) do
+            add(w .. s, after)
+        end
+    end
+    for _, n in ipairs({ "SwingMidL180", "SwingMidR180", "DoubleSwingMidL180", "DoubleSwingMidR180",
+                         "DeathArcLongL140", "DeathArcLongR140", "DeathArcXLL130", "DeathArcXLR130",
+                         "SwingAirL180", "SwingAirR180" }) do
+        add(n, after)
+    end
+    for _, s in ipairs({ "L", "R" }) do
+        add("SpecialJumpInit" .. s, { "OnJumpInit", 0.9 })
+        add("JumpEndMove" .. s, { "OnLaunchSpecialJumpAppear", 0.95 })
+        add("SpecialCenterAppear" .. s, { "StartSpecialAttack", 0.95 })
+        add("TauntAttack" .. s)
+        add("TauntDodge" .. s)
+        add("BlindInit" .. s)
+        add("BlindEnd" .. s)
+    end
+    for _, n in ipairs({ "SpecialBlindInit", "SpecialRocksInit", "SpecialMonolithInit", "SpecialSpearsInit" }) do
+        add(n, { "EndSpecialAttack", 0.95 })
+    end
+    for _, n in ipairs({ "SpecialBlindHit", "PustuleHitFirst", "PustuleHit1", "PustuleHit2", "PustuleHit3",
+                         "PustuleHit4", "PustuleHit5" }) do
+        add(n)
+    end
+    add("PustuleRegeneration", { "DoEffectivePustuleRegeneration", 0.2 })
+    actions[#actions + 1] = "RelaxL"
+    actions[#actions + 1] = "RelaxR"
+    actions[#actions + 1] = "BlindL"
+    actions[#actions + 1] = "BlindR"
+    ArenaFighters.CLASSES.Vizavo = {
+        life = 1000, radius = 120, speed = { 250, 500 }, idle = "RelaxL", actions = actions, events = events,
+        runsOut = runs, loops = { "RelaxL", "RelaxR", "BlindL", "BlindR" },
+    }
+    -- Its pustules' floors are shares of its full life; its jump lasts 3 s.
+    ArenaFighters.KINDS.Vizavo = {
+        class = "Vizavo",
+        radius = 120,
+        tuning = { Pustule1Perc = 0.9, Pustule2Perc = 0.75, Pustule3Perc = 0.55, Pustule4Perc = 0.35,
+                   Pustule5Perc = 0.15, PustuleRegenerationPerc = 0.5, JumpingTime = 3, LastPhaseSpeed = 1.3,
+                   MaxTimeWithoutTaunt1 = 12, MaxTimeWithoutTaunt2 = 8, NumDodgesToTaunt1 = 6,
+                   NumDodgesToTaunt2 = 4, NumDamagesToTaunt1 = 3, NumDamagesToTaunt2 = 2,
+                   SameAttackDistanceLimit = 4, TimeBetweenApproach = 15, EnableRangeCheck = 1,
+                   MaxDashAngleDiff = 30, MinDistanceToDash = 600, AirAttackProb = 0.5,
+                   CrazyThresholdPercent = 0,
+                   AttDistMin_CrusherShort = 0, AttDistMax_CrusherShort = 800,
+                   AttDistMin_StompShort = 0, AttDistMax_StompShort = 800,
+                   AttDistMin_SpearShort = 300, AttDistMax_SpearShort = 800,
+                   AttDistMin_BladeMid = 800, AttDistMax_BladeMid = 1750,
+                   AttDistMin_SwingMid = 800, AttDistMax_SwingMid = 1750,
+                   AttDistMin_DoubleSwingMid = 800, AttDistMax_DoubleSwingMid = 1750,
+                   AttDistMin_SpearLong = 1750, AttDistMax_SpearLong = 2500,
+                   AttDistMin_FrontFlailLong = 1750, AttDistMax_FrontFlailLong = 2500,
+                   AttDistMin_DeathArcLong = 1750, AttDistMax_DeathArcLong = 2500,
+                   AttDistMin_SpearXL = 2500, AttDistMax_SpearXL = 3000,
+                   AttDistMin_FrontFlailXL = 2500, AttDistMax_FrontFlailXL = 3000,
+                   AttDistMin_DeathArcXL = 2500, AttDistMax_DeathArcXL = 3000,
+                   AttDistMin_DashMove = 3000, AttDistMax_DashMove = 10000,
+                   AttDistMin_JumpInitMove = 3000, AttDistMax_JumpInitMove = 10000 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        blow = 40,
+        libraries = { { "Levels/BossHalls/Scripts/Vizavo.lua", "BossVizavo" } },
+        hooks = { "SwitchVulnerableStage", "OnInitChocoPlastasCamera", "OnInitCylinderCamera", "FirstTauntCamOn" },
+    }
+end
+
 -- The frame event that reports each action as it starts.
+-- The flame skeleton plays the skeleton warrior's actions from its own model.
+ArenaFighters.CLASSES.SkeletonFlame = ArenaFighters.CLASSES.SkeletonWarrior
+
 ArenaFighters.PLAYS_EVENT = "init.ArenaPlays"
 
 local function isAttack(name)

@@ -244,7 +244,28 @@ end
 
 function init.WhipHit(owner, hit, time, vx, vy, vz, x, y, z, tested)
     print(string.format("Whip: Kestrel hits %s at (%.0f, %.0f, %.0f)", hit.Name, x, y, z))
+    init.WhipSpark()
     return 0
+end
+
+-- The spark at the whip's tip: its sparks keep coming, so it is put out
+-- after half a second.
+local SPARK_KEY = "EFFECT_WHIPIMPACT\183Spark"
+
+function init.WhipSpark()
+    if FX.IsEffectID("WhipSpark") then
+        FX.EndEffect(SPARK_KEY, "WhipSpark")
+    end
+    if FX.BeginEffect(SPARK_KEY, "WhipSpark", "") then
+        print("FX: whip spark at the tip")
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "whipspark", "init.WhipSparkOut")
+    end
+end
+
+function init.WhipSparkOut()
+    if FX.IsEffectID("WhipSpark") then
+        FX.EndEffect(SPARK_KEY, "WhipSpark")
+    end
 end
 
 -- The "Hit" button's press: the whip attack.
@@ -263,7 +284,8 @@ end
 -- The statue's class: a walking figure on Kestrel's rig and idle pose.
 local function statueClass()
     if Act.GetClass("Statue") == nil and Act.CreateClass("Statue") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.m3d")
+        -- The statues' own figure: Kestrel's, with the eye the nave's beam leaves from.
+        Act.SetCls("ModelFilePath", "Models/Chars/Statue/Statue.M3D")
         Act.CreateAction("Relax")
         Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         -- a raised statue drops onto the floor in its pose
@@ -322,7 +344,42 @@ local function armKestrel(kestrel)
                         weapons.Slot00AmmoLoaded, weapons.Ammo00))
 end
 
+-- Each shot looses a bolt that flies from Kestrel's chest to where the ray
+-- ended, carrying a smoke trail; it is gone when it arrives.
+local BOLT_KEY = "EFFECT_MISSILETRAIL\183Bolt"
+
+local function looseBolt(x, y, z)
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    init.boltCount = (init.boltCount or 0) + 1
+    local name = "KestrelBolt" .. init.boltCount
+    local from = V3D(kestrel.Pos.x, kestrel.Pos.y + 140, kestrel.Pos.z)
+    local dx, dy, dz = x - from.x, y - from.y, z - from.z
+    local d = math.max(math.sqrt(dx * dx + dy * dy + dz * dz), 1)
+    local bolt = Game.CreateEntity(name, "Missile", from)
+    bolt.CharColMode = 0
+    bolt.TimeToExplode = d / 3000
+    bolt.OnExplode = "init.BoltArrived"
+    bolt.Vel = V3D(dx / d * 3000, dy / d * 3000, dz / d * 3000)
+    if FX.BeginEffect(BOLT_KEY, name .. "Trail", "0.02#" .. name) then
+        print("FX: missile trail on " .. name)
+    end
+end
+
+function init.BoltArrived(bolt, x, y, z)
+    bolt:Del()
+end
+
 function init.KestrelShot(owner, target, x, y, z, ray)
+    looseBolt(x, y, z)
+    -- A bolt that passes through the window's glass breaks it there.
+    local shooter = Game.GetEntity(owner)
+    if shooter ~= nil and x ~= nil and init.BreakGlass ~= nil then
+        local p = shooter.Pos
+        init.BreakGlass(V3D(p.x, p.y + 150, p.z), V3D(x, y, z))
+    end
     if target ~= "" then
         print(string.format("Shot: Kestrel hits %s at (%.0f, %.0f, %.0f)", target, x, y, z))
         init.BoltMarks(target)
@@ -399,6 +456,10 @@ function init.KestrelWeaponDemo(slot)
     if t >= 15.5 and not init.kestrelStruck then
         init.kestrelStruck = true
         weapons:CheckMeleeTarget(0, 1)
+        -- the punch's streak from his right hand, for half a second
+        if FX.BeginEffect("EFFECT_EDGETRAIL\183Fist", "KestrelFist", "0.5,Kestrel#DC_Whip1") then
+            print("FX: edge trail on Kestrel's fist")
+        end
     end
     -- The sample swing sweeps an arc at arm height on the side the view turns
     -- away from: the statue steps into it before "Hit" is pressed.
@@ -1219,6 +1280,29 @@ end
 -- the switch back to the bolt then shows the weapon in the hands.
 function init.HandsEvent(entity, name, time)
     print("Hands: " .. name)
+    if name == "Show" and not init.handsArmSeen then
+        -- The arms rise through the show: their reach from the root is read
+        -- twice on the drawn animation's clock.
+        init.handsArmSeen = true
+        Game.AddScheduledFunc(Game.GetTime() + 0.15, "handsarm1", "init.HandsArm")
+        Game.AddScheduledFunc(Game.GetTime() + 0.35, "handsarm2", "init.HandsArm")
+    end
+end
+
+function init.HandsArm()
+    local hands = Game.GetEntity("0Hands")
+    local arm, root = hands and hands["NodePos_ArmR"], hands and hands["NodePos_DC_Root"]
+    if arm == nil or root == nil then
+        print("Hands: no arm to watch")
+        return
+    end
+    local dx, dy, dz = arm.x - root.x, arm.y - root.y, arm.z - root.z
+    local reach = math.sqrt(dx * dx + dy * dy + dz * dz)
+    if init.handsReach == nil then
+        init.handsReach = reach
+    else
+        print(string.format("Hands: the arm rose by %.1f", init.handsReach - reach))
+    end
 end
 
 local function readyHands(kestrel)
@@ -1824,6 +1908,58 @@ function init.ForceTombView()
     print("Camera: tomb view")
 end
 
+-- The altar's particle systems up close, asked for by a start-up console
+-- line (AltarView = true): the view over the altar at once, the HUD layers
+-- hidden, and two seconds later the fire with its smoke and sparks, the
+-- rays' fan and the beam towards the lantern (AltarFX names others), all
+-- placed at "DM_Altar", so the frames before and after show what they add.
+local ALTAR_FX = {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml",
+                  "FX/Altar/Rays.ps.xml", "FX/Beam/Beam.ps.xml"}
+
+local function altarPoint()
+    Game.StartDummySearch("DM_Altar")
+    local _, altar = Game.NextDummySearch()
+    return altar or V3D(2500, 0, 90)
+end
+
+function init.ForceAltarView()
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    local altar = altarPoint()
+    local eye = AltarEye or V3D(altar.x - 350, altar.y + 260, altar.z + 330)
+    local at = AltarAt or V3D(altar.x, altar.y + 50, altar.z)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    print("Camera: altar view")
+    Game.AddScheduledFunc(Game.GetTime() + 2, "altarfx", "init.LightAltar")
+end
+
+function init.LightAltar()
+    local altar = altarPoint()
+    local placed = 0
+    for i, file in ipairs(AltarFX or ALTAR_FX) do
+        local key, name = "EFFECT_PARTICLES\183Altar" .. i, "AltarFX" .. i
+        FX.InitEffect(key, 1, file)
+        if FX.BeginEffect(key, name) then
+            -- The beam's points run in the level's axes, from the altar to the lantern.
+            if file == "FX/Beam/Beam.ps.xml" then
+                FX.SetEffect(key, name, string.format("MatrixTranslation (%f,%f,%f)", altar.x, altar.y, altar.z))
+            else
+                FX.SetEffect(key, name, "MatrixFromDummy DM_Altar")
+            end
+            placed = placed + 1
+        end
+    end
+    print(string.format("Crypt: %d particle systems at the altar", placed))
+end
+
 -- The eye's adaptation, asked for by a start-up console line (AisleTurn =
 -- true; AisleTurn = "wall" stays): the view faces the dark aisle's wall, then
 -- a second later turns down the row to the cloister, and half a second after
@@ -2368,16 +2504,202 @@ function init.WispArrived(who)
     print("FX: wisp reached " .. tostring(who))
 end
 
+-- Kestrel's whip: the chain and its ribbon follow him from the start and
+-- show only while a whip action runs. Two seconds in, a grenade is thrown
+-- from beside him; its trail blinks and beeps faster as the fuse runs down
+-- and goes with the grenade.
+local GRENADE_KEY = "EFFECT_GRENADETRAIL"
+
+function init.CryptWhipEffects()
+    FX.InitEffect("EFFECT_EDGETRAIL\183Fist", 1, "FX/Crypt/FistEdge.ps.xml#(0,0,10)")
+    local chain = FX.BeginEffect("EFFECT_WHIP", "KestrelChain", "Kestrel")
+    local ribbon = FX.BeginEffect("EFFECT_SPLINETRAIL\183Whip", "KestrelWhipTrail", "Kestrel")
+    print(string.format("FX: whip chain %s, whip trail %s", chain and "on Kestrel" or "refused",
+                        ribbon and "on Kestrel" or "refused"))
+end
+
+function init.ThrowGrenade()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    Sound.LoadSound("Sounds/FX/GrenadeBeep.wav")
+    local p = kestrel.Pos
+    local grenade = Game.CreateEntity("Grenade1", "Missile", V3D(p.x, p.y + 120, p.z))
+    grenade.CharColMode = 0
+    grenade.TimeToExplode = 3
+    grenade.bBounceOnHit = true
+    grenade.OnExplode = "init.GrenadeExploded"
+    grenade.Gravity = -600
+    grenade.Vel = V3D(0, 400, -300)
+    if FX.BeginEffect(GRENADE_KEY, "GrenadeTrail1") then
+        FX.SetEffect(GRENADE_KEY, "GrenadeTrail1", "Do 0.02#Grenade1")
+        print("FX: grenade trail on Grenade1")
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "grenadewatch", "init.GrenadeTrailWatch")
+    end
+end
+
+function init.GrenadeExploded(grenade, x, y, z)
+    print(string.format("FX: Grenade1 explodes at (%.0f, %.0f, %.0f)", x, y, z))
+    grenade:Del()
+end
+
+function init.GrenadeTrailWatch()
+    if FX.IsEffectID("GrenadeTrail1") then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "grenadewatch", "init.GrenadeTrailWatch")
+    else
+        print("FX: grenade trail gone")
+    end
+end
+
+-- The crypt's lights and souls: each torch flickers with a warm light, the
+-- eye of the first nave statue casts a beam across the nave, a crystal spins
+-- over the altar, Kestrel trails a phantom image as he moves and, 2 s after
+-- the start, a soul flies from the chest to him.
+local TORCH_LIGHT_KEY, BEAM_KEY = "EFFECT_LIGHT\183Torch", "EFFECT_LIGHTBEAM\183Statue"
+local CRYSTAL_KEY, SOUL_KEY = "EFFECT_MODEL\183Crystal", "EFFECT_SOULSUCKER\183Soul"
+local PHANTOM_KEY = "EFFECT_PHANTOM_TRAIL"
+
+function init.CryptLights()
+    FX.InitEffect(TORCH_LIGHT_KEY, 3)
+    local lit = 0
+    for i = 1, ReadmeView and 0 or 3 do
+        local at = dummyAt(string.format("DM_Torch%d", i))
+        local name = "CryptTorchLight" .. i
+        if at ~= nil and FX.BeginEffect(TORCH_LIGHT_KEY, name) then
+            FX.SetEffect(TORCH_LIGHT_KEY, name, string.format("Translation (%f,%f,%f)", at.x, at.y + 40, at.z))
+            FX.SetEffect(TORCH_LIGHT_KEY, name, "ValueRamp 1 0,[600,1.2,0,(1,0.6,0.24)]")
+            FX.SetEffect(TORCH_LIGHT_KEY, name, "RandomInt 0.7,1.0,0.08")
+            lit = lit + 1
+        end
+    end
+    print(string.format("FX: %d torch lights flicker", lit))
+    FX.InitEffect(BEAM_KEY, 1, "FX/Crypt/LightBeam.ps.xml")
+    if FX.BeginEffect(BEAM_KEY, "StatueBeam", "NaveStatue1#DC_Eye") then
+        for _, command in ipairs({"LightRadius 250", "LightColor (1, 0.85, 0.6)", "LightIntensity 1.5",
+                                  "LightBoxSide 40", "FadeIn 2"}) do
+            FX.SetEffect(BEAM_KEY, "StatueBeam", command)
+        end
+        print("FX: the statue's eye casts its beam")
+    else
+        print("FX: the statue's eye has no beam")
+    end
+    FX.InitEffect(CRYSTAL_KEY, 1, "Models/FX/Crystal/Crystal.M3D")
+    local altar = dummyAt("DM_Altar") or V3D(2500, 0, 90)
+    if FX.BeginEffect(CRYSTAL_KEY, "AltarCrystal") then
+        FX.SetEffect(CRYSTAL_KEY, "AltarCrystal", string.format("MatrixTranslation (%f,%f,%f)", altar.x, altar.y + 160, altar.z))
+        FX.SetEffect(CRYSTAL_KEY, "AltarCrystal", "SetAnim Models/FX/Crystal/Spin.M3D 1")
+        FX.SetEffect(CRYSTAL_KEY, "AltarCrystal", "PlayAnim Spin")
+        print("FX: the crystal spins over the altar")
+    end
+    FX.InitEffect(PHANTOM_KEY, 1)
+    if FX.BeginEffect(PHANTOM_KEY, "KestrelPhantom", "Kestrel") then
+        FX.SetEffect(PHANTOM_KEY, "KestrelPhantom", "Multiplier 0.05")
+        FX.SetEffect(PHANTOM_KEY, "KestrelPhantom", "Intensity 0.6")
+        FX.SetEffect(PHANTOM_KEY, "KestrelPhantom", "Smooth 0.5")
+        print("FX: Kestrel trails a phantom")
+    end
+    FX.InitEffect(SOUL_KEY, 1, "FX/Crypt/SoulTrail.ps.xml")
+end
+
+function init.CryptSoulLeavesChest()
+    local chest = Game.GetEntity("Chest")
+    if chest == nil or not FX.BeginEffect(SOUL_KEY, "ChestSoul") then
+        print("FX: no soul leaves the chest")
+        return
+    end
+    local p = chest.Pos
+    FX.SetEffect(SOUL_KEY, "ChestSoul", "Setup 1.5,40")
+    FX.SetEffect(SOUL_KEY, "ChestSoul", "DestLink Kestrel#DC_Camera")
+    FX.SetEffect(SOUL_KEY, "ChestSoul", "OnArrive init.SoulArrived")
+    FX.SetEffect(SOUL_KEY, "ChestSoul", string.format("Launch (%f,%f,%f),(0,400,0)", p.x, p.y + 60, p.z))
+    print("FX: a soul leaves the chest")
+end
+
+function init.SoulArrived(who)
+    print("FX: soul reached " .. tostring(who))
+end
+
+-- The window standing across the aisle between its two pillars: its glass
+-- is a breakable pane of the glass effect, built from the window's "Glass"
+-- node. A shot goes through it 3 s after the level starts, Kestrel's bolts
+-- break it further where they pass through it, and after 12 s the broken
+-- pieces left near the impact are swept away.
+local GLASS_KEY = "EFFECT_GLASS"
+local WINDOW_SHOT_FROM, WINDOW_SHOT_TO = V3D(1250, 170, 30), V3D(1750, 170, 30)
+
+local function placeWindow()
+    local window = placeProp("Window", 1500, 0, 0)
+    if window == nil then
+        print("Glass: no window")
+        return
+    end
+    window.Mesh = "Models/Props/Window/Window.M3D"
+    -- The glass effect's four break sounds.
+    for i = 1, 4 do
+        Sound.LoadSound("Sounds/Props/cristal_broke" .. i .. ".wav")
+    end
+    FX.InitEffect(GLASS_KEY, 1)
+    Game.AddScheduledFunc(Game.GetTime() + 0.2, "windowglass", "init.CryptWindowGlass")
+    Game.AddScheduledFunc(Game.GetTime() + 3, "windowshot", "init.CryptWindowShot")
+    Game.AddScheduledFunc(Game.GetTime() + 12, "windowclean", "init.CryptWindowClean")
+end
+
+function init.CryptWindowGlass()
+    if not FX.BeginEffect(GLASS_KEY, "CryptGlass", "FX/Glass/Glass.ps.xml") then
+        print("Glass: the window's glass cannot be built")
+        return
+    end
+    FX.SetEffect(GLASS_KEY, "CryptGlass", "BuildFromModelEntity Window#Glass")
+    -- The pane stands in for the model's own glass from now on.
+    local window = Game.GetEntity("Window")
+    if window ~= nil then
+        window.bShowNode_Glass = false
+    end
+    print("Glass: the window's pane is built")
+end
+
+-- A segment's break command, when the glass is up.
+function init.BreakGlass(from, to)
+    if not FX.IsEffectID("CryptGlass") then
+        return false
+    end
+    FX.SetEffect(GLASS_KEY, "CryptGlass", string.format("TryToBreak_Proyectile (%f,%f,%f),(%f,%f,%f)",
+                                                         from.x, from.y, from.z, to.x, to.y, to.z))
+    return true
+end
+
+function init.CryptWindowShot()
+    local from, to = WINDOW_SHOT_FROM, WINDOW_SHOT_TO
+    if init.BreakGlass(from, to) then
+        local k = (1500 - from.x) / (to.x - from.x)
+        print(string.format("Glass: Window shot at (%.0f, %.0f, %.0f)", 1500, from.y + k * (to.y - from.y),
+                            from.z + k * (to.z - from.z)))
+    end
+end
+
+function init.CryptWindowClean()
+    if FX.IsEffectID("CryptGlass") then
+        FX.SetEffect(GLASS_KEY, "CryptGlass", "Explode_Clean (1500,170,30),300")
+        print("Glass: the broken pieces by the impact are swept away")
+    end
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 function Level.KestrelArrives(kestrel)
     readyPlayer(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptparticles", "init.CryptParticles")
     init.CryptCombatEffects()
+    Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptlights", "init.CryptLights")
+    Game.AddScheduledFunc(Game.GetTime() + 2, "cryptsoul", "init.CryptSoulLeavesChest")
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptparticlequeries", "init.CryptParticleQueries")
+    Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptwhip", "init.CryptWhipEffects")
+    Game.AddScheduledFunc(Game.GetTime() + 2, "cryptgrenade", "init.ThrowGrenade")
     init.CryptPostEffects()
     init.CryptVegetation()
     placeOssuaryProps()
     placeExitSign()
+    placeWindow()
     -- In the crypt the carrier's bench has its model: its wheels roll as it travels.
     local bench = Game.GetEntity("Bench")
     if bench ~= nil then
@@ -2397,6 +2719,9 @@ function Level.KestrelArrives(kestrel)
     end
     if ReadmeView then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "readmeview", "init.ReadmeView")
+    end
+    if AltarView then
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "altarview", "init.ForceAltarView")
     end
 end
 

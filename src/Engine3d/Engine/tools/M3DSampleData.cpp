@@ -421,6 +421,10 @@ Scene WalkerModel() {
     const float heights[4] = {90, 95, 120, 160};
     for (int b = 0; b < 4; ++b)
         s.objects.push_back(Node(bones[b], b == 0 ? "DC_Root" : bones[b - 1], {0, 0, heights[b]}));
+    // The right arm hangs at the side from the shoulder to the elbow and on to the hand.
+    const float armX = -29, shoulder = 150, elbow = 120, hand = 85;
+    s.objects.push_back(Node("Bip01 R UpperArm", "Bip01 Spine", {armX, 0, shoulder}));
+    s.objects.push_back(Node("Bip01 R Forearm", "Bip01 R UpperArm", {armX, 0, elbow}));
     Object body = Node("Body", "DC_Root", {0, 0, 0});
     body.kind = "Geometria";
     Mesh& m = body.mesh;
@@ -455,6 +459,40 @@ Scene WalkerModel() {
             m.normals.push_back({n, n, n});
             m.normals.push_back({n, n, n});
         }
+    // The arm: a square tube of three rings, the shoulder's shared with the
+    // spine, the elbow's between the two arm bones and the hand's on the
+    // forearm alone, so a turned forearm bends the arm at the elbow.
+    const int armFirst = int(m.vertices.size());
+    const float armZ[3] = {shoulder, elbow, hand};
+    const std::vector<Influence> armWeights[3] = {{{"Bip01 R UpperArm", 0.6f}, {"Bip01 Spine", 0.4f}},
+                                                  {{"Bip01 R Forearm", 0.5f}, {"Bip01 R UpperArm", 0.5f}},
+                                                  {{"Bip01 R Forearm", 1.0f}}};
+    const float corners[4][2] = {{6, 6}, {-6, 6}, {-6, -6}, {6, -6}};
+    for (int r = 0; r < 3; ++r)
+        for (const auto& c : corners) {
+            m.vertices.push_back({armX + c[0], c[1], armZ[r]});
+            m.weights.push_back(armWeights[r]);
+        }
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 4; ++k) {
+            const int a = armFirst + r * 4 + k, b = armFirst + r * 4 + (k + 1) % 4, c = a + 4, d = b + 4;
+            m.faces.push_back({a, b, d, 0});
+            m.faces.push_back({a, d, c, 0});
+            m.uvFaces.push_back({0, 1, 2});
+            m.uvFaces.push_back({0, 2, 3});
+            const float mid = 6.2831853f * (float(k) + 0.5f) / 4;
+            const Vec3 n{std::cos(mid + 0.7853982f), std::sin(mid + 0.7853982f), 0};
+            m.normals.push_back({n, n, n});
+            m.normals.push_back({n, n, n});
+        }
+    // The hand's end.
+    const int h = armFirst + 8;
+    m.faces.push_back({h, h + 2, h + 1, 0});
+    m.faces.push_back({h, h + 3, h + 2, 0});
+    m.uvFaces.push_back({0, 1, 2});
+    m.uvFaces.push_back({0, 2, 3});
+    m.normals.push_back({Vec3{0, 0, -1}, Vec3{0, 0, -1}, Vec3{0, 0, -1}});
+    m.normals.push_back({Vec3{0, 0, -1}, Vec3{0, 0, -1}, Vec3{0, 0, -1}});
     s.objects.push_back(body);
     return WhiteVertexColours(s);
 }
@@ -793,6 +831,38 @@ Scene BenchModel() {
     return WhiteVertexColours(s);
 }
 
+// A window to stand across a hall: a wooden frame round a "Glass" node of one
+// quad (two triangles of their own, six vertices), from which the glass
+// effect builds its breakable pane. File axes: the pane lies in x = 0.
+Scene WindowModel() {
+    Scene s;
+    s.sceneName = "Window.max";
+    s.materials = {Textured("Wood", "rgb_ground.tga"), Textured("Pane", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    for (int side = 0; side < 2; ++side) {
+        Object post = Geometry(side ? "PostR" : "PostL", Box(6, 6, 310, 0), "DC_Root");
+        post.pivot.position = {0, side ? 208.0f : -208.0f, 0};
+        s.objects.push_back(post);
+        Object bar = Geometry(side ? "Lintel" : "Sill", Box(6, 214, 6, 0), "DC_Root");
+        bar.pivot.position = {0, 0, side ? 300.0f : 34.0f};
+        s.objects.push_back(bar);
+    }
+    Mesh pane;
+    pane.material = 1;
+    const Vec3 a{0, -200, 40}, b{0, 200, 40}, c{0, 200, 300}, d{0, -200, 300};
+    pane.vertices = {a, b, c, a, c, d};
+    // The second triangle's map is cut apart from the first's (its shared
+    // corners a hair off), as a modeller's unwelded quad comes: the mesh keeps
+    // six vertices and the glass effect merges the corners that coincide.
+    pane.uvs = {{0, 0}, {1, 0}, {1, 1}, {0.002f, 0}, {0.998f, 1}, {0, 1}};
+    pane.faces = {{0, 1, 2, 0}, {3, 4, 5, 0}};
+    pane.uvFaces = {{0, 1, 2}, {3, 4, 5}};
+    const Vec3 n{1, 0, 0};
+    pane.normals = {{n, n, n}, {n, n, n}};
+    s.objects.push_back(Geometry("Glass", pane, "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
 // A hanging sign ("Cartel"): a post, an arm and a board hung from the arm's
 // end, whose spring lets it swing under its weight and in the wind.
 Scene SignModel() {
@@ -844,6 +914,17 @@ Scene FlameModel() {
     return WhiteVertexColours(s);
 }
 
+// A whip chain's link (about as long as the chain effect spaces its links)
+// and the heavier head at the chain's end, each one box round its origin.
+Scene ChainModel(const char* sceneName, float half, float length) {
+    Scene s;
+    s.sceneName = sceneName;
+    s.materials = {Textured("Chain", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Link", CentredBox(half, length, half, 0), "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
 Scene PhantomModel() {
     Scene s;
     s.sceneName = "Phantom.max";
@@ -857,6 +938,60 @@ Scene PhantomModel() {
     head.pivot.position = {0, 0, 128};
     s.objects.push_back(head);
     return WhiteVertexColours(s);
+}
+
+// The light effects' model: one warm omni light the effects drive, nothing drawn.
+Scene LightingModel() {
+    Scene s;
+    s.sceneName = "Lighting.max";
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object light = Node("Light", "DC_Root", {0, 0, 0});
+    light.kind = "Luz";
+    light.light.colour = {1.0f, 1.0f, 1.0f};
+    light.light.attenuation = true;
+    light.light.attStart = 20;
+    light.light.attEnd = 300;
+    s.objects.push_back(light);
+    return s;
+}
+
+// A small pale crystal on its root; the soul's carries the two nodes its
+// trail's emitters follow.
+Scene CrystalModel(const std::string& sceneName, float size, bool links) {
+    Scene s;
+    s.sceneName = sceneName;
+    s.materials = {Textured("Crystal", "rgb_white.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object body = Node("Crystal", "DC_Root", {0, 0, 0});
+    body.kind = "Geometria";
+    body.mesh = Box(size * 0.4f, size * 0.4f, size, 0);
+    s.objects.push_back(body);
+    if (links) {
+        s.objects.push_back(Node("DC_Link_01", "DC_Root", {0, 0, size * 0.5f}));
+        s.objects.push_back(Node("DC_Link_02", "DC_Root", {0, 0, -size * 0.5f}));
+    }
+    return WhiteVertexColours(s);
+}
+
+// One turn of the crystal about its upright axis.
+void SpinCrystal(Object* o) {
+    if (o->name != "DC_Root")
+        return;
+    const int frames = int(o->transform[7].values.size());
+    for (int f = 0; f < frames; ++f) {
+        o->transform[4].values[size_t(f)] = 0;
+        o->transform[5].values[size_t(f)] = 0;
+        o->transform[6].values[size_t(f)] = 1;
+        o->transform[7].values[size_t(f)] = 6.2831853f * float(f) / float(frames - 1);
+    }
+}
+
+// The crypt's statues: Kestrel's figure with an eye the light beam leaves from.
+Scene StatueModel() {
+    Scene s = KestrelModel();
+    s.sceneName = "statue.max";
+    s.objects.push_back(Node("DC_Eye", "DC_Root", {0, 0, 160}));
+    return s;
 }
 
 // A portal standing in the plane x = at (file axes) between two sectors,
@@ -2006,7 +2141,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     // The player's one model file: his class, the HUD's head item and the menu
     // book's page scene all load it (data names ignore case).
     files.emplace_back("Models/Chars/Kestrel/Kestrel.m3d", Write(kestrel, binary));
-    files.emplace_back("Models/Chars/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    // The crypt's phantom trail draws him through his phantom controller.
+    files.emplace_back("Models/Chars/Kestrel/Kestrel.INI",
+                       "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n\n[ModelFX]\nPhantom=YES\n");
     files.emplace_back("Models/Chars/Kestrel/Relax.M3D", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     // The page scene's idle, under its own name.
     files.emplace_back("Models/Chars/Kestrel/Anm/B_Relax.m3d", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
@@ -2426,6 +2563,34 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     };
     for (const sCreature& c : warriors)
         writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    // The flame skeleton: the same figure and actions, burning red.
+    for (sCreature c : warriors) {
+        c.name = "SkeletonFlame";
+        c.bitmap = "rgb_darkred.tga";
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    }
+    // The later content's boss: every attack of its range tables with its
+    // sides and turned variants, its jump, centre appearances and specials,
+    // the pustule hits and regeneration, taunts, relaxes and air attacks.
+    const sCreature laterBoss[] = {
+        {"Vizavo", "rgb_darkred.tga", 120, 120, 420, false,
+         {"CrusherShortL", "CrusherShortL180", "CrusherShortR", "CrusherShortR180", "StompShortL",
+          "StompShortL180", "StompShortR", "StompShortR180", "SpearShortL", "SpearShortL180", "SpearShortR",
+          "SpearShortR180", "BladeMidL", "BladeMidR", "SwingMidL", "SwingMidR", "DoubleSwingMidL",
+          "DoubleSwingMidR", "SwingMidL180", "SwingMidR180", "DoubleSwingMidL180", "DoubleSwingMidR180",
+          "SpearLongL", "SpearLongR", "FrontFlailLongL", "FrontFlailLongR", "DeathArcLongL", "DeathArcLongR",
+          "DeathArcLongL140", "DeathArcLongR140", "SpearXLL", "SpearXLR", "FrontFlailXLL", "FrontFlailXLR",
+          "DeathArcXLL", "DeathArcXLR", "DeathArcXLL130", "DeathArcXLR130", "DashMoveL", "DashMoveR",
+          "JumpInitMoveL", "JumpInitMoveR", "SpecialJumpInitL", "SpecialJumpInitR", "JumpEndMoveL", "JumpEndMoveR",
+          "SpecialCenterAppearL", "SpecialCenterAppearR", "SpecialBlindInit", "SpecialRocksInit",
+          "SpecialMonolithInit", "SpecialSpearsInit", "SpecialBlindHit", "PustuleHitFirst", "PustuleHit1",
+          "PustuleHit2", "PustuleHit3", "PustuleHit4", "PustuleHit5", "PustuleRegeneration", "TauntAttackL",
+          "TauntAttackR", "TauntDodgeL", "TauntDodgeR", "RelaxL", "RelaxR", "ClawAirL", "ClawAirR", "SwingAirL",
+          "SwingAirR", "SwingAirL180", "SwingAirR180", "BlindL", "BlindR", "BlindInitL", "BlindInitR", "BlindEndL",
+          "BlindEndR"}},
+    };
+    for (const sCreature& c : laterBoss)
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
     // The rag doll (its figure is also its ball's), its small quick bugs and
     // the black knight with its armour phases' actions and bug call.
     const sCreature dolls[] = {
@@ -2643,6 +2808,11 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Tree/Tree.INI", "[Model]\nTexturePath=Models/Props/Tree/\n");
     files.emplace_back("Models/Props/Tree/bark.tga", Targa(32, 32, Bark));
     files.emplace_back("Models/Props/Tree/leaf.tga", Targa32(32, 32, LeafPicture));
+    files.emplace_back("Models/FX/Chain/AldricChainA.M3D", Write(ChainModel("AldricChainA.max", 2.5f, 8), binary));
+    files.emplace_back("Models/FX/Chain/AldricChainA.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/FX/Chain/AldricChainHeadA.M3D",
+                       Write(ChainModel("AldricChainHeadA.max", 5, 6), binary));
+    files.emplace_back("Models/FX/Chain/AldricChainHeadA.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Cobweb/Cobweb.M3D", Write(CobwebModel(), binary));
     files.emplace_back("Models/Props/Cobweb/Cobweb.INI", "[Model]\nTexturePath=Models/Props/Cobweb/\n");
     files.emplace_back("Models/Props/Cobweb/cobweb.tga", Targa32(64, 64, CobwebPicture));
@@ -2654,10 +2824,23 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         files.emplace_back(frame, Targa32(16, 32, [f](int x, int y) { return FlameFrame(f, x, y); }));
     }
     files.emplace_back("Models/Props/Flame/flame.000.txa", "[anim]\nfps=8\nciclo=0\n");
+    files.emplace_back("FX/Lighting/Lighting.M3D", Write(LightingModel(), binary));
+    files.emplace_back("FX/Lighting/Lighting.INI", "[Model]\nTexturePath=bmp/\n");
+    // Loaded as "models/fx/powercrystal/soul.m3d": data names ignore case.
+    files.emplace_back("Models/FX/PowerCrystal/Soul.m3d", Write(CrystalModel("soul.max", 12, true), binary));
+    files.emplace_back("Models/FX/PowerCrystal/Soul.INI", "[Model]\nTexturePath=bmp/\n");
+    const Scene crystal = CrystalModel("crystal.max", 40, false);
+    files.emplace_back("Models/FX/Crystal/Crystal.M3D", Write(crystal, binary));
+    files.emplace_back("Models/FX/Crystal/Crystal.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/FX/Crystal/Spin.M3D", Write(AnimationOf(crystal, 50, &SpinCrystal), binary));
+    files.emplace_back("Models/Chars/Statue/Statue.M3D", Write(StatueModel(), binary));
+    files.emplace_back("Models/Chars/Statue/Statue.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Phantom/Phantom.M3D", Write(PhantomModel(), binary));
     files.emplace_back("Models/Props/Phantom/Phantom.INI", "[Model]\nTexturePath=Levels/Crypt/Textures/\n");
     files.emplace_back("Models/Props/Bench/Bench.M3D", Write(BenchModel(), binary));
     files.emplace_back("Models/Props/Bench/Bench.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Window/Window.M3D", Write(WindowModel(), binary));
+    files.emplace_back("Models/Props/Window/Window.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Sign.m3d", Write(SignModel(), binary));
     files.emplace_back("Models/Props/Sign.INI", "[Model]\nTexturePath=bmp/\n");
     // The front-end menu's travel book and the intro book, with their state animations.

@@ -4,6 +4,7 @@
 #include "Fx/Engine/Effects/EffectBlood.h"
 #include "Fx/Engine/Effects/EffectDecalSystem.h"
 #include "Fx/Engine/Effects/EffectFollower.h"
+#include "Fx/Engine/Effects/EffectGlass.h"
 #include "Fx/Engine/Effects/EffectGlobalLight.h"
 #include "Fx/Engine/Effects/EffectHookDummy.h"
 #include "Fx/Engine/Effects/EffectImpact.h"
@@ -11,6 +12,12 @@
 #include "Fx/Engine/Effects/EffectRagdoll.h"
 #include "Fx/Engine/Effects/EffectSkyTint.h"
 #include "Fx/Engine/Effects/EffectTracer.h"
+#include "Fx/Engine/Effects/EffectLight.h"
+#include "Fx/Engine/Effects/EffectModel.h"
+#include "Fx/Engine/Effects/EffectPhantomTrail.h"
+#include "Fx/Engine/Effects/EffectTrails.h"
+#include "Fx/Engine/Effects/EffectWhip.h"
+#include "Fx/Engine/Effects/EffectSoulSucker.h"
 
 namespace {
 
@@ -37,4 +44,21 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_RAGDOLL, Make<Effects::CEffectRagdoll>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_BULLETTRACER, Make<Effects::CEffectBulletTracer>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_SHAPEDGUIDE, Make<Effects::CEffectShapedGuide>);
+    // The whip's chain and spark, and the trails.
+    Effects::SetEffectTypeFactory(Effects::EFFECT_WHIP, Make<Effects::CEffectWhip>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_WHIP_GENERIC, Make<Effects::CEffectWhipGeneric>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_WHIPIMPACT, Make<Effects::CEffectWhipImpact>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SMOOTHTRAIL, Make<Effects::CEffectSmoothTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SPLINETRAIL, Make<Effects::CEffectSplineTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_EDGETRAIL, Make<Effects::CEffectEdgeTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_MISSILETRAIL, Make<Effects::CEffectMissileTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_GRENADETRAIL, Make<Effects::CEffectGrenadeTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_MODEL, Make<Effects::CEffectModel>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_DYNAMICMODEL, Make<Effects::CEffectDynamicModel>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_LIGHT, Make<Effects::CEffectLight>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_LIGHTBEAM, Make<Effects::CEffectLightBeam>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_PHANTOM_TRAIL, Make<Effects::CEffectPhantomTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_MODELLINK, Make<Effects::CEffectModelLink>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SOULSUCKER, Make<Effects::CEffectSoulSucker>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_GLASS, Make<Effects::CEffectGlass>);
 }

@@ -205,6 +205,17 @@ void IParticleSystem::GetTypeName(char* buffer, int size) const {
         std::snprintf(buffer, size_t(size), "%s", "PARTICLESYSTEM");
 }
 
+bool IParticleSystem::InitEmpty() {
+    if (!m_borrowed)
+        UnloadSystem(m_system);
+    m_system = new CParticleSystem;
+    m_borrowed = false;
+    ParticleSystem_Unregister(m_system);
+    m_system->updateActive = false;
+    m_system->SetRenderActive(false);
+    return true;
+}
+
 bool IParticleSystem::ParseFromXML(const char* name) {
     if (!name || !*name) {
         DebugPrintf("PS: ParseFromXML without a file name\n");

@@ -321,6 +321,8 @@ public:
     // Loads the file into a new owned system, left switched off. False (the
     // handle keeps what it had) for malformed XML or another root element.
     bool ParseFromXML(const char* name);
+    // A new owned system with nothing in it (the editor starts from it), left switched off.
+    bool InitEmpty();
     // Writes the system to a data name; the old file stays whole on failure.
     bool SaveToXML(const char* name);
     bool AttachCurrent();

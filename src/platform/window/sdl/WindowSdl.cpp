@@ -173,6 +173,11 @@ void ShowCursor(bool show) {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void WarpCursor(int x, int y) {
+    if (g_window)
+        SDL_WarpMouseInWindow(g_window, x, y);
+}
+
 bool DisplayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -208,7 +213,7 @@ void VirtualScreenSize(int* w, int* h) {
 
 const WindowBackendOps kOps = {
     Create,    Destroy,           Exists,           Raise, Pump, ClientRect, ShowState, Native, Shutdown,
-    CursorPos, PrimaryScreenSize, VirtualScreenSize, Place, ShowCursor};
+    CursorPos, PrimaryScreenSize, VirtualScreenSize, Place, ShowCursor, WarpCursor};
 
 const WindowBackendOps* Start() {
     return StartVideo() ? &kOps : nullptr;

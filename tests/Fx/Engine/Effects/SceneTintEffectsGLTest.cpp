@@ -2,23 +2,16 @@
 // (EGL surfaceless): the sample sky tint shows the colour it is given and
 // follows a fade, and a lit grey sprite darkens as the light ramps down.
 // Skipped where no OpenGL context starts.
+#include "EffectsGLFixture.h"
 #include "Engine3d/Engine/Luz.h"
-#include "Engine3d/Render/CameraState.h"
-#include "Engine3d/Render/RenderCoreKit.h"
-#include "FileSys/FilePak/PackArchive.h"
-#include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectSkyTint.h"
-#include "Fx/Engine/Effects/EffectTypes.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
-#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
-#include "Fx/xmlio/xmlinput/XmlFileStreams.h"
-#include "Main/Debug/DebugOutput.h"
 
 #include <cstdlib>
 
@@ -26,40 +19,8 @@ using namespace Effects;
 
 namespace {
 
-void TintLogSink(DebugChannel, const char* text, void* user) {
-    static_cast<std::string*>(user)->append(text);
-}
-
-struct SceneTintGL : RenderCoreTest {
-    std::string log;
-    CEffectSystem* fx = nullptr;
-    bool Start() {
-        if (!UseGL(64, 64))
-            return false;
-        device->SetKeepPresentedFrame(true);
-        Restore();
-        SetDebugSink(TintLogSink, &log);
-        GetParticleVars() = ParticleVars();
-        GetParticleVars().ps_checkvisibility = 0;
-        GetParticleVars().ps_cb = 0;
-        RegisterEffectTypes();
-        ParticleSystem_Init();
-        fx = CEffectSystem::CreateInstance();
-        fx->Reset();
-        return ParticleSystem_InitRender();
-    }
-    void TearDown() override {
-        if (fx)
-            CEffectSystem::DestroyInstance();
-        ParticleSystem_CleanUpRender();
-        ParticleSystem_CleanUp();
-        XML::FlushXmlFileCache();
-        UnmountPacks();
-        SetDebugSink(nullptr, nullptr);
-        GetParticleVars() = ParticleVars();
-        SetCameraMatrices(M4D(), M4D());
-        RenderCoreTest::TearDown();
-    }
+struct SceneTintGL : EffectsGLTest {
+    bool Start() { return StartEffects(); }
     // The frame's start as the game runs it: the multiplier comes from the
     // global light.
     void BeginFrame() {

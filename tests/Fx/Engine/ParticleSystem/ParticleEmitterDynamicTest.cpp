@@ -585,8 +585,8 @@ TEST_F(DynamicEmitter, TheWispFindsItsCurveBesideItAndABrokenCurveFailsTheLoad) 
     for (int i = 0; i < 50; ++i) {
         V3D v;
         d->GeneratePosition(&v);
-        EXPECT_NEAR(std::sqrt(v.x * v.x + v.z * v.z), 1.5f, 0.05f);
-        EXPECT_NEAR(v.y, 1, 1e-5f);
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.z * v.z), 30.0f, 1.0f);
+        EXPECT_NEAR(v.y, 20, 1e-4f);
     }
     delete s;
 

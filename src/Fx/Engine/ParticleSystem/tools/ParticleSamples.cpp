@@ -6,7 +6,9 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterSuperDynamic.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterPointList.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
+#include "Fx/Engine/ParticleSystem/ParticlePointList.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRandomizeKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -170,9 +172,9 @@ PS::CParticleDynamic* Seed(PS::CParticleEmitterDynamic* e) {
     return static_cast<PS::CParticleDynamic*>(e->GetSeedParticle());
 }
 
-// The fire: flames rising from a low disc inside a narrow cone, yellow
-// turning orange and fading out red as they grow; the births and each
-// flame's alpha fade in, so a lit fire swells rather than pops.
+// The fire (centimetres, as the crypt): flames rising from a low disc inside
+// a narrow cone, yellow turning orange and fading out red as they grow; the
+// births and each flame's alpha fade in, so a lit fire swells rather than pops.
 PS::CParticleSystem* Fire() {
     PS::CParticleSystem* s = new PS::CParticleSystem;
     PS::CValueRamp* colour = AddRamp(s, "FireColor", 4);
@@ -180,8 +182,8 @@ PS::CParticleSystem* Fire() {
     AddColourKey(colour, 0.5f, V4D(1.0f, 0.5f, 0.1f, 0.8f));
     AddColourKey(colour, 1.0f, V4D(0.8f, 0.1f, 0.0f, 0.0f));
     PS::CValueRamp* size = AddRamp(s, "FireSize", 1);
-    size->AddKey(0, 0.0f, 0.3f);
-    size->AddKey(0, 1.0f, 0.8f);
+    size->AddKey(0, 0.0f, 12.0f);
+    size->AddKey(0, 1.0f, 32.0f);
     PS::CParticleEmitterDynamic* e = AddDynamic(s);
     if (!e)
         return s;
@@ -189,7 +191,7 @@ PS::CParticleSystem* Fire() {
     seed->ColorRamp = colour;
     seed->SizeRamp = size;
     seed->LifeTime = 1.0f;
-    seed->Size = 0.3f;
+    seed->Size = 12.0f;
     seed->Color = V4D(1, 0.9f, 0.2f, 1);
     e->BirthRate = e->BaseBirthRate = 40;
     e->ParticleLimit = 100;
@@ -201,21 +203,22 @@ PS::CParticleSystem* Fire() {
     e->SetTranslation(V3D(0, 0, 0));
     auto* d = static_cast<PS::CParticleDistributionCilinder*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_CILINDER));
     d->RadiusMin = 0;
-    d->RadiusMax = 0.3f;
+    d->RadiusMax = 10.0f;
     d->LengthMin = 0;
-    d->LengthMax = 0.1f;
+    d->LengthMax = 4.0f;
     auto* c = static_cast<PS::CParticleDirectionCone*>(e->SetDirection(PS::PARTICLE_DIRECTION_CONE));
     c->Vector = V3D(0, 1, 0);
     c->Angle = 0.2f;
-    c->LengthMin = 1.0f;
-    c->LengthMax = 1.5f;
+    c->LengthMin = 40.0f;
+    c->LengthMax = 60.0f;
     // The flame sheet's eight cells, played once over each flame's life.
     seed->SpriteIndexMin = 1;
     seed->SpriteIndexMax = 8;
     AddRender(s, FirstBatch(s),
               Additive("Fire", "FX/Fire/fire.tga", "StripSize=\"(0.250000,0.500000)\" Orientation=\"PARTICLE_ORIENTATION_VIEW\""));
-    // Every flame a faint warm light on the floor round the altar.
-    AddRender(s, FirstBatch(s), "Type=\"PARTICLE_RENDER_LIGHTING\" Scale=\"800\" Intensity=\"0.15\" LightAttStart=\"20\"");
+    // Every flame a faint warm light on the floor round it, reaching twenty
+    // times the flame's size.
+    AddRender(s, FirstBatch(s), "Type=\"PARTICLE_RENDER_LIGHTING\" Scale=\"20\" Intensity=\"0.15\" LightAttStart=\"20\"");
     return s;
 }
 
@@ -265,8 +268,8 @@ PS::CParticleSystem* Smoke() {
         return s;
     PS::CParticleDynamic* seed = Seed(e);
     seed->LifeTime = 6.0f;
-    seed->Size = 0.5f;
-    seed->SizeSpeed = 0.25f;
+    seed->Size = 20.0f;
+    seed->SizeSpeed = 10.0f;
     seed->Color = V4D(0.45f, 0.45f, 0.45f, 0.4f);
     e->BirthRate = e->BaseBirthRate = 3;
     e->ParticleLimit = 40;
@@ -276,23 +279,23 @@ PS::CParticleSystem* Smoke() {
     e->SetTranslation(V3D(0, 0, 0));
     auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
     d->RadiusMin = 0;
-    d->RadiusMax = 0.2f;
+    d->RadiusMax = 8.0f;
     auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
-    v->VelocityMin = V3D(0, 0.4f, 0);
-    v->VelocityMax = V3D(0, 0.7f, 0);
+    v->VelocityMin = V3D(0, 16.0f, 0);
+    v->VelocityMax = V3D(0, 28.0f, 0);
     auto* spin = AddRandomizer<PS::CParticleRandomizeFloat>(e, PS::PARTICLE_RANDOMIZE_ROTATIONSPEED);
     spin->InitRange = -0.6f;
     spin->EndRange = 0.6f;
     // The wind sets the velocity; the rise is a steady push on top of it.
     auto* chaos = AddMotion<PS::CParticleMotionChaos>(e, PS::PARTICLE_MOTION_CHAOS);
-    chaos->Power = 0.05f;
+    chaos->Power = 2.0f;
     chaos->Speed = 1.5f;
     chaos->TimeStep = 0.25f;
     AddMotion<PS::CParticleMotionWind>(e, PS::PARTICLE_MOTION_WIND)->Strength = 0.3f;
-    AddMotion<PS::CParticleMotionVector>(e, PS::PARTICLE_MOTION_VECTOR)->Vector = V3D(0, 0.5f, 0);
+    AddMotion<PS::CParticleMotionVector>(e, PS::PARTICLE_MOTION_VECTOR)->Vector = V3D(0, 20.0f, 0);
     auto* damp = AddMotion<PS::CParticleMotionSizeDamp>(e, PS::PARTICLE_MOTION_SIZEDAMP);
-    damp->MaxValue = 0.25f;
-    damp->MinValue = 0.05f;
+    damp->MaxValue = 10.0f;
+    damp->MinValue = 2.0f;
     damp->TimeToMinValue = 4.0f;
     // Lit puffs, drawn back to front over one another.
     AddRender(s, FirstBatch(s),
@@ -560,7 +563,7 @@ PS::CParticleSystem* Wisp() {
         return s;
     PS::CParticleDynamic* seed = Seed(e);
     seed->LifeTime = 3.0f;
-    seed->Size = 0.15f;
+    seed->Size = 6.0f;
     seed->Color = V4D(0.7f, 0.85f, 1.0f, 0.8f);
     e->BirthRate = e->BaseBirthRate = 8;
     e->ParticleLimit = 40;
@@ -570,14 +573,15 @@ PS::CParticleSystem* Wisp() {
     e->SetTranslation(V3D(0, 0, 0));
     e->SetDistribution(PS::PARTICLE_DISTRIBUTION_BSPLINE);
     auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
-    v->VelocityMin = V3D(0, 0.1f, 0);
-    v->VelocityMax = V3D(0, 0.3f, 0);
+    v->VelocityMin = V3D(0, 2.0f, 0);
+    v->VelocityMax = V3D(0, 6.0f, 0);
     AddRender(s, FirstBatch(s), Additive("Wisp", "FX/Sparks/spark.tga"));
     return s;
 }
 
-// A closed loop of radius 1.5 at height 1 round the altar: four knots whose
-// handles lie along the tangents (0.5523 of the radius makes near circles).
+// A closed loop of radius 30 at height 20 round the altar (centimetres, as
+// the crypt): four knots whose handles lie along the tangents (0.5523 of the
+// radius makes near circles).
 std::string WispSpline() {
     TextOutput out;
     XML::Writer w(out);
@@ -586,7 +590,7 @@ std::string WispSpline() {
     w.WriteAttributeInt("KnotCount", 4);
     w.WriteAttributeBool("Closed", true);
     w.CloseStartTag(0);
-    const float r = 1.5f, k = 0.5523f * 1.5f, y = 1.0f;
+    const float r = 30.0f, k = 0.5523f * 30.0f, y = 20.0f;
     const float knots[4][9] = {
         {r, y, 0, r, y, -k, r, y, k},
         {0, y, r, k, y, r, -k, y, r},
@@ -938,6 +942,174 @@ static PS::CParticleSystem* Guide() {
     return s;
 }
 
+// The whip's ribbon (centimetres): a point-list emitter whose strips the
+// spline trail fills, each a pale quad that fades over a third of a second.
+PS::CParticleSystem* WhipTrail() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    auto* e = static_cast<PS::CParticleEmitterPointList*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_POINTLIST));
+    if (e) {
+        auto* seed = static_cast<PS::CParticlePointList*>(e->GetSeedParticle());
+        seed->LifeTime = 0.3f;
+        seed->SetColor(V4D(0.8f, 0.85f, 1.0f, 0.6f));
+        e->AlphaFade = 0.6f;
+        e->AlphaFadeOutTime = 0.3f;
+    }
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_POINTLIST\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"WhipTrail\" "
+              "BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"");
+    return s;
+}
+
+// A dynamic emitter of no births of its own whose seed the trail effects set
+// and emit by hand: short-lived additive sprites.
+PS::CParticleSystem* HandEmitted(const char* material, float life, float size, const V4D& colour) {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = life;
+    seed->Size = size;
+    seed->Color = colour;
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 200;
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = life * 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    AddRender(s, FirstBatch(s), Additive(material, "FX/Sparks/spark.tga"));
+    return s;
+}
+
+// The fist's edge: a quick pale streak left where the fist passed.
+PS::CParticleSystem* FistEdge() {
+    return HandEmitted("FistEdge", 0.25f, 6.0f, V4D(1, 1, 1, 1));
+}
+
+// The bolt's head: a small warm glow carried with the bolt.
+PS::CParticleSystem* BoltHead() {
+    PS::CParticleSystem* s = HandEmitted("BoltHead", 0.2f, 10.0f, V4D(1, 0.7f, 0.3f, 1));
+    if (PS::CParticleEmitterDynamic* e = static_cast<PS::CParticleEmitterDynamic*>(FirstBatch(s)->emitters.At(0)))
+        e->BirthRate = e->BaseBirthRate = 30;
+    s->AddInstance();
+    return s;
+}
+
+// The bolt's smoke: puffs born along the stretch the bolt covered in each
+// step (a line distribution the trail sets), drifting up as they fade.
+PS::CParticleSystem* BoltSmoke() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.8f;
+    seed->Size = 5.0f;
+    seed->SizeSpeed = 6.0f;
+    seed->Color = V4D(0.6f, 0.6f, 0.6f, 0.5f);
+    e->BirthRate = e->BaseBirthRate = 120;
+    e->ParticleLimit = 200;
+    e->AlphaFade = 0.5f;
+    e->AlphaFadeOutTime = 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    e->SetDistribution(PS::PARTICLE_DISTRIBUTION_LINE);
+    auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
+    v->VelocityMin = V3D(0, 5, 0);
+    v->VelocityMax = V3D(0, 15, 0);
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BoltSmoke\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    return s;
+}
+
+// The grenade's light: a red flash the grenade trail emits at each blink;
+// its birth rate (two a second) is the blink's base rate.
+PS::CParticleSystem* GrenadeLink() {
+    PS::CParticleSystem* s = HandEmitted("GrenadeBlink", 0.15f, 12.0f, V4D(1, 0.15f, 0.1f, 1));
+    if (PS::CParticleEmitterDynamic* e = static_cast<PS::CParticleEmitterDynamic*>(FirstBatch(s)->emitters.At(0)))
+        e->BirthRate = e->BaseBirthRate = 2;
+    s->AddInstance();
+    return s;
+}
+
+// The grenade's smoke, laid along its flight by the trail's own steps.
+PS::CParticleSystem* GrenadeFree() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 1.0f;
+    seed->Size = 8.0f;
+    seed->SizeSpeed = 10.0f;
+    seed->Color = V4D(0.5f, 0.5f, 0.5f, 0.6f);
+    e->BirthRate = e->BaseBirthRate = 50;
+    e->ParticleLimit = 120;
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 0.6f;
+    e->SetTranslation(V3D(0, 0, 0));
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"GrenadeSmoke\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    return s;
+}
+
+// One emitter of a light beam's batch (centimetres): pale gold sprites that
+// live a moment, faded by the beam effect through their alpha.
+static PS::CParticleEmitterDynamic* BeamPart(PS::CParticleSystem* s, float size, float rate, float life) {
+    PS::CParticleBatch* b = s->AddBatch();
+    auto* e = static_cast<PS::CParticleEmitterDynamic*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_DYNAMIC));
+    if (!e)
+        return nullptr;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = life;
+    seed->Size = size;
+    seed->Color = V4D(1.0f, 0.9f, 0.6f, 0.8f);
+    e->BirthRate = e->BaseBirthRate = rate;
+    e->ParticleLimit = 40;
+    e->AlphaFade = 0.8f;
+    e->AlphaFadeOutTime = life * 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = size * 0.25f;
+    AddRender(s, b, Additive("LightBeam", "FX/Sparks/spark.tga"));
+    return e;
+}
+
+// The crypt's light beam: its body (batch 0), the glow where it ends (batch 1)
+// and the glow at its source (batch 2).
+static PS::CParticleSystem* CryptLightBeam() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    BeamPart(s, 12, 60, 0.2f);
+    BeamPart(s, 40, 20, 0.4f);
+    BeamPart(s, 20, 20, 0.4f);
+    return s;
+}
+
+// The soul's trail (centimetres): two emitters in one batch, one for each of
+// the soul's link nodes, leaving pale blue motes behind it.
+static PS::CParticleSystem* SoulTrail() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    for (int i = 0; i < 2; ++i) {
+        auto* e = static_cast<PS::CParticleEmitterDynamic*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_DYNAMIC));
+        if (!e)
+            return s;
+        PS::CParticleDynamic* seed = Seed(e);
+        seed->LifeTime = 0.8f;
+        seed->Size = 6.0f;
+        seed->Color = V4D(0.6f, 0.8f, 1.0f, 0.9f);
+        e->BirthRate = e->BaseBirthRate = 30;
+        e->ParticleLimit = 40;
+        e->AlphaFade = 0.9f;
+        e->AlphaFadeOutTime = 0.5f;
+        e->SetTranslation(V3D(0, 0, 0));
+    }
+    AddRender(s, b, Additive("SoulTrail", "FX/Sparks/spark.tga"));
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -964,8 +1136,16 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Crypt/BloodB.ps.xml", BloodB},
         {"FX/Crypt/Tracer.ps.xml", Tracer},
         {"FX/Crypt/Guide.ps.xml", Guide},
+        {"FX/Crypt/LightBeam.ps.xml", CryptLightBeam},
+        {"FX/Crypt/SoulTrail.ps.xml", SoulTrail},
         {"FX/Glass/Glass.ps.xml", Glass},
         {"FX/HUD/Ember.ps.xml", HudEmber},
+        {"FX/Crypt/WhipTrail.ps.xml", WhipTrail},
+        {"FX/Crypt/FistEdge.ps.xml", FistEdge},
+        {"FX/Crypt/BoltHead.ps.xml", BoltHead},
+        {"FX/Crypt/BoltSmoke.ps.xml", BoltSmoke},
+        {"FX/Dree/GrenadeTrail/Grenade_link.PS.xml", GrenadeLink},
+        {"FX/Dree/GrenadeTrail/Grenade_free.PS.xml", GrenadeFree},
     };
     return samples;
 }

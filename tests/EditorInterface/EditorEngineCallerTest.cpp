@@ -1,0 +1,178 @@
+// The engine's calls for the editor host: callbacks newest first, integer
+// settings only, script functions by name, sector presets, shader types,
+// the file dialogs, the testers released with the caller, and the peer's
+// lines by operation name.
+#include "EditorHelperFixture.h"
+
+#include "EditorInterface/EditorEngineCaller.h"
+#include "EditorInterface/EditorEngineCalls.h"
+#include "EditorInterface/EditorInterface.h"
+#include "EditorInterface/Testers/EditorAnimTester.h"
+#include "Entities/Camera/SectorPresets.h"
+#include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
+#include "LuaInterface/Functions/PyGvar.h"
+#include "platform/window/FileDialog.h"
+#include "platform/window/SystemInfo.h"
+
+namespace {
+
+class EditorEngineCallerTest : public EditorHelperFixture {
+protected:
+    void SetUp() override {
+        EditorHelperFixture::SetUp();
+        ReleaseEditorInterface();
+        SetEditorHost(&host);
+    }
+    void TearDown() override {
+        ReleaseEditorInterface();
+        EditorHelperFixture::TearDown();
+    }
+    RecordingHost host;
+    CEditorEngineCaller caller;
+};
+
+} // namespace
+
+TEST_F(EditorEngineCallerTest, CallbacksComeNewestFirstUntilNone) {
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_NE(caller.NewCallback(name), nullptr);
+    std::string order;
+    caller.ResetCallbackIterator();
+    while (CEditorHelperCallbackFunction* f = caller.NextCallback())
+        order += f->Record().GetName();
+    EXPECT_EQ(order, "CBA");
+    EXPECT_EQ(caller.NextCallback(), nullptr) << "stays at none until a reset";
+    // Deleting the callback under the cursor moves the cursor on, never onto freed memory.
+    caller.ResetCallbackIterator();
+    ASSERT_NE(caller.NextCallback(), nullptr);
+    EXPECT_TRUE(caller.DeleteCallback("C"));
+    order.clear();
+    while (CEditorHelperCallbackFunction* f = caller.NextCallback())
+        order += f->Record().GetName();
+    EXPECT_EQ(order, "BA");
+    EXPECT_EQ(caller.GetCallback("C"), nullptr);
+}
+
+TEST_F(EditorEngineCallerTest, OnlyIntegerSettingsAreReadOrWritten) {
+    int v = -1;
+    ASSERT_TRUE(CEditorEngineCaller::SetIntVariable("ManipulatorScale", 1));
+    EXPECT_TRUE(CEditorEngineCaller::GetIntVariable("ManipulatorScale", &v));
+    EXPECT_EQ(v, 1);
+    v = -1;
+    EXPECT_FALSE(CEditorEngineCaller::GetIntVariable("MaxDistanceToShowTag", &v)) << "a real number";
+    EXPECT_FALSE(CEditorEngineCaller::SetIntVariable("MaxDistanceToShowTag", 3));
+    EXPECT_FALSE(CEditorEngineCaller::GetIntVariable("NoSuchSetting", &v));
+    EXPECT_EQ(v, -1);
+    cGvar* scale = FindGvar("ManipulatorScale");
+    ASSERT_TRUE(scale->SetFlag(GV_READONLY, true));
+    EXPECT_FALSE(CEditorEngineCaller::SetIntVariable("ManipulatorScale", 0));
+    scale->SetFlag(GV_READONLY, false);
+    CEditorEngineCaller::SetIntVariable("ManipulatorScale", 0);
+}
+
+TEST_F(EditorEngineCallerTest, ScriptFunctionsAreCalledByNameNeverRunAsSource) {
+    ASSERT_EQ(m.Run("Lib = {} function Lib.f() called = 'f' end "
+                    "function Lib.key(text) keyed = text end"),
+              "");
+    EXPECT_TRUE(caller.RunScriptFunction("Lib.f"));
+    EXPECT_EQ(m.Eval("called"), "f");
+    EXPECT_FALSE(caller.RunScriptFunction("called = 'source'"));
+    EXPECT_FALSE(caller.RunScriptFunction(""));
+    EXPECT_EQ(m.Eval("called"), "f");
+    // The key call goes to the function MainWindowKeyCall names, with the text as its argument.
+    caller.CallMainWindowKeyCall("F5");
+    EXPECT_EQ(m.Eval("tostring(keyed)"), "nil");
+    auto* key = static_cast<cPyGvar*>(FindGvar("MainWindowKeyCall"));
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->SetValue("Lib.key"));
+    caller.CallMainWindowKeyCall("F5");
+    EXPECT_EQ(m.Eval("keyed"), "F5");
+    key->SetValue("");
+}
+
+TEST_F(EditorEngineCallerTest, SectorPresetsAreMadeCurrentAndThePruneKeepsDefault) {
+    CSectorPresetManager* presets = GetSectorPresetManager();
+    caller.SetPresetSectorLayer("Night", "Hall", "Torches", false, true);
+    ASSERT_NE(presets->FindPreset("Night"), nullptr);
+    EXPECT_STREQ(presets->appliedName, "Night");
+    caller.PruneSectorPresets();
+    EXPECT_EQ(presets->FindPreset("Night"), nullptr);
+    EXPECT_NE(presets->FindPreset("default"), nullptr);
+    EXPECT_STREQ(presets->appliedName, "default");
+    DeleteSectorPresetManager();
+}
+
+TEST_F(EditorEngineCallerTest, ShaderTypesAreListedAndTheDialogsAnswerWithTheirPath) {
+    caller.ListShaderTypes();
+    ASSERT_EQ(host.calls.size(), 16u);
+    for (const std::string& c : host.calls)
+        EXPECT_EQ(c.rfind("AddShaderTypeName(", 0), 0u) << c;
+
+    // A preset that cannot be saved or reloaded says so.
+    std::string log;
+    SetDebugSink([](DebugChannel, const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &log);
+    EXPECT_FALSE(caller.SaveShaderPreset(0, 999));
+    EXPECT_FALSE(caller.ReloadShaderPreset(0, 999));
+    SetDebugSink(nullptr, nullptr);
+    EXPECT_NE(log.find("Material Shader Preset can't be saved. (Path: ) (File: ) (Preset: )\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Material Shader Preset can't be reloaded."), std::string::npos) << log;
+
+    FileDialogResetState();
+    std::string path = "old";
+    FileDialogQueuePath("FX/Fire/Fire.ps.xml");
+    EXPECT_TRUE(caller.OpenFileDialog("Open effect", &path, "FX"));
+    EXPECT_EQ(path, "FX/Fire/Fire.ps.xml");
+    EXPECT_EQ(FileDialogLastRequest().folder, GetWorkingFolder() + "/FX");
+    EXPECT_EQ(FileDialogLastRequest().title, "Open effect");
+    EXPECT_TRUE(FileDialogLastRequest().filter.empty());
+    // Cancelled: false, and the path is emptied.
+    EXPECT_FALSE(caller.SaveFileDialog("Save effect", &path, ""));
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(FileDialogLastRequest().folder, GetWorkingFolder());
+    EXPECT_TRUE(FileDialogLastRequest().save);
+    FileDialogResetState();
+}
+
+TEST_F(EditorEngineCallerTest, TheCallerReleasesTheTestersAndThePeersLinesReachIt) {
+    {
+        CEditorEngineCaller held;
+        ASSERT_NE(held.GetAnimTester(), nullptr);
+    }
+    EXPECT_EQ(CEditorAnimTester::Peek(), nullptr);
+
+    struct Case {
+        std::string operation;
+        std::vector<std::string> args;
+        bool handled;
+        std::vector<std::string> answer;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"SetIntVariable", {"ManipulatorLink", "1"}, true, {"1"}, ""},
+        {"GetIntVariable", {"ManipulatorLink"}, true, {"1", "1"}, ""},
+        {"SetIntVariable", {"ManipulatorLink", "one"}, false, {}, "bad arguments"},
+        {"SetIntVariable", {"ManipulatorLink"}, false, {}, "bad arguments"},
+        {"SetIntVariable", {"ManipulatorLink", "0"}, true, {"1"}, ""},
+        {"GetIntVariable", {"MaxDistanceToShowTag"}, true, {"0"}, ""},
+        {"NewCallback", {"X"}, true, {"1"}, ""},
+        {"NextCallback", {}, true, {"X"}, ""},
+        {"SaveFileDialog", {"Save", ""}, true, {"0", ""}, ""},
+        {"Save", {""}, true, {"0"}, ""},
+        {"NoSuchOperation", {}, false, {}, "unknown operation"},
+    };
+    OnEditorHostPeer(true);
+    ASSERT_NE(GetEditorEngineCaller(), nullptr);
+    for (const Case& c : cases) {
+        std::vector<std::string> answer;
+        std::string reason;
+        EXPECT_EQ(RunEditorEngineCall(c.operation, c.args, &answer, &reason), c.handled) << c.operation;
+        EXPECT_EQ(answer, c.answer) << c.operation;
+        if (!c.handled) {
+            EXPECT_EQ(reason, c.reason) << c.operation;
+        }
+    }
+    OnEditorHostPeer(false);
+    EXPECT_EQ(GetEditorEngineCaller(), nullptr);
+}

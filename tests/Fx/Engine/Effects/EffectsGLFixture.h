@@ -1,0 +1,56 @@
+// The effect system and the particle runtime on a 64 x 64 OpenGL device, as
+// the effects' picture tests share them: the log kept in `log`, visibility
+// and constant-buffer batching off, and everything put back in the order
+// the game shuts it down. `StartEffects` is false where no OpenGL context
+// starts (the test skips then).
+#pragma once
+
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/RenderCoreKit.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "Fx/Engine/EffectSystem.h"
+#include "Fx/Engine/Effects/EffectTypes.h"
+#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
+#include "Fx/xmlio/xmlinput/XmlFileStreams.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <string>
+
+struct EffectsGLTest : RenderCoreTest {
+    std::string log;
+    CEffectSystem* fx = nullptr;
+
+    static void LogSink(DebugChannel, const char* text, void* user) {
+        static_cast<std::string*>(user)->append(text);
+    }
+    bool StartEffects() {
+        if (!UseGL(64, 64))
+            return false;
+        device->SetKeepPresentedFrame(true);
+        Restore();
+        SetDebugSink(LogSink, &log);
+        GetParticleVars() = ParticleVars();
+        GetParticleVars().ps_checkvisibility = 0;
+        GetParticleVars().ps_cb = 0;
+        RegisterEffectTypes();
+        ParticleSystem_Init();
+        fx = CEffectSystem::CreateInstance();
+        fx->Reset();
+        return ParticleSystem_InitRender();
+    }
+    // What a test made between the effect system's end and the particles'.
+    virtual void ReleaseScene() {}
+    void TearDown() override {
+        if (fx)
+            CEffectSystem::DestroyInstance();
+        ReleaseScene();
+        ParticleSystem_CleanUpRender();
+        ParticleSystem_CleanUp();
+        XML::FlushXmlFileCache();
+        UnmountPacks();
+        SetDebugSink(nullptr, nullptr);
+        GetParticleVars() = ParticleVars();
+        SetCameraMatrices(M4D(), M4D());
+        RenderCoreTest::TearDown();
+    }
+};

@@ -1,0 +1,154 @@
+// The whip's chain as the player sees it, drawn through the engine frame on
+// OpenGL (EGL surfaceless) under a fixed camera: the sample links laid along
+// a straight whip cover the pixels along its projected line and none beyond
+// its end. Skipped where no OpenGL context starts.
+#include "Engine3d/Render/RenderDataKit.h"
+
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Camara.h"
+#include "Engine3d/Engine/tools/M3DWriter.h"
+#include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Fx/Engine/EffectBase.h"
+#include "Fx/Engine/Effects/EffectWhip.h"
+#include "platform/d3d9/Direct3D.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace whipchain_gl {
+
+// An empty level: one tiny node far below the view, so the frame draws the chain alone.
+m3dw::Scene EmptyLevel() {
+    m3dw::Scene s;
+    s.sceneName = "chainlevel.max";
+    m3dw::Material grey;
+    grey.name = "Plaster";
+    m3dw::Map g;
+    g.bitmap = "rgb_grey.tga";
+    grey.maps.push_back(g);
+    s.materials = {grey};
+    m3dw::Object o;
+    o.name = "speck";
+    o.kind = "Geometria";
+    o.mesh.material = 0;
+    o.mesh.vertices = {{0, 0, -5000}, {1, 0, -5000}, {1, 1, -5000}};
+    o.mesh.faces = {{0, 1, 2, 0}};
+    o.mesh.uvs = {{0, 0}, {1, 0}, {1, 1}};
+    o.mesh.uvFaces = {{0, 1, 2}};
+    s.objects.push_back(o);
+    return s;
+}
+
+class WhipChainGL : public RenderDataTest {
+protected:
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        const std::string data = std::string(EFFECTS_TEST_DATA_DIR);
+        ASSERT_EQ(std::system(("mkdir -p Levels/Chain/Map Models/FX && cp -r '" + data + "bmp' . && cp -r '" + data +
+                               "Models/FX/Chain' Models/FX/")
+                                  .c_str()),
+                  0);
+        ASSERT_TRUE(m3dw::WriteFile(EmptyLevel(), m3dw::Options(), "Levels/Chain/Map/Map3D.m3d"));
+        InstallMaterialTextureHooks();
+    }
+    void TearDown() override {
+        SetMaterialTextureHooks(MaterialTextureHooks());
+        SetActiveCamera(nullptr);
+        SetActiveCameraWorldHook(nullptr);
+        setenv("DUSKMIRE_RENDER", "recording", 1);
+        RenderDataTest::TearDown();
+    }
+    std::vector<uint32_t> Frame(uint32_t* w, uint32_t* h) {
+        GetRenderVars().R_DrawFrame = 1;
+        RenderEngineFrame();
+        const uint32_t* pixels = nullptr;
+        std::vector<uint32_t> out;
+        if (GetMotorApp()->GetDevice()->GetPresentedFrame(w, h, &pixels) && pixels)
+            out.assign(pixels, pixels + size_t(*w) * *h);
+        return out;
+    }
+    bool Project(const V3D& point, uint32_t w, uint32_t h, float* x, float* y) {
+        CCamara* c = camera.GetCamera();
+        M4D view, projection, vp;
+        if (!c || !c->GetProjection(&projection))
+            return false;
+        c->GetViewMatrix(&view);
+        M4DMultiply(view, &vp, projection);
+        float cx, cy, cz, cw;
+        M4DTransformPointComponents(&cx, &cy, &cz, &cw, point, vp);
+        if (cw <= 0)
+            return false;
+        *x = (cx / cw * 0.5f + 0.5f) * float(w);
+        *y = (0.5f - cy / cw * 0.5f) * float(h);
+        return true;
+    }
+    CModelCamera camera;
+};
+
+TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    GetMotorApp()->GetDevice()->SetKeepPresentedFrame(true);
+    SetMapPath("Levels/Chain");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    LoadingScreenActive() = false;
+    SetActiveCameraWorldHook(&ActiveCameraToWorld);
+    camera.position = V3D(0, 150, 500);
+    camera.target = V3D(0, 150, 0);
+    camera.angles = V3D(0.0f, 3.14159265f, 0.0f);
+    SetActiveCamera(&camera);
+    {
+        Effects::CEffectPool pool;
+        pool.InitText = "A";
+        Effects::CEffectWhip chain;
+        chain.Pool = &pool;
+        chain.Init();
+        ASSERT_TRUE(chain.GetLink(0)->IsLoaded());
+        const V3D points[4] = {V3D(-150, 150, 0), V3D(-75, 150, 0), V3D(0, 150, 0), V3D(75, 150, 0)};
+        const int links = chain.PlaceChain(points);
+        ASSERT_GE(links, 5);
+        uint32_t w = 0, h = 0;
+        std::vector<uint32_t> p = Frame(&w, &h);
+        ASSERT_FALSE(p.empty());
+        const uint32_t background = p[size_t(h / 2) * w + w - 2];
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_TRUE(Project(points[0], w, h, &x0, &y0));
+        ASSERT_TRUE(Project(chain.GetHead()->GetPosition(), w, h, &x1, &y1));
+        // Along the line, a pixel in each of five stretches differs from the background.
+        int covered = 0;
+        for (int k = 1; k <= 5; ++k) {
+            const float t = float(k) / 6.0f;
+            const int x = int(x0 + (x1 - x0) * t), y = int(y0 + (y1 - y0) * t);
+            bool hit = false;
+            for (int dy = -2; dy <= 2 && !hit; ++dy)
+                hit = p[size_t(y + dy) * w + size_t(x)] != background;
+            covered += hit;
+        }
+        EXPECT_EQ(covered, 5) << "from column " << x0 << " to " << x1;
+        // Beyond the head, on the same row, only the background (the view
+        // looks along -z, so the whip's +x runs to the picture's left).
+        const int away = x1 < x0 ? -1 : 1;
+        int lit = 0;
+        for (int x = int(x1) + 12 * away; x > 0 && x < int(w) - 1; x += away)
+            lit += (p[size_t(y1) * w + size_t(x)] & 0xFFFFFFu) != (background & 0xFFFFFFu);
+        EXPECT_EQ(lit, 0) << "beyond column " << x1;
+        chain.Release();
+    }
+    LevelEndEngine3D();
+    CloseEngine3D();
+    ReleaseAllModels(true); // the links' shared scenes, after the level's own
+}
+
+} // namespace whipchain_gl
