@@ -5,6 +5,7 @@
 #include "EffectsGLFixture.h"
 #include "Entities/ObjEntity.h"
 #include "Fx/Engine/Effects/EffectTrails.h"
+#include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "World/World.h"
 
 #include <cstdlib>
