@@ -221,13 +221,15 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
             shown += rubble->GetCachedModel(i)->visible ? 1 : 0;
         EXPECT_GT(shown, 0);
         EXPECT_NE(rubble->GetCachedModel(0)->FindModelFX(MODELFX_DISOLVE, false), nullptr);
+        // The level's own effects may have started systems of theirs meanwhile.
+        const int running = ParticleSystem_ActiveCount();
         for (IParticleSystem* ps : systems) {
             EXPECT_GT(ps->GetSystem()->liveParticles, 0) << ps->GetSystem()->GetName() << " runs in the game frame";
             delete ps;
         }
         EXPECT_GT(PS::CParticleRenderLighting::LightPassesDrawn(), lightsBefore) << "the fire lights the floor";
         GetParticleVars().ps_checkvisibility = 1;
-        EXPECT_EQ(ParticleSystem_ActiveCount(), before);
+        EXPECT_EQ(ParticleSystem_ActiveCount(), running - 8) << "each system made here is gone";
         app.Shutdown();
         SetApp(nullptr);
     }
