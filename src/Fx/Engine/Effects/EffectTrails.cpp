@@ -589,7 +589,9 @@ bool CEffectMissileTrail::UpdateFrame(float dt) {
     } else if (!extinguished) {
         Extinguish();
     }
-    headInstance->SetMatrix(PlacementOf(position, angles));
+    // A head file that places no instance leaves nothing to carry.
+    if (headInstance)
+        headInstance->SetMatrix(PlacementOf(position, angles));
     lastSubSteps = 0;
     float gap = FrameTime - lastTime;
     gap = gap < 0 ? 0 : (gap > 0.25f ? 0.25f : gap);
@@ -801,7 +803,8 @@ bool CEffectGrenadeTrail::UpdateFrame(float) {
         }
         gone = true;
     }
-    linkInstance->SetMatrix(PlacementOf(position, angles));
+    if (linkInstance)
+        linkInstance->SetMatrix(PlacementOf(position, angles));
     lastSubSteps = 0;
     if (lastTime <= 0) {
         lastPosition = position;
