@@ -233,11 +233,11 @@ TEST_F(AISpecLibTest, GroupMetaModeReachesActiveWalkingEnemiesOfTheList) {
 // letters than a name give no behaviour.
 TEST_F(AISpecLibTest, BehaviourSpecHasTheCharacterBehavioursMembers) {
     cAIBehaviourManager::GetInstance()->CreateAIBehav("Plain");
-    ASSERT_EQ(m.Run("s = AISpec.CreateAIBehavSpec('Spec')"), "");
-    cAIBehaviour* spec = cAIBehaviourManager::GetInstance()->GetAIBehav("Spec");
-    ASSERT_NE(dynamic_cast<cAIBehaviourSpec*>(spec), nullptr);
-    EXPECT_EQ(m.Eval("s.Name"), "Spec");
-    for (const char* name : {"Spec", "Plain"}) {
+    ASSERT_EQ(m.Run("s = AISpec.CreateAIBehavSpec('Sentry')"), "");
+    cAIBehaviour* sentry = cAIBehaviourManager::GetInstance()->GetAIBehav("Sentry");
+    ASSERT_NE(dynamic_cast<cAIBehaviourSpec*>(sentry), nullptr);
+    EXPECT_EQ(m.Eval("s.Name"), "Sentry");
+    for (const char* name : {"Sentry", "Plain"}) {
         SCOPED_TRACE(name);
         auto* b = dynamic_cast<cAICharBehaviour*>(cAIBehaviourManager::GetInstance()->GetAIBehav(name));
         ASSERT_NE(b, nullptr);
