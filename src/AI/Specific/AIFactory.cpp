@@ -19,6 +19,7 @@
 #include "AI/Specific/AIScarecrow.h"
 #include "AI/Specific/AISilverWarrior.h"
 #include "AI/Specific/AISparrow.h"
+#include "AI/Specific/AIArchfiend.h"
 #include "AI/Specific/AISwampThing.h"
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AIWarthog.h"

@@ -1,4 +1,5 @@
 #include "AI/Specific/AISwampThing.h"
+#include "AI/Specific/AIArchfiend.h"
 #include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIBehavParam.h"
@@ -273,73 +274,4 @@ void cAISwampThingSteerCtrl::ApplyVelocity(float step) {
         p.y = clamped;
         e->SetPosition(p);
     }
-}
-
-// The archfiend as its spheres see it --------------------------------------------------------------
-
-cAIArchfiend::cAIArchfiend(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-    : cAICharSpec(entity, creator, behaviourName) {}
-
-cAIArchfiend::~cAIArchfiend() {
-    // Spheres outliving their boss tell no one.
-    for (cAISwampThing* s : m_spheres)
-        s->SetOwner(nullptr);
-}
-
-int cAIArchfiend::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "SphereAttack"))
-        return cAICharSpec::CallFunction(name, args, state);
-    if (!args)
-        return 1;
-    if (!cScriptArgs(args).Match(""))
-        return cAICharSpec::CallFunction(name, args, state);
-    LaunchSpheres();
-    return 0;
-}
-
-int cAIArchfiend::LaunchSpheres() {
-    cWalkCharEntity* w = GetWalkChar();
-    cWorld* world = GetWorld();
-    if (!w || !world)
-        return 0;
-    cAISwampThing::ResetShared();
-    V3D hand = PositionOf(w);
-    CModeloHandle* model = w->GetModelHandle();
-    const int index = model ? model->FindNode("Bip Archfiend L Hand") : -1;
-    M4D matrix;
-    if (index >= 0 && model->GetNodeMatrix(&matrix, index, nullptr))
-        hand = matrix.GetTranslation();
-    else
-        DebugPrintf("WARNING : %s: no hand node \"Bip Archfiend L Hand\": the spheres leave from its body\n",
-                    EntityName());
-    const float count = cAIBehavParamManager::Exists()
-                            ? cAIBehavParamManager::GetInstance()->GetFloat("Archfiend", "MaxSpheres")
-                            : 0.0f;
-    const int n = std::isfinite(count) ? std::max(0, std::min(64, int(count))) : 0;
-    int made = 0;
-    for (int i = 0; i < n; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "ArchfiendSphere%d", ++m_made);
-        auto* e = static_cast<cWalkCharEntity*>(world->CreateEntity(name, hand.x, hand.y, hand.z, EntityType::WalkChar));
-        if (!e)
-            continue;
-        e->SetActClass("SwampThing");
-        auto* sphere = new cAISwampThing(e, nullptr, cAISwampThing::kKind);
-        bool dark = Rand() % 2 == 0;
-        sphere->AccessBool("DarkMagic", &dark, true);
-        sphere->SetOwner(this);
-        m_spheres.push_back(sphere);
-        sphere->SetEnable(true);
-        e->SetAIChar(sphere);
-        ++liveSpheres;
-        ++made;
-    }
-    return made;
-}
-
-void cAIArchfiend::OnSphereDestroyed(cAISwampThing* sphere) {
-    m_spheres.erase(std::remove(m_spheres.begin(), m_spheres.end(), sphere), m_spheres.end());
-    liveSpheres = liveSpheres > 0 ? liveSpheres - 1 : 0;
-    if (liveSpheres == 0)
-        cAIStatisticsManager::GetInstance()->SetTimeStamp("LastSphereAttack");
 }

@@ -8,8 +8,8 @@
 // ("Archfiend.ResolvePlayerSphereDamage"). It lives "SphereLife" seconds
 // (section "Archfiend") and then deletes its entity.
 //
-// The archfiend here does not fight: it releases volleys of spheres from its
-// left hand ("SphereAttack") and counts the spheres alive.
+// The archfiend releases them in volleys; a sphere tells its owner when it
+// goes, and an archfiend that goes first clears the owner.
 #pragma once
 
 #include "AI/Generic/AISteeringControl.h"
@@ -90,28 +90,4 @@ public:
     float modeTimer = 0.0f;
     V3D home;
     cAISwampThing* ai = nullptr;
-};
-
-class cAIArchfiend : public cAICharSpec {
-public:
-    static constexpr const char* kKind = "Archfiend";
-
-    cAIArchfiend(cEntity* entity, cAIComponent* creator, const char* behaviourName);
-    ~cAIArchfiend() override;
-
-    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
-    const char* GetDesc() const override { return "ARCHFIEND CHAR"; }
-    bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "ARCHFIEND CHAR")) || cAICharSpec::IsThisYourDesc(desc);
-    }
-
-    // One volley of "MaxSpheres" spheres from the left hand; how many were made.
-    int LaunchSpheres();
-    void OnSphereDestroyed(cAISwampThing* sphere);
-
-    int liveSpheres = 0;
-
-private:
-    std::vector<cAISwampThing*> m_spheres; // not owned
-    int m_made = 0;
 };

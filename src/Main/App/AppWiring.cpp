@@ -40,7 +40,7 @@
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectTypes.h"
 #include "Fx/Engine/Effects/EffectHookDummy.h"
-#include "AI/ArchfiendRing.h"
+#include "AI/Specific/ArchfiendRing.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderScreen.h"
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
@@ -118,6 +118,7 @@
 #include "AI/Specific/AIDoorManager.h"
 #include "AI/Specific/AIGoblinGrenade.h"
 #include "AI/Specific/AIRagDoll.h"
+#include "AI/Specific/AIArchfiendTrap.h"
 #include "AI/Specific/AIWarthog.h"
 #include "AI/Specific/AISpiderGiant.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
@@ -624,7 +625,14 @@ void InstallLandedServices() {
     LuaInstallEditorLibrary();
     InstallEffectWorldHooks(); // the model effects reach entities' models
     RegisterEffectTypes();
-    SetArchfiendRingEffectHook(Effects::BindArchfiendRingToEffect); // the final boss sizes its ring effect
+    {
+        // The final boss's rings begin, size and end their live effects.
+        sArchfiendRingEffectHooks ring;
+        ring.begin = Effects::BeginArchfiendRingEffect;
+        ring.bind = Effects::BindArchfiendRingToEffect;
+        ring.end = Effects::EndArchfiendRingEffect;
+        SetArchfiendRingEffectHooks(ring);
+    }
     SetEffectDebugTextSink([](float x, float y, unsigned colour, const char* text) {
         DebugFontPrint(x, y, colour, "%s", text);
     });
@@ -791,6 +799,7 @@ void InstallLandedServices() {
     InstallEnemyStateRows(); // the enemy states the enemy base's factory builds
     InstallGoblinGrenadeClass(); // scripts create the goblins' grenades and the spiders' web balls by type
     InstallRagdollBallClass();   // the rag doll's BallTransform makes its ball by type
+    InstallArchfiendTrapClass(); // the final boss throws its traps by type
     InstallWarthogHooks();       // a new team manager clears the warthogs' charge flag
     InstallSpiderGiantHooks();   // ... and the giant spiders' spit lock
     InstallWalkCharDefaultAI(); // EnableDefaultAI gives a walking character its AI

@@ -402,7 +402,7 @@ TEST_F(AIFloatingHeadsTest, ArchfiendVolleyCountsItsSpheresAndReleasesThemWhenIt
     EXPECT_EQ(fiend->liveSpheres, 3);
     EXPECT_EQ(cAISwampThing::ApproachCount, 0);
     EXPECT_FALSE(cAISwampThing::StrikeFlag);
-    cEntity* first = world->FindEntity("ArchfiendSphere1");
+    cEntity* first = world->FindEntity("ArchfiendSphere");
     ASSERT_NE(first, nullptr);
     auto* sphere = dynamic_cast<cAISwampThing*>(first->GetAIChar());
     ASSERT_NE(sphere, nullptr);
@@ -412,7 +412,10 @@ TEST_F(AIFloatingHeadsTest, ArchfiendVolleyCountsItsSpheresAndReleasesThemWhenIt
     Steps(1);
     EXPECT_EQ(fiend->liveSpheres, 2);
     // The boss goes first: its spheres tell no one.
-    cEntity* second = world->FindEntity("ArchfiendSphere2");
+    // The world gives the later spheres numbered names.
+    cEntity* second = nullptr;
+    for (int i = 0; i < 100 && !second; ++i)
+        second = world->FindEntity(("ArchfiendSphere" + std::to_string(i)).c_str());
     ASSERT_NE(second, nullptr);
     auto* left = dynamic_cast<cAISwampThing*>(second->GetAIChar());
     boss->Delete();

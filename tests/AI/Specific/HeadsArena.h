@@ -5,6 +5,7 @@
 // write their calls into `calls`. The shared values start afresh.
 #pragma once
 
+#include "AI/Specific/AIArchfiend.h"
 #include "AI/Specific/AIFloatingHeads.h"
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AISwampThing.h"

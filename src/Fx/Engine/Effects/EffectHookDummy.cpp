@@ -1,6 +1,6 @@
 #include "Fx/Engine/Effects/EffectHookDummy.h"
 
-#include "AI/ArchfiendRing.h"
+#include "AI/Specific/ArchfiendRing.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/WithLifeEntity.h"
@@ -191,6 +191,21 @@ bool BindArchfiendRingToEffect(const char* effectName, CArchfiendRing* ring) {
         return false;
     effect->SetRingSize(ring);
     return true;
+}
+
+bool BeginArchfiendRingEffect(const char* poolKey, const char* effectName) {
+    CEffectSystem* fx = CEffectSystem::GetInstance();
+    return fx && fx->BeginEffect(poolKey, effectName);
+}
+
+void EndArchfiendRingEffect(const char* poolKey, const char* effectName, CArchfiendRing* ring) {
+    CEffectSystem* fx = CEffectSystem::GetInstance();
+    if (!fx)
+        return;
+    if (auto* effect = dynamic_cast<CEffectArchfiendRing*>(fx->FindByName(effectName)))
+        if (effect->GetRing() == ring)
+            effect->ReleaseRing();
+    fx->EndEffect(poolKey, effectName);
 }
 
 } // namespace Effects

@@ -57,6 +57,7 @@ public:
 
     void SetRingSize(CArchfiendRing* ring);
     CArchfiendRing* GetRing() const { return ring; }
+    void ReleaseRing() { ring = nullptr; }
 
 private:
     CArchfiendRing* ring = nullptr;
@@ -64,5 +65,9 @@ private:
 
 // For the program's wiring: the ring effect live under the name takes the ring.
 bool BindArchfiendRingToEffect(const char* effectName, CArchfiendRing* ring);
+// Begins the ring's live effect from the pool; false when the pool has none waiting.
+bool BeginArchfiendRingEffect(const char* poolKey, const char* effectName);
+// Ends it; any live ring effect still bound to the ring lets it go first.
+void EndArchfiendRingEffect(const char* poolKey, const char* effectName, CArchfiendRing* ring);
 
 } // namespace Effects

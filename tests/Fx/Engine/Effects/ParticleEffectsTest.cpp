@@ -12,7 +12,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
-#include "AI/ArchfiendRing.h"
+#include "AI/Specific/ArchfiendRing.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -308,9 +308,7 @@ TEST_F(ParticleEffects, HookFadeWhipLineAndRing) {
     fx->InitEffect(ring, 1, "FX/Fire/Fire.ps.xml");
     auto* r = Start<CEffectArchfiendRing>(ring, "ring");
     ASSERT_NE(r, nullptr);
-    CArchfiendRing owner;
-    owner.centre = V3D(5, 6, 7);
-    owner.targetRadius = 40;
+    CArchfiendRing owner(nullptr, V3D(5, 6, 7), 40, false, 0, V3D(), false);
     EXPECT_TRUE(Effects::BindArchfiendRingToEffect("ring", &owner));
     EXPECT_EQ(r->GetRing(), &owner);
     fx->EffectSet(ring, "ring", "LinkToEntity Gone");
