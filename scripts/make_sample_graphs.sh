@@ -9,7 +9,7 @@
 # saves go to a scratch folder. A level added to the samples joins LEVELS.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-LEVELS=(Crypt Arena 1_1_Besieged_Village BossHalls)
+LEVELS=(Crypt Arena 1_1_Besieged_Village BossHalls BossArena)
 # Levels named on the command line are built alone.
 [ "$#" -eq 0 ] || LEVELS=("$@")
 SCRATCH="$(mktemp -d)"

@@ -186,6 +186,9 @@ function Preload.main()
     FX.InitEffect("EFFECT_WHIPIMPACT\183Spark", 2, "FX/Sparks/Sparks.ps.xml")
     FX.InitEffect("EFFECT_MISSILETRAIL\183Bolt", 3, "FX/Crypt/BoltHead.ps.xml#FX/Crypt/BoltSmoke.ps.xml")
     FX.InitEffect("EFFECT_GRENADETRAIL", 1)
+    -- The final boss's rings of either colour (five at most at a time).
+    FX.InitEffect("EFFECT_ARCHFIEND_RING\183RED", 5, "FX/Archfiend/Ring.ps.xml")
+    FX.InitEffect("EFFECT_ARCHFIEND_RING\183BLUE", 5, "FX/Archfiend/Ring.ps.xml")
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

@@ -644,7 +644,8 @@ void cAIArchfiend::ChooseAttackAgainstCover() {
 
 void cAIArchfiend::StepAndUpdate(float step) {
     cAIEnemy::StepAndUpdate(step);
-    if (!TryForcedFarAttack())
+    // A boss whose AI is off takes no decisions; its balls still fall.
+    if (IsEnabled() && !TryForcedFarAttack())
         TryMeleeAttack();
     for (unsigned i = 0; i < m_rainCount; ++i)
         m_rainBalls[i]->Update(step);

@@ -272,7 +272,7 @@ void CArchfiendTrapSteerCtrl::Update(float dt) {
         }
     }
     // An ownerless trap tests the wall with its own mask.
-    const unsigned mask = bossEntity ? bossEntity->GetCollisionMask() : trap->GetCollisionMask();
+    const unsigned mask = AIEntityMoveMask(bossEntity ? bossEntity : static_cast<cEntity*>(trap));
     const V3D raised(at.x, at.y + 100.0f, at.z);
     const V3D far(at.x * 99999.9f + at.x, raised.y, at.z * 99999.9f + at.z);
     V3D hit;

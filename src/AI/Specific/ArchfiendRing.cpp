@@ -1,6 +1,7 @@
 #include "AI/Specific/ArchfiendRing.h"
 
 #include "AI/Generic/AIBehavParam.h"
+#include "AI/Generic/AIEntityQueries.h"
 #include "AI/Specific/AIArchfiend.h"
 #include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyShared.h"
@@ -211,7 +212,7 @@ void CRainBall::Launch(const V3D& from, float wait) {
     cEntity* player = Kestrel();
     V3D hit;
     const bool floor =
-        WorldLine3DTest(start, start - V3D(0.0f, 10000.0f, 0.0f), &hit, nullptr, player ? player->GetCollisionMask() : 0u);
+        WorldLine3DTest(start, start - V3D(0.0f, 10000.0f, 0.0f), &hit, nullptr, player ? AIEntityMoveMask(player) : 0u);
     floorPoint = floor ? hit : V3D(0.0f, -10000.0f, 0.0f);
     floorRadius = 0.0f;
     fallSpeed = 4000.0f;

@@ -14,10 +14,18 @@ Game.PreloadLibrary("Levels/Arena/Scripts/FloatingHeads.lua", "ArenaFloatingHead
 init.ArenaBuildFlyer("SwampThing")
 AISpec.SetBehavParamValue("Archfiend", "SphereLife", 12, 0, 1000)
 AISpec.SetBehavParamValue("Archfiend", "MaxSpheres", 4, 0, 1000)
+-- It rains nothing here; its magic is checked now and then.
+AISpec.SetBehavParamValue("Archfiend", "MaxRainBalls", 0, 0, 1000)
+AISpec.SetBehavParamValue("Archfiend", "MagicCheckFrequency", 2, 0, 1000)
 AISpec.CreateAIBehavSpec("Archfiend")
 AISpec.CreateAIBehavSpec("SwampThing")
 
 Archfiend = Archfiend or {}
+-- The arena has no boss cameras: the boss's camera calls change nothing here.
+MapInit = MapInit or {}
+for _, fn in ipairs({ "OnSpecialAttackCam", "OnFlyingSpheresCam", "OnMeleeCam" }) do
+    MapInit[fn] = MapInit[fn] or function() end
+end
 
 function Archfiend.ResolvePlayerSphereDamage(boss, sphere)
     local name = init.ArenaText(sphere)
@@ -47,7 +55,8 @@ function ArenaArchfiend.Place(at)
     e.OnDamage = "init.ArenaHurt"
     e.OnDeath = "init.ArenaDied"
     e.EntityList = "Arena"
-    if AISpec.CreateAI(NAME, 1, "Archfiend") == nil then
+    -- Its AI stays off: it only sends the volleys the module asks for.
+    if AISpec.CreateAI(NAME, 0, "Archfiend") == nil then
         print("Arena: " .. NAME .. " has no AI of its kind")
     end
     Game.AddScheduledFunc(Game.GetTime() + FIRST_VOLLEY, "archfiendvolley", "init.ArenaArchfiendVolley")

@@ -360,6 +360,22 @@ ArenaFighters.KINDS = {
         attack = { 1, 1, 1, 1, 5 },
         hooks = {},
     },
+    -- The final boss in its own round yard (Levels/BossArena): its yard's
+    -- script drives both phases; its hook module logs every hook it calls.
+    Archfiend = {
+        class = "Archfiend",
+        name = "Archfiend01",
+        libraries = { { "Levels/BossArena/Scripts/Archfiend.lua", "BossArenaArchfiend" } },
+        life = 1000,
+        radius = 90,
+        tuning = { MaxRainBalls = 8, MagicCheckFrequency = 2, MaxSpheres = 3, SphereLife = 12,
+                   TimeBetweenSpecial = 0.5, TimeBetweenSpheres = 8, TimeBetweenReapers = 1000,
+                   ForcedFarAttackFrequency = 2, RainBallRadius = 150, Phase1CrazyLifeThreshold = 60,
+                   Phase2CrazyLifeThreshold = 30, Phase1CrazyTime = 4, Phase2CrazyTime = 4,
+                   Phase1RestorePercent = 70, Phase2RestorePercent = 40 },
+        attack = { 1, 1, 1, 1, 2 },
+        hooks = {},
+    },
     -- Its hall's script sets its armour phases as the fight goes on and
     -- makes its bugs on each "BugAttack".
     BlackKnight = {
@@ -839,10 +855,15 @@ ArenaFighters.CLASSES = {
         actions = {},
         events = {},
     },
+    -- The final boss: its specials start from their actions' events; the
+    -- wave sends the spheres in the second phase.
     Archfiend = {
         life = 1000, radius = 90, speed = { 150, 300 },
-        actions = { "SphereAttack" },
-        events = {},
+        actions = { "SphereAttack", "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "AttackAir", "AttackRain",
+                    "AttackTrap", "AttackWave", "InvokeReapers", "MoreAttack", "DodgeBackTakeDistance",
+                    "DodgeUpAttack", "DodgeLeftAttack", "DodgeRightAttack" },
+        events = { { "AttackRain", "ArchfiendAttackRain", 0.5 }, { "AttackTrap", "ArchfiendTrapAttack", 0.5 },
+                   { "InvokeReapers", "ArchfiendInvokeReapers", 0.5 }, { "AttackWave", "ArchfiendWave", 0.5 } },
     },
     BlackKnight = {
         life = 1000, radius = 70, speed = { 200, 450 },
@@ -1197,6 +1218,13 @@ end
 -- The frame event that reports each action as it starts.
 -- The flame skeleton plays the skeleton warrior's actions from its own model.
 ArenaFighters.CLASSES.SkeletonFlame = ArenaFighters.CLASSES.SkeletonWarrior
+-- The final boss's summons: reapers of its two colours in the reaper's figure.
+for _, colour in ipairs({ "RedReaper", "BlueReaper" }) do
+    local reaper = ArenaFighters.CLASSES.Reaper
+    ArenaFighters.CLASSES[colour] = { life = reaper.life, radius = reaper.radius, speed = reaper.speed,
+                                      actions = reaper.actions, files = reaper.files, events = reaper.events,
+                                      folder = "Reaper" }
+end
 
 ArenaFighters.PLAYS_EVENT = "init.ArenaPlays"
 
@@ -1225,9 +1253,10 @@ function ArenaFighters.BuildClass(name)
     if cls == nil then
         return nil
     end
-    local path = "Models/Chars/" .. name .. "/"
+    -- a class may wear another's figure (the final boss's red and blue reapers)
+    local path = "Models/Chars/" .. (def.folder or name) .. "/"
     local files = def.files or {}
-    Act.SetCls("ModelFilePath", path .. (def.model or (name .. ".M3D")))
+    Act.SetCls("ModelFilePath", path .. (def.model or ((def.folder or name) .. ".M3D")))
     Act.SetCls("Life", def.life)
     Act.SetCls("Radius", def.radius)
     if def.crazySwitch ~= nil then

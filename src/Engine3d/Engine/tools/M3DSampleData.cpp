@@ -1952,6 +1952,49 @@ Scene BossHallsMap() {
     return s;
 }
 
+// The final boss's yard (file axes, Z up): a round flagstone yard of radius
+// 3200 centred on the world origin under the night sky, walled by a ring of
+// 32 wall panels in the map collision, with its dummies "DM_Kestrel_Archfiend"
+// (the player's start) and "DM_Archfiend".
+Scene BossArenaMap() {
+    Scene s;
+    s.sceneName = "boss_arena_map.max";
+    s.ambient = {0.4f, 0.38f, 0.45f};
+    Material flagstones = Textured("Flagstones", "floor.tga");
+    Material bricks = Textured("Bricks", "wall.tga");
+    for (Material* m : {&flagstones, &bricks}) {
+        m->materialClass = "VAV_Material";
+        m->extended = {{"ShaderType", "Standard", {}}};
+    }
+    s.materials = {flagstones, bricks};
+    const std::string sector = "BossYard(+sky_sector)";
+    s.objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
+    const std::vector<BakedLight> lights = {{{0, -1500, 700}, {0.8f, 0.65f, 0.5f}, 3500},
+                                            {{0, 1500, 700}, {0.5f, 0.5f, 0.8f}, 3500}};
+    auto lit = [&](const std::string& name, Mesh mesh) {
+        Bake(&mesh, lights, {0, 0, 0});
+        return Geometry(name, std::move(mesh), sector);
+    };
+    const float radius = 3200, reach = 3400, height = 600;
+    s.objects.push_back(lit("YardFloor(+collide)", Surface({-reach, -reach, 0}, {reach, -reach, 0},
+                                                           {reach, reach, 0}, {-reach, reach, 0}, 16, 16, 16, 16, 0)));
+    const int panels = 32;
+    for (int k = 0; k < panels; ++k) {
+        const float a0 = 6.2831853f * float(k) / float(panels), a1 = 6.2831853f * float(k + 1) / float(panels);
+        const Vec3 a = {radius * std::cos(a0), radius * std::sin(a0), 0};
+        const Vec3 b = {radius * std::cos(a1), radius * std::sin(a1), 0};
+        s.objects.push_back(lit("YardWall" + std::to_string(k + 1) + "(+collide)",
+                                Surface(b, a, {a[0], a[1], height}, {b[0], b[1], height}, 2, 2, 2, 4, 1)));
+    }
+    Object light = LightAt("YardLight", "omni", {0, 0, 1200}, {0.85f, 0.75f, 0.65f});
+    light.light.attEnd = 5000;
+    light.propLines = {"[Light]", "FixedIntens=0.3"};
+    s.objects.push_back(light);
+    s.objects.push_back(Node("DM_Kestrel_Archfiend", "_raiz_escena", {0, -1000, 0}));
+    s.objects.push_back(Node("DM_Archfiend", "_raiz_escena", {0, 400, 0}));
+    return s;
+}
+
 // The sample besieged village (file axes, Z up): a square of packed earth
 // 6000 x 6000 under the night sky with a low wall round it, a few house
 // blocks at its edges, and in its middle the raised fountain the great warg
@@ -2671,7 +2714,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
           "WhipFhCatchLoseEndHit"}},
         {"Heads", "rgb_darkred.tga", 40, 40, 40, false, {"Inmolation", "Attack", "Howl"}},
         {"SwampThing", "rgb_ground.tga", 20, 20, 20, false, {}},
-        {"Archfiend", "rgb_black.tga", 90, 90, 320, false, {"SphereAttack"}},
+        {"Archfiend", "rgb_black.tga", 90, 90, 320, false,
+         {"SphereAttack", "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "AttackAir", "AttackRain", "AttackTrap",
+          "AttackWave", "InvokeReapers", "MoreAttack", "DodgeBackTakeDistance", "DodgeUpAttack", "DodgeLeftAttack",
+          "DodgeRightAttack"}},
     };
     for (const sCreature& c : crews) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
@@ -2832,6 +2878,14 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     const Scene crystal = CrystalModel("crystal.max", 40, false);
     files.emplace_back("Models/FX/Crystal/Crystal.M3D", Write(crystal, binary));
     files.emplace_back("Models/FX/Crystal/Crystal.INI", "[Model]\nTexturePath=bmp/\n");
+    {
+        // The final boss's traps: a model with nothing to draw, the trap's look is its effects'.
+        Scene empty;
+        empty.sceneName = "empty_model.max";
+        empty.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+        files.emplace_back("Models/FX/NeutralEnergy/EmptyModel.M3D", Write(empty, binary));
+        files.emplace_back("Models/FX/NeutralEnergy/EmptyModel.INI", "[Model]\nTexturePath=bmp/\n");
+    }
     files.emplace_back("Models/FX/Crystal/Spin.M3D", Write(AnimationOf(crystal, 50, &SpinCrystal), binary));
     files.emplace_back("Models/Chars/Statue/Statue.M3D", Write(StatueModel(), binary));
     files.emplace_back("Models/Chars/Statue/Statue.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
@@ -2983,6 +3037,17 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        "; The map collision: grid cells of 250 units.\n[collision]\nquad_size = 250\n\n"
                        "; The level scene's maps.\n[Model]\nTexturePath = Levels/Crypt/Textures/\n");
     files.emplace_back("Levels/BossHalls/Map/BuildMap.ini",
+                       "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
+                       "numrays=1\ndistrays=800.0\nresolution=0.25\n");
+    // The final boss's round yard.
+    files.emplace_back("Levels/BossArena/Map/Map3D.m3d", Write(BossArenaMap(), binary));
+    files.emplace_back("Levels/BossArena/Map/Map3D.ini",
+                       "; The sample boss arena: the final boss's round yard.\n[Map]\nName = BossArena\n\n"
+                       "[cielo]\nruta_m3d = Models/Skies/Night/Sky.M3D\npos_scale = 0.5\nrotation = 30\n\n"
+                       "[texturas]\nruta1 = Levels/Crypt/Textures\nextens1 = tga\n\n"
+                       "; The map collision: grid cells of 250 units.\n[collision]\nquad_size = 250\n\n"
+                       "; The level scene's maps.\n[Model]\nTexturePath = Levels/Crypt/Textures/\n");
+    files.emplace_back("Levels/BossArena/Map/BuildMap.ini",
                        "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     files.emplace_back("Levels/Arena/Map/BuildMap.ini",

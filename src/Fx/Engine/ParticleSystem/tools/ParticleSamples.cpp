@@ -1110,6 +1110,42 @@ static PS::CParticleSystem* SoulTrail() {
     return s;
 }
 
+// The final boss's ring (centimetres): in batch 0 the ring itself, one
+// long-lived glow the ring effect sizes to the ring's diameter and emits
+// once; in batch 1 the burst of sparks the effect starts when the ring
+// becomes active.
+PS::CParticleSystem* ArchfiendRing() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (PS::CParticleEmitterDynamic* ring = AddDynamic(s)) {
+        PS::CParticleDynamic* seed = Seed(ring);
+        seed->LifeTime = 1000.0f;
+        seed->Size = 100.0f;
+        seed->Color = V4D(0.9f, 0.85f, 1.0f, 0.8f);
+        ring->BirthRate = ring->BaseBirthRate = 0;
+        ring->ParticleLimit = 1;
+        ring->AlphaFade = 1.0f;
+        ring->AlphaFadeOutTime = 1.0f;
+        ring->SetTranslation(V3D(0, 5, 0));
+    }
+    AddRender(s, FirstBatch(s), Additive("ArchfiendRing", "FX/Sparks/spark.tga"));
+    if (PS::CParticleEmitterDynamic* burst = AddDynamic(s)) {
+        PS::CParticleDynamic* seed = Seed(burst);
+        seed->LifeTime = 0.6f;
+        seed->Size = 8.0f;
+        seed->Color = V4D(1, 0.9f, 0.8f, 1);
+        burst->BirthRate = burst->BaseBirthRate = 80;
+        burst->ParticleLimit = 60;
+        burst->AlphaFade = 1.0f;
+        burst->AlphaFadeOutTime = 0.3f;
+        burst->SetTranslation(V3D(0, 5, 0));
+        auto* r = static_cast<PS::CParticleDirectionRandom*>(burst->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
+        r->VelocityMin = 100;
+        r->VelocityMax = 300;
+        AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)), Additive("ArchfiendBurst", "FX/Sparks/spark.tga"));
+    }
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -1144,6 +1180,7 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Crypt/FistEdge.ps.xml", FistEdge},
         {"FX/Crypt/BoltHead.ps.xml", BoltHead},
         {"FX/Crypt/BoltSmoke.ps.xml", BoltSmoke},
+        {"FX/Archfiend/Ring.ps.xml", ArchfiendRing},
         {"FX/Dree/GrenadeTrail/Grenade_link.PS.xml", GrenadeLink},
         {"FX/Dree/GrenadeTrail/Grenade_free.PS.xml", GrenadeFree},
     };
