@@ -321,4 +321,29 @@ TEST_F(ParticleEffects, HookFadeWhipLineAndRing) {
     EXPECT_EQ(r->GetRing(), nullptr);
 }
 
+// A ring begins its effect from the pool under its number, sizes it, and
+// takes the effect's link with it when it goes; without a waiting effect it
+// runs without one.
+TEST_F(ParticleEffects, ArchfiendRingBeginsBindsAndEndsItsEffect) {
+    sArchfiendRingEffectHooks hooks;
+    hooks.begin = Effects::BeginArchfiendRingEffect;
+    hooks.bind = Effects::BindArchfiendRingToEffect;
+    hooks.end = Effects::EndArchfiendRingEffect;
+    SetArchfiendRingEffectHooks(hooks);
+    const char* red = "EFFECT_ARCHFIEND_RING\xB7RED";
+    fx->InitEffect(red, 1, "FX/Fire/Fire.ps.xml");
+    auto* first = new CArchfiendRing(nullptr, V3D(1, 2, 3), 500, true, 0, V3D(), false);
+    auto* effect = dynamic_cast<CEffectArchfiendRing*>(fx->FindByName("ArchfiendRing_ 0"));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetRing(), first);
+    auto* second = new CArchfiendRing(nullptr, V3D(), 800, true, 0, V3D(), false);
+    EXPECT_FALSE(fx->IsEffectLive("ArchfiendRing_ 1")) << "the pool had one";
+    delete first;
+    EXPECT_EQ(effect->GetRing(), nullptr);
+    EXPECT_FALSE(fx->IsEffectLive("ArchfiendRing_ 0"));
+    fx->UpdateAll(0.1f);
+    delete second;
+    SetArchfiendRingEffectHooks(sArchfiendRingEffectHooks());
+}
+
 } // namespace
