@@ -6129,6 +6129,7 @@ TEST_F(ProgramRun, BossArenaArchfiendRunsBothPhases) {
          at = r.log.find("Arena hook: Archfiend.FXRingFadeInit(", at + 1))
         ++fades;
     EXPECT_EQ(fades, 4u) << r.log;
+    EXPECT_NE(At(r, "BossArena: MoreAttack lunges 120\n"), std::string::npos) << "its lunge's offset\n" << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

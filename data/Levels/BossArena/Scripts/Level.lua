@@ -110,6 +110,13 @@ function init.BossArenaOpening()
 end
 
 init.arena.afterFighters = function(behaviours)
+    -- the lunge that ends the trap game carries the boss along its animation
+    local cls = Act.GetClass("Archfiend")
+    local lunge = cls ~= nil and cls:GetAct("MoreAttack") or nil
+    if lunge ~= nil then
+        local d = lunge.Displacement
+        print(string.format("BossArena: MoreAttack lunges %.0f", math.sqrt(d.x * d.x + d.y * d.y + d.z * d.z)))
+    end
     Game.AddScheduledFunc(Game.GetTime() + 1, "bossarenaopening", "init.BossArenaOpening")
     Game.AddScheduledFunc(Game.GetTime() + FIRST_HIT, "bossarenahit", "init.BossArenaHit")
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "bossarenawatch", "init.BossArenaWatch")

@@ -2573,13 +2573,18 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                              n == "Spit" || n == "Throw" || n == "BlockBreaker" || n.find("Invoke") == 0 ||
                              n == "Charge" || n == "Leech" || n.find("Appear") != std::string::npos;
             const float depth = c.height * 0.1f;
+            // The final boss's lunge from a trap carries its root 120 forward (file -y).
+            const bool lunge = n == "MoreAttack" && std::string(c.name) == "Archfiend";
             files.emplace_back(folder + n + ".M3D",
                                Write(AnimationOf(body, 25,
-                                                 [dip, depth](Object* o) {
+                                                 [dip, depth, lunge](Object* o) {
                                                      if (dip && o->name == "Body")
                                                          for (int f = 0; f < 25; ++f)
                                                              o->transform[2].values[size_t(f)] -=
                                                                  depth * std::sin(3.1415927f * float(f) / 24);
+                                                     if (lunge && o->name == "DC_Root")
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[1].values[size_t(f)] -= 120.0f * float(f) / 24;
                                                  }),
                                      binary));
         }
