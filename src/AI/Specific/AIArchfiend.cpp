@@ -44,6 +44,11 @@ V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 cAIStatisticsManager* Stats() { return cAIStatisticsManager::GetInstance(); }
+// A stamp from an object that goes while the level goes would make the manager again: none then.
+void Stamp(const char* name) {
+    if (cAIStatisticsManager* stats = cAIStatisticsManager::PeekInstance())
+        stats->SetTimeStamp(name);
+}
 float Since(const char* stamp) { return GetWorldTime() - Stats()->GetTimeStamp(stamp); }
 
 // Zero vectors stay zero.
@@ -789,7 +794,7 @@ void cAIArchfiend::OnRainBallDone() {
     if (liveRainBalls <= 0)
         return;
     if (--liveRainBalls == 0)
-        Stats()->SetTimeStamp("LastSpecialAttack");
+        Stamp("LastSpecialAttack");
 }
 
 CArchfiendTrap* cAIArchfiend::CreateTrap(const V3D& start, const V3D& direction, float length) {
@@ -814,7 +819,7 @@ void cAIArchfiend::OnTrapDestroyed(CArchfiendTrap* trap) {
     m_traps.erase(it);
     if (!m_traps.empty())
         return;
-    Stats()->SetTimeStamp("LastSpecialAttack");
+    Stamp("LastSpecialAttack");
     if (cAITeamManager* teams = cAITeamManager::PeekInstance())
         if (teams->IsStopped())
             teams->RestoreAttackers();
@@ -874,7 +879,7 @@ void cAIArchfiend::OnSphereDestroyed(cAISwampThing* sphere) {
     if (liveSpheres <= 0)
         return;
     if (--liveSpheres == 0)
-        Stats()->SetTimeStamp("LastSphereAttack");
+        Stamp("LastSphereAttack");
 }
 
 void cAIArchfiend::InvokeReapers() {
