@@ -6100,7 +6100,7 @@ TEST_F(ProgramRun, BossHallsLycanDarkLordInvokesOnItsMonoliths) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The final boss in its round yard: the yard opens with its traps, hits it
+// The final boss in its round yard: it opens with its traps, the yard hits it
 // below the first threshold (the taunt, then the four rings), ends the crazy
 // time, which fades the rings, sets the second phase and hits it below the
 // second threshold, whose taunt is one of the "12" ones.

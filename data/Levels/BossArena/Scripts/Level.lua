@@ -31,6 +31,8 @@ init.arena.beforeFighters = function(behaviours)
         end
     end
     init.ArenaSetUpKind("Reaper", ArenaFighters.KINDS.Reaper)
+    -- its first special comes at once (the kinds' values start at 0)
+    AISpec.SetBehavParamValue("Archfiend", "TimeBetweenSpecial", -1, -1, 1000)
     local kestrel = Game.GetEntity("Kestrel")
     local start = dummyAt("DM_Kestrel_Archfiend")
     if kestrel ~= nil and start ~= nil then
@@ -99,16 +101,6 @@ function init.BossArenaWatch()
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "bossarenawatch", "init.BossArenaWatch")
 end
 
--- The opening: the boss's first special waits its cool-down from the fight's
--- first look, so the yard asks for the traps at once.
-function init.BossArenaOpening()
-    local e, ai = boss()
-    if e ~= nil then
-        print("Arena: the yard asks " .. BOSS .. " for its traps")
-        ai:TrapAttack()
-    end
-end
-
 init.arena.afterFighters = function(behaviours)
     -- the lunge that ends the trap game carries the boss along its animation
     local cls = Act.GetClass("Archfiend")
@@ -117,7 +109,6 @@ init.arena.afterFighters = function(behaviours)
         local d = lunge.Displacement
         print(string.format("BossArena: MoreAttack lunges %.0f", math.sqrt(d.x * d.x + d.y * d.y + d.z * d.z)))
     end
-    Game.AddScheduledFunc(Game.GetTime() + 1, "bossarenaopening", "init.BossArenaOpening")
     Game.AddScheduledFunc(Game.GetTime() + FIRST_HIT, "bossarenahit", "init.BossArenaHit")
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "bossarenawatch", "init.BossArenaWatch")
 end
