@@ -5401,6 +5401,46 @@ TEST_F(ProgramRun, CryptWhipChainAndTrailsFollowKestrelAndTheGrenadeTrailGoesWit
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's line and body effects from the preloaded pools: the blood
+// puzzle's five drops on the altar taken away one by one until its script
+// hears it is empty, the thread from Kestrel's arm to the lever fading out,
+// veins across the altar when the lever is released, the ray between the
+// chapel's pillars, blood at the fallen Strider's neck, Kestrel's wings for
+// five seconds, and the explosion where the grenade bursts.
+TEST_F(ProgramRun, CryptLineAndBodyEffectsRunFromTheirPools) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"FX: Kestrel's wings fold\n", "FX: blood puzzle empty ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t drops = At(r, "FX: five drops of blood on the altar\n");
+    ASSERT_NE(drops, std::string::npos) << r.log;
+    const size_t empty = r.log.find("FX: blood puzzle empty (AltarPuzzle)\n", drops);
+    ASSERT_NE(empty, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("FX: blood puzzle empty (", empty + 1), std::string::npos) << "once\n" << r.log;
+    const size_t released = At(r, "Lever: released");
+    ASSERT_NE(released, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: veins crackle across the altar\n", released), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: a thread from Kestrel's arm to the lever\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: the thread to the lever has faded\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: a ray between the chapel's pillars\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: blood pools at Strider's neck\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: Strider's puddle still drips\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: blood tentacles trail Kestrel's whip\n"), std::string::npos) << r.log;
+    const size_t wings = At(r, "FX: wings on Kestrel\n");
+    ASSERT_NE(wings, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: Kestrel's wings fold\n", wings), std::string::npos) << "alive until ended\n" << r.log;
+    const size_t burst = At(r, "FX: Grenade1 explodes at (");
+    ASSERT_NE(burst, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: explosion at (", burst), std::string::npos) << r.log;
+    for (const char* file : {"FX/Explosion/Explosion.PS.xml", "FX/Murkling/blood_child.PS.xml",
+                             "FX/Murkling/blood_tentacles.PS.xml", "FX/Kestrel/wings.PS.xml", "FX/Kestrel/wings2.PS.xml"})
+        EXPECT_NE(At(r, std::string("PS: ParseFromXML (") + file), std::string::npos) << file << "\n" << r.log;
+    EXPECT_EQ(At(r, "could not be loaded"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Object linked to FX System has been removed"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Effects EFFECT_"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's light and model effects from its own pools: the torches'
 // flickering lights, the beam from the nave statue's eye, the crystal over
 // the altar, Kestrel's phantom trail and the soul that flies from the chest to
