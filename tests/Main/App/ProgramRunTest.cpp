@@ -5441,6 +5441,77 @@ TEST_F(ProgramRun, CryptLineAndBodyEffectsRunFromTheirPools) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The chapel's ray on OpenGL, seen from the altar view (nothing placed at the
+// altar): against the last frame before the ray begins, a frame after it
+// holds a thin line of pale blue light across the view, where the ray
+// between the two pillars passes over the altar.
+TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7", 1);
+    const std::string shot = home.Root() + "/ray.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-7.bmp"});
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t ray = At(r, "FX: a ray between the chapel's pillars\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(ray, std::string::npos) << r.log;
+    std::string before, after;
+    for (int s = 2; s <= 7; ++s) {
+        const std::string name = home.Root() + "/ray-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < ray)
+            before = name;
+        if (at != std::string::npos && at > ray && after.empty())
+            after = name;
+    }
+    ASSERT_FALSE(before.empty()) << "no frame between the view and the ray\n" << r.log;
+    ASSERT_FALSE(after.empty()) << "no frame after the ray\n" << r.log;
+    Shot a, b;
+    ASSERT_TRUE(a.Read(before)) << before;
+    ASSERT_TRUE(b.Read(after)) << after;
+    ASSERT_EQ(a.width, b.width);
+    // A thin line of pale blue light that was not there: in each column, the
+    // first such pixel with none 15 rows above or below it.
+    auto brighter = [&](int x, int y) {
+        if (y < 0 || y >= b.rows)
+            return false;
+        const std::array<int, 3> p = a.Pixel(x, y), q = b.Pixel(x, y);
+        return q[2] > p[2] + 40 && q[2] >= q[0];
+    };
+    std::vector<std::pair<double, double>> line;
+    int columns = 0;
+    for (int x = b.width / 20; x < b.width * 7 / 10; x += 4, ++columns)
+        for (int y = 0; y < b.rows; ++y)
+            if (brighter(x, y) && !brighter(x, y - 15) && !brighter(x, y + 15)) {
+                line.emplace_back(x, y);
+                break;
+            }
+    std::printf("ray: a thin line in %zu of %d columns\n", line.size(), columns);
+    ASSERT_GT(int(line.size()), columns * 8 / 10) << before << " -> " << after;
+    // ... and those pixels lie along one straight line across the view.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& p : line) {
+        sx += p.first;
+        sy += p.second;
+        sxx += p.first * p.first;
+        sxy += p.first * p.second;
+    }
+    const double n = double(line.size()), slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double offset = (sy - slope * sx) / n;
+    int near = 0;
+    for (const auto& p : line)
+        near += std::fabs(p.second - (slope * p.first + offset)) < 30;
+    EXPECT_GT(near, int(line.size()) * 8 / 10) << "slope " << slope;
+    EXPECT_LT(slope, 0) << "rising to the right, from the near pillar to the far one";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's light and model effects from its own pools: the torches'
 // flickering lights, the beam from the nave statue's eye, the crystal over
 // the altar, Kestrel's phantom trail and the soul that flies from the chest to
