@@ -208,8 +208,12 @@ bool CEffectBloodPuzzle::UpdateFrame(float dt) {
         emitter->DeleteLastParticle();
     if (removeFirst > 0) {
         removeFirstAccumulator += dt;
-        const int k = int(removeFirstAccumulator / removeFirst);
+        const float due = removeFirstAccumulator / removeFirst;
+        // However small the period, no more are due than the emitter can hold.
+        const int k = due < 65536.0f ? int(due) : 65536;
         removeFirstAccumulator -= float(k) * removeFirst;
+        if (!(removeFirstAccumulator >= 0 && removeFirstAccumulator < removeFirst))
+            removeFirstAccumulator = 0;
         for (int i = 0; i < k && emitter && emitter->GetParticleCount() > 0; ++i)
             emitter->DeleteFirstParticle();
     }

@@ -56,13 +56,15 @@ bool CEffectVeins::Begin(const char* params) {
         std::sscanf(params, "(%f,%f,%f),(%f,%f,%f),%f", &start.x, &start.y, &start.z, &end.x, &end.y, &end.z, &size);
     direction = (end - start).Normalized();
     length = (end - start).Length();
-    pointCount = int(length * 0.033333335f);
-    if (pointCount < kMinPoints || pointCount > kMaxPoints) {
-        DebugPrintf("Effects %s::Begin - %.0f units make %d points, outside %d to %d\n", GetTypeName(), length,
-                    pointCount, int(kMinPoints), int(kMaxPoints));
+    // Measured before the count is made an integer, so no length from a script overflows it.
+    const float count = length * 0.033333335f;
+    if (!(count >= float(kMinPoints) && count < float(kMaxPoints + 1))) {
+        DebugPrintf("Effects %s::Begin - %.0f units make no count of points from %d to %d\n", GetTypeName(), length,
+                    int(kMinPoints), int(kMaxPoints));
         pointCount = 0;
         return false;
     }
+    pointCount = int(count);
     for (int i = 0; i < pointCount; ++i) {
         points[i] = start + direction * (length * float(i) / float(pointCount - 1));
         amplitudes[i] = 0;
