@@ -189,6 +189,17 @@ function Preload.main()
     -- The final boss's rings of either colour (five at most at a time).
     FX.InitEffect("EFFECT_ARCHFIEND_RING\183RED", 5, "FX/Archfiend/Ring.ps.xml")
     FX.InitEffect("EFFECT_ARCHFIEND_RING\183BLUE", 5, "FX/Archfiend/Ring.ps.xml")
+    -- The line and body effects: the chapel's ray, the altar's veins and
+    -- blood puzzle, the grenade's explosion, blood at a fallen body's neck
+    -- and behind a fast node, Kestrel's wings and the thread from his arm.
+    FX.InitEffect("EFFECT_RAY", 1, "FX/Crypt/Ray.ps.xml")
+    FX.InitEffect("EFFECT_VEINS", 1, "FX/Crypt/Veins.ps.xml")
+    FX.InitEffect("EFFECT_EXPLOSION", 1)
+    FX.InitEffect("EFFECT_BLOODPUDDLE", 1)
+    FX.InitEffect("EFFECT_INERTIA", 1)
+    FX.InitEffect("EFFECT_WINGS", 1)
+    FX.InitEffect("EFFECT_DYNAMICTHREAD", 1, "FX/Crypt/Thread.ps.xml")
+    FX.InitEffect("EFFECT_BLOOD_PUZZLE", 1, "FX/Crypt/BloodDrop.ps.xml")
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

@@ -45,7 +45,7 @@ void BezierEvaluate(int count, const V3D* weighted, V3D* out, float t) {
     *out = sum;
 }
 
-void BezierPolylinePoint(int count, const V3D* points, V3D* out, float t) {
+void BezierWindowEvaluate(int count, const V3D* points, V3D* out, float t) {
     if (count < 1)
         return;
     float step = 1.0f / float(count);

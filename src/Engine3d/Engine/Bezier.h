@@ -8,4 +8,4 @@
 
 void BezierPrepare(int count, const V3D* points, V3D* weighted);
 void BezierEvaluate(int count, const V3D* weighted, V3D* out, float t);
-void BezierPolylinePoint(int count, const V3D* points, V3D* out, float t);
+void BezierWindowEvaluate(int count, const V3D* points, V3D* out, float t);

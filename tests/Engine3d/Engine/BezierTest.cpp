@@ -46,11 +46,11 @@ TEST(Bezier, AnyCountMatchesTheReferenceCurve) {
     EXPECT_V3D_NEAR(w[1], 2.0f * b, 0.0f);
     V3D untouched(5, 5, 5);
     BezierEvaluate(0, w.data(), &untouched, 0.5f);
-    BezierPolylinePoint(0, w.data(), &untouched, 0.5f);
+    BezierWindowEvaluate(0, w.data(), &untouched, 0.5f);
     EXPECT_V3D_NEAR(untouched, V3D(5, 5, 5), 0.0f);
 }
 
-TEST(Bezier, PolylinePointUsesSevenClampedNeighbours) {
+TEST(Bezier, WindowEvaluateUsesSevenClampedNeighbours) {
     std::vector<V3D> line;
     for (int i = 0; i < 10; ++i)
         line.push_back(V3D(float(i), float(i % 2), 0));
@@ -69,7 +69,7 @@ TEST(Bezier, PolylinePointUsesSevenClampedNeighbours) {
         for (int i : c.idx)
             local.push_back(line[size_t(i)]);
         V3D out;
-        BezierPolylinePoint(10, line.data(), &out, c.t);
+        BezierWindowEvaluate(10, line.data(), &out, c.t);
         EXPECT_V3D_NEAR(out, Curve(local, c.u), 1e-5f);
     }
 }

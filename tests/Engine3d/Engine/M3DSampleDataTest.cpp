@@ -106,7 +106,7 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
         {"Models/Chars/Kestrel/Kestrel.m3d",
          {"Models/Chars/Kestrel/Relax.M3D", "Models/Chars/Kestrel/Walk.M3D",
           "Models/Chars/Kestrel/Run.M3D", "Models/Chars/Kestrel/WhipAttack.M3D"},
-         15},
+         29},
         {"Models/Chars/Hands/Hands.M3D",
          {"Models/Chars/Hands/Relax.M3D", "Models/Chars/Hands/Show.M3D", "Models/Chars/Hands/Hide.M3D"},
          5},
@@ -167,6 +167,10 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
     // and the four nodes of its whip's chain
     for (const char* whip : {"DC_Whip1", "DC_Whip2", "DC_Whip3", "DC_Whip4"})
         EXPECT_NE(Node(kestrel.get(), whip), nullptr) << whip;
+    // and the fourteen of the wings on his back
+    for (const char* wing : {"R_01", "R_02", "R_03", "R_04", "R_06", "R_07", "L_01", "L_02", "L_03", "L_04", "L_06",
+                             "L_07", "Center", "Center01"})
+        EXPECT_NE(Node(kestrel.get(), (std::string("DC_Wings_") + wing).c_str()), nullptr) << wing;
     EXPECT_EQ(log.Count("ERROR : M3D"), 0);
     EXPECT_EQ(reports.Count("Model file without model information"), 0);
 }

@@ -5401,6 +5401,117 @@ TEST_F(ProgramRun, CryptWhipChainAndTrailsFollowKestrelAndTheGrenadeTrailGoesWit
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's line and body effects from the preloaded pools: the blood
+// puzzle's five drops on the altar taken away one by one until its script
+// hears it is empty, the thread from Kestrel's arm to the lever fading out,
+// veins across the altar when the lever is released, the ray between the
+// chapel's pillars, blood at the fallen Strider's neck, Kestrel's wings for
+// five seconds, and the explosion where the grenade bursts.
+TEST_F(ProgramRun, CryptLineAndBodyEffectsRunFromTheirPools) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"FX: Kestrel's wings fold\n", "FX: blood puzzle empty ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t drops = At(r, "FX: five drops of blood on the altar\n");
+    ASSERT_NE(drops, std::string::npos) << r.log;
+    const size_t empty = r.log.find("FX: blood puzzle empty (AltarPuzzle)\n", drops);
+    ASSERT_NE(empty, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("FX: blood puzzle empty (", empty + 1), std::string::npos) << "once\n" << r.log;
+    const size_t released = At(r, "Lever: released");
+    ASSERT_NE(released, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: veins crackle across the altar\n", released), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: a thread from Kestrel's arm to the lever\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: the thread to the lever has faded\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: a ray between the chapel's pillars\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: blood pools at Strider's neck\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: Strider's puddle still drips\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: blood tentacles trail Kestrel's whip\n"), std::string::npos) << r.log;
+    const size_t wings = At(r, "FX: wings on Kestrel\n");
+    ASSERT_NE(wings, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: Kestrel's wings fold\n", wings), std::string::npos) << "alive until ended\n" << r.log;
+    const size_t burst = At(r, "FX: Grenade1 explodes at (");
+    ASSERT_NE(burst, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: explosion at (", burst), std::string::npos) << r.log;
+    for (const char* file : {"FX/Explosion/Explosion.PS.xml", "FX/Murkling/blood_child.PS.xml",
+                             "FX/Murkling/blood_tentacles.PS.xml", "FX/Kestrel/wings.PS.xml", "FX/Kestrel/wings2.PS.xml"})
+        EXPECT_NE(At(r, std::string("PS: ParseFromXML (") + file), std::string::npos) << file << "\n" << r.log;
+    EXPECT_EQ(At(r, "could not be loaded"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Object linked to FX System has been removed"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Effects EFFECT_"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The chapel's ray on OpenGL, seen from the altar view (nothing placed at the
+// altar): against the last frame before the ray begins, a frame after it
+// holds a thin line of pale blue light across the view, where the ray
+// between the two pillars passes over the altar.
+TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7", 1);
+    const std::string shot = home.Root() + "/ray.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-7.bmp"});
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t ray = At(r, "FX: a ray between the chapel's pillars\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(ray, std::string::npos) << r.log;
+    std::string before, after;
+    for (int s = 2; s <= 7; ++s) {
+        const std::string name = home.Root() + "/ray-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < ray)
+            before = name;
+        if (at != std::string::npos && at > ray && after.empty())
+            after = name;
+    }
+    ASSERT_FALSE(before.empty()) << "no frame between the view and the ray\n" << r.log;
+    ASSERT_FALSE(after.empty()) << "no frame after the ray\n" << r.log;
+    Shot a, b;
+    ASSERT_TRUE(a.Read(before)) << before;
+    ASSERT_TRUE(b.Read(after)) << after;
+    ASSERT_EQ(a.width, b.width);
+    // A thin line of pale blue light that was not there: in each column, the
+    // first such pixel with none 15 rows above or below it.
+    auto brighter = [&](int x, int y) {
+        if (y < 0 || y >= b.rows)
+            return false;
+        const std::array<int, 3> p = a.Pixel(x, y), q = b.Pixel(x, y);
+        return q[2] > p[2] + 40 && q[2] >= q[0];
+    };
+    std::vector<std::pair<double, double>> line;
+    int columns = 0;
+    for (int x = b.width / 20; x < b.width * 7 / 10; x += 4, ++columns)
+        for (int y = 0; y < b.rows; ++y)
+            if (brighter(x, y) && !brighter(x, y - 15) && !brighter(x, y + 15)) {
+                line.emplace_back(x, y);
+                break;
+            }
+    std::printf("ray: a thin line in %zu of %d columns\n", line.size(), columns);
+    ASSERT_GT(int(line.size()), columns * 8 / 10) << before << " -> " << after;
+    // ... and those pixels lie along one straight line across the view.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& p : line) {
+        sx += p.first;
+        sy += p.second;
+        sxx += p.first * p.first;
+        sxy += p.first * p.second;
+    }
+    const double n = double(line.size()), slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double offset = (sy - slope * sx) / n;
+    int near = 0;
+    for (const auto& p : line)
+        near += std::fabs(p.second - (slope * p.first + offset)) < 30;
+    EXPECT_GT(near, int(line.size()) * 8 / 10) << "slope " << slope;
+    EXPECT_LT(slope, 0) << "rising to the right, from the near pillar to the far one";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's light and model effects from its own pools: the torches'
 // flickering lights, the beam from the nave statue's eye, the crystal over
 // the altar, Kestrel's phantom trail and the soul that flies from the chest to

@@ -513,6 +513,20 @@ Scene KestrelModel() {
     for (int k = 0; k < 4; ++k)
         s.objects.push_back(
             Node("DC_Whip" + std::to_string(k + 1), "Bip01 Spine", {-25.0f, 30.0f + 50.0f * float(k), 130}));
+    // The wings' skeleton on his back: the two centres on the spine and on
+    // each side an upper wing of four nodes rising outwards from the upper
+    // centre and a lower one of two from the lower centre (no node 05).
+    s.objects.push_back(Node("DC_Wings_Center", "Bip01 Spine", {0, -15, 140}));
+    s.objects.push_back(Node("DC_Wings_Center01", "Bip01 Spine", {0, -15, 120}));
+    const struct {
+        const char* name;
+        Vec3 at;
+    } wing[] = {{"01", {20, -18, 145}}, {"02", {45, -22, 160}}, {"03", {70, -26, 175}},
+                {"04", {95, -30, 190}}, {"06", {22, -18, 118}}, {"07", {50, -24, 104}}};
+    for (const auto& w : wing)
+        for (int side = 0; side < 2; ++side)
+            s.objects.push_back(Node(std::string("DC_Wings_") + (side ? "L_" : "R_") + w.name, "Bip01 Spine",
+                                     {side ? w.at[0] : -w.at[0], w.at[1], w.at[2]}));
     return s;
 }
 

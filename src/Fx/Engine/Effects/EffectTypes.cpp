@@ -18,6 +18,12 @@
 #include "Fx/Engine/Effects/EffectTrails.h"
 #include "Fx/Engine/Effects/EffectWhip.h"
 #include "Fx/Engine/Effects/EffectSoulSucker.h"
+// Line and body effects.
+#include "Fx/Engine/Effects/EffectInertia.h"
+#include "Fx/Engine/Effects/EffectRay.h"
+#include "Fx/Engine/Effects/EffectThread.h"
+#include "Fx/Engine/Effects/EffectVeins.h"
+#include "Fx/Engine/Effects/EffectWings.h"
 
 namespace {
 
@@ -61,4 +67,13 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_MODELLINK, Make<Effects::CEffectModelLink>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_SOULSUCKER, Make<Effects::CEffectSoulSucker>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_GLASS, Make<Effects::CEffectGlass>);
+    // Rays, veins, explosions, blood puddles, inertia, wings, threads and the blood puzzle.
+    Effects::SetEffectTypeFactory(Effects::EFFECT_RAY, Make<Effects::CEffectRay>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_VEINS, Make<Effects::CEffectVeins>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_EXPLOSION, Make<Effects::CEffectExplosion>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_BLOODPUDDLE, Make<Effects::CEffectBloodPuddle>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_INERTIA, Make<Effects::CEffectInertia>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_WINGS, Make<Effects::CEffectWings>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_DYNAMICTHREAD, Make<Effects::CEffectDynamicThread>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_BLOOD_PUZZLE, Make<Effects::CEffectBloodPuzzle>);
 }

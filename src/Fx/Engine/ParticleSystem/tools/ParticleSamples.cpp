@@ -1146,6 +1146,208 @@ PS::CParticleSystem* ArchfiendRing() {
     return s;
 }
 
+// The line and body effects' systems -------------------------------------------------
+
+// A pale jagged ray: the ray effect puts one particle at each of its points
+// and the beam joins them; they live until the ray is rebuilt.
+static PS::CParticleSystem* CryptRay() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (PS::CParticleEmitterDynamic* e = AddLineEmitter(s, V4D(0.7f, 0.85f, 1, 1), 6.0f)) {
+        Seed(e)->LifeTime = 0;
+        AddRender(s, FirstBatch(s),
+                  "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"CryptRay\" "
+                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+    }
+    return s;
+}
+
+// Dark red veins, joined by a beam along their grown part.
+static PS::CParticleSystem* CryptVeins() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (PS::CParticleEmitterDynamic* e = AddLineEmitter(s, V4D(0.8f, 0.1f, 0.2f, 1), 5.0f)) {
+        Seed(e)->LifeTime = 0;
+        AddRender(s, FirstBatch(s),
+                  "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"CryptVeins\" "
+                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+    }
+    return s;
+}
+
+// One of the explosion's bursts round its centre: a sphere of births whose
+// offset the effect moves to the centre, for a moment only.
+static void ExplosionBurst(PS::CParticleSystem* s, float births, const V4D& colour, float size, float speed,
+                           float radius, const char* material, const char* picture) {
+    PS::CParticleEmitterDynamic* e = AddBurst(s, births, 0.2f, colour, size, speed);
+    if (!e)
+        return;
+    e->ParticleLimit = 60;
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = radius;
+    AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(s->batches.Count() - 1)), Additive(material, picture));
+}
+
+// The explosion: batch 0 holds the smoke streaks the effect emits by hand
+// (grey sprites of an eight-cell sheet that grow and spin), batches 1 to 8
+// the flash, fire, sparks and dust that burst round the centre.
+static PS::CParticleSystem* Explosion() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 2.5f;
+    seed->Size = 60.0f;
+    seed->Color = V4D(0.5f, 0.5f, 0.5f, 0.7f);
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 400;
+    e->AlphaFade = 0.7f;
+    e->AlphaFadeOutTime = 1.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"ExplosionSmoke\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "StripSize=\"(0.25,0.5)\"");
+    ExplosionBurst(s, 200, V4D(1, 0.95f, 0.8f, 1), 120, 50, 20, "ExplosionFlash", "FX/Sparks/spark.tga");
+    ExplosionBurst(s, 250, V4D(1, 0.6f, 0.2f, 1), 50, 300, 40, "ExplosionFire", "FX/Sparks/spark.tga");
+    ExplosionBurst(s, 250, V4D(1, 0.4f, 0.1f, 1), 35, 450, 30, "ExplosionFire2", "FX/Sparks/spark.tga");
+    ExplosionBurst(s, 300, V4D(1, 0.85f, 0.4f, 1), 6, 900, 10, "ExplosionSparks", "FX/Sparks/spark.tga");
+    ExplosionBurst(s, 300, V4D(1, 0.7f, 0.3f, 1), 4, 1200, 10, "ExplosionSparks2", "FX/Sparks/spark.tga");
+    ExplosionBurst(s, 150, V4D(0.45f, 0.4f, 0.35f, 0.6f), 40, 150, 60, "ExplosionDust", "FX/Smoke/smoke.tga");
+    ExplosionBurst(s, 150, V4D(0.3f, 0.28f, 0.25f, 0.5f), 70, 80, 80, "ExplosionDust2", "FX/Smoke/smoke.tga");
+    ExplosionBurst(s, 100, V4D(1, 0.5f, 0.2f, 0.8f), 90, 20, 30, "ExplosionGlow", "FX/Sparks/spark.tga");
+    return s;
+}
+
+// A slow drip of dark blood falling from the node the effect follows.
+static void BloodDrip(PS::CParticleSystem* s, float rate, float size) {
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.8f;
+    seed->Size = size;
+    seed->Color = V4D(0.45f, 0.0f, 0.02f, 1);
+    e->BirthRate = e->BaseBirthRate = rate;
+    e->ParticleLimit = 40;
+    e->Gravity = V3D(0, -400, 0);
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 0.3f;
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 4;
+    AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(s->batches.Count() - 1)),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BloodChild\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+}
+
+// The blood puddle's two drips, switched on and off by the effect.
+static PS::CParticleSystem* BloodChild() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    BloodDrip(s, 12, 3);
+    BloodDrip(s, 6, 5);
+    return s;
+}
+
+// A tentacle of blood: born along the line the effect sweeps along the
+// node's path, thrown backwards in a cone the effect turns.
+static void Tentacle(PS::CParticleSystem* s, float size) {
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.5f;
+    seed->Size = size;
+    seed->Color = V4D(0.5f, 0.0f, 0.03f, 0.9f);
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 120;
+    e->Gravity = V3D(0, -200, 0);
+    e->AlphaFade = 0.9f;
+    e->AlphaFadeOutTime = 0.3f;
+    e->SetDistribution(PS::PARTICLE_DISTRIBUTION_LINE);
+    auto* c = static_cast<PS::CParticleDirectionCone*>(e->SetDirection(PS::PARTICLE_DIRECTION_CONE));
+    c->Vector = V3D(0, 0, -1);
+    c->Angle = 0.3f;
+    c->LengthMin = 20;
+    c->LengthMax = 60;
+    AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(s->batches.Count() - 1)),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BloodTentacle\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+}
+
+// The inertia's tentacles (batches 0 and 1) and the splash kept on the floor
+// under the model (batch 2).
+static PS::CParticleSystem* BloodTentacles() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    Tentacle(s, 6);
+    Tentacle(s, 4);
+    BloodDrip(s, 8, 10);
+    return s;
+}
+
+// A wing's feathers: pale motes born along the bone the effect lays the line on.
+static PS::CParticleSystem* Wings(float size, const V4D& colour) {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.4f;
+    seed->Size = size;
+    seed->Color = colour;
+    e->BirthRate = e->BaseBirthRate = 40;
+    e->ParticleLimit = 30;
+    e->AlphaFade = 0.8f;
+    e->AlphaFadeOutTime = 0.2f;
+    e->SetDistribution(PS::PARTICLE_DISTRIBUTION_LINE);
+    AddRender(s, FirstBatch(s), Additive("KestrelWings", "FX/Sparks/spark.tga"));
+    return s;
+}
+
+static PS::CParticleSystem* WingsA() {
+    return Wings(10, V4D(0.9f, 0.95f, 1, 0.8f));
+}
+
+static PS::CParticleSystem* WingsB() {
+    return Wings(7, V4D(0.75f, 0.85f, 1, 0.7f));
+}
+
+// The thread: its two particles joined by a thin beam.
+static PS::CParticleSystem* CryptThread() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (PS::CParticleEmitterDynamic* e = AddLineEmitter(s, V4D(1, 0.9f, 0.6f, 1), 3.0f)) {
+        Seed(e)->LifeTime = 0;
+        e->AlphaFade = 1.0f;
+        AddRender(s, FirstBatch(s),
+                  "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"CryptThread\" "
+                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+    }
+    return s;
+}
+
+// The blood puzzle's drops: no births of their own and no end of life, so
+// only the script's births and removals change them.
+static PS::CParticleSystem* BloodDrop() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0;
+    seed->Size = 12;
+    seed->Color = V4D(0.6f, 0.0f, 0.05f, 1);
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 64;
+    e->AlphaFade = 1.0f;
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 25;
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BloodDrop\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -1183,6 +1385,16 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Archfiend/Ring.ps.xml", ArchfiendRing},
         {"FX/Dree/GrenadeTrail/Grenade_link.PS.xml", GrenadeLink},
         {"FX/Dree/GrenadeTrail/Grenade_free.PS.xml", GrenadeFree},
+        // The line and body effects.
+        {"FX/Crypt/Ray.ps.xml", CryptRay},
+        {"FX/Crypt/Veins.ps.xml", CryptVeins},
+        {"FX/Explosion/Explosion.PS.xml", Explosion},
+        {"FX/Murkling/blood_child.PS.xml", BloodChild},
+        {"FX/Murkling/blood_tentacles.PS.xml", BloodTentacles},
+        {"FX/Kestrel/wings.PS.xml", WingsA},
+        {"FX/Kestrel/wings2.PS.xml", WingsB},
+        {"FX/Crypt/Thread.ps.xml", CryptThread},
+        {"FX/Crypt/BloodDrop.ps.xml", BloodDrop},
     };
     return samples;
 }
