@@ -25,6 +25,9 @@
 namespace Effects {
 namespace {
 
+// Sub-steps of one frame at the most, whatever step a script gives.
+constexpr int kMaxTrailSubSteps = 256;
+
 std::string g_grenadeSound = "GrenadeBeep", g_grenadeSoundDefault = "GrenadeBeep";
 float g_grenadeVolume = 0.02f, g_grenadeAtten = 3000.0f;
 cSGvar GrenadeSoundGvar("GrenadeSound", &g_grenadeSound, &g_grenadeSoundDefault, 0, "Grenade Sound");
@@ -600,7 +603,11 @@ bool CEffectMissileTrail::UpdateFrame(float dt) {
         lastPosition = position;
         lastTime = FrameTime;
     } else if (FrameTime > dt) {
-        int n = int(gap / h);
+        // A tiny step would make the count overflow: past the cap the gap is shared out.
+        const float steps = gap / h;
+        int n = steps < float(kMaxTrailSubSteps) ? int(steps) : kMaxTrailSubSteps;
+        if (n == kMaxTrailSubSteps)
+            h = gap / float(n);
         if (n == 0) {
             n = 1;
             h = gap;
@@ -782,6 +789,9 @@ bool CEffectGrenadeTrail::SetParam(const char* command) {
 }
 
 bool CEffectGrenadeTrail::UpdateFrame(float) {
+    // Files without their first emitters leave nothing to step (Begin refused them).
+    if (!blinkSeed || !trailEmitter)
+        return false;
     cEntity* e = FindLiveEntity(entity);
     V3D velocity;
     if (e) {
@@ -812,10 +822,12 @@ bool CEffectGrenadeTrail::UpdateFrame(float) {
     } else {
         const float gap = FrameTime - lastTime;
         if (step <= gap) {
-            const int n = int(gap / step);
+            const float steps = gap / step;
+            const int n = steps < float(kMaxTrailSubSteps) ? int(steps) : kMaxTrailSubSteps;
+            const float h = n == kMaxTrailSubSteps ? gap / float(n) : step;
             for (int i = 1; i <= n; ++i) {
                 trailEmitter->SetMatrix(TranslationOf(lastPosition + (position - lastPosition) * (float(i) / n)));
-                freeSystem->Update(step, i == n);
+                freeSystem->Update(h, i == n);
                 trailEmitter->SetAlphaFade(FrameTime <= 1.6f ? maxAlpha * FrameTime * 0.625f : maxAlpha);
             }
             lastSubSteps = n;

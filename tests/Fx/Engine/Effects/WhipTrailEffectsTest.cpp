@@ -387,6 +387,13 @@ TEST_F(WhipTrailEffects, TheMissileTrailStepsItsTrailAndEndsAfterItsEntityDies) 
     ASSERT_NE(still, nullptr);
     EXPECT_FLOAT_EQ(still->GetStep(), 0.02f);
     fx->EndEffect(kMissile, "still");
+    // A step too small to count: the frame's sub-steps stop at their cap.
+    auto* tiny = Start<CEffectMissileTrail>(kMissile, "tiny", "1e-30#Bolt");
+    ASSERT_NE(tiny, nullptr);
+    fx->UpdateAll(0.1f);
+    fx->UpdateAll(0.05f);
+    EXPECT_EQ(tiny->GetLastSubSteps(), 256);
+    fx->EndEffect(kMissile, "tiny");
     // A name past 127 characters is cut, never written past; no such entity: put out at once.
     const std::string longName = "0.02#" + std::string(300, 'b');
     ASSERT_NE(Start<CEffectMissileTrail>(kMissile, "long", longName.c_str()), nullptr);
@@ -422,6 +429,11 @@ TEST_F(WhipTrailEffects, TheGrenadeBlinksFasterAsItsFuseRunsDown) {
     EXPECT_FLOAT_EQ(trail->GetStep(), 0.05f);
     fx->EffectSet(kGrenade, "grenade", "Do 0#G");
     EXPECT_FLOAT_EQ(trail->GetStep(), 0.05f) << "a step of nothing is not taken";
+    {
+        // Never begun, so without its files' emitters: a step does nothing and ends it.
+        CEffectGrenadeTrail bare;
+        EXPECT_FALSE(bare.UpdateFrame(0.05f));
+    }
     fx->EffectSet(kGrenade, "grenade", "ActivateLink");
 
     const struct {
