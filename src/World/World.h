@@ -105,6 +105,12 @@ public:
         if (index >= 0 && index < PLAYERS)
             m_players[index] = entity;
     }
+    // The player character currently controlled, null when there is none. A character
+    // that takes the first player's control becomes it; it stays through the slot
+    // rebuilds, so a character switched to by the game keeps it while the main
+    // player character keeps its slot.
+    cEntity* GetCurrentPlayer() const;
+    void SetCurrentPlayer(cEntity* entity);
 
     // 0 done, 1 view outside 0..3, 2 no camera entity of that name.
     int SetCamera(int view, const char* name);
@@ -269,6 +275,7 @@ private:
     sMapHitRecord m_lastMapHit;
     V3D m_lastWeaponHitPos, m_lastWeaponHitNormal;
     EntityRef* m_lastHitBody;
+    EntityRef* m_currentPlayer;
     bool m_hitBoxMode, m_weaponLineMode, m_skipRagdolls;
     int m_lineTestCounter = 0;
     cAreaManager* m_areaManager;
