@@ -941,6 +941,11 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     ASSERT_EQ(std::sscanf(r.log.c_str() + dodge, "Enemy: Lycan dodges with %31s", action), 1);
     static const std::set<std::string> dodges = {"DodgeRight", "DodgeLeft", "DodgeBack"};
     EXPECT_EQ(dodges.count(action), 1u) << action;
+    // Its dodges carry the no-taunt track: the AI may taunt while it attacks,
+    // never while it dodges.
+    EXPECT_NE(r.log.find("Enemy: Lycan may taunt while attacking: true\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Enemy: Lycan may taunt while dodging: false\n", dodge), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Enemy: Lycan may taunt while dodging: true"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Enemy: Lycan not placed"), std::string::npos) << r.log;
     // Its AI's running state is what its own target search asks: the chase
     // and act hands it Kestrel (the crypt's AI-check script logs it).

@@ -721,6 +721,8 @@ local function loadLycanClass()
         local event = cls:GetAct(name):NewEvent(0.05)
         event.Name = "Dodge"
         event.Func = "init.LycanDodges"
+        -- no taunt in the middle of a dodge
+        cls:GetAct(name).oTracks:Add("NoTaunt")
     end
     Act.SetCls("MinTimeWalking", 0.3)
     -- It stands in its combat pose, in which its turn rate holds.
@@ -814,10 +816,16 @@ function init.LycanBlow()
 end
 
 -- Its dodges' first frames.
+function init.LycanMayTaunt(lycan, doing)
+    local ok, may = pcall(function() return lycan.oAI:CanSayTaunt() end)
+    print(string.format("Enemy: Lycan may taunt while %s: %s", doing, tostring(ok and may)))
+end
+
 function init.LycanDodges(name)
     local lycan = Game.GetEntity(name)
     if lycan ~= nil then
         print("Enemy: Lycan dodges with " .. (lycan.oActCtrl.Action or ""))
+        init.LycanMayTaunt(lycan, "dodging")
     end
 end
 
@@ -838,6 +846,7 @@ function init.LycanLooks()
     print(string.format("Enemy: Lycan %s life %d attacking %d", action, lycan.Life, AISpec.AnyRegisteredAttacker()))
     if string.find(action, "Attack") ~= nil and action ~= init.lycanAttack then
         print("Enemy: Lycan attacks with " .. action)
+        init.LycanMayTaunt(lycan, "attacking")
         if init.lycanAttack == nil then
             init.lycanBlows = 0
             Game.AddScheduledFunc(Game.GetTime() + 0.5, "lycanstrike", "init.LycanStrike")
