@@ -284,7 +284,8 @@ cEntity* cWorld::GetPlayer(int index) const {
     return index >= 0 && index < PLAYERS ? m_players[index] : nullptr;
 }
 cEntity* cWorld::GetCurrentPlayer() const {
-    return m_currentPlayer ? m_currentPlayer->Get() : nullptr;
+    cEntity* switched = m_currentPlayer ? m_currentPlayer->Get() : nullptr;
+    return switched ? switched : m_players[0];
 }
 void cWorld::SetCurrentPlayer(cEntity* entity) {
     if (!m_currentPlayer)

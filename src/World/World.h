@@ -105,10 +105,9 @@ public:
         if (index >= 0 && index < PLAYERS)
             m_players[index] = entity;
     }
-    // The player character currently controlled, null when there is none. A character
-    // that takes the first player's control becomes it; it stays through the slot
-    // rebuilds, so a character switched to by the game keeps it while the main
-    // player character keeps its slot.
+    // The player character currently controlled: the one control was switched to,
+    // else the first player slot's character; null when there is neither. A switch
+    // outlasts the slot rebuilds and ends when its character goes.
     cEntity* GetCurrentPlayer() const;
     void SetCurrentPlayer(cEntity* entity);
 

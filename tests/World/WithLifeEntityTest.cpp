@@ -575,9 +575,10 @@ TEST_F(WithLifeTest, LivingAndWalkingListsAreNewestFirstAndTheLaterPlayerWins) {
     EXPECT_EQ(Int(p1, "UsrControl"), 1);
 }
 
-// The character that takes the first player's control is the one the player
-// controls; a switch to another character outlasts the slot rebuilds.
-TEST_F(WithLifeTest, FirstPlayersControlMakesTheCurrentPlayer) {
+// The character the player controls is the first player's, unless control
+// was switched to another: the switch outlasts the slot rebuilds and ends
+// when that character goes.
+TEST_F(WithLifeTest, CurrentPlayerIsTheFirstPlayersUnlessSwitched) {
     auto* kestrel = new cWalkCharEntity("Kestrel", 0, 0, 0);
     auto* gwen = new cWalkCharEntity("Gwen", 0, 0, 0);
     EXPECT_EQ(world->GetCurrentPlayer(), nullptr);
@@ -589,14 +590,13 @@ TEST_F(WithLifeTest, FirstPlayersControlMakesTheCurrentPlayer) {
     world->Update(0.04f);
     EXPECT_EQ(world->GetPlayer(0), kestrel);
     EXPECT_EQ(world->GetCurrentPlayer(), gwen);
-    SetInt(kestrel, "UsrControl", -1); // not the current one: nothing changes
-    EXPECT_EQ(world->GetCurrentPlayer(), gwen);
-    SetInt(gwen, "UsrControl", 0);
-    SetInt(gwen, "UsrControl", -1);
-    EXPECT_EQ(world->GetCurrentPlayer(), nullptr);
-    SetInt(gwen, "UsrControl", 0);
+    world->SetCurrentPlayer(nullptr);
+    EXPECT_EQ(world->GetCurrentPlayer(), kestrel);
+    world->SetCurrentPlayer(gwen);
     gwen->Delete();
     world->Update(0.04f);
+    EXPECT_EQ(world->GetCurrentPlayer(), kestrel);
+    SetInt(kestrel, "UsrControl", -1);
     EXPECT_EQ(world->GetCurrentPlayer(), nullptr);
 }
 

@@ -321,12 +321,6 @@ void cWalkCharEntity::SetPlayerIndex(int index) {
         if (world)
             world->SetPlayerSlot(index, this);
     }
-    if (world) {
-        if (index == 0)
-            world->SetCurrentPlayer(this);
-        else if (world->GetCurrentPlayer() == this)
-            world->SetCurrentPlayer(nullptr);
-    }
 }
 
 // References ---------------------------------------------------------------------------

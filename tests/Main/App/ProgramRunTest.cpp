@@ -956,6 +956,24 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// A relic for the player alone and only during a take action: Kestrel, the
+// character the player controls, leaves it while he relaxes and takes it
+// once his running action allows taking.
+TEST_F(ProgramRun, CryptRelicIsTakenOnlyDuringATakeAction) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('InitLuaLine', 'RelicTake = true')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Relic: Kestrel takes"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t lies = At(r, "Relic: lies at Kestrel's feet while he plays ");
+    const size_t still = r.log.find("Relic: still lying there after ", lies);
+    const size_t taken = r.log.find("Relic: Kestrel takes Relic during Punch\n", still);
+    ASSERT_NE(lies, std::string::npos) << r.log;
+    ASSERT_NE(still, std::string::npos) << r.log;
+    EXPECT_NE(taken, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Relic: Kestrel takes"), taken) << "nothing taken before the reach";
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's AI check: the map validator's printout and its report at load
 // go to the log, then the enemy name list, the body test and the exclusion
 // lookup of the script's check.
