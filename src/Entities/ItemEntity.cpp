@@ -194,7 +194,7 @@ void cItemEntity::OnTouch(cEntity* other, const V3D& contact, const V3D& push) {
     if (!other || !world)
         return;
     if (m_onlyUser && m_onlyTakeActions) {
-        if (other != world->GetPlayer(0))
+        if (other != world->GetCurrentPlayer())
             return;
         cActCtrl* ctrl = other->IsHittable() ? GetEntityActCtrl(other) : nullptr;
         if (ctrl && !ctrl->ActionAllowsTake())

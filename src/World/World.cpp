@@ -120,6 +120,7 @@ bool cWorld::RegisterEntityClass(uint32_t typeHash, EntityFactory factory) {
 cWorld::cWorld()
     : m_valueModifiers(new cValueModifierContainer), m_deletingEntity(false), m_names(NAME_BUCKETS), m_nameCounter(0),
       m_currentView(0), m_firstHit(false), m_entityLists(new CHashTable3(31, true)), m_lastHitBody(new EntityRef),
+      m_currentPlayer(new EntityRef),
       m_hitBoxMode(false), m_weaponLineMode(false), m_skipRagdolls(false), m_areaManager(nullptr), m_weaponTypeCount(0),
       m_weaponTypes(nullptr), m_hitSoundCounter(0), m_physicsScene(nullptr), m_chatPolling(true), m_totalTime(0),
       m_clearing(false), m_walking(false), m_orderMoved(false), m_walkNext(nullptr), m_intensiveNext(nullptr),
@@ -172,6 +173,8 @@ cWorld::~cWorld() {
     m_weaponTypeCount = 0;
     delete m_lastHitBody;
     m_lastHitBody = nullptr;
+    delete m_currentPlayer;
+    m_currentPlayer = nullptr;
     delete m_entityLists;
     m_entityLists = nullptr;
     delete m_level;
@@ -279,6 +282,17 @@ cEntity* cWorld::GetFirstWalkCharEntity() const {
 }
 cEntity* cWorld::GetPlayer(int index) const {
     return index >= 0 && index < PLAYERS ? m_players[index] : nullptr;
+}
+cEntity* cWorld::GetCurrentPlayer() const {
+    cEntity* switched = m_currentPlayer ? m_currentPlayer->Get() : nullptr;
+    return switched ? switched : m_players[0];
+}
+void cWorld::SetCurrentPlayer(cEntity* entity) {
+    if (!m_currentPlayer)
+        return;
+    m_currentPlayer->Reset();
+    if (entity)
+        entity->AttachRef(m_currentPlayer);
 }
 
 // Views and cameras.

@@ -105,6 +105,11 @@ public:
         if (index >= 0 && index < PLAYERS)
             m_players[index] = entity;
     }
+    // The player character currently controlled: the one control was switched to,
+    // else the first player slot's character; null when there is neither. A switch
+    // outlasts the slot rebuilds and ends when its character goes.
+    cEntity* GetCurrentPlayer() const;
+    void SetCurrentPlayer(cEntity* entity);
 
     // 0 done, 1 view outside 0..3, 2 no camera entity of that name.
     int SetCamera(int view, const char* name);
@@ -269,6 +274,7 @@ private:
     sMapHitRecord m_lastMapHit;
     V3D m_lastWeaponHitPos, m_lastWeaponHitNormal;
     EntityRef* m_lastHitBody;
+    EntityRef* m_currentPlayer;
     bool m_hitBoxMode, m_weaponLineMode, m_skipRagdolls;
     int m_lineTestCounter = 0;
     cAreaManager* m_areaManager;

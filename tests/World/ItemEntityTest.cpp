@@ -165,6 +165,11 @@ TEST_F(ItemTest, OnlyTakeActionsAskThePlayersRunningAction) {
     ASSERT_TRUE(GetEntityActCtrl(p)->PlayAction("PickUp", true, 0.0f));
     item->OnTouch(p, V3D(), V3D());
     EXPECT_EQ(Take(), std::vector<std::string>{"Take:Gem,Kestrel"});
+    // Once control passes to another character, Kestrel keeps his slot but
+    // takes nothing more.
+    world->SetCurrentPlayer(Walker("Gwen", 0, 0, 0));
+    item->OnTouch(p, V3D(), V3D());
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(ItemTest, NetworkRecordWithoutPresentBitHidesForAnHour) {

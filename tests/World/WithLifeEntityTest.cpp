@@ -575,6 +575,31 @@ TEST_F(WithLifeTest, LivingAndWalkingListsAreNewestFirstAndTheLaterPlayerWins) {
     EXPECT_EQ(Int(p1, "UsrControl"), 1);
 }
 
+// The character the player controls is the first player's, unless control
+// was switched to another: the switch outlasts the slot rebuilds and ends
+// when that character goes.
+TEST_F(WithLifeTest, CurrentPlayerIsTheFirstPlayersUnlessSwitched) {
+    auto* kestrel = new cWalkCharEntity("Kestrel", 0, 0, 0);
+    auto* gwen = new cWalkCharEntity("Gwen", 0, 0, 0);
+    EXPECT_EQ(world->GetCurrentPlayer(), nullptr);
+    SetInt(kestrel, "UsrControl", 1);
+    EXPECT_EQ(world->GetCurrentPlayer(), nullptr);
+    SetInt(kestrel, "UsrControl", 0);
+    EXPECT_EQ(world->GetCurrentPlayer(), kestrel);
+    world->SetCurrentPlayer(gwen);
+    world->Update(0.04f);
+    EXPECT_EQ(world->GetPlayer(0), kestrel);
+    EXPECT_EQ(world->GetCurrentPlayer(), gwen);
+    world->SetCurrentPlayer(nullptr);
+    EXPECT_EQ(world->GetCurrentPlayer(), kestrel);
+    world->SetCurrentPlayer(gwen);
+    gwen->Delete();
+    world->Update(0.04f);
+    EXPECT_EQ(world->GetCurrentPlayer(), kestrel);
+    SetInt(kestrel, "UsrControl", -1);
+    EXPECT_EQ(world->GetCurrentPlayer(), nullptr);
+}
+
 TEST_F(WithLifeTest, ListNoticesAndAllDead) {
     cEntityList* list = world->CreateEntityList("Guards");
     const char* f = "!LAll";

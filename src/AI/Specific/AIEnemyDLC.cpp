@@ -15,11 +15,6 @@
 
 namespace {
 
-EntityRef& CurrentPlayer() {
-    static EntityRef* ref = new EntityRef;
-    return *ref;
-}
-
 bool IsFairy(const cEntity* e) {
     const auto* w = dynamic_cast<const cWalkCharEntity*>(e);
     const cActClass* cls = w && w->GetActCtrl() ? w->GetActCtrl()->GetActClass() : nullptr;
@@ -43,17 +38,13 @@ cAITeamManager* Teams() {
 
 } // namespace
 
-void SetCurrentPlayerEntity(cEntity* entity) {
-    CurrentPlayer().Reset();
-    if (entity)
-        entity->AttachRef(&CurrentPlayer());
-}
-
 cEntity* cAIEnemyDLC::GetCurrentPlayerEntity() {
-    if (cEntity* e = CurrentPlayer().Get())
-        return e;
     cWorld* world = GetWorld();
-    return world ? world->FindEntity("Kestrel") : nullptr;
+    if (!world)
+        return nullptr;
+    if (cEntity* e = world->GetCurrentPlayer())
+        return e;
+    return world->FindEntity("Kestrel");
 }
 
 int cAIEnemyDLC::CountFreeEnemies() {

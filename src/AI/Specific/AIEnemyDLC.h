@@ -9,10 +9,6 @@
 
 #include "AI/Specific/AIEnemy.h"
 
-// The world's currently controlled player; none until the later content's
-// player switch sets one.
-void SetCurrentPlayerEntity(cEntity* entity);
-
 // The later base's rules over any enemy, for a later kind that keeps a
 // first-content kind's rules and takes these on top.
 bool LaterEnemySetAttackTargetByName(cAIEnemy& enemy, const char* name, bool requestAttack);

@@ -6,20 +6,21 @@
 // channel, skin slot) is checked against the model and a bad one is logged
 // with the model's name and answers failure, since scripts reach these calls.
 //
-// Models that tests register in memory stay minimal: loading checks the name through the
-// file layer (a missing file gives the placeholder model, as a real load
-// would), and the handle keeps what the world can observe: name, owner, pivot
-// node, pivot offset and rotation, position, rotation, shown flag, collision
-// switch, added animations and the one playing per channel, node visibility,
-// node flags and node effect switches, the never-visible slot mask, the
-// model's lights (kind, colour, range, cone, enable bit, owner name), the
-// selection and focus effects, sky shadows and ambient occlusion. Nodes,
-// lights, materials, model effects and the bounding box exist only for
-// in-memory models that tests register by name; the placeholder model
-// "Models/Unknown/Unknown.M3D" has one omni light. Nothing is drawn, so
-// WasRendered answers false; they have no geometry, so the light
-// precalculation answers failure and collision meshes are empty. Loads and
-// releases are counted for tests.
+// A name that is no data file is a model a test registered in memory, or a
+// missing file. A missing file loads as an empty model: no nodes, lights or
+// geometry, IsPlaceholder true (the callers that fear one, the object
+// entities, load "Models/Unknown/Unknown.M3D" in its place). Test models
+// stand in for files: the handle keeps what the world can observe: name,
+// owner, pivot node, pivot offset and rotation, position, rotation, shown
+// flag, collision switch, added animations and the one playing per channel,
+// node visibility, node flags and node effect switches, the never-visible
+// slot mask, the model's lights (kind, colour, range, cone, enable bit, owner
+// name), the selection and focus effects, sky shadows and ambient occlusion,
+// with the nodes, lights, materials, model effects and bounding box the test
+// registered; without the data, "Models/Unknown/Unknown.M3D" is such a model
+// with one omni light. Neither kind is drawn, so WasRendered answers false;
+// they have no geometry, so the light precalculation answers failure and
+// collision meshes are empty. Loads and releases are counted for tests.
 // Animation lengths and frame rates come from in-memory animations tests
 // register or from the animation block of the file's scene; extra node
 // rotations are kept per node for whoever bends them.

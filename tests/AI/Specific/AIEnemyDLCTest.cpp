@@ -33,7 +33,6 @@ protected:
         Steps(150);
     }
     void TearDown() override {
-        SetCurrentPlayerEntity(nullptr);
         cAITeamManager::Destroy();
         cAIAttackParamsTable::Destroy();
         for (int i = 0; i < ENEMY_ROW_COUNT; ++i)
@@ -81,7 +80,7 @@ TEST_F(AIEnemyDLCTest, DescAndCurrentPlayer) {
     // "Kestrel" without a current player; the world's current player first.
     EXPECT_EQ(cAIEnemyDLC::GetCurrentPlayerEntity(), player);
     cWalkCharEntity* other = Walker("Gwen", "Kestrel", 100, 0, 0);
-    SetCurrentPlayerEntity(other);
+    GetWorld()->SetCurrentPlayer(other);
     EXPECT_EQ(cAIEnemyDLC::GetCurrentPlayerEntity(), other);
     EXPECT_EQ(a->RulesPlayer(), other);
 }
@@ -157,7 +156,7 @@ TEST_F(AIEnemyDLCTest, PlayerSteppingBetweenTakesOverTheChaseDoAction) {
         cAITeamManager* teams = cAITeamManager::GetInstance();
         if (c.candidate)
             teams->AddCandidate(a, false);
-        SetCurrentPlayerEntity(c.gwenIsCurrent ? gwen : nullptr);
+        GetWorld()->SetCurrentPlayer(c.gwenIsCurrent ? gwen : nullptr);
         cWalkCharEntity* stepper = c.gwenIsCurrent ? gwen : player;
         // out of the way while the do-action starts
         player->SetPosition(at + V3D(0, 0, -10.0f * r));
@@ -213,7 +212,7 @@ TEST_F(AIEnemyDLCTest, ChaseTargetThatIsThePlayerIsNeverInReach) {
         {"after Kestrel while another is current", gwen, player, true},
     };
     for (const Case& c : cases) {
-        SetCurrentPlayerEntity(c.current);
+        GetWorld()->SetCurrentPlayer(c.current);
         cEntity* current = cAIEnemyDLC::GetCurrentPlayerEntity();
         stChaseParams params;
         params.pTarget = c.target;

@@ -68,7 +68,6 @@ protected:
     }
     void TearDown() override {
         SetAIWorldTraceHook(nullptr);
-        SetCurrentPlayerEntity(nullptr);
         CrewArena::TearDown();
         cAIGhoulDLC::ResetBerserkerCount();
         cAIMirela::FirstCrazyReset();
@@ -77,7 +76,7 @@ protected:
     // A second player character, standing in a trigger area of its own.
     cWalkCharEntity* OtherPlayer(const char* name) {
         cWalkCharEntity* p = Walker(name, "Kestrel", 0, 0, 0);
-        SetCurrentPlayerEntity(p);
+        GetWorld()->SetCurrentPlayer(p);
         return p;
     }
     cAIGhoulDLC* ghoul = nullptr;

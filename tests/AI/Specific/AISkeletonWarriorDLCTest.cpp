@@ -62,7 +62,6 @@ protected:
     }
     void TearDown() override {
         SetAIWorldTraceHook(nullptr);
-        SetCurrentPlayerEntity(nullptr);
         g_laterPathHit = nullptr;
         g_laterBlockedTrace = -1;
         g_laterTraceCount = 0;
@@ -142,7 +141,7 @@ TEST_F(AISkeletonWarriorDLCTest, LaterStatesByDescription) {
 TEST_F(AISkeletonWarriorDLCTest, PlayerOnlyRulesFollowTheTarget) {
     cWalkCharEntity* hero = Walker("Hero", "SkeletonWarrior", 0, 0, -200);
     cWalkCharEntity* mark = Walker("Mark", "SkeletonWarrior", 0, 0, 200);
-    SetCurrentPlayerEntity(hero);
+    GetWorld()->SetCurrentPlayer(hero);
     EXPECT_EQ(warrior->RulesPlayer(), hero) << "not Kestrel";
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     SetAIWorldTraceHook(&LaterPathTrace);

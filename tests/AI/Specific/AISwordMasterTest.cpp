@@ -629,7 +629,6 @@ protected:
         ASSERT_NE(dynamic_cast<cAISwordMasterDLC*>(ai), nullptr);
     }
     void TearDown() override {
-        SetCurrentPlayerEntity(nullptr);
         AISwordMasterTest::TearDown();
     }
 };
@@ -672,7 +671,7 @@ TEST_F(AISwordMasterDLCTest, DescriptionsLaterChaseAndCurrentPlayer) {
     }
     // The player is the current one.
     cWalkCharEntity* hero = Walker("Hero", "SwordMaster", 0, 0, -300);
-    SetCurrentPlayerEntity(hero);
+    GetWorld()->SetCurrentPlayer(hero);
     EXPECT_EQ(ai->RulesPlayer(), hero);
 }
 

@@ -941,6 +941,11 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     ASSERT_EQ(std::sscanf(r.log.c_str() + dodge, "Enemy: Lycan dodges with %31s", action), 1);
     static const std::set<std::string> dodges = {"DodgeRight", "DodgeLeft", "DodgeBack"};
     EXPECT_EQ(dodges.count(action), 1u) << action;
+    // Its dodges carry the no-taunt track: the AI may taunt while it attacks,
+    // never while it dodges.
+    EXPECT_NE(r.log.find("Enemy: Lycan may taunt while attacking: true\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Enemy: Lycan may taunt while dodging: false\n", dodge), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Enemy: Lycan may taunt while dodging: true"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Enemy: Lycan not placed"), std::string::npos) << r.log;
     // Its AI's running state is what its own target search asks: the chase
     // and act hands it Kestrel (the crypt's AI-check script logs it).
@@ -948,6 +953,24 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     EXPECT_LT(aims, dies) << r.log;
     EXPECT_EQ(r.log.find("AI: Lycan aims at "), aims) << "no other target first";
     EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A relic for the player alone and only during a take action: Kestrel, the
+// character the player controls, leaves it while he relaxes and takes it
+// once his running action allows taking.
+TEST_F(ProgramRun, CryptRelicIsTakenOnlyDuringATakeAction) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('InitLuaLine', 'RelicTake = true')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Relic: Kestrel takes"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t lies = At(r, "Relic: lies at Kestrel's feet while he plays ");
+    const size_t still = r.log.find("Relic: still lying there after ", lies);
+    const size_t taken = r.log.find("Relic: Kestrel takes Relic during Punch\n", still);
+    ASSERT_NE(lies, std::string::npos) << r.log;
+    ASSERT_NE(still, std::string::npos) << r.log;
+    EXPECT_NE(taken, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Relic: Kestrel takes"), taken) << "nothing taken before the reach";
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 

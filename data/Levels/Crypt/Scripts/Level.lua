@@ -721,6 +721,8 @@ local function loadLycanClass()
         local event = cls:GetAct(name):NewEvent(0.05)
         event.Name = "Dodge"
         event.Func = "init.LycanDodges"
+        -- no taunt in the middle of a dodge
+        cls:GetAct(name).oTracks:Add("NoTaunt")
     end
     Act.SetCls("MinTimeWalking", 0.3)
     -- It stands in its combat pose, in which its turn rate holds.
@@ -814,10 +816,16 @@ function init.LycanBlow()
 end
 
 -- Its dodges' first frames.
+function init.LycanMayTaunt(lycan, doing)
+    local ok, may = pcall(function() return lycan.oAI:CanSayTaunt() end)
+    print(string.format("Enemy: Lycan may taunt while %s: %s", doing, tostring(ok and may)))
+end
+
 function init.LycanDodges(name)
     local lycan = Game.GetEntity(name)
     if lycan ~= nil then
         print("Enemy: Lycan dodges with " .. (lycan.oActCtrl.Action or ""))
+        init.LycanMayTaunt(lycan, "dodging")
     end
 end
 
@@ -838,6 +846,7 @@ function init.LycanLooks()
     print(string.format("Enemy: Lycan %s life %d attacking %d", action, lycan.Life, AISpec.AnyRegisteredAttacker()))
     if string.find(action, "Attack") ~= nil and action ~= init.lycanAttack then
         print("Enemy: Lycan attacks with " .. action)
+        init.LycanMayTaunt(lycan, "attacking")
         if init.lycanAttack == nil then
             init.lycanBlows = 0
             Game.AddScheduledFunc(Game.GetTime() + 0.5, "lycanstrike", "init.LycanStrike")
@@ -2842,6 +2851,51 @@ function Level.KestrelArrives(kestrel)
     if AltarView then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "altarview", "init.ForceAltarView")
     end
+    if RelicTake then
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "relic", "init.PlaceRelic")
+    end
+end
+
+-- The relic at Kestrel's feet is for the player alone, and only while his
+-- running action lets him take ("TakeItems"): relaxing he leaves it, his
+-- reach (the punch, here) takes it.
+function init.PlaceRelic()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    kestrel.oActCtrl.oActClass:GetAct("Punch").TakeItems = 1
+    -- the walls' warden may still hold player slot 0: Kestrel takes it back
+    local warden = Game.GetEntity("Warden")
+    if warden ~= nil then
+        warden.UsrControl = -1
+    end
+    kestrel.UsrControl = 0
+    local relic = Game.CreateEntity("Relic", "Item", kestrel.Pos)
+    relic.Radius = 60
+    relic.bOnlyUser = true
+    relic.bOnlyTakeActions = true
+    relic.OnTake = "init.RelicTaken"
+    print("Relic: lies at Kestrel's feet while he plays " .. (kestrel.oActCtrl.Action or ""))
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "relicreach", "init.KestrelReachesForRelic")
+end
+
+function init.KestrelReachesForRelic()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil or init.relicTaker ~= nil then
+        return
+    end
+    print("Relic: still lying there after " .. (kestrel.oActCtrl.Action or "") .. "; Kestrel reaches for it")
+    kestrel.oActCtrl:SetAction("Punch")
+end
+
+function init.RelicTaken(item, taker)
+    if init.relicTaker ~= nil then
+        return
+    end
+    init.relicTaker = taker
+    local who = Game.GetEntity(taker)
+    print(string.format("Relic: %s takes %s during %s", taker, item, who and who.oActCtrl.Action or ""))
 end
 
 function Level.ChestBuilt(chest)
