@@ -273,7 +273,31 @@ function init.KestrelWhips(name)
     local kestrel = Game.GetEntity(name)
     if kestrel ~= nil then
         kestrel.oActCtrl:SetAction("WhipAttack")
+        if WhipView then
+            init.ForceWhipView(kestrel)
+        end
     end
+end
+
+-- The whip's chain up close, asked for by a start-up console line (WhipView
+-- = true): as the attack starts the view turns onto Kestrel from his side,
+-- the HUD layers hidden, and says when, so a picture can be taken mid-swing.
+function init.ForceWhipView(kestrel)
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    local p = kestrel.Pos
+    local eye = WhipEye or V3D(p.x + 380, p.y + 220, p.z - 120)
+    local at = V3D(p.x, p.y + 110, p.z + 90)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    print(string.format("Camera: whip view at %.2f s", Game.GetTime()))
 end
 
 function init.WhipPreHit(owner, hit, time)
@@ -1910,10 +1934,10 @@ end
 
 -- The altar's particle systems up close, asked for by a start-up console
 -- line (AltarView = true): the view over the altar at once, the HUD layers
--- hidden, and two seconds later the fire with its smoke and sparks, the
+-- hidden, and two seconds later the fire with its smoke, sparks and scorch, the
 -- rays' fan and the beam towards the lantern (AltarFX names others), all
 -- placed at "DM_Altar", so the frames before and after show what they add.
-local ALTAR_FX = {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml",
+local ALTAR_FX = {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml", "FX/Scorch/Scorch.ps.xml",
                   "FX/Altar/Rays.ps.xml", "FX/Beam/Beam.ps.xml"}
 
 local function altarPoint()
@@ -2436,6 +2460,23 @@ function init.CryptCombatEffects()
     Game.AddScheduledFunc(Game.GetTime() + 1.5, "striderblood", "init.StriderBlood")
     Game.AddScheduledFunc(Game.GetTime() + 2.5, "striderembers", "init.StriderEmbers")
     Game.AddScheduledFunc(Game.GetTime() + 3, "naveimpact", "init.NaveWallImpact")
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "stepdust", "init.WatchStepDust")
+end
+
+-- The steps' dust comes from the step events, not the script: a puff taken
+-- from its pool of four shows a step raised it.
+local STEP_DUST_KEY, stepDustChecks = "EFFECT_IMPACT\183StepDust", 0
+
+function init.WatchStepDust()
+    local idle = FX.PoolEffect(STEP_DUST_KEY)
+    if idle ~= nil and idle < 4 then
+        print("FX: dust rises at a step")
+        return
+    end
+    stepDustChecks = stepDustChecks + 1
+    if stepDustChecks < 160 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "stepdust", "init.WatchStepDust")
+    end
 end
 
 -- Once Strider has fallen, embers rise from the volume of each of its parts.
