@@ -280,7 +280,7 @@ function init.KestrelWhips(name)
 end
 
 -- The whip's chain up close, asked for by a start-up console line (WhipView
--- = true): as the attack starts the view turns onto Kestrel from his side,
+-- = true): as the attack starts the view turns onto Kestrel from above and behind,
 -- the HUD layers hidden, and says when, so a picture can be taken mid-swing.
 function init.ForceWhipView(kestrel)
     local cam = Game.GetEntity("PlayerCam")
@@ -291,8 +291,8 @@ function init.ForceWhipView(kestrel)
         Scorer.Hide(layer)
     end
     local p = kestrel.Pos
-    local eye = WhipEye or V3D(p.x + 380, p.y + 220, p.z - 120)
-    local at = V3D(p.x, p.y + 110, p.z + 90)
+    local eye = WhipEye or V3D(p.x - 260, p.y + 300, p.z - 240)
+    local at = V3D(p.x, p.y + 90, p.z + 110)
     local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
     local yaw = math.deg(math.atan2(dx, dz))
     local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
@@ -2601,7 +2601,32 @@ local TORCH_LIGHT_KEY, BEAM_KEY = "EFFECT_LIGHT\183Torch", "EFFECT_LIGHTBEAM\183
 local CRYSTAL_KEY, SOUL_KEY = "EFFECT_MODEL\183Crystal", "EFFECT_SOULSUCKER\183Soul"
 local PHANTOM_KEY = "EFFECT_PHANTOM_TRAIL"
 
+-- The statue's beam and the torch lights up close, asked for by a start-up
+-- console line (LightsView = true): once the beam has faded in, the view
+-- looks over the first nave statue along its beam, the HUD layers hidden.
+function init.ForceLightsView()
+    local cam, statue = Game.GetEntity("PlayerCam"), Game.GetEntity("NaveStatue1")
+    if cam == nil or statue == nil then
+        print("Camera: no statue to look at")
+        return
+    end
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    local p = statue.Pos
+    local eye = LightsEye or V3D(p.x - 420, p.y + 330, p.z - 380)
+    local at = LightsAt or V3D(p.x + 250, p.y + 60, p.z + 250)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    print("Camera: lights view")
+end
+
 function init.CryptLights()
+    if LightsView then
+        Game.AddScheduledFunc(Game.GetTime() + 3, "lightsview", "init.ForceLightsView")
+    end
     FX.InitEffect(TORCH_LIGHT_KEY, 3)
     local lit = 0
     for i = 1, ReadmeView and 0 or 3 do
