@@ -471,8 +471,9 @@ PS::CParticleSystem* Ooze() {
     d->RadiusMin = 0;
     d->RadiusMax = 25;
     AddRender(s, FirstBatch(s),
+              // The drops darken the white blob canvas; added, they would leave it white.
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_BLOBS\" MaterialName=\"OozeDrop\" "
-              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_ZERO\" BlendDest=\"BLEND_INVSRCALPHA\" "
               "Shader=\"PARTICLE_SHADER_BLOBS\"");
     AddRender(s, FirstBatch(s),
               "Type=\"PARTICLE_RENDER_BLOBS\" Pass=\"PARTICLE_PASS_BLOBS\" "
