@@ -273,7 +273,31 @@ function init.KestrelWhips(name)
     local kestrel = Game.GetEntity(name)
     if kestrel ~= nil then
         kestrel.oActCtrl:SetAction("WhipAttack")
+        if WhipView then
+            init.ForceWhipView(kestrel)
+        end
     end
+end
+
+-- The whip's chain up close, asked for by a start-up console line (WhipView
+-- = true): as the attack starts the view turns onto Kestrel from above and behind,
+-- the HUD layers hidden, and says when, so a picture can be taken mid-swing.
+function init.ForceWhipView(kestrel)
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    local p = kestrel.Pos
+    local eye = WhipEye or V3D(p.x - 260, p.y + 300, p.z - 240)
+    local at = V3D(p.x, p.y + 90, p.z + 110)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    print(string.format("Camera: whip view at %.2f s", Game.GetTime()))
 end
 
 function init.WhipPreHit(owner, hit, time)
@@ -1919,10 +1943,10 @@ end
 
 -- The altar's particle systems up close, asked for by a start-up console
 -- line (AltarView = true): the view over the altar at once, the HUD layers
--- hidden, and two seconds later the fire with its smoke and sparks, the
+-- hidden, and two seconds later the fire with its smoke, sparks and scorch, the
 -- rays' fan and the beam towards the lantern (AltarFX names others), all
 -- placed at "DM_Altar", so the frames before and after show what they add.
-local ALTAR_FX = {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml",
+local ALTAR_FX = {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml", "FX/Scorch/Scorch.ps.xml",
                   "FX/Altar/Rays.ps.xml", "FX/Beam/Beam.ps.xml"}
 
 local function altarPoint()
@@ -2445,6 +2469,23 @@ function init.CryptCombatEffects()
     Game.AddScheduledFunc(Game.GetTime() + 1.5, "striderblood", "init.StriderBlood")
     Game.AddScheduledFunc(Game.GetTime() + 2.5, "striderembers", "init.StriderEmbers")
     Game.AddScheduledFunc(Game.GetTime() + 3, "naveimpact", "init.NaveWallImpact")
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "stepdust", "init.WatchStepDust")
+end
+
+-- The steps' dust comes from the step events, not the script: a puff taken
+-- from its pool of four shows a step raised it.
+local STEP_DUST_KEY, stepDustChecks = "EFFECT_IMPACT\183StepDust", 0
+
+function init.WatchStepDust()
+    local idle = FX.PoolEffect(STEP_DUST_KEY)
+    if idle ~= nil and idle < 4 then
+        print("FX: dust rises at a step")
+        return
+    end
+    stepDustChecks = stepDustChecks + 1
+    if stepDustChecks < 160 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "stepdust", "init.WatchStepDust")
+    end
 end
 
 -- Once Strider has fallen, embers rise from the volume of each of its parts.
@@ -2570,7 +2611,32 @@ local TORCH_LIGHT_KEY, BEAM_KEY = "EFFECT_LIGHT\183Torch", "EFFECT_LIGHTBEAM\183
 local CRYSTAL_KEY, SOUL_KEY = "EFFECT_MODEL\183Crystal", "EFFECT_SOULSUCKER\183Soul"
 local PHANTOM_KEY = "EFFECT_PHANTOM_TRAIL"
 
+-- The statue's beam and the torch lights up close, asked for by a start-up
+-- console line (LightsView = true): once the beam has faded in, the view
+-- looks over the first nave statue along its beam, the HUD layers hidden.
+function init.ForceLightsView()
+    local cam, statue = Game.GetEntity("PlayerCam"), Game.GetEntity("NaveStatue1")
+    if cam == nil or statue == nil then
+        print("Camera: no statue to look at")
+        return
+    end
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    local p = statue.Pos
+    local eye = LightsEye or V3D(p.x - 420, p.y + 330, p.z - 380)
+    local at = LightsAt or V3D(p.x + 250, p.y + 60, p.z + 250)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    print("Camera: lights view")
+end
+
 function init.CryptLights()
+    if LightsView then
+        Game.AddScheduledFunc(Game.GetTime() + 3, "lightsview", "init.ForceLightsView")
+    end
     FX.InitEffect(TORCH_LIGHT_KEY, 3)
     local lit = 0
     for i = 1, ReadmeView and 0 or 3 do

@@ -125,7 +125,7 @@ PS::CParticleSystem* Glass() {
     b->AddEmitterOfType(PS::PARTICLE_EMITTER_GLASS);
     AddRender(s, b,
               "Type=\"PARTICLE_RENDER_GLASS\" Pass=\"PARTICLE_PASS_MODELS\" Shader=\"PARTICLE_SHADER_GLASS\" "
-              "MaterialName=\"GlassShard\" DiffuseMap=\"FX/Glass/glass.tga\" BlendSrc=\"BLEND_SRCALPHA\" "
+              "MaterialName=\"GlassShard\" DiffuseMap=\"FX/Glass/glass.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" "
               "BlendDest=\"BLEND_INVSRCALPHA\" Thickness=\"2\" Color=\"(0.8,0.9,1,0.6)\"");
     return s;
 }
@@ -145,7 +145,7 @@ PS::CParticleSystem* HudEmber() {
     AddRender(s, b,
               "Type=\"PARTICLE_RENDER_SCORER\" Pass=\"PARTICLE_PASS_SCORER2D\" "
               "Shader=\"PARTICLE_SHADER_DEFAULT_SCORER\" MaterialName=\"HudEmber\" "
-              "DiffuseMap=\"FX/HUD/ember.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "DiffuseMap=\"FX/HUD/ember.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
               "StripSize=\"(0.25,1)\"");
     return s;
 }
@@ -215,7 +215,7 @@ PS::CParticleSystem* Fire() {
     seed->SpriteIndexMin = 1;
     seed->SpriteIndexMax = 8;
     AddRender(s, FirstBatch(s),
-              Additive("Fire", "FX/Fire/fire.tga", "StripSize=\"(0.250000,0.500000)\" Orientation=\"PARTICLE_ORIENTATION_VIEW\""));
+              Additive("Fire", "FX/Fire/fire.alpha.tga", "StripSize=\"(0.250000,0.500000)\" Orientation=\"PARTICLE_ORIENTATION_VIEW\""));
     // Every flame a faint warm light on the floor round it, reaching twenty
     // times the flame's size.
     AddRender(s, FirstBatch(s), "Type=\"PARTICLE_RENDER_LIGHTING\" Scale=\"20\" Intensity=\"0.15\" LightAttStart=\"20\"");
@@ -300,7 +300,7 @@ PS::CParticleSystem* Smoke() {
     // Lit puffs, drawn back to front over one another.
     AddRender(s, FirstBatch(s),
               "Type=\"PARTICLE_RENDER_LIGHT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Smoke\" "
-              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
               "Shader=\"PARTICLE_SHADER_LIGHT\" Sort=\"PARTICLE_SORT_Z\" Reverse=\"True\" VolumeNormal=\"True\"");
     return s;
 }
@@ -375,7 +375,7 @@ PS::CParticleSystem* Beam() {
     PS::CParticleBatch* b = AddStatic(s, points, V4D(0.6f, 0.8f, 1.0f, 0.9f), 30);
     AddRender(s, b,
               "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Beam\" "
-              "DiffuseMap=\"FX/Beam/beam.tga\" TileU=\"True\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "DiffuseMap=\"FX/Beam/beam.alpha.tga\" TileU=\"True\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
               "Scale=\"1\" SpaceMapULength=\"300\" SpaceMapUDisplaceSpeed=\"0.5\" SpaceMapVStripCount=\"4\" "
               "SpaceMapVStripTime=\"0.15\"");
     return s;
@@ -388,7 +388,7 @@ PS::CParticleSystem* Scorch() {
     PS::CParticleBatch* b = AddStatic(s, {V3D(0, 20, 0)}, V4D(0, 0, 0, 0.85f), 220);
     AddRender(s, b,
               "Type=\"PARTICLE_RENDER_DECAL\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Scorch\" "
-              "DiffuseMap=\"FX/Scorch/scorch.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "DiffuseMap=\"FX/Scorch/scorch.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
               "Shader=\"PARTICLE_SHADER_DECAL\" OrientationVector=\"(0.000000,-1.000000,0.000000)\" "
               "DirectionVector=\"(0.000000,0.000000,1.000000)\" ProjectorFar=\"60\"");
     return s;
@@ -471,8 +471,9 @@ PS::CParticleSystem* Ooze() {
     d->RadiusMin = 0;
     d->RadiusMax = 25;
     AddRender(s, FirstBatch(s),
+              // The drops darken the white blob canvas; added, they would leave it white.
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_BLOBS\" MaterialName=\"OozeDrop\" "
-              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_ZERO\" BlendDest=\"BLEND_INVSRCALPHA\" "
               "Shader=\"PARTICLE_SHADER_BLOBS\"");
     AddRender(s, FirstBatch(s),
               "Type=\"PARTICLE_RENDER_BLOBS\" Pass=\"PARTICLE_PASS_BLOBS\" "
@@ -516,7 +517,7 @@ PS::CParticleSystem* Leaves() {
     }
     AddRender(s, b,
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Leaves\" "
-              "DiffuseMap=\"FX/Leaves/leaves.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "DiffuseMap=\"FX/Leaves/leaves.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
               "StripSize=\"(0.500000,0.500000)\"");
     return s;
 }
@@ -610,7 +611,8 @@ std::string WispSpline() {
 }
 
 // Pictures, each computed from its coordinates (the same bytes on every run):
-// white shapes whose alpha carries the form, tinted by the particles.
+// white shapes whose alpha carries the form, tinted by the particles. The
+// texture loader keeps a picture's alpha only when ".alpha." is in its name.
 struct Rgba {
     uint8_t r, g, b, a;
 };
@@ -646,11 +648,13 @@ Rgba SmokePixel(int x, int y) {
     return {255, 255, 255, Byte((1 - Smooth(0.3f, 1.0f, r)) * lumps * 0.9f)};
 }
 
-// A hot point with a soft halo.
+// A hot point with a soft halo. Its name carries no ".alpha.", so the form
+// is in the colour too: added, it shows without the alpha.
 Rgba SparkPixel(int x, int y) {
     const float u = (float(x) + 0.5f) / 16.0f - 1.0f, v = (float(y) + 0.5f) / 16.0f - 1.0f;
     const float r = std::sqrt(u * u + v * v);
-    return {255, 255, 255, Byte((1 - Smooth(0.0f, 1.0f, r)) * (1 - Smooth(0.0f, 1.0f, r)) + (r < 0.25f ? 0.5f : 0.0f))};
+    const uint8_t form = Byte((1 - Smooth(0.0f, 1.0f, r)) * (1 - Smooth(0.0f, 1.0f, r)) + (r < 0.25f ? 0.5f : 0.0f));
+    return {form, form, form, form};
 }
 
 // Four strips of 64 x 16, each a bright core along u that wavers with v's
@@ -707,14 +711,14 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"FX/Fire/fire.tga", 256, 128, FirePixel},
-    {"FX/Smoke/smoke.tga", 64, 64, SmokePixel},
+    {"FX/Fire/fire.alpha.tga", 256, 128, FirePixel},
+    {"FX/Smoke/smoke.alpha.tga", 64, 64, SmokePixel},
     {"FX/Sparks/spark.tga", 32, 32, SparkPixel},
-    {"FX/Leaves/leaves.tga", 128, 128, LeafPixel},
-    {"FX/Beam/beam.tga", 64, 64, BeamPixel},
-    {"FX/Scorch/scorch.tga", 64, 64, ScorchPixel},
-    {"FX/Glass/glass.tga", 32, 32, GlassPixel},
-    {"FX/HUD/ember.tga", 64, 16, EmberPixel},
+    {"FX/Leaves/leaves.alpha.tga", 128, 128, LeafPixel},
+    {"FX/Beam/beam.alpha.tga", 64, 64, BeamPixel},
+    {"FX/Scorch/scorch.alpha.tga", 64, 64, ScorchPixel},
+    {"FX/Glass/glass.alpha.tga", 32, 32, GlassPixel},
+    {"FX/HUD/ember.alpha.tga", 64, 16, EmberPixel},
 };
 
 // Uncompressed 32-bit Targa, rows from the top.
@@ -778,7 +782,7 @@ static PS::CParticleSystem* CryptDust() {
     r->VelocityMax = 40;
     AddRender(s, FirstBatch(s),
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Dust\" "
-              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+              "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
     return s;
 }
 
@@ -852,7 +856,7 @@ static PS::CParticleSystem* StepDust() {
         e->Gravity = V3D(0, 20, 0);
         AddRender(s, FirstBatch(s),
                   "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"StepDust\" "
-                  "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+                  "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
     }
     return s;
 }
@@ -870,7 +874,7 @@ static PS::CParticleSystem* CryptDecal() {
     }
     AddRender(s, b,
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BoltMark\" "
-              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+              "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
     if (AddBurst(s, 0, 0, V4D(0.6f, 0.55f, 0.5f, 0.6f), 6.0f, 80))
         AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)), Additive("BoltDust", "FX/Sparks/spark.tga"));
     return s;
@@ -884,7 +888,7 @@ static PS::CParticleSystem* BloodA() {
         e->Gravity = V3D(0, -50, 0);
         AddRender(s, FirstBatch(s),
                   "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BloodMist\" "
-                  "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+                  "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
     }
     return s;
 }
@@ -926,11 +930,13 @@ static PS::CParticleSystem* Tracer() {
     if (AddLineEmitter(s, V4D(1, 0.9f, 0.7f, 0.5f), 3.0f))
         AddRender(s, FirstBatch(s),
                   "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"TracerGlow\" "
-                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+                  "DiffuseMap=\"FX/Beam/beam.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+    // The streak is one line through its emitter's points, as the glow is;
+    // a point-trail renderer would draw each point's own history instead.
     if (AddLineEmitter(s, V4D(1, 0.95f, 0.8f, 1), 5.0f))
         AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)),
-                  "Type=\"PARTICLE_RENDER_POINTTRAIL\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"TracerStreak\" "
-                  "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"");
+                  "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"TracerStreak\" "
+                  "DiffuseMap=\"FX/Beam/beam.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
     return s;
 }
 
@@ -1018,7 +1024,7 @@ PS::CParticleSystem* BoltSmoke() {
     v->VelocityMax = V3D(0, 15, 0);
     AddRender(s, FirstBatch(s),
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BoltSmoke\" "
-              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+              "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
     return s;
 }
 
@@ -1050,7 +1056,7 @@ PS::CParticleSystem* GrenadeFree() {
     e->SetTranslation(V3D(0, 0, 0));
     AddRender(s, FirstBatch(s),
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"GrenadeSmoke\" "
-              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+              "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
     return s;
 }
 
