@@ -1162,7 +1162,7 @@ static PS::CParticleSystem* CryptRay() {
         Seed(e)->LifeTime = 0;
         AddRender(s, FirstBatch(s),
                   "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"CryptRay\" "
-                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+                  "DiffuseMap=\"FX/Beam/beam.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
     }
     return s;
 }
@@ -1174,7 +1174,7 @@ static PS::CParticleSystem* CryptVeins() {
         Seed(e)->LifeTime = 0;
         AddRender(s, FirstBatch(s),
                   "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"CryptVeins\" "
-                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+                  "DiffuseMap=\"FX/Beam/beam.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
     }
     return s;
 }
@@ -1212,15 +1212,15 @@ static PS::CParticleSystem* Explosion() {
     e->SetTranslation(V3D(0, 0, 0));
     AddRender(s, FirstBatch(s),
               "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"ExplosionSmoke\" "
-              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
               "StripSize=\"(0.25,0.5)\"");
     ExplosionBurst(s, 200, V4D(1, 0.95f, 0.8f, 1), 120, 50, 20, "ExplosionFlash", "FX/Sparks/spark.tga");
     ExplosionBurst(s, 250, V4D(1, 0.6f, 0.2f, 1), 50, 300, 40, "ExplosionFire", "FX/Sparks/spark.tga");
     ExplosionBurst(s, 250, V4D(1, 0.4f, 0.1f, 1), 35, 450, 30, "ExplosionFire2", "FX/Sparks/spark.tga");
     ExplosionBurst(s, 300, V4D(1, 0.85f, 0.4f, 1), 6, 900, 10, "ExplosionSparks", "FX/Sparks/spark.tga");
     ExplosionBurst(s, 300, V4D(1, 0.7f, 0.3f, 1), 4, 1200, 10, "ExplosionSparks2", "FX/Sparks/spark.tga");
-    ExplosionBurst(s, 150, V4D(0.45f, 0.4f, 0.35f, 0.6f), 40, 150, 60, "ExplosionDust", "FX/Smoke/smoke.tga");
-    ExplosionBurst(s, 150, V4D(0.3f, 0.28f, 0.25f, 0.5f), 70, 80, 80, "ExplosionDust2", "FX/Smoke/smoke.tga");
+    ExplosionBurst(s, 150, V4D(0.45f, 0.4f, 0.35f, 0.6f), 40, 150, 60, "ExplosionDust", "FX/Smoke/smoke.alpha.tga");
+    ExplosionBurst(s, 150, V4D(0.3f, 0.28f, 0.25f, 0.5f), 70, 80, 80, "ExplosionDust2", "FX/Smoke/smoke.alpha.tga");
     ExplosionBurst(s, 100, V4D(1, 0.5f, 0.2f, 0.8f), 90, 20, 30, "ExplosionGlow", "FX/Sparks/spark.tga");
     return s;
 }
@@ -1326,7 +1326,7 @@ static PS::CParticleSystem* CryptThread() {
         e->AlphaFade = 1.0f;
         AddRender(s, FirstBatch(s),
                   "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"CryptThread\" "
-                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+                  "DiffuseMap=\"FX/Beam/beam.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
     }
     return s;
 }
