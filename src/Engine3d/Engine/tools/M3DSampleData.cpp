@@ -2930,6 +2930,27 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Textures/ice.tga", Targa(64, 64, Ice));
     files.emplace_back("Levels/Crypt/Textures/ice-ICEMASK.tga", Targa(64, 64, IceMask));
     files.emplace_back("Levels/Crypt/Textures/grass.tga", Targa(32, 64, GrassBlade));
+    // The standard maps the shaded materials look for beside their pictures:
+    // the diffuse map is the picture itself; a picture without relief or glint
+    // of its own gets a flat bump map and a black specular map, as the
+    // renderer draws a missing one.
+    {
+        const auto flat = [](int, int) { return Rgb(128, 128, 255); };
+        const auto dull = [](int, int) { return Rgb(0, 0, 0); };
+        const std::string crypt = "Levels/Crypt/Textures/", tree = "Models/Props/Tree/";
+        files.emplace_back(crypt + "floor-D.tga", Targa(64, 64, Flagstone));
+        files.emplace_back(crypt + "wall-D.tga", Targa(64, 64, Brick));
+        files.emplace_back(crypt + "runes-D.tga", Targa(64, 64, Runes));
+        files.emplace_back(crypt + "ice-D.tga", Targa(64, 64, Ice));
+        files.emplace_back(crypt + "grass-D.tga", Targa(32, 64, GrassBlade));
+        files.emplace_back(tree + "bark-D.tga", Targa(32, 32, Bark));
+        files.emplace_back(tree + "leaf-D.tga", Targa32(32, 32, LeafPicture));
+        files.emplace_back("Models/Props/Cobweb/cobweb-D.tga", Targa32(64, 64, CobwebPicture));
+        for (const std::string& base : {crypt + "ice", crypt + "grass", tree + "bark", tree + "leaf"}) {
+            files.emplace_back(base + "-B.tga", Targa(8, 8, flat));
+            files.emplace_back(base + "-S.tga", Targa(8, 8, dull));
+        }
+    }
     // Sections count from 51: light textures 90 to 92 are the wet surfaces',
     // 93 the aberration's four-frame strip.
     files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures, the sky light's environment and its wet surfaces.\n"
