@@ -1533,9 +1533,6 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
         {"WARNING: cActCtrl::SetDefLoop 'Crow' has no action 'Fall'",
          "the perching crow takes off and lands by its own actions; a fall of its own would take over its first "
          "flight"},
-        {"ERROR CreatePath: GRAFO UTILIZADO NO CALCULADO para ENTIDAD: ",
-         "the committed graphs are built for Kestrel's class; the crypt's other walkers (the villager, Tarrin, the "
-         "rat) walk them too"},
     };
     std::istringstream lines(r.log);
     std::string line;

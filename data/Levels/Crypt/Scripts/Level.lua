@@ -921,7 +921,7 @@ function Fairy.FXFrightened(name)
     print("Fairy: " .. name .. " is frightened")
 end
 
--- The walker model's gaits for a class being made: forward, back and to
+-- The walking people's gaits for a class being made: forward, back and to
 -- either side (left is +x of the walker's own frame).
 local function addWalkerGaits(cls, path)
     for _, a in ipairs({ { "Walk", 0, -200 }, { "Run", 0, -400 }, { "Back", 0, 150 }, { "StrLeft", 150, 0 },
@@ -943,8 +943,8 @@ local function loadVillagerClass()
     if cls == nil then
         return
     end
-    local path = "Models/Chars/Walker/"
-    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    local path = "Models/Chars/Folk/"
+    Act.SetCls("ModelFilePath", path .. "Folk.M3D")
     Act.SetCls("Life", 100)
     addWalkerGaits(cls, path)
     for _, name in ipairs({ "Relax", "HitSoftFront", "HitMedFront", "HitHardFront", "HitSoftBack", "HitMedBack",
@@ -1018,7 +1018,7 @@ local function placeVillager()
 end
 
 -- The crypt's companion: once the lycanthrope is gone Mirela (behaviour and
--- class "Mirela", on the walker model) is made near "DM_Start" and follows
+-- class "Mirela", on the folk model) is made near "DM_Start" and follows
 -- Kestrel; every 2 s the script logs how far she is. Her "DisappearToPlayer"
 -- ends by calling FirstAppear, which places her near Kestrel again. Six
 -- seconds after she is made the script sends her to "DM_MirelaSpot".
@@ -1034,8 +1034,8 @@ local function loadMirelaClass()
     if cls == nil then
         return
     end
-    local path = "Models/Chars/Walker/"
-    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    local path = "Models/Chars/Folk/"
+    Act.SetCls("ModelFilePath", path .. "Folk.M3D")
     Act.SetCls("Life", 100)
     for _, a in ipairs({ { "Walk", 200 }, { "Run", 400 } }) do
         Act.CreateAction(a[1])
@@ -1158,7 +1158,7 @@ local function placeFriends(kestrel)
 end
 
 -- The crypt's ally: once the lycanthrope is gone (so he never joins its
--- fight) Tarrin ("Tarrin", behaviour "Tarrin", the walker model) is made east
+-- fight) Tarrin ("Tarrin", behaviour "Tarrin", the folk model) is made east
 -- of Kestrel, on the lycanthrope's road, and follows him. A "tarrin_point"
 -- stands farther east; the script sends him there ("GoToStatue"), he plays the
 -- point's "Search", then the script lets him go ("LeaveStick") and he comes
@@ -1168,8 +1168,8 @@ local function loadTarrinClass()
     if cls == nil then
         return
     end
-    local path = "Models/Chars/Walker/"
-    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    local path = "Models/Chars/Folk/"
+    Act.SetCls("ModelFilePath", path .. "Folk.M3D")
     Act.SetCls("Life", 100)
     addWalkerGaits(cls, path)
     for _, name in ipairs({ "Relax", "Search", "SearchEnd", "DodgeLeft", "DodgeRight", "HitSoftFront",
@@ -1627,6 +1627,15 @@ end
 
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
+
+-- The other walkers of the crypt's floor graph, their classes made for the
+-- build to measure and for the graph's reading to find.
+function init.LoadCryptWalkers()
+    loadVillagerClass()
+    loadMirelaClass()
+    loadTarrinClass()
+    return { "Villager", "Mirela", "Tarrin" }
+end
 
 local function readyPlayer(kestrel)
     defineWeapons()

@@ -497,6 +497,19 @@ Scene WalkerModel() {
     return WhiteVertexColours(s);
 }
 
+// The crypt's walking people (the villager, Mirela, Tarrin): the walker rig
+// standing as Kestrel's does, its root at the hips and the floor dummy at its
+// feet, so the floor distance their classes measure is their hips' height.
+Scene FolkModel() {
+    Scene s = WalkerModel();
+    s.sceneName = "folk.max";
+    for (Object& o : s.objects)
+        if (o.name == "DC_Root")
+            o.pivot.position = {0, 0, 128};
+    s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
+    return s;
+}
+
 // The player character: the walker rig with the floor dummy at its feet and
 // the camera dummy at eye height.
 Scene KestrelModel() {
@@ -725,6 +738,17 @@ void BreatheSpine(Object* o) {
     if (o->name == "Bip01 Spine")
         for (int f = 0; f < 50; ++f)
             o->transform[2].values[size_t(f)] = 120 + std::sin(6.2831853f * float(f) / 50);
+}
+
+// The walk: the root bone strides 100 units forward over 25 frames, the head
+// bobbing two units.
+void WalkerStride(Object* o) {
+    if (o->name == "Bip01")
+        for (int f = 0; f < 25; ++f)
+            o->transform[1].values[size_t(f)] = 100.0f * float(f) / 24;
+    if (o->name == "Bip01 Head")
+        for (int f = 0; f < 25; ++f)
+            o->transform[2].values[size_t(f)] = 160 + 2 * std::fabs(std::sin(6.2831853f * float(f) / 24));
 }
 
 // The whip attack: the chain sweeps from the right side across the front to
@@ -2124,19 +2148,12 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Chars/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Chars/Walker/Idle.M3D",
                        Write(AnimationOf(walker, 50, &BreatheSpine), binary));
-    files.emplace_back("Models/Chars/Walker/Walk.M3D",
-                       Write(AnimationOf(walker, 25,
-                                         [](Object* o) {
-                                             // root motion: the root bone walks 100 units forward
-                                             if (o->name == "Bip01")
-                                                 for (int f = 0; f < 25; ++f)
-                                                     o->transform[1].values[size_t(f)] = 100.0f * float(f) / 24;
-                                             if (o->name == "Bip01 Head")
-                                                 for (int f = 0; f < 25; ++f)
-                                                     o->transform[2].values[size_t(f)] =
-                                                         160 + 2 * std::fabs(std::sin(6.2831853f * float(f) / 24));
-                                         }),
-                             binary));
+    files.emplace_back("Models/Chars/Walker/Walk.M3D", Write(AnimationOf(walker, 25, &WalkerStride), binary));
+    const Scene folk = FolkModel();
+    files.emplace_back("Models/Chars/Folk/Folk.M3D", Write(folk, binary));
+    files.emplace_back("Models/Chars/Folk/Folk.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Folk/Idle.M3D", Write(AnimationOf(folk, 50, &BreatheSpine), binary));
+    files.emplace_back("Models/Chars/Folk/Walk.M3D", Write(AnimationOf(folk, 25, &WalkerStride), binary));
     Scene kestrel = KestrelModel();
     // The player's one model file: his class, the HUD's head item and the menu
     // book's page scene all load it (data names ignore case).
