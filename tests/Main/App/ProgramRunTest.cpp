@@ -1526,10 +1526,6 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
          "shaders the crypt shows (its pool, pane, mist and cobweb) log it whatever their data holds"},
         {"WARN: Model still uses a released scene, detached: Candle.m3d",
          "the book scene's candle outlives the book world it was drawn in"},
-        {"WARNING: cActCtrl::SetDefLoop 'Kestrel' has no action '",
-         "the recorded walk and the guard's chase (the guard shares Kestrel's class) strafe and step back; the rig "
-         "has no such animations, and gaits of their own would move Kestrel off the road the crypt's scenes are "
-         "set on"},
         {"WARNING: cActCtrl::SetDefLoop 'Crow' has no action 'Fall'",
          "the perching crow takes off and lands by its own actions; a fall of its own would take over its first "
          "flight"},

@@ -39,6 +39,19 @@ local function loadKestrelClass()
             Act.SetAct("MaxSpeed", 3)
         end
     end
+    -- Stepping aside and back while he faces the view (and the guard, who
+    -- shares the class, in its chase) walk at 150 a second; left is +x of
+    -- his own frame.
+    for _, a in ipairs({ { "StrLeft", 150, 0 }, { "StrRight", -150, 0 }, { "Back", 0, 150 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Walk.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(a[1])
+        act.InitVel = V3D(a[2], 0, a[3])
+        act.EndVel = V3D(a[2], 0, a[3])
+    end
     for _, name in ipairs({ "TurnLeft", "TurnRight", "Relax1", "Relax2" }) do
         Act.CreateAction(name)
         Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
