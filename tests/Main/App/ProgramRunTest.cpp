@@ -1526,9 +1526,6 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
          "shaders the crypt shows (its pool, pane, mist and cobweb) log it whatever their data holds"},
         {"WARN: Model still uses a released scene, detached: Candle.m3d",
          "the book scene's candle outlives the book world it was drawn in"},
-        {"WARNING: cActCtrl::SetDefLoop 'Crow' has no action 'Fall'",
-         "the perching crow takes off and lands by its own actions; a fall of its own would take over its first "
-         "flight"},
     };
     std::istringstream lines(r.log);
     std::string line;

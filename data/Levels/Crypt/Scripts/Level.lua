@@ -1405,23 +1405,23 @@ local function loadCreatureClass(name, actions, flying)
         -- in flight it moves by its AI's velocity alone: no fall pull
         Act.SetCls("FlyFallAccel", 0)
     end
-    -- A walker's fall holds its idle pose (a flyer takes off from its perch
-    -- and lands by its own actions).
-    if not flying then
-        table.insert(actions, "Fall")
-    end
+    -- A walker's fall holds its idle pose; a flyer's flies on, and its
+    -- take-off, which lifts it off the floor, is not cut short by the fall.
+    table.insert(actions, "Fall")
     for _, a in ipairs(actions) do
         Act.CreateAction(a)
-        Act.SetAct("AnmFilePath", path .. (a == "Fall" and "Relax" or a) .. ".M3D")
+        local anm = a == "Fall" and (flying and "Fly" or "Relax") or a
+        Act.SetAct("AnmFilePath", path .. anm .. ".M3D")
         Act.SetAct("UseUserControl", 1)
-        if flying and (a == "FlyInit" or a == "Fly") then
+        if flying and (a == "FlyInit" or a == "Fly" or a == "Fall") then
             Act.SetAct("CanFly", 1)
             Act.SetAct("UseFlyFall", 1)
         end
         if a == "FlyInit" then
             Act.SetAct("NextToLaunch", "Fly")
+            Act.SetAct("PriorityLevel", 1)
         end
-        if a == "Fly" then
+        if a == "Fly" or (flying and a == "Fall") then
             Act.SetAct("IsLoop", 1)
         end
         if a == "FlyEnd" then
