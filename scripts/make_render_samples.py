@@ -28,7 +28,10 @@
   grey puffs, 64 x 64);
 - "bmp/mtl/Ice.mtl": the cloister's ice ("Cloister", no reflection plane);
 - "bmp/mtl/Snow.mtl": the cloister's snow ("Cloister") with its second
-  layer "bmp/mtl/snow.tga" (bluish white, 16 x 16).
+  layer "bmp/mtl/snow.tga" (bluish white, 16 x 16);
+- the standard maps beside "bmp/rgb_grey.tga" ("-D", "-B", "-S", "-A") and
+  "bmp/mtl/snow.tga" ("-D", "-B", "-S"): the picture, a flat bump, a black
+  specular and the picture as glow.
 Everything is computed, so the output is the same on every run. Files are
 rewritten only when their bytes change.
 
@@ -230,6 +233,16 @@ def main(argv):
                      b"DeformationScale=0.3\r\nNormalScale=0.3\r\nAlpha=1\r\nReflectionPlane=0 0 0 0\r\n"
                      b"GradientDist=100\r\n")
     write_if_changed(root, "bmp/mtl/snow.tga", tga(16, 16, lambda x, y: (236, 240, 250, 255)))
+    # The standard maps the shaded materials look for beside these pictures
+    # (the chest's glowing clasp on grey, the snow's second layer): the
+    # diffuse map is the picture itself, the bump map flat, the specular map
+    # black and the glow map the picture, as the renderer draws them without.
+    for base, colour, maps in (("bmp/rgb_grey", (128, 128, 128, 255), "DBSA"),
+                               ("bmp/mtl/snow", (236, 240, 250, 255), "DBS")):
+        size = 16 if base.endswith("snow") else 8
+        standard = {"D": colour, "B": (128, 128, 255, 255), "S": (0, 0, 0, 255), "A": colour}
+        for m in maps:
+            write_if_changed(root, "%s-%s.tga" % (base, m), tga(size, size, solid(standard[m])))
     write_if_changed(root, "bmp/mtl/Snow.mtl",
                      b"[Cloister]\r\nDiffuseMap2=$snow.tga\r\nDetailRepeatRate=1\r\n"
                      b"SnowAccumBaseStartStop=0.3 0.7\r\nSnowAccumRockStartStop=0 0.5\r\n"

@@ -3,9 +3,10 @@
 -- folder), the floor graph and the 3D graph over the level's collision box
 -- are built for the sample walking class from the level's start dummy and
 -- written there. A level's graph script calls LevelGraphs.Run with its
--- folder, its name in the log ("Graphs: <name> built ..."), its start dummy
--- and the table of its fighters' kinds (by entity name), whose bodies stay
--- as their kinds made them.
+-- folder, its name in the log ("Graphs: <name> built ..."), its start dummy,
+-- the table of its fighters' kinds (by entity name), whose bodies stay as
+-- their kinds made them, and the other walking classes its floor graph is
+-- measured for.
 -- The walking character the graphs are built for: the player's class.
 local WALKER = "Kestrel"
 
@@ -23,16 +24,22 @@ local function counts()
     return g2 and g2.NumGraphs or 0, g3 and g3.NumGraphs or 0
 end
 
--- Queues graph `id` of one kind over the level box with the walker's type.
-local function queue(graph, id, start, cell, lo, hi)
+-- Queues graph `id` of one kind over the level box with the walker's type
+-- and the others given.
+local function queue(graph, id, start, cell, lo, hi, others)
     local r = graph:SetInfoCreate(id, true, start.x, start.y, start.z, cell, "", lo.x, lo.y, lo.z, hi.x, hi.y, hi.z)
     if r ~= 0 then
         return false
     end
+    for _, walker in ipairs(others or {}) do
+        if graph:PushInfoCreateEnt(id, walker) ~= 0 then
+            return false
+        end
+    end
     return graph:PushInfoCreateEnt(id, WALKER) == 0
 end
 
-local function build(level)
+local function build(level, walkers)
     if init ~= nil and init.LoadKestrelClass ~= nil then
         init.LoadKestrelClass()
     end
@@ -66,7 +73,7 @@ local function build(level)
             phi = V3D(math.min(hi.x, start.x + h), math.min(hi.y, start.y + h), math.min(hi.z, start.z + h))
         end
         -- A little above the floor: the floor graph's start drops onto it.
-        floorQueued = queue(floor, i - 1, V3D(start.x, start.y + 50, start.z), 155, plo, phi) and floorQueued
+        floorQueued = queue(floor, i - 1, V3D(start.x, start.y + 50, start.z), 155, plo, phi, walkers) and floorQueued
         -- The 3D graph's start cell must hold the body clear of the floor.
         flyingQueued = queue(flying, i - 1, V3D(start.x, start.y + 300, start.z), 200, plo, phi) and flyingQueued
     end
@@ -85,7 +92,8 @@ end
 
 -- level: { folder = "Levels/<Level>", name = <log name>, start = <dummy>, starts = <dummies, optional>,
 -- partHalfSize = <half the side of each start's graph box, optional>,
--- kinds = function() return <entity name -> kind table or nil> end }.
+-- kinds = function() return <entity name -> kind table or nil> end,
+-- walkers = <optional: function() that makes the classes and returns their names> }.
 function LevelGraphs.Run(level)
     -- The measured character gets the body the crypt's walkers have.
     AISpecific = AISpecific or {}
@@ -102,10 +110,11 @@ function LevelGraphs.Run(level)
     if Act.GetClass(WALKER) == nil and init ~= nil and init.LoadKestrelClass ~= nil then
         init.LoadKestrelClass()
     end
+    local walkers = level.walkers ~= nil and level.walkers() or {}
     AI.IniGraphAI(level.folder, 0)
     local n2, n3 = counts()
     if n2 == 0 and n3 == 0 then
-        build(level)
+        build(level, walkers)
         n2, n3 = counts()
     end
     print(string.format("Graphs: %s loaded 2D %d 3D %d", level.name, n2, n3))

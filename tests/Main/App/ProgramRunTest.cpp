@@ -1544,22 +1544,11 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
     } allowed[] = {
         {"Duskmire.localcfg' not found!", "a first run's user folder holds no local settings yet"},
         {"'Duskmire.cfg' not found in Steam!", "this machine has no Steam cloud store"},
-        {"WARN: Texture not found: '", "the sample's materials name standard maps (-D, -S, -B, -A) that its texture "
-                                       "writer does not make yet"},
-        {"WARN: Material with alpha blending and normal map [", "the crypt's pool, pane, mist and cobweb materials "
-                                                                 "are written with both"},
+        {"WARN: Material with alpha blending and normal map [",
+         "the model loader flags every shaded material but the self-lit one as normal-mapped, so the see-through "
+         "shaders the crypt shows (its pool, pane, mist and cobweb) log it whatever their data holds"},
         {"WARN: Model still uses a released scene, detached: Candle.m3d",
          "the book scene's candle outlives the book world it was drawn in"},
-        {"WARNING: cActCtrl::SetDefLoop 'Kestrel' has no action '",
-         "the recorded walk and the guard's chase (the guard shares Kestrel's class) strafe and step back; the rig "
-         "has no such animations, and gaits of their own would move Kestrel off the road the crypt's scenes are "
-         "set on"},
-        {"WARNING: cActCtrl::SetDefLoop 'Crow' has no action 'Fall'",
-         "the perching crow takes off and lands by its own actions; a fall of its own would take over its first "
-         "flight"},
-        {"ERROR CreatePath: GRAFO UTILIZADO NO CALCULADO para ENTIDAD: ",
-         "the committed graphs are built for Kestrel's class; the crypt's other walkers (the villager, Tarrin, the "
-         "rat) walk them too"},
     };
     std::istringstream lines(r.log);
     std::string line;

@@ -39,6 +39,19 @@ local function loadKestrelClass()
             Act.SetAct("MaxSpeed", 3)
         end
     end
+    -- Stepping aside and back while he faces the view (and the guard, who
+    -- shares the class, in its chase) walk at 150 a second; left is +x of
+    -- his own frame.
+    for _, a in ipairs({ { "StrLeft", 150, 0 }, { "StrRight", -150, 0 }, { "Back", 0, 150 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Walk.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(a[1])
+        act.InitVel = V3D(a[2], 0, a[3])
+        act.EndVel = V3D(a[2], 0, a[3])
+    end
     for _, name in ipairs({ "TurnLeft", "TurnRight", "Relax1", "Relax2" }) do
         Act.CreateAction(name)
         Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
@@ -954,7 +967,7 @@ function Fairy.FXFrightened(name)
     print("Fairy: " .. name .. " is frightened")
 end
 
--- The walker model's gaits for a class being made: forward, back and to
+-- The walking people's gaits for a class being made: forward, back and to
 -- either side (left is +x of the walker's own frame).
 local function addWalkerGaits(cls, path)
     for _, a in ipairs({ { "Walk", 0, -200 }, { "Run", 0, -400 }, { "Back", 0, 150 }, { "StrLeft", 150, 0 },
@@ -976,8 +989,8 @@ local function loadVillagerClass()
     if cls == nil then
         return
     end
-    local path = "Models/Chars/Walker/"
-    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    local path = "Models/Chars/Folk/"
+    Act.SetCls("ModelFilePath", path .. "Folk.M3D")
     Act.SetCls("Life", 100)
     addWalkerGaits(cls, path)
     for _, name in ipairs({ "Relax", "HitSoftFront", "HitMedFront", "HitHardFront", "HitSoftBack", "HitMedBack",
@@ -1051,7 +1064,7 @@ local function placeVillager()
 end
 
 -- The crypt's companion: once the lycanthrope is gone Mirela (behaviour and
--- class "Mirela", on the walker model) is made near "DM_Start" and follows
+-- class "Mirela", on the folk model) is made near "DM_Start" and follows
 -- Kestrel; every 2 s the script logs how far she is. Her "DisappearToPlayer"
 -- ends by calling FirstAppear, which places her near Kestrel again. Six
 -- seconds after she is made the script sends her to "DM_MirelaSpot".
@@ -1067,8 +1080,8 @@ local function loadMirelaClass()
     if cls == nil then
         return
     end
-    local path = "Models/Chars/Walker/"
-    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    local path = "Models/Chars/Folk/"
+    Act.SetCls("ModelFilePath", path .. "Folk.M3D")
     Act.SetCls("Life", 100)
     for _, a in ipairs({ { "Walk", 200 }, { "Run", 400 } }) do
         Act.CreateAction(a[1])
@@ -1191,7 +1204,7 @@ local function placeFriends(kestrel)
 end
 
 -- The crypt's ally: once the lycanthrope is gone (so he never joins its
--- fight) Tarrin ("Tarrin", behaviour "Tarrin", the walker model) is made east
+-- fight) Tarrin ("Tarrin", behaviour "Tarrin", the folk model) is made east
 -- of Kestrel, on the lycanthrope's road, and follows him. A "tarrin_point"
 -- stands farther east; the script sends him there ("GoToStatue"), he plays the
 -- point's "Search", then the script lets him go ("LeaveStick") and he comes
@@ -1201,8 +1214,8 @@ local function loadTarrinClass()
     if cls == nil then
         return
     end
-    local path = "Models/Chars/Walker/"
-    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    local path = "Models/Chars/Folk/"
+    Act.SetCls("ModelFilePath", path .. "Folk.M3D")
     Act.SetCls("Life", 100)
     addWalkerGaits(cls, path)
     for _, name in ipairs({ "Relax", "Search", "SearchEnd", "DodgeLeft", "DodgeRight", "HitSoftFront",
@@ -1425,23 +1438,23 @@ local function loadCreatureClass(name, actions, flying)
         -- in flight it moves by its AI's velocity alone: no fall pull
         Act.SetCls("FlyFallAccel", 0)
     end
-    -- A walker's fall holds its idle pose (a flyer takes off from its perch
-    -- and lands by its own actions).
-    if not flying then
-        table.insert(actions, "Fall")
-    end
+    -- A walker's fall holds its idle pose; a flyer's flies on, and its
+    -- take-off, which lifts it off the floor, is not cut short by the fall.
+    table.insert(actions, "Fall")
     for _, a in ipairs(actions) do
         Act.CreateAction(a)
-        Act.SetAct("AnmFilePath", path .. (a == "Fall" and "Relax" or a) .. ".M3D")
+        local anm = a == "Fall" and (flying and "Fly" or "Relax") or a
+        Act.SetAct("AnmFilePath", path .. anm .. ".M3D")
         Act.SetAct("UseUserControl", 1)
-        if flying and (a == "FlyInit" or a == "Fly") then
+        if flying and (a == "FlyInit" or a == "Fly" or a == "Fall") then
             Act.SetAct("CanFly", 1)
             Act.SetAct("UseFlyFall", 1)
         end
         if a == "FlyInit" then
             Act.SetAct("NextToLaunch", "Fly")
+            Act.SetAct("PriorityLevel", 1)
         end
-        if a == "Fly" then
+        if a == "Fly" or (flying and a == "Fall") then
             Act.SetAct("IsLoop", 1)
         end
         if a == "FlyEnd" then
@@ -1660,6 +1673,15 @@ end
 
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
+
+-- The other walkers of the crypt's floor graph, their classes made for the
+-- build to measure and for the graph's reading to find.
+function init.LoadCryptWalkers()
+    loadVillagerClass()
+    loadMirelaClass()
+    loadTarrinClass()
+    return { "Villager", "Mirela", "Tarrin" }
+end
 
 local function readyPlayer(kestrel)
     defineWeapons()

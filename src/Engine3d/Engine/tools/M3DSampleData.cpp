@@ -497,6 +497,19 @@ Scene WalkerModel() {
     return WhiteVertexColours(s);
 }
 
+// The crypt's walking people (the villager, Mirela, Tarrin): the walker rig
+// standing as Kestrel's does, its root at the hips and the floor dummy at its
+// feet, so the floor distance their classes measure is their hips' height.
+Scene FolkModel() {
+    Scene s = WalkerModel();
+    s.sceneName = "folk.max";
+    for (Object& o : s.objects)
+        if (o.name == "DC_Root")
+            o.pivot.position = {0, 0, 128};
+    s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
+    return s;
+}
+
 // The player character: the walker rig with the floor dummy at its feet and
 // the camera dummy at eye height.
 Scene KestrelModel() {
@@ -739,6 +752,17 @@ void BreatheSpine(Object* o) {
     if (o->name == "Bip01 Spine")
         for (int f = 0; f < 50; ++f)
             o->transform[2].values[size_t(f)] = 120 + std::sin(6.2831853f * float(f) / 50);
+}
+
+// The walk: the root bone strides 100 units forward over 25 frames, the head
+// bobbing two units.
+void WalkerStride(Object* o) {
+    if (o->name == "Bip01")
+        for (int f = 0; f < 25; ++f)
+            o->transform[1].values[size_t(f)] = 100.0f * float(f) / 24;
+    if (o->name == "Bip01 Head")
+        for (int f = 0; f < 25; ++f)
+            o->transform[2].values[size_t(f)] = 160 + 2 * std::fabs(std::sin(6.2831853f * float(f) / 24));
 }
 
 // The whip attack: the chain sweeps from the right side across the front to
@@ -2181,19 +2205,12 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Chars/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Chars/Walker/Idle.M3D",
                        Write(AnimationOf(walker, 50, &BreatheSpine), binary));
-    files.emplace_back("Models/Chars/Walker/Walk.M3D",
-                       Write(AnimationOf(walker, 25,
-                                         [](Object* o) {
-                                             // root motion: the root bone walks 100 units forward
-                                             if (o->name == "Bip01")
-                                                 for (int f = 0; f < 25; ++f)
-                                                     o->transform[1].values[size_t(f)] = 100.0f * float(f) / 24;
-                                             if (o->name == "Bip01 Head")
-                                                 for (int f = 0; f < 25; ++f)
-                                                     o->transform[2].values[size_t(f)] =
-                                                         160 + 2 * std::fabs(std::sin(6.2831853f * float(f) / 24));
-                                         }),
-                             binary));
+    files.emplace_back("Models/Chars/Walker/Walk.M3D", Write(AnimationOf(walker, 25, &WalkerStride), binary));
+    const Scene folk = FolkModel();
+    files.emplace_back("Models/Chars/Folk/Folk.M3D", Write(folk, binary));
+    files.emplace_back("Models/Chars/Folk/Folk.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Folk/Idle.M3D", Write(AnimationOf(folk, 50, &BreatheSpine), binary));
+    files.emplace_back("Models/Chars/Folk/Walk.M3D", Write(AnimationOf(folk, 25, &WalkerStride), binary));
     Scene kestrel = KestrelModel();
     // The player's one model file: his class, the HUD's head item and the menu
     // book's page scene all load it (data names ignore case).
@@ -3003,6 +3020,27 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Textures/ice.tga", Targa(64, 64, Ice));
     files.emplace_back("Levels/Crypt/Textures/ice-ICEMASK.tga", Targa(64, 64, IceMask));
     files.emplace_back("Levels/Crypt/Textures/grass.tga", Targa(32, 64, GrassBlade));
+    // The standard maps the shaded materials look for beside their pictures:
+    // the diffuse map is the picture itself; a picture without relief or glint
+    // of its own gets a flat bump map and a black specular map, as the
+    // renderer draws a missing one.
+    {
+        const auto flat = [](int, int) { return Rgb(128, 128, 255); };
+        const auto dull = [](int, int) { return Rgb(0, 0, 0); };
+        const std::string crypt = "Levels/Crypt/Textures/", tree = "Models/Props/Tree/";
+        files.emplace_back(crypt + "floor-D.tga", Targa(64, 64, Flagstone));
+        files.emplace_back(crypt + "wall-D.tga", Targa(64, 64, Brick));
+        files.emplace_back(crypt + "runes-D.tga", Targa(64, 64, Runes));
+        files.emplace_back(crypt + "ice-D.tga", Targa(64, 64, Ice));
+        files.emplace_back(crypt + "grass-D.tga", Targa(32, 64, GrassBlade));
+        files.emplace_back(tree + "bark-D.tga", Targa(32, 32, Bark));
+        files.emplace_back(tree + "leaf-D.tga", Targa32(32, 32, LeafPicture));
+        files.emplace_back("Models/Props/Cobweb/cobweb-D.tga", Targa32(64, 64, CobwebPicture));
+        for (const std::string& base : {crypt + "ice", crypt + "grass", tree + "bark", tree + "leaf"}) {
+            files.emplace_back(base + "-B.tga", Targa(8, 8, flat));
+            files.emplace_back(base + "-S.tga", Targa(8, 8, dull));
+        }
+    }
     // Sections count from 51: light textures 90 to 92 are the wet surfaces',
     // 93 the aberration's four-frame strip.
     files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures, the sky light's environment and its wet surfaces.\n"
