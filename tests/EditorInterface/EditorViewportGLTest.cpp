@@ -286,16 +286,20 @@ TEST_F(EditorViewportGL, ATagPrintsItsNameAndTheDragRectangleHasOnePixelEdges) {
     SetSwitch("ShowHelperName", 1);
     const Picture named = Frame(device);
     // The name is printed centred on the helper, at the screen's centre.
-    int changed = 0;
+    int changed = 0, brightest = 0;
     double sumX = 0, sumY = 0;
     for (size_t i = 0; i < named.pixels.size() && i < nameless.pixels.size(); ++i) {
         if (named.pixels[i] == nameless.pixels[i])
             continue;
         changed += 1;
+        brightest = std::max(brightest, std::min({Channel(named.pixels[i], 0), Channel(named.pixels[i], 1),
+                                                  Channel(named.pixels[i], 2)}));
         sumX += double(i % named.w);
         sumY += double(i / named.w);
     }
     ASSERT_GT(changed, 100);
+    // White, faded a little with the distance.
+    EXPECT_GT(brightest, 180);
     EXPECT_NEAR(sumX / changed, named.w / 2.0, named.w / 20.0);
     EXPECT_NEAR(sumY / changed, named.h / 2.0, named.h / 20.0);
 
