@@ -129,7 +129,11 @@ void CEditorHelperManager::DeleteHelper(CEditorHelper* helper) {
 
 void CEditorHelperManager::DeleteFlaggedHelpers() {
     bool deleted = false;
+    // The second walk runs only when the first saw a helper-only flag or ran
+    // scripts that may have set one: the editor view calls this every frame.
+    bool onlyHelpers = false;
     FOR_EACH_EDITOR_HELPER(m_all, helper) {
+        onlyHelpers = onlyHelpers || helper->Shared().bToBeDeleteOnlyHelper;
         if (!helper->Shared().bToBeDelete)
             continue;
         helper->OnDelete.ClearArgs();
@@ -143,6 +147,8 @@ void CEditorHelperManager::DeleteFlaggedHelpers() {
         OnDelete.ClearArgs();
         OnDelete.Call(false);
     }
+    if (!onlyHelpers && !deleted)
+        return;
     FOR_EACH_EDITOR_HELPER(m_all, helper) {
         if (helper->Shared().bToBeDeleteOnlyHelper)
             DeleteHelper(helper);

@@ -9,6 +9,9 @@
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "EditorInterface/Viewport/EditorViewport.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "World/World.h"
+#include "World/WorldServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -396,4 +399,31 @@ TEST_F(EditorViewportTest, TheBoxFillPulsesThroughItsBlueLevels) {
         EXPECT_TRUE(*(it + 1) == *it + 6 || (*it == 137 && *(it + 1) == 59)) << *it;
         EXPECT_LE(*it, 137);
     }
+}
+
+// The readout's last line names the fixed camera a follow camera looks through.
+TEST_F(EditorViewportTest, TheReadoutNamesTheFollowCamerasFixedCamera) {
+    TagFonts fonts;
+    WorldServices() = sWorldServices{};
+    RegisterCameraEntities();
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    auto* eye = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
+    ASSERT_NE(eye, nullptr);
+    world->SetCamera(0, "Eye");
+    cEntity* shot = world->CreateEntity("Shot", 0, 0, 0, EntityType::FixCam);
+    ASSERT_NE(shot, nullptr);
+
+    DrawEditorCameraReadout();
+    EXPECT_EQ(std::string(Font2DLastPrint().text).rfind(" X = ", 0), 0u) << Font2DLastPrint().text;
+    eye->SetFixedCamera(shot);
+    ASSERT_EQ(eye->GetFixedCamera(), shot);
+    DrawEditorCameraReadout();
+    EXPECT_STREQ(Font2DLastPrint().text, "FixCam = Shot");
+    EXPECT_FLOAT_EQ(Font2DLastPrint().x, 340);
+    EXPECT_FLOAT_EQ(Font2DLastPrint().y, 460);
+
+    delete world;
+    SetWorld(nullptr);
+    WorldServices() = sWorldServices{};
 }

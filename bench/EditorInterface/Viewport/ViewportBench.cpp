@@ -5,14 +5,17 @@
 #include "EditorInterface/Host/EditorHost.h"
 #include "EditorInterface/Viewport/EditorViewport.h"
 #include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Render/CameraState.h"
 #include "LuaInterface/LuaMachine.h"
 
+#include "DataCopy.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,6 +42,13 @@ QuietHost g_host;
 std::vector<CEditorHelper*>& Helpers() {
     static std::vector<CEditorHelper*> helpers;
     if (helpers.empty()) {
+        // The tag font from the sample glyph sheets, read in a scratch folder.
+        const std::string& folder = ScratchFolder();
+        if (!folder.empty() && chdir(folder.c_str()) == 0 &&
+            CopyInto(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data") + "/bmp/fnt", "bmp/fnt"))
+            InitFonts();
+        if (!GetEditorTagFont())
+            std::fprintf(stderr, "no tag font: the tags are not printed\n");
         LuaStart();
         ViewportInput() = {NoValue, NoEdge, NoEdge, NoCursor, HasCamera};
         SetEditorHost(&g_host);
@@ -96,5 +106,6 @@ int main(int argc, char** argv) {
     SetEditorHost(nullptr);
     CEditorHelperManager::DeleteInstance();
     LuaClose();
+    CloseFonts();
     return 0;
 }

@@ -246,6 +246,15 @@ unsigned WithAlpha(int a, unsigned rgb) {
     return (unsigned(a & 0xFF) << 24) | (rgb & 0xFFFFFFu);
 }
 
+// ToCameraSpace(point).z without the other two rows, for the per-helper walk.
+float CameraDepth(const M4D& view, const V3D& p) {
+    const float* m = view.m;
+    const float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
+    if (std::fabs(w) < 0.00001f)
+        return p.z;
+    return (p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]) / w;
+}
+
 void PrintTag(CFont2D* font, float x, float y, int mode, const char* text) {
     if (font)
         font->Printf(x, y, mode, "%s", text);
@@ -337,9 +346,10 @@ void EditorViewportUpdate() {
         lineHeight = size[1];
     }
 
+    const M4D& view = GetViewMatrix();
     FOR_EACH_EDITOR_HELPER(manager->Visible(), d) {
         const V3D pos(d->Pos()[0], d->Pos()[1], d->Pos()[2]);
-        const float depth = ToCameraSpace(pos).z;
+        const float depth = CameraDepth(view, pos);
         const float limit = s.maxDistanceToShowTag;
         const bool highlighted = d->IsHighlighted();
         bool visible = (viewMode != 0 && d->bVisible) || (depth < limit && d->bVisible) || (depth > limit && highlighted);

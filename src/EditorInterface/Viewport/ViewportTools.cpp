@@ -10,6 +10,7 @@
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/Screen2D.h"
+#include "Entities/Camera/CameraEntities.h"
 #include "Entities/Entity.h"
 #include "Global/Gvar/Gvar.h"
 #include "Input/IDevice/InputActions.h"
@@ -213,6 +214,10 @@ void DrawEditorCameraReadout() {
     const V3D p = GetWorld()->GetCurrentViewPosition();
     const int mode = FindGvar("KinematicMoveMode") ? int(ReadFloatGvar("KinematicMoveMode")) : 0;
     font->PrintfColor(0, 460, 0x20000, " X = %f Y = %f Z = %f   %i ", double(p.x), double(p.y), double(p.z), mode);
+    if (camera->IsTypeHash(EntityType::FCam)) {
+        if (cEntity* fixed = static_cast<cFollowCamEntity*>(camera)->GetFixedCamera())
+            font->PrintfColor(340, 460, 0x20000, "FixCam = %s", fixed->GetName());
+    }
 }
 
 void DrawSelectionRectangle(int corner, const float anchor[2], const float cursor[2]) {
@@ -223,13 +228,14 @@ void DrawSelectionRectangle(int corner, const float anchor[2], const float curso
     const float w = std::fabs(cursor[0] - anchor[0]);
     const float h = std::fabs(cursor[1] - anchor[1]);
     CSprite2D sprite("2D/white.alpha.tga", 0);
-    Draw2DRecord* r = sprite.GetRecord();
-    if (!r)
+    if (!sprite.GetRecord())
         return;
     const float bars[4][4] = {{left, top, w, 1}, {left, top + h, w, 1}, {left, top, 1, h}, {left + w, top, 1, h}};
+    // Sized in screen units, whatever the picture's own size.
+    sprite.unitSize = 1;
     for (const auto& b : bars) {
-        r->sizeX = b[2];
-        r->sizeY = b[3];
+        sprite.scaleX = b[2];
+        sprite.scaleY = b[3];
         sprite.DrawAt(b[0], b[1]);
     }
 }

@@ -275,16 +275,17 @@ void UpdateVolumeBoxGizmo(CEditorHelper* helper) {
         codes[face] = ScreenCode(g_box.corners[t[0]], g_box.corners[t[1]], g_box.corners[t[2]]);
     }
     const bool noColour = shared.bBoxNoColor;
+    // A box without colour keeps its white edges.
     if (!noColour) {
         for (int face = 0; face < 6; ++face)
             FillFace(face, BOX_FILL + unsigned(g_box.fillPulse));
-        ZEnable(false);
-        for (int face = 0; face < 6; ++face)
-            Outline(face);
-        if (g_box.grabbedFace >= 0)
-            Outline(g_box.grabbedFace);
-        ZEnable(true);
     }
+    ZEnable(false);
+    for (int face = 0; face < 6; ++face)
+        Outline(face);
+    if (g_box.grabbedFace >= 0)
+        Outline(g_box.grabbedFace);
+    ZEnable(true);
     if (g_box.fillPulse > 133)
         g_box.fillPulse = 53;
     g_box.fillPulse += 6;
