@@ -58,7 +58,10 @@ std::string ReadLog(const std::string& path) {
 // software GL; screenshot names a file to run on OpenGL and save the last
 // frame into. Those runs count kOpenGLFrameRate frames a second: software
 // shading costs the same per frame whatever world time it counts, so a
-// slower rate reaches a scripted moment in a third of the frames.
+// slower rate reaches a scripted moment in a third of the frames. An OpenGL
+// run whose checks hold at any frame size sets DUSKMIRE_SCREEN to 800x450,
+// which gives the smallest back buffer (1024 x 576) at two thirds of the
+// default's pixels.
 constexpr int kFrameRate = 60;
 constexpr int kOpenGLFrameRate = 20;
 
@@ -212,7 +215,9 @@ TEST_F(ProgramRun, SampleLevelDrawsThroughOpenGLIntoTheScreenshot) {
 TEST_F(ProgramRun, TheShowcasesFramesCarryTheVersionText) {
     const std::string shot = home.Root() + "/version.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Player: Kestrel ready"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
     std::ifstream in(shot, std::ios::binary);
@@ -2778,8 +2783,10 @@ TEST_F(ProgramRun, TheCryptDrawsThroughTheMeshQueueFromItsCameraOnBothBackends) 
     for (const bool gl : {false, true}) {
         ::setenv("DUSKMIRE_CONSOLE", "Game.Set(\"R_MeshCache\", 10)", 1);
         const std::string shot = gl ? home.Root() + "/queue.bmp" : "";
+        ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
         RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
                                  {"init: second level Levels/Crypt running", "Walls: physics segment hits at z "});
+        ::unsetenv("DUSKMIRE_SCREEN");
         ::unsetenv("DUSKMIRE_CONSOLE");
         EXPECT_EQ(r.exitCode, 0) << r.log;
         const size_t crypt = At(r, "init: second level Levels/Crypt running");
@@ -3054,7 +3061,9 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
              "SampleShowcase = 1 Game.Set(\"RenderDebugScorer\", 1) Game.Set(\"ActualScorerPos\", \"FocusScorerPos\") "
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "HUD: layer 0 built, 3 items\n"), std::string::npos) << r.log;
@@ -3106,7 +3115,9 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
 TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
     const std::string shot = home.Root() + "/widgets.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: the torch is out\n", "HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t built = At(r, "HUD: help lines ");
@@ -3154,7 +3165,9 @@ TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
 TEST_F(ProgramRun, CryptLifeBarShowsThePlayersAndTheBossBars) {
     const std::string shot = home.Root() + "/lifebar.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: boss hit 1.00 -> 0.70\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "HUD: life bar ready\n"), std::string::npos) << r.log;
@@ -3739,7 +3752,9 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "bShowLifeBar can't write"), std::string::npos) << r.log;
@@ -4815,7 +4830,9 @@ end
 TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
     const std::string shot = home.Root() + "/closed.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'closed' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: faded in, held closed\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
@@ -4837,7 +4854,9 @@ TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
 TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
     const std::string shot = home.Root() + "/fadein.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: fading in true, program ends\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "Menu: faded in, open"), std::string::npos) << "the shot is taken during the fade" << r.log;
@@ -4919,7 +4938,9 @@ TEST_F(ProgramRun, CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
         const std::string console = "Game.LoadLevel('Levels/Crypt') Game.Set('RT_HDRLuminance', 2) " + line;
         ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
         ::setenv("DUSKMIRE_SCREENSHOT_AT", "12", 1);
+        ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
         RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + timed});
+        ::unsetenv("DUSKMIRE_SCREEN");
         ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
         ::unsetenv("DUSKMIRE_CONSOLE");
         EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -5003,7 +5024,9 @@ TEST_F(ProgramRun, CryptScenePicturesAppearAndMixOnOpenGL) {
     std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.picturesAt = 2\n";
     const std::string shot = home.Root() + "/pictures.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: second picture shown false\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t first = At(r, "HUD: picture appears true\n");
@@ -5192,7 +5215,9 @@ TEST_F(ProgramRun, TheConsoleTurnsTheFillRateBenchmarkOn) {
              1);
     // On OpenGL, so the last frame, with the table the benchmark prints, is saved.
     const std::string shot = home.Root() + "/benchmark.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Scene: ended, view 0 shows PlayerCam\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
@@ -5468,7 +5493,9 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
              1);
     ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8,9,10,11,12", 1);
     const std::string shot = home.Root() + "/altar.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/altar-12.bmp"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -5640,7 +5667,9 @@ TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
     const std::string shot = home.Root() + "/shot.bmp";
     const int moments[] = {15, 25, 40};
     ::setenv("DUSKMIRE_SCREENSHOT_AT", "15,25,40", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, 40.1, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     ASSERT_NE(At(r, "Loading level at 'Levels/Crypt'"), std::string::npos) << r.log;
