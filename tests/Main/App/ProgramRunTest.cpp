@@ -2078,7 +2078,9 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     const std::string shot = home.Root() + "/menu.bmp";
     // Held open, and the menu level does not hand over to the crypt.
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'open' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: open, held\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Menu frame: the light of slot 0 drawn over the book"), std::string::npos) << r.log;
@@ -2177,8 +2179,10 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
     const std::string shot = home.Root() + "/page.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
              "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
                              {"Menu: book page held\n", "BookScene: the picture composited through its mask\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23"),
@@ -2208,7 +2212,9 @@ TEST_F(ProgramRun, MenuBookPageKeepsItsPictureThroughADeviceResetOnOpenGL) {
              "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookshown', 'BookReset.Shown') end "
              "function BookReset.Shown() print('Menu: book page shown after the reset') end",
              1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: book page shown after the reset\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t again = At(r, "BookScene: device objects made again for the book's world and the level's\n");
