@@ -1,7 +1,7 @@
 // A plain ragdoll of 15 bodies following its animated model each step: the
 // model's animation update, then the container placing every body on its
-// node (UpdateBodiesFromModel), beside the model's animation update alone,
-// which poses every node of the model as its drawing does (aim: at most
+// node (UpdateBodiesFromModel), beside the model's animation update alone;
+// both sides pose every node of the model as its drawing does (aim: at most
 // 2x). Uses the sample walker (its model and walk) and a ragdoll
 // description of 15 spheres spread over its bones.
 #include "PhysX/PhysicsScene.h"
@@ -67,11 +67,16 @@ void BM_AnimationAlone(benchmark::State& state) {
     }
 }
 
+// The same frame with the ragdoll following: the nodes are still posed for
+// drawing, so the two sides differ by the follow alone.
 void BM_AnimationAndRagdollFollow(benchmark::State& state) {
     CModeloHandle& model = g_character->GetModel();
+    M4D m;
     for (auto _ : state) {
         model.UpdateAnimation(kStep);
         g_ragdoll->UpdateBodiesFromModel();
+        for (int i = 0; i < model.GetNodeCount(); ++i)
+            benchmark::DoNotOptimize(model.GetNodeMatrix(&m, i, nullptr));
     }
 }
 

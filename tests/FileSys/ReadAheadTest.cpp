@@ -51,11 +51,40 @@ TEST_F(ReadAheadTest, SequentialReadsMatchTheFileInAnyPieceSize) {
             if (n < piece)
                 break;
         }
-        EXPECT_TRUE(ThreadNamed("FileAlignThread")); // it has run a job by now
+        if (piece % FILE_ALIGN_BLOCK != 0) { // whole blocks go straight to the caller
+            EXPECT_TRUE(ThreadNamed("FileAlignThread")); // it has run a job by now
+        }
         EXPECT_EQ(got.size(), size);
         EXPECT_TRUE(got == bytes);
         EXPECT_EQ(f.Read(buf.data(), 1), 0); // at the end it stays at the end
     }
+}
+
+// Whole-block reads skip the read-ahead: mixed with small reads (which keep
+// a block in flight) and followed by seeks back into what they read, every
+// byte still comes from its place in the file.
+TEST_F(ReadAheadTest, WholeBlockReadsBetweenSmallReadsAndSeeksMatchTheFile) {
+    const int B = FILE_ALIGN_BLOCK;
+    std::vector<unsigned char> bytes = MakeFile("mixed.bin", size_t(6 * B + 500));
+    cFileAlign f;
+    ASSERT_EQ(f.Open("mixed.bin", FILE_MODE_READ), 1);
+    std::vector<unsigned char> buf(size_t(3 * B));
+    auto expect = [&](int at, int count) {
+        ASSERT_EQ(f.Read(buf.data(), count), count) << at;
+        EXPECT_EQ(std::memcmp(buf.data(), bytes.data() + at, size_t(count)), 0) << at << " +" << count;
+    };
+    expect(0, 100);                  // a block in front, the next in flight
+    expect(100, B - 100);            // the front's rest
+    expect(B, 2 * B);                // the block in flight, then one straight
+    ASSERT_EQ(f.Seek(3 * B - 7), 3 * B - 7); // back into what went straight to the caller
+    expect(3 * B - 7, 300);
+    ASSERT_EQ(f.Seek(3 * B + B / 2), 3 * B + B / 2);
+    expect(3 * B + B / 2, 10);       // a small read after them
+    ASSERT_EQ(f.Seek(B - 50), B - 50);
+    expect(B - 50, 2 * B);           // across the blocks again
+    ASSERT_EQ(f.Seek(5 * B), 5 * B);
+    EXPECT_EQ(f.Read(buf.data(), 2 * B), B + 500) << "short at the end";
+    EXPECT_EQ(std::memcmp(buf.data(), bytes.data() + 5 * B, size_t(B + 500)), 0);
 }
 
 TEST_F(ReadAheadTest, SeekCasesAndTheSavedBlock) {

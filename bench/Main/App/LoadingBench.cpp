@@ -1,5 +1,6 @@
-// Loading the sample's second level with the loading screen drawn (its first
-// frame, a frame every 40 ms of the load and the final one) beside the same
+// Loading the sample's second level after its first with the loading screen
+// drawn (its first frame, then at most a frame every 40 ms of the load, or
+// eleven times as seldom as a frame costs, and the final one) beside the same
 // load with "ShowProgressBar" 0, which still counts the files but draws
 // nothing. Both run in the same program on OpenGL (EGL, surfaceless), where
 // drawing costs what it costs the game, on a copy of the sample data; the
@@ -40,10 +41,15 @@ public:
 
 BenchApp* g_app = nullptr;
 
+// Each pass loads the menu level untimed, then the crypt after it, as the
+// program goes from its menu to the crypt: a reload of the level already up
+// would find most of it in place.
 void LoadWith(benchmark::State& state, int showProgressBar) {
     GetFrontEndVars().ShowProgressBar = showProgressBar;
     for (auto _ : state) {
-        GetAppVars().ForceReload = 1;
+        state.PauseTiming();
+        g_app->LoadLevel("Levels/Menu", false);
+        state.ResumeTiming();
         g_app->LoadLevel("Levels/Crypt", false);
     }
     GetFrontEndVars().ShowProgressBar = 1;

@@ -2,7 +2,9 @@
 // progress tick of the file layer and the redraw it leads to.
 //
 // A tick with a file name always counts; the screen is redrawn at most every
-// 40 ms, and ticks without a name (reads) are accepted no more often than
+// 40 ms, or eleven times as seldom as the last redraw took, so drawing adds at
+// most a tenth to a load (a software renderer's frames otherwise cost it many
+// times over), and ticks without a name (reads) are accepted no more often than
 // every 50 to 300 ms by the video card's rating, or twice as seldom as the
 // last redraw cost. "bmp/loading.ini" is outside data: it goes through the
 // ini reader, and a missing file, section or a count below 1 gives 1000 so
@@ -16,6 +18,8 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/SystemInfo.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -142,7 +146,7 @@ void ShowLoadingScreen(int mode) {
     g_state.progressCount = 0;
     // A new loading screen shows its first frame whatever the last one drew:
     // BeginLevelLoading's one frame of the next picture relies on it.
-    g_state.lastRedrawTime = LoadingMilliseconds() - kRedrawSpacingMs;
+    AllowLoadingRedrawNow();
     if (mode != 2)
         RedrawLoadingProgress(0);
 }
@@ -191,7 +195,7 @@ void RedrawLoadingProgress(int step) {
     if (g_state.redrawInProgress || EngineFrameDrawing())
         return;
     uint32_t now = LoadingMilliseconds();
-    if (now - g_state.lastRedrawTime < kRedrawSpacingMs)
+    if (now - g_state.lastRedrawTime < std::max(kRedrawSpacingMs, g_state.redrawSpacing))
         return;
     g_state.lastRedrawTime = now;
     if (f.ShowProgressBar == 0)
@@ -209,11 +213,17 @@ void RedrawLoadingProgress(int step) {
             else
                 RenderEngineFrame();
             ++g_state.framesDrawn;
+            const uint32_t cost = LoadingMilliseconds() - now;
+            g_state.redrawSpacing = std::max(kRedrawSpacingMs, cost < 100000 ? 11 * cost : 1100000);
             if (h.pumpMessages)
                 h.pumpMessages();
         }
     }
     g_state.redrawInProgress = false;
+}
+
+void AllowLoadingRedrawNow() {
+    g_state.lastRedrawTime = LoadingMilliseconds() - std::max(kRedrawSpacingMs, g_state.redrawSpacing);
 }
 
 void LoadingProgressTick(const char* path) {

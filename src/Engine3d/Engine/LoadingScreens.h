@@ -71,6 +71,10 @@ struct LoadingState {
     bool redrawInProgress = false;
     int progressCount = 0;
     uint32_t lastRedrawTime = 0;
+    // Milliseconds from one redraw's start to the next: 40, or eleven times
+    // what the last redraw took, so a slow renderer's redraws add at most a
+    // tenth to a load.
+    uint32_t redrawSpacing = 40;
     uint32_t lastTickTime = 0;
     uint32_t tickInterval = 50;
     bool logosPending = true;
@@ -90,6 +94,8 @@ void BeginLevelLoading();
 void EndLevelLoading();
 void LoadingProgressTick(const char* path);
 void RedrawLoadingProgress(int step);
+// Lets the next RedrawLoadingProgress draw whatever the spacing.
+void AllowLoadingRedrawNow();
 bool LoadingRedrawInProgress();
 // True while the engine draws a frame: a loading redraw asked for then (a
 // file the frame reads) waits for a later tick, since its frame would begin

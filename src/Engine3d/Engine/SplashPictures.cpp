@@ -91,7 +91,7 @@ void Sleep(uint32_t ms) {
 
 // Steps 3 to 8 of a progress redraw, without touching the progress.
 void RedrawNow() {
-    GetLoadingState().lastRedrawTime = LoadingMilliseconds() - 1000;
+    AllowLoadingRedrawNow();
     RedrawLoadingProgress(-2);
 }
 

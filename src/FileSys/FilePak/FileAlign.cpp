@@ -101,7 +101,7 @@ int cFileAlign::LoadFrontBlock() {
     return n;
 }
 
-bool cFileAlign::ReadNextBlock() {
+bool cFileAlign::ReadNextBlock(bool readAhead) {
     if (!m_stream)
         return false;
     if (!m_job)
@@ -111,7 +111,8 @@ bool cFileAlign::ReadNextBlock() {
         std::swap(m_front, m_back);
         m_position += FILE_ALIGN_BLOCK;
         m_frontLeft = m_frontValid = FILE_ALIGN_BLOCK;
-        HandOverJob();
+        if (readAhead)
+            HandOverJob();
         return true;
     }
     DebugPrintf("ReadBlock2: %d bytes read\n", m_backCount);
@@ -130,7 +131,21 @@ int cFileAlign::Read(void* buffer, int count) {
     unsigned char* out = static_cast<unsigned char*>(buffer);
     int total = 0;
     while (count > 0) {
-        if (m_frontLeft == 0 && !ReadNextBlock())
+        if (m_frontLeft == 0 && count >= FILE_ALIGN_BLOCK && !m_job && m_stream) {
+            // Whole blocks with nothing in flight go straight into the
+            // caller's buffer: one copy and no hand-over to the worker per
+            // block, as a plain read does. The front block then holds nothing.
+            const int whole = count - count % FILE_ALIGN_BLOCK;
+            const int n = cFileRetry::Read(out + total, whole);
+            m_frontValid = 0;
+            total += n;
+            count -= n;
+            if (n < whole)
+                break;
+            continue;
+        }
+        // A read that takes this whole block reads the next ones itself.
+        if (m_frontLeft == 0 && !ReadNextBlock(count < FILE_ALIGN_BLOCK))
             break;
         int n = m_frontLeft < count ? m_frontLeft : count;
         std::memcpy(out + total, m_front + FILE_ALIGN_BLOCK - m_frontLeft, static_cast<size_t>(n));

@@ -7,6 +7,8 @@
 // it left, so a reader that jumps away and comes back saves one disk read.
 // Blocks sit at the end of their buffers: the next byte is at 64 KB - left.
 // Near the end of the file a block may be short; reads then return short.
+// A read of whole blocks while nothing is in flight goes straight into the
+// caller's buffer.
 #pragma once
 
 #include "FileSys/AbstractFile/AbstractFile.h"
@@ -47,9 +49,9 @@ public:
     int SavedSize() const { return m_savedSize; }
 
 protected:
-    // Makes the next block the front block; false at the end of the file or
-    // when it cannot be read.
-    bool ReadNextBlock();
+    // Makes the next block the front block and, with readAhead, starts the
+    // one after it; false at the end of the file or when it cannot be read.
+    bool ReadNextBlock(bool readAhead = true);
     void HandOverJob();
     void WaitJob();
     // Reads a block at the stream's position into the front block, placed at

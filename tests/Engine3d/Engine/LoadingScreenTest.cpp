@@ -158,11 +158,47 @@ TEST_F(LoadingFixture, AFileReadInsideASlowLoadingFrameDrawsNoFrameInsideIt) {
     EXPECT_EQ(g_frames, 1);
     EXPECT_EQ(GetLoadingState().progressCount, 2);
     EXPECT_STREQ(GetLoadingScorerState().fileName, "2D/Fonts/Loading.fnt");
-    // The next read after the frame draws again.
-    g_now += 40;
+    // A read once eleven times the frame's cost has passed since it began draws again.
+    g_now += 900;
+    LoadingProgressTick("b.dds");
+    EXPECT_EQ(g_frames, 1);
+    g_now += 100;
     LoadingProgressTick("b.dds");
     EXPECT_EQ(g_frames, 2);
     EXPECT_EQ(refused, 0);
+}
+
+// A load of a file every 5 ms for two seconds: with a 60 ms redraw the frames
+// after the first add at most a tenth to the load (they come eleven times
+// their cost apart);
+// once redraws are cheap again they come every 40 ms. A new loading screen
+// draws its first frame at once whatever the spacing.
+TEST_F(LoadingFixture, SlowRedrawsTakeAtMostATenthOfTheLoad) {
+    StartLoading();
+    g_redrawCost = 60;
+    const uint32_t start = g_now;
+    for (int i = 0; i < 400; ++i) {
+        LoadingProgressTick("a.dds");
+        g_now += 5;
+    }
+    const uint32_t drawing = uint32_t(g_frames) * g_redrawCost, loading = g_now - start - drawing;
+    EXPECT_GE(g_frames, 3);
+    EXPECT_LE(10 * (drawing - g_redrawCost), loading) << g_frames << " frames";
+    g_redrawCost = 0;
+    g_now += 700;
+    LoadingProgressTick("b.dds"); // the last slow frame's spacing has passed: a cheap frame
+    const int cheap = g_frames;
+    for (int i = 0; i < 40; ++i) {
+        g_now += 5;
+        LoadingProgressTick("c.dds");
+    }
+    EXPECT_EQ(g_frames - cheap, 5) << "every 40 ms over 200 ms";
+    g_redrawCost = 60;
+    g_now += 40;
+    LoadingProgressTick("d.dds");
+    const int slow = g_frames;
+    ShowLoadingScreen(4);
+    EXPECT_EQ(g_frames, slow + 1) << "a new screen's first frame";
 }
 
 // The same for a read while the engine draws any frame: its loading redraw
@@ -190,11 +226,17 @@ TEST_F(LoadingFixture, ReadsWaitTwiceTheRedrawCostOrTheCardsFloor) {
         LoadingProgressTick(nullptr); // accepted: redraws and measures
         EXPECT_EQ(GetLoadingState().tickInterval, c.interval);
         g_redrawCost = 0;
-        int frames = g_frames;
-        g_now = GetLoadingState().lastTickTime + c.interval - 1;
+        const int frames = g_frames;
+        const uint32_t accepted = GetLoadingState().lastTickTime;
+        g_now = accepted + c.interval - 1;
         LoadingProgressTick(nullptr);
-        EXPECT_EQ(g_frames, frames) << "accepted too early";
+        EXPECT_EQ(GetLoadingState().lastTickTime, accepted) << "accepted too early";
         g_now += 1;
+        LoadingProgressTick(nullptr);
+        EXPECT_EQ(GetLoadingState().lastTickTime, g_now);
+        // that slow frame's redraw spacing (eleven times its cost) still holds
+        EXPECT_EQ(g_frames, frames);
+        g_now = accepted + 11 * c.cost;
         LoadingProgressTick(nullptr);
         EXPECT_EQ(g_frames, frames + 1);
         EndLoadingScreen();

@@ -58,7 +58,10 @@ std::string ReadLog(const std::string& path) {
 // software GL; screenshot names a file to run on OpenGL and save the last
 // frame into. Those runs count kOpenGLFrameRate frames a second: software
 // shading costs the same per frame whatever world time it counts, so a
-// slower rate reaches a scripted moment in a third of the frames.
+// slower rate reaches a scripted moment in a third of the frames. An OpenGL
+// run whose checks hold at any frame size sets DUSKMIRE_SCREEN to 800x450,
+// which gives the smallest back buffer (1024 x 576) at two thirds of the
+// default's pixels.
 constexpr int kFrameRate = 60;
 constexpr int kOpenGLFrameRate = 20;
 
@@ -212,7 +215,9 @@ TEST_F(ProgramRun, SampleLevelDrawsThroughOpenGLIntoTheScreenshot) {
 TEST_F(ProgramRun, TheShowcasesFramesCarryTheVersionText) {
     const std::string shot = home.Root() + "/version.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Player: Kestrel ready"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
     std::ifstream in(shot, std::ios::binary);
@@ -2085,7 +2090,9 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     const std::string shot = home.Root() + "/menu.bmp";
     // Held open, and the menu level does not hand over to the crypt.
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'open' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: open, held\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Menu frame: the light of slot 0 drawn over the book"), std::string::npos) << r.log;
@@ -2184,8 +2191,10 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
     const std::string shot = home.Root() + "/page.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
              "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
                              {"Menu: book page held\n", "BookScene: the picture composited through its mask\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23"),
@@ -2215,7 +2224,9 @@ TEST_F(ProgramRun, MenuBookPageKeepsItsPictureThroughADeviceResetOnOpenGL) {
              "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookshown', 'BookReset.Shown') end "
              "function BookReset.Shown() print('Menu: book page shown after the reset') end",
              1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: book page shown after the reset\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t again = At(r, "BookScene: device objects made again for the book's world and the level's\n");
@@ -2790,8 +2801,10 @@ TEST_F(ProgramRun, TheCryptDrawsThroughTheMeshQueueFromItsCameraOnBothBackends) 
     for (const bool gl : {false, true}) {
         ::setenv("DUSKMIRE_CONSOLE", "Game.Set(\"R_MeshCache\", 10)", 1);
         const std::string shot = gl ? home.Root() + "/queue.bmp" : "";
+        ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
         RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
                                  {"init: second level Levels/Crypt running", "Walls: physics segment hits at z "});
+        ::unsetenv("DUSKMIRE_SCREEN");
         ::unsetenv("DUSKMIRE_CONSOLE");
         EXPECT_EQ(r.exitCode, 0) << r.log;
         const size_t crypt = At(r, "init: second level Levels/Crypt running");
@@ -3066,7 +3079,9 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
              "SampleShowcase = 1 Game.Set(\"RenderDebugScorer\", 1) Game.Set(\"ActualScorerPos\", \"FocusScorerPos\") "
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "HUD: layer 0 built, 3 items\n"), std::string::npos) << r.log;
@@ -3118,7 +3133,9 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
 TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
     const std::string shot = home.Root() + "/widgets.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: the torch is out\n", "HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t built = At(r, "HUD: help lines ");
@@ -3166,7 +3183,9 @@ TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
 TEST_F(ProgramRun, CryptLifeBarShowsThePlayersAndTheBossBars) {
     const std::string shot = home.Root() + "/lifebar.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: boss hit 1.00 -> 0.70\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "HUD: life bar ready\n"), std::string::npos) << r.log;
@@ -3751,7 +3770,9 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "bShowLifeBar can't write"), std::string::npos) << r.log;
@@ -4827,7 +4848,9 @@ end
 TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
     const std::string shot = home.Root() + "/closed.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'closed' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: faded in, held closed\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
@@ -4849,7 +4872,9 @@ TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
 TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
     const std::string shot = home.Root() + "/fadein.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: fading in true, program ends\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "Menu: faded in, open"), std::string::npos) << "the shot is taken during the fade" << r.log;
@@ -4931,7 +4956,9 @@ TEST_F(ProgramRun, CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
         const std::string console = "Game.LoadLevel('Levels/Crypt') Game.Set('RT_HDRLuminance', 2) " + line;
         ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
         ::setenv("DUSKMIRE_SCREENSHOT_AT", "12", 1);
+        ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
         RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + timed});
+        ::unsetenv("DUSKMIRE_SCREEN");
         ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
         ::unsetenv("DUSKMIRE_CONSOLE");
         EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -5015,7 +5042,9 @@ TEST_F(ProgramRun, CryptScenePicturesAppearAndMixOnOpenGL) {
     std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.picturesAt = 2\n";
     const std::string shot = home.Root() + "/pictures.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: second picture shown false\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t first = At(r, "HUD: picture appears true\n");
@@ -5204,7 +5233,9 @@ TEST_F(ProgramRun, TheConsoleTurnsTheFillRateBenchmarkOn) {
              1);
     // On OpenGL, so the last frame, with the table the benchmark prints, is saved.
     const std::string shot = home.Root() + "/benchmark.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Scene: ended, view 0 shows PlayerCam\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
@@ -5594,7 +5625,9 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
              1);
     ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8,9,10,11,12", 1);
     const std::string shot = home.Root() + "/altar.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/altar-12.bmp"});
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -5769,7 +5802,9 @@ TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
     const std::string shot = home.Root() + "/shot.bmp";
     const int moments[] = {15, 25, 40};
     ::setenv("DUSKMIRE_SCREENSHOT_AT", "15,25,40", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, 40.1, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     ASSERT_NE(At(r, "Loading level at 'Levels/Crypt'"), std::string::npos) << r.log;
