@@ -18,6 +18,11 @@
 #include "Fx/Engine/Effects/EffectTrails.h"
 #include "Fx/Engine/Effects/EffectWhip.h"
 #include "Fx/Engine/Effects/EffectSoulSucker.h"
+// Weather and scene effects.
+#include "Fx/Engine/Effects/EffectAmbient.h"
+#include "Fx/Engine/Effects/EffectRain.h"
+#include "Fx/Engine/Effects/EffectSceneDOF.h"
+#include "Fx/Engine/Effects/EffectStorm.h"
 
 namespace {
 
@@ -61,4 +66,10 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_MODELLINK, Make<Effects::CEffectModelLink>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_SOULSUCKER, Make<Effects::CEffectSoulSucker>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_GLASS, Make<Effects::CEffectGlass>);
+    // The weather and the scene's depth of field.
+    Effects::SetEffectTypeFactory(Effects::EFFECT_RAIN, Make<Effects::CEffectRain>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_STORM, Make<Effects::CEffectStorm>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_AMBIENT, Make<Effects::CEffectAmbient>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_FOG, Make<Effects::CEffectFOG>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SCENEDOF, Make<Effects::CEffectSceneDOF>);
 }
