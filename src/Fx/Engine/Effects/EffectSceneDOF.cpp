@@ -89,6 +89,12 @@ float SceneDOFPhase(int frame, int init, int end) {
     return Clamp01(float(frame - init) / float(end - init));
 }
 
+float SceneDOFNodeDepth(const V3D& eye, const V3D& view, const V3D& node, const V3D& master) {
+    const float e[3] = {eye.x, eye.y, eye.z}, d[3] = {view.x, view.y, view.z}, p[3] = {node.x, node.y, node.z};
+    const float depth = PlaneDistance(e, d, p);
+    return depth > 0 && (node - master).Length() > 5 ? depth : 0;
+}
+
 bool CEffectSceneDOF::Init() {
     SlotTimeStep = kEffectForever;
     LifeTime = kEffectForever;
@@ -144,13 +150,10 @@ bool CEffectSceneDOF::Linked(CModeloHandle* model, const float eye[3], const flo
             return false;
         positions[i] = m.GetTranslation();
     }
-    const float closePoint[3] = {positions[1].x, positions[1].y, positions[1].z};
-    const float farPoint[3] = {positions[2].x, positions[2].y, positions[2].z};
-    const float nearDist = PlaneDistance(eye, view, closePoint);
-    const float farDist = PlaneDistance(eye, view, farPoint);
+    const V3D e(eye[0], eye[1], eye[2]), d(view[0], view[1], view[2]);
     PostEffectVars& pv = GetPostEffectVars();
-    pv.RT_DOFNearDist = nearDist > 0 && (positions[1] - positions[0]).Length() > 5 ? nearDist : 0;
-    pv.RT_DOFFarDist = farDist > 0 && (positions[2] - positions[0]).Length() > 5 ? farDist : 0;
+    pv.RT_DOFNearDist = SceneDOFNodeDepth(e, d, positions[1], positions[0]);
+    pv.RT_DOFFarDist = SceneDOFNodeDepth(e, d, positions[2], positions[0]);
     pv.RT_DOFValue = float(value) * (1.0f / 255) * g_dof.SceneDOFMult;
     if (pv.RT_DOFValue < 0.04f)
         pv.RT_DOFValue = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Fx/Engine/EffectBase.h"
+#include "Global/Math/Vector.h"
 
 class CModeloHandle;
 
@@ -40,6 +41,9 @@ void ResetSceneDOFBlend();
 // The interpolation phase of a frame over [init, end]; equal frames give 0
 // before the frame and 1 from it.
 float SceneDOFPhase(int frame, int init, int end);
+// The depth of a close or far node along the view, 0 when it lies behind the
+// eye or within 5 units of the master node (the rig leaves it unused).
+float SceneDOFNodeDepth(const V3D& eye, const V3D& view, const V3D& node, const V3D& master);
 
 class CEffectSceneDOF : public CEffectBase {
 public:

@@ -9,7 +9,13 @@
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/animacion/Animacion.h"
+#include "Fx/Engine/Spline.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
@@ -692,6 +698,84 @@ TEST_F(SceneDOFEffects, ModeTwoLeavesTheValuesAndTheSecondMultiplierBlends) {
         fx->UpdateAll(0.02f);
     EXPECT_FLOAT_EQ(GetPostEffectVars().RT_DOFValue, 0.6f);
     EXPECT_FLOAT_EQ(GetPostEffectVars().RT_DOFNearDist, 123);
+}
+
+// Mode 3 on the sample rig at frame 50 of its focus animation: the near and
+// far depths along "MainCam"'s view, the master's byte track for the value
+// (9 of 255 falls under 0.04 and gives 0), a close node within 5 of the
+// master giving no near depth; without "MainCam" the values stay, logged once.
+TEST_F(SceneDOFEffects, ModeThreeMeasuresTheRigsNodesAlongTheMainCamerasView) {
+    scene->LoadModel("Models/FX/DofRig/DofRig.M3D", 0, 0, 0, 0, 0);
+    CModeloHandle* model = scene->GetModelHandle();
+    ASSERT_TRUE(model && model->IsLoaded()) << log;
+    const int focus = model->AddAnimation("Models/FX/DofRig/Focus.M3D");
+    ASSERT_GE(focus, 0) << log;
+    ASSERT_TRUE(model->PlayAnimation(focus, 0));
+    CModelo* m = model->GetModel();
+    sAnimInstance* playing = m->channels[0].current;
+    ASSERT_TRUE(playing && playing->scene && playing->scene->animation);
+    playing->player.time = 50;
+    const int master = model->FindNode("DF_DOF_MASTER"), close = model->FindNode("DF_DOF_Close");
+    ASSERT_GE(master, 0);
+    CAnimNodo* masterTrack = playing->scene->animation->GetNodeTrack(m->GetEntry(master)->node->id);
+    ASSERT_NE(masterTrack, nullptr);
+    // A ramp of byte values, 0 at frame 0 to 198 at frame 99: 100 at frame 50.
+    for (int f = 0; f < 100; ++f)
+        masterTrack->byteTrack.push_back(uint8_t(2 * f));
+
+    auto* cam = new cCamControl("MainCam", 0, 0, 0);
+    cam->GetCamera()->position = V3D(0, 100, -2000);
+    cam->GetCamera()->angles = V3D();
+    auto node = [&](int index) {
+        M4D mm;
+        uint8_t unused = 0;
+        EXPECT_TRUE(model->GetNodeAnimMatrix(&mm, index, true, 0, nullptr, false, &unused));
+        return mm.GetTranslation();
+    };
+    auto depth = [&](const V3D& p) {
+        const float eye[3] = {0, 100, -2000}, view[3] = {0, 0, 1}, at[3] = {p.x, p.y, p.z};
+        return PlaneDistance(eye, view, at);
+    };
+    SceneDOFVars& v = GetSceneDOFVars();
+    v.SceneDOFMode = 3;
+    ASSERT_NE(Start<CEffectSceneDOF>(kDof, "dof", "DofScene"), nullptr);
+    EXPECT_EQ(log.find("Node Not Found"), std::string::npos) << log;
+    fx->UpdateAll(0.02f);
+    const PostEffectVars& pv = GetPostEffectVars();
+    const float nearDepth = depth(node(close)), farDepth = depth(node(model->FindNode("DF_DOF_Far")));
+    ASSERT_GT(nearDepth, 0);
+    EXPECT_FLOAT_EQ(pv.RT_DOFNearDist, nearDepth);
+    EXPECT_FLOAT_EQ(pv.RT_DOFFarDist, farDepth);
+    EXPECT_FLOAT_EQ(pv.RT_DOFValue, 100.0f / 255);
+    uint8_t sampled = 0;
+    EXPECT_TRUE(masterTrack->SampleByteTrack(&sampled, 50, 0.5f));
+    EXPECT_EQ(sampled, 101) << "linear between frames";
+
+    masterTrack->byteTrack.assign(100, 9);
+    fx->UpdateAll(0.02f);
+    EXPECT_FLOAT_EQ(pv.RT_DOFValue, 0) << "9/255 is below 0.04";
+
+    masterTrack->byteTrack.assign(100, 255);
+    fx->UpdateAll(0.02f);
+    EXPECT_FLOAT_EQ(pv.RT_DOFValue, 1);
+    // A node within 5 of the master, or behind the eye, gives no depth.
+    const V3D eye(0, 100, -2000), ahead(0, 0, 1), centre(0, 100, 0);
+    EXPECT_FLOAT_EQ(SceneDOFNodeDepth(eye, ahead, V3D(4, 100, 0), centre), 0);
+    EXPECT_FLOAT_EQ(SceneDOFNodeDepth(eye, ahead, V3D(0, 100, 6), centre), 2006);
+    EXPECT_FLOAT_EQ(SceneDOFNodeDepth(eye, ahead, V3D(0, 100, -2500), centre), 0);
+
+    // No "MainCam": the last values stay (not scaled again), one line a Begin.
+    v.SceneDOFMult2 = 0.5f;
+    cam->Delete();
+    log.clear();
+    for (int i = 0; i < 3; ++i)
+        fx->UpdateAll(0.02f);
+    EXPECT_FLOAT_EQ(pv.RT_DOFValue, 1);
+    EXPECT_FLOAT_EQ(pv.RT_DOFFarDist, farDepth);
+    size_t lines = 0;
+    for (size_t at = log.find("MainCam missing"); at != std::string::npos; at = log.find("MainCam missing", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
 }
 
 TEST_F(SceneDOFEffects, BeginNeedsItsEntityAndTheLogFollowsSceneDOFLog) {
