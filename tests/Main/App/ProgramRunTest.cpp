@@ -5373,14 +5373,14 @@ TEST_F(ProgramRun, CryptWeatherRainsStormsAndFocusesTheAltarScene) {
                              "FX: the altar scene drives the depth of field\n"})
         EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
     EXPECT_NE(At(r, "FX: storm ended, R_GlobalMult 0.70\n"), std::string::npos) << r.log;
-    // Mode 1 half-way: near 60..300, far 800..2000, value 0.2..0.8.
+    // Mode 1 half-way: near 40..120, far 1500..2500, value 0.1..0.3.
     const size_t dof = At(r, "FX: DOF near ");
     ASSERT_NE(dof, std::string::npos) << r.log;
     float nearDist = 0, farDist = 0, value = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + dof, "FX: DOF near %f far %f value %f", &nearDist, &farDist, &value), 3);
-    EXPECT_NEAR(nearDist, 180, 10);
-    EXPECT_NEAR(farDist, 1400, 50);
-    EXPECT_NEAR(value, 0.5f, 0.03f);
+    EXPECT_NEAR(nearDist, 80, 4);
+    EXPECT_NEAR(farDist, 2000, 50);
+    EXPECT_NEAR(value, 0.2f, 0.01f);
     for (const char* bad : {"could not be loaded", "Entity Not Found", "Node Not Found", "SurfaceEmitter surface", "LUA ERROR"})
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }

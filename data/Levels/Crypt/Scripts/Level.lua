@@ -2690,8 +2690,9 @@ end
 -- its thunder and loops; a storm over four lamps above the cloister, ended
 -- after 8 s; dust drifting around the view through the nave; fog puffs on the
 -- floor; and at the altar a scene whose rig drives the depth of field over
--- its 100 frames. It starts 12 s in (at once with RainView = true, which also
--- looks across the cloister), so the early views keep the crypt's own light.
+-- its 100 frames. It starts 12 s in, so the early views keep the crypt's own
+-- light; RainView = true starts the weather at once, without the altar scene,
+-- and looks across the cloister.
 local RAIN_KEY, FP_RAIN_KEY = "EFFECT_RAIN\183Crypt", "EFFECT_PARTICLES\183FP_Rain"
 local STORM_KEY, DUST_KEY, FOG_KEY, DOF_KEY = "EFFECT_STORM", "EFFECT_AMBIENT\183Dust", "EFFECT_FOG\183Ossuary",
                                               "EFFECT_SCENEDOF"
@@ -2714,7 +2715,7 @@ local function rainView()
     for layer = 0, 7 do
         Scorer.Hide(layer)
     end
-    local eye, at = V3D(4150, 220, -750), V3D(4700, 100, 500)
+    local eye, at = V3D(4100, 160, -300), V3D(5000, 420, 200)
     local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
     local yaw = math.deg(math.atan2(dx, dz))
     local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
@@ -2759,26 +2760,32 @@ function init.CryptWeather()
         print("FX: dust drifts through the nave")
     end
     FX.InitEffect(FOG_KEY, 1, "FX/Crypt/GroundFog.ps.xml")
-    if FX.BeginEffect(FOG_KEY, "OssuaryFog", "600,20,1") then
+    if FX.BeginEffect(FOG_KEY, "OssuaryFog", "600,6,1") then
         -- The crypt's floors carry no surface type (0).
         FX.SetEffect(FOG_KEY, "OssuaryFog", "SurfaceEmitter 0,0")
         print("FX: fog on the ossuary floor")
     end
+    weather.flashes = 0
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptweathercheck", "init.CryptWeatherCheck")
+end
+
+-- The altar scene: a living entity of the rig's class, whose animation frame
+-- carries the depth of field from near and soft to far and a little
+-- stronger, close to the crypt's own gentle one.
+function init.CryptAltarScene()
     dofRigClass()
     local altar = altarPoint()
     local scene = Game.CreateEntity("DofScene", "WithLife", V3D(altar.x, altar.y, altar.z + 700))
     scene.ActCtrl = "DofRig"
-    for name, value in pairs({ SceneDOFMode = 1, SceneDOFInitFrame = 0, SceneDOFEndFrame = 100, SceneDOFInitNear = 60,
-                               SceneDOFEndNear = 300, SceneDOFInitFar = 800, SceneDOFEndFar = 2000,
-                               SceneDOFInitValue = 0.2, SceneDOFEndValue = 0.8 }) do
+    for name, value in pairs({ SceneDOFMode = 1, SceneDOFInitFrame = 0, SceneDOFEndFrame = 100, SceneDOFInitNear = 40,
+                               SceneDOFEndNear = 120, SceneDOFInitFar = 1500, SceneDOFEndFar = 2500,
+                               SceneDOFInitValue = 0.1, SceneDOFEndValue = 0.3 }) do
         Game.Set(name, value)
     end
     FX.InitEffect(DOF_KEY, 1)
     if FX.BeginEffect(DOF_KEY, "AltarDOF", "DofScene") then
         print("FX: the altar scene drives the depth of field")
     end
-    weather.flashes = 0
-    Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptweathercheck", "init.CryptWeatherCheck")
 end
 
 -- Every tenth of a second: a lightning flash seen, and the altar scene's
@@ -2829,6 +2836,7 @@ function Level.KestrelArrives(kestrel)
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "rainview", "init.RainView")
     else
         Game.AddScheduledFunc(Game.GetTime() + 12, "cryptweather", "init.CryptWeather")
+        Game.AddScheduledFunc(Game.GetTime() + 12, "cryptaltarscene", "init.CryptAltarScene")
     end
     init.CryptPostEffects()
     init.CryptVegetation()

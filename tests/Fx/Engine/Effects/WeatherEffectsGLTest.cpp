@@ -107,7 +107,7 @@ TEST_F(RainGL, DropsLightTheDiscAndNoneFallOverTheRoof) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
     const std::string copy = "mkdir -p FX/Crypt FX/Sparks && cp '" + SourceData() + "FX/Crypt/RainDrop.ps.xml' '" +
-                             SourceData() + "FX/Crypt/RainSplash.ps.xml' FX/Crypt/ && cp '" + SourceData() +
+                             SourceData() + "FX/Crypt/RainSplash.ps.xml' '" + SourceData() + "FX/Crypt/raindrop.tga' FX/Crypt/ && cp '" + SourceData() +
                              "FX/Sparks/spark.tga' FX/Sparks/";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     MountGamePacks("", "");

@@ -646,6 +646,13 @@ Rgba SmokePixel(int x, int y) {
     return {255, 255, 255, Byte((1 - Smooth(0.3f, 1.0f, r)) * lumps * 0.9f)};
 }
 
+// A rain streak: a thin line down the middle, faint at both ends.
+Rgba RainPixel(int x, int y) {
+    const float u = (float(x) + 0.5f) / 8.0f - 1.0f, v = (float(y) + 0.5f) / 32.0f - 1.0f;
+    const float across = std::exp(-u * u * 60.0f);
+    return {220, 230, 255, Byte(across * (1 - Smooth(0.4f, 1.0f, std::fabs(v))) * 0.8f)};
+}
+
 // A hot point with a soft halo.
 Rgba SparkPixel(int x, int y) {
     const float u = (float(x) + 0.5f) / 16.0f - 1.0f, v = (float(y) + 0.5f) / 16.0f - 1.0f;
@@ -715,6 +722,7 @@ const Picture kPictures[] = {
     {"FX/Scorch/scorch.tga", 64, 64, ScorchPixel},
     {"FX/Glass/glass.tga", 32, 32, GlassPixel},
     {"FX/HUD/ember.tga", 64, 16, EmberPixel},
+    {"FX/Crypt/raindrop.tga", 16, 64, RainPixel},
 };
 
 // Uncompressed 32-bit Targa, rows from the top.
@@ -1114,9 +1122,19 @@ static PS::CParticleSystem* SoulTrail() {
 // their seeds; the fog's puffs come from a sphere the effect moves to the
 // floor; the dust motes drift in a box of one ambient cell.
 static PS::CParticleSystem* RainDrop() {
-    PS::CParticleSystem* s = HandEmitted("RainDrop", 0.5f, 4.0f, V4D(0.7f, 0.75f, 0.85f, 0.8f));
-    if (auto* e = static_cast<PS::CParticleEmitterDynamic*>(FirstBatch(s)->emitters.At(0)))
-        e->ParticleLimit = 1000;
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.5f;
+    seed->Size = 4.0f;
+    seed->Color = V4D(0.7f, 0.75f, 0.85f, 0.1f);
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 1000;
+    e->AlphaFade = 1.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    AddRender(s, FirstBatch(s), Additive("RainDrop", "FX/Crypt/raindrop.tga"));
     return s;
 }
 
@@ -1202,9 +1220,9 @@ static PS::CParticleSystem* GroundFog() {
     if (!e)
         return s;
     PS::CParticleDynamic* seed = Seed(e);
-    seed->LifeTime = 4.0f;
-    seed->Size = 90.0f;
-    seed->Color = V4D(0.6f, 0.65f, 0.7f, 0.25f);
+    seed->LifeTime = 3.0f;
+    seed->Size = 60.0f;
+    seed->Color = V4D(0.6f, 0.65f, 0.7f, 0.08f);
     e->BirthRate = e->BaseBirthRate = 0;
     e->ParticleLimit = 200;
     e->Gravity = V3D(0, 2, 0);
