@@ -2732,7 +2732,7 @@ local function dofRigClass()
     end
 end
 
-function init.CryptWeather()
+local function startWeather(rate)
     weatherSounds()
     Game.Set("RainThunders", 1)
     FX.InitEffect(RAIN_KEY, 1, "FX/Crypt/RainDrop.ps.xml#FX/Crypt/RainSplash.ps.xml")
@@ -2740,7 +2740,7 @@ function init.CryptWeather()
     if FX.BeginEffect(FP_RAIN_KEY, "FP_Rain") then
         FX.SetEffect(FP_RAIN_KEY, "FP_Rain", "LinkToCamera")
     end
-    if FX.BeginEffect(RAIN_KEY, "CryptRain", "1200,900") then
+    if FX.BeginEffect(RAIN_KEY, "CryptRain", string.format("1200,%d", rate)) then
         -- Only over the cloister, open to the sky; stone splashes from the splash system's second emitter.
         FX.SetEffect(RAIN_KEY, "CryptRain", "EmitterPoint (4500,0,0),1100")
         FX.SetEffect(RAIN_KEY, "CryptRain", "SurfaceEmitter 1,1")
@@ -2767,6 +2767,10 @@ function init.CryptWeather()
     end
     weather.flashes = 0
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptweathercheck", "init.CryptWeatherCheck")
+end
+
+function init.CryptWeather()
+    startWeather(900)
 end
 
 -- The altar scene: a living entity of the rig's class, whose animation frame
@@ -2818,8 +2822,9 @@ function init.CryptStormEnds()
     print(string.format("FX: storm ended, R_GlobalMult %.2f", Game.Get("R_GlobalMult")))
 end
 
+-- A lighter rain (150 drops a second), so the drops stand apart in the view.
 function init.RainView()
-    init.CryptWeather()
+    startWeather(150)
     rainView()
 end
 
