@@ -23,8 +23,8 @@ namespace {
 
 struct RainGL : EffectsGLTest {
     cWorld* world = nullptr;
+    std::vector<std::unique_ptr<sCollisionMesh>> meshes; // outlive the grid's nodes
     CSuelo floor;
-    std::vector<std::unique_ptr<sCollisionMesh>> meshes;
 
     bool Start() {
         if (!StartEffects())

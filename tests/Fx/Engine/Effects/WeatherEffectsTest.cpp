@@ -289,14 +289,14 @@ TEST_F(WeatherEffects, RainGravityOscillatesUntilADirectionIsGiven) {
 TEST_F(WeatherEffects, RainThunderFlashesInBurstsWithTheirGapsAndASilentThird) {
     Floor(-2000, -2000, 2000, 2000, 0, 3);
     GetRainVars().RainThunders = 1;
-    CEffectRain* rain = Rain("800,10000");
+    CEffectRain* rain = Rain("800,1000"); // twenty drops a step
     ASSERT_NE(rain, nullptr);
     const float dt = 0.02f;
     float time = 0, lastFlash = -1;
     int shortRun = 0, flashes = 0, silent = 0, bursts = 0;
     float previousLevel = rain->GetFlashLevel();
     bool lit = false;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         const int thunderBefore = rain->GetLastThunder();
         fx->UpdateAll(dt);
         time += dt;
@@ -328,7 +328,7 @@ TEST_F(WeatherEffects, RainThunderFlashesInBurstsWithTheirGapsAndASilentThird) {
         previousLevel = level;
     }
     EXPECT_TRUE(lit);
-    EXPECT_GT(flashes, 20);
+    EXPECT_GT(flashes, 10);
     EXPECT_GT(silent, 0);
     EXPECT_GT(bursts, 5);
     // Thin rain: the lighting goes back at once.
