@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Nodo3D.h"
@@ -107,6 +108,8 @@ protected:
         ReleaseWorld3D();
         SetWorld(nullptr);
         delete world;
+        // The sky and the rig stay shared in the model manager until released.
+        ReleaseAllModels(true);
         ParticleSystem_CleanUp();
         XML::FlushXmlFileCache();
         UnmountPacks();
