@@ -185,6 +185,10 @@ int& LuaGCLoadDivisorValue() {
 int LuaToolMode() {
     return ServiceMode(g_services.toolMode);
 }
+const char* LuaCurrentLevelName() {
+    const char* name = g_services.currentLevelName ? g_services.currentLevelName() : nullptr;
+    return name ? name : "";
+}
 const LuaMemoryStats& LuaGetMemoryStats() {
     return g_memory;
 }

@@ -94,3 +94,5 @@ int& LuaGCStepValue();
 int& LuaGCLoadDivisorValue();
 // The application's tool mode, through the machine's services (0 without).
 int LuaToolMode();
+// The name of the level being played, through the same services ("" without).
+const char* LuaCurrentLevelName();

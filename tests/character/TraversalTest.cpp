@@ -813,7 +813,7 @@ protected:
         Traversal::TearDown();
     }
     std::vector<std::string> Parameters() {
-        auto* trace = dynamic_cast<Effects::CEffectNotBuilt*>(fx->FindByName("SG_Ulvey_CS"));
+        auto* trace = dynamic_cast<Effects::CEffectCommandLog*>(fx->FindByName("SG_Ulvey_CS"));
         return trace ? trace->commands : std::vector<std::string>();
     }
     CEffectSystem* fx = nullptr;

@@ -20,9 +20,13 @@
 
 #include <cstdint>
 
-// Shaped like the fixed-function light record.
 class CModelo;
+class cFGvar;
 
+// "R_LightMult": the vertex lighting multiplier; the rain's thunder flashes it.
+extern cFGvar R_LightMult;
+
+// Shaped like the fixed-function light record.
 struct sDeviceLight {
     int32_t type = 3; // 1 point, 2 spot, 3 directional
     float diffuse[4] = {0, 0, 0, 0};

@@ -374,7 +374,7 @@ void CModelo::GetNodeMatricesUncached(const int* nodes, int count, M4D* out, CMo
 }
 
 void CModelo::GetNodeAnimMatrix(M4D* out, int index, bool sample, int channel, V3D* scaleOut, float* fovOut,
-                                bool withFraction) {
+                                bool withFraction, uint8_t* byteOut) {
     CNodoR* e = GetEntry(index);
     CNodo3D* n = e ? e->node : nullptr;
     if (!n) {
@@ -395,6 +395,8 @@ void CModelo::GetNodeAnimMatrix(M4D* out, int index, bool sample, int channel, V
             track->SamplePosRot(&p, &q, frame, fraction);
             if (fovOut)
                 track->SampleFov(fovOut, frame, fraction);
+            if (byteOut)
+                track->SampleByteTrack(byteOut, frame, t - float(frame));
         }
     }
     if (scaleOut)

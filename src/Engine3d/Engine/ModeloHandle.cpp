@@ -312,10 +312,11 @@ int CModeloHandle::GetMeshVertexCounts(int* counts, int max) const {
     return m_model->nodeCount;
 }
 
-bool CModeloHandle::GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction) {
+bool CModeloHandle::GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction,
+                                     uint8_t* byteOut) {
     if (!CheckedEntry(node, "GetNodeAnimMatrix") || !CheckedChannel(channel, "GetNodeAnimMatrix"))
         return false;
-    m_model->GetNodeAnimMatrix(out, node, sample, channel, scaleOut, nullptr, withFraction);
+    m_model->GetNodeAnimMatrix(out, node, sample, channel, scaleOut, nullptr, withFraction, byteOut);
     return true;
 }
 

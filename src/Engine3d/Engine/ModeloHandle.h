@@ -401,7 +401,10 @@ public:
     uint32_t GetLightSlotMask() const;
     void SetNodeDisabled(int node, bool on) { SetNodeExtDisabled(node, on); }
     bool IsNodeDisabled(int node) const { return IsNodeExtDisabled(node); }
-    bool GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction);
+    // byteOut: the node's animated byte track value (0..255, linear between
+    // frames) when the node has one; untouched otherwise.
+    bool GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction,
+                           uint8_t* byteOut = nullptr);
     // Rest-pose world position of the node plus the scene's root offset.
     bool GetNodeReferenceOffset(V3D* out, int node, V3D* rootOffsetOut, M4D* bindInverseOut) const;
     // The node's inverse bind matrix and the origin of the model's scene (ModeloHandleRagdoll.cpp).

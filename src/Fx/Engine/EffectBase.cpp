@@ -105,7 +105,7 @@ CEffectBase* CreateEffectByType(int type) {
         return g_factories[type]();
     if (type == EFFECT_MODELEFFECT)
         return new CEffectModelEffect;
-    return new CEffectNotBuilt(type);
+    return new CEffectCommandLog(type);
 }
 
 void SetEffectTypeFactory(int type, EffectTypeFactory make) {

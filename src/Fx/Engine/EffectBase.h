@@ -91,8 +91,9 @@ int GetEffectTypeByName(const char* name);
 void WriteEffectTypeName(int type, char* buffer);
 const char* EffectTypeName(int type);
 CEffectBase* CreateEffectByType(int type);
-// The class behind a type number; unset types make CEffectNotBuilt (the model
-// effect its own class). The effects library fills the table at start-up.
+// The class behind a type number. The effects library fills the table at
+// start-up; until then (and in the layers below it) a type makes a
+// CEffectCommandLog, the model effect its own class.
 typedef CEffectBase* (*EffectTypeFactory)();
 void SetEffectTypeFactory(int type, EffectTypeFactory make);
 
@@ -100,11 +101,11 @@ void SetEffectTypeFactory(int type, EffectTypeFactory make);
 // blank); true when the given word is a prefix of the command name.
 bool EffectCommandIs(const char* word, size_t wordLength, const char* command);
 
-// A type whose own class is not built: it keeps the command lines it is
-// given and shows nothing.
-class CEffectNotBuilt : public CEffectBase {
+// What a type makes before its class is installed: it keeps the command
+// lines it is given and shows nothing.
+class CEffectCommandLog : public CEffectBase {
 public:
-    explicit CEffectNotBuilt(int type) : m_type(type) {}
+    explicit CEffectCommandLog(int type) : m_type(type) {}
     int GetType() const override { return m_type; }
     const char* GetTypeName() const override { return EffectTypeName(m_type); }
     bool Init() override {

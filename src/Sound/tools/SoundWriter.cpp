@@ -423,5 +423,42 @@ std::vector<SampleSound> MakeSampleSounds() {
         }
         sounds.push_back({w.name, pcm, rate});
     }
+    // The weather: the rain's two loops of filtered noise (a near patter and a
+    // distant hiss), rolling thunders and the storm's rumble, and the seven
+    // sharper lightning cracks. Low-rate noise keeps them small.
+    {
+        const int low = 11025;
+        struct Noise {
+            const char* name;
+            double seconds, smooth, crack, decay;
+            uint32_t seed;
+        };
+        const Noise weather[] = {
+            {"Sounds/Weather/Rain.wav", 1.0, 0.6, 0, 0, 901},       {"Sounds/Weather/BackRain.wav", 1.0, 0.15, 0, 0, 902},
+            {"Sounds/Weather/Thunder1.wav", 0.9, 0.04, 0.5, 3, 911}, {"Sounds/Weather/Thunder2.wav", 0.8, 0.03, 0.4, 4, 912},
+            {"Sounds/Weather/Thunder3.wav", 1.0, 0.05, 0.6, 2.5, 913}, {"Sounds/Weather/Storm1.wav", 1.0, 0.02, 0, 2, 921},
+        };
+        std::vector<Noise> all(std::begin(weather), std::end(weather));
+        static const char* const kCracks[] = {
+            "Sounds/Weather/LightningThunder00.wav", "Sounds/Weather/LightningThunder01.wav",
+            "Sounds/Weather/LightningThunder02.wav", "Sounds/Weather/LightningThunder03.wav",
+            "Sounds/Weather/LightningThunder04.wav", "Sounds/Weather/LightningThunder05.wav",
+            "Sounds/Weather/LightningThunder06.wav"};
+        for (int v = 0; v < 7; ++v)
+            all.push_back({kCracks[v], 0.5 + 0.05 * v, 0.1 + 0.02 * v, 0.9, 5, uint32_t(930 + v)});
+        for (const Noise& n : all) {
+            Lcg rng{n.seed};
+            std::vector<int16_t> pcm(size_t(low * n.seconds));
+            double filtered = 0.0;
+            for (size_t i = 0; i < pcm.size(); ++i) {
+                const double t = double(i) / low;
+                filtered += n.smooth * (rng.Next() - filtered);
+                // Loops stay level; the rest crack and roll away.
+                const double env = n.decay > 0 ? std::exp(-t * n.decay) * (1.0 + n.crack * std::exp(-t * 40.0)) : 1.0;
+                pcm[i] = ToPcm(0.7 * filtered * env);
+            }
+            sounds.push_back({n.name, pcm, low});
+        }
+    }
     return sounds;
 }

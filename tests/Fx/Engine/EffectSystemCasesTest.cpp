@@ -171,7 +171,7 @@ TEST(EffectRegistry, FactoryTableAndNames) {
     delete ray;
     SetEffectTypeFactory(22, nullptr);
     ray = CreateEffectByType(22);
-    EXPECT_NE(dynamic_cast<CEffectNotBuilt*>(ray), nullptr) << "unset again: the stand-in";
+    EXPECT_NE(dynamic_cast<CEffectCommandLog*>(ray), nullptr) << "unset again: the stand-in";
     delete ray;
     DestroyEffectTypeRegistry();
 }

@@ -145,7 +145,7 @@ TEST_F(EffectSystem, EndWithoutANameEndsOnlyTheKeysPoolAndTheLastEffectIsAddress
     EXPECT_FALSE(fx->EndEffect(kRain, "rain")) << "not found";
     // A key ending in the separator selects the default pool.
     EXPECT_TRUE(fx->EffectSet("EFFECT_PARTICLES\xB7", "other", "Hide"));
-    auto* other = dynamic_cast<CEffectNotBuilt*>(fx->FindByName("other"));
+    auto* other = dynamic_cast<CEffectCommandLog*>(fx->FindByName("other"));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->commands, std::vector<std::string>({"Hide"}));
 }

@@ -43,7 +43,7 @@ TEST_F(FXLibTest, ScriptsBeginQueryAndEndPooledEffects) {
     EXPECT_EQ(m.Eval("(FX.GetEffectTime(KEY, 'snow'))"), "nil");
     EXPECT_EQ(m.Eval("(FX.GetEffect(KEY, 'snow', 'BirthRate'))"), "") << "an empty answer when none is live";
     ASSERT_EQ(m.Run("FX.SetEffect(KEY, 'rain', 'BirthRate 0,0,5')"), "");
-    auto* rain = dynamic_cast<Effects::CEffectNotBuilt*>(fx->FindByName("rain"));
+    auto* rain = dynamic_cast<Effects::CEffectCommandLog*>(fx->FindByName("rain"));
     ASSERT_NE(rain, nullptr);
     EXPECT_EQ(rain->commands, std::vector<std::string>({"BirthRate 0,0,5"}));
     // An unnamed effect is the last one begun: an empty name addresses it.

@@ -5402,6 +5402,32 @@ TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndATracerStrikesTheNaveWall) {
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }
 
+// The crypt's weather 12 s in: rain over the cloister with its first-person
+// rain, a storm over the cloister's lamps that the script ends after 8 s
+// (the lighting back as the storm found it: the crypt's dimmed 0.70), dust
+// and fog around the view, and the altar scene's depth of field at the
+// middle of the rig's 100 frames.
+TEST_F(ProgramRun, CryptWeatherRainsStormsAndFocusesTheAltarScene) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: storm ended, R_GlobalMult ", "FX: DOF near "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    for (const char* line : {"FX: rain over the cloister\n", "FX: a storm over the cloister\n",
+                             "FX: dust drifts through the nave\n", "FX: fog on the ossuary floor\n",
+                             "FX: the altar scene drives the depth of field\n"})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_NE(At(r, "FX: storm ended, R_GlobalMult 0.70\n"), std::string::npos) << r.log;
+    // Mode 1 half-way: near 40..120, far 1500..2500, value 0.1..0.3.
+    const size_t dof = At(r, "FX: DOF near ");
+    ASSERT_NE(dof, std::string::npos) << r.log;
+    float nearDist = 0, farDist = 0, value = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + dof, "FX: DOF near %f far %f value %f", &nearDist, &farDist, &value), 3);
+    EXPECT_NEAR(nearDist, 80, 4);
+    EXPECT_NEAR(farDist, 2000, 50);
+    EXPECT_NEAR(value, 0.2f, 0.01f);
+    for (const char* bad : {"could not be loaded", "Entity Not Found", "Node Not Found", "SurfaceEmitter surface", "LUA ERROR"})
+        EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
+}
+
 // The crypt loaded alone: blood on Strider before it falls (the walker's
 // parts carry effects, so its part set holds parts and the spurt finds the
 // one nearest the chest), embers from its parts once it has fallen, the

@@ -2151,6 +2151,42 @@ Scene SectorChain(int rooms) {
     return s;
 }
 
+// The storm's lamp: one pale light high over the cloister, switched on and
+// flickered by the storm while it lightens.
+Scene StormLampModel() {
+    Scene s;
+    s.sceneName = "stormlamp.max";
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object light = Node("Light", "DC_Root", {0, 0, 0});
+    light.kind = "Luz";
+    light.light.colour = {0.75f, 0.8f, 1.0f};
+    light.light.attenuation = true;
+    light.light.attStart = 100;
+    light.light.attEnd = 1500;
+    s.objects.push_back(light);
+    return s;
+}
+
+// The depth-of-field rig of a scene: the master dummy and the close and far
+// dummies ahead of it (file -y), which its focus animation draws apart.
+Scene DofRigModel() {
+    Scene s;
+    s.sceneName = "dofrig.max";
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Node("DF_DOF_MASTER", "DC_Root", {0, 0, 100}));
+    s.objects.push_back(Node("DF_DOF_Close", "DC_Root", {0, -150, 100}));
+    s.objects.push_back(Node("DF_DOF_Far", "DC_Root", {0, -900, 100}));
+    return s;
+}
+
+void DrawFocusApart(Object* o) {
+    const float to = o->name == "DF_DOF_Close" ? -400.0f : o->name == "DF_DOF_Far" ? -1600.0f : 0.0f;
+    const int frames = int(o->transform[1].values.size());
+    const float from = o->transform[1].values.empty() ? 0.0f : o->transform[1].values[0];
+    for (int f = 0; to != 0.0f && f < frames; ++f)
+        o->transform[1].values[size_t(f)] = from + (to - from) * float(f) / float(frames - 1);
+}
+
 std::vector<std::string> WriteSampleData(const std::string& folder, bool textScenes) {
     const Options binary{!textScenes, false, "TXT"};
     std::vector<std::pair<std::string, std::string>> files;
@@ -3141,6 +3177,13 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Physics/DoorPost/DoorPost.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Physics/DoorWing/DoorWing.m3d", Write(DoorPartModel("DoorWing", 45, 3, 58), binary));
     files.emplace_back("Models/Physics/DoorWing/DoorWing.INI", "[Model]\nTexturePath=bmp/\n");
+
+    // The weather's storm lamps and the altar scene's depth-of-field rig (100 frames).
+    files.emplace_back("Models/FX/StormLamp/StormLamp.M3D", Write(StormLampModel(), binary));
+    files.emplace_back("Models/FX/StormLamp/StormLamp.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/FX/DofRig/DofRig.M3D", Write(DofRigModel(), binary));
+    files.emplace_back("Models/FX/DofRig/DofRig.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/FX/DofRig/Focus.M3D", Write(AnimationOf(DofRigModel(), 100, &DrawFocusApart), binary));
 
     std::vector<std::string> names;
     for (const auto& f : files)

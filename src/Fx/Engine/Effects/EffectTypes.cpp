@@ -24,6 +24,11 @@
 #include "Fx/Engine/Effects/EffectThread.h"
 #include "Fx/Engine/Effects/EffectVeins.h"
 #include "Fx/Engine/Effects/EffectWings.h"
+// Weather and scene effects.
+#include "Fx/Engine/Effects/EffectAmbient.h"
+#include "Fx/Engine/Effects/EffectRain.h"
+#include "Fx/Engine/Effects/EffectSceneDOF.h"
+#include "Fx/Engine/Effects/EffectStorm.h"
 
 namespace {
 
@@ -76,4 +81,10 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_WINGS, Make<Effects::CEffectWings>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_DYNAMICTHREAD, Make<Effects::CEffectDynamicThread>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_BLOOD_PUZZLE, Make<Effects::CEffectBloodPuzzle>);
+    // The weather and the scene's depth of field.
+    Effects::SetEffectTypeFactory(Effects::EFFECT_RAIN, Make<Effects::CEffectRain>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_STORM, Make<Effects::CEffectStorm>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_AMBIENT, Make<Effects::CEffectAmbient>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_FOG, Make<Effects::CEffectFOG>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SCENEDOF, Make<Effects::CEffectSceneDOF>);
 }

@@ -22,7 +22,8 @@ bool CheckLineVisibility(const V3D& a, const V3D& b);
 // The particle pools' report, to the debug log only.
 void PS_PoolInfo();
 // The highest floor strictly between the two heights at (x, z) in the
-// running level's map collision; the option picks the alternative exclusion.
+// running level's map collision, with its surface number, from the floor
+// triangles themselves; the option picks the alternative exclusion.
 bool FloorHeightAt(float x, float z, float lowest, float highest, float* height, int* surface, bool alternative);
 bool IsBoxAroundPointVisible(const V3D& centre, const V3D& halfSize);
 // The world's line test against hittable entities.

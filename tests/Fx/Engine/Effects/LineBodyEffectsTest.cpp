@@ -779,7 +779,7 @@ TEST(EffectFactory, EveryNumberMakesAnEffectOfThatNumberAndName) {
     for (int type : std::vector<int>{EFFECT_VEINS, EFFECT_RAY, EFFECT_EXPLOSION, EFFECT_INERTIA, EFFECT_BLOODPUDDLE, EFFECT_WINGS,
                      EFFECT_BLOOD_PUZZLE, EFFECT_DYNAMICTHREAD}) {
         std::unique_ptr<CEffectBase> e(CreateEffectByType(type));
-        EXPECT_EQ(dynamic_cast<CEffectNotBuilt*>(e.get()), nullptr) << EffectTypeName(type);
+        EXPECT_EQ(dynamic_cast<CEffectCommandLog*>(e.get()), nullptr) << EffectTypeName(type);
     }
     EXPECT_EQ(CreateEffectByType(0), nullptr);
     EXPECT_EQ(CreateEffectByType(47), nullptr);

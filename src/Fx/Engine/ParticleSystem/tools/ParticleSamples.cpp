@@ -648,6 +648,13 @@ Rgba SmokePixel(int x, int y) {
     return {255, 255, 255, Byte((1 - Smooth(0.3f, 1.0f, r)) * lumps * 0.9f)};
 }
 
+// A rain streak: a thin line down the middle, faint at both ends.
+Rgba RainPixel(int x, int y) {
+    const float u = (float(x) + 0.5f) / 8.0f - 1.0f, v = (float(y) + 0.5f) / 32.0f - 1.0f;
+    const float across = std::exp(-u * u * 60.0f);
+    return {220, 230, 255, Byte(across * (1 - Smooth(0.4f, 1.0f, std::fabs(v))) * 0.8f)};
+}
+
 // A hot point with a soft halo. Its name carries no ".alpha.", so the form
 // is in the colour too: added, it shows without the alpha.
 Rgba SparkPixel(int x, int y) {
@@ -719,6 +726,7 @@ const Picture kPictures[] = {
     {"FX/Scorch/scorch.alpha.tga", 64, 64, ScorchPixel},
     {"FX/Glass/glass.alpha.tga", 32, 32, GlassPixel},
     {"FX/HUD/ember.alpha.tga", 64, 16, EmberPixel},
+    {"FX/Crypt/raindrop.alpha.tga", 16, 64, RainPixel},
 };
 
 // Uncompressed 32-bit Targa, rows from the top.
@@ -1354,6 +1362,130 @@ static PS::CParticleSystem* BloodDrop() {
     return s;
 }
 
+// The weather (centimetres). Drops and splashes are emitted by hand from
+// their seeds; the fog's puffs come from a sphere the effect moves to the
+// floor; the dust motes drift in a box of one ambient cell.
+static PS::CParticleSystem* RainDrop() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.5f;
+    seed->Size = 4.0f;
+    seed->Color = V4D(0.7f, 0.75f, 0.85f, 0.1f);
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 1000;
+    e->AlphaFade = 1.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    AddRender(s, FirstBatch(s), Additive("RainDrop", "FX/Crypt/raindrop.alpha.tga"));
+    return s;
+}
+
+static PS::CParticleSystem* RainSplash() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    for (const char* material : {"SplashGrass", "SplashStone", "SplashWater"}) {
+        PS::CParticleBatch* b = s->AddBatch();
+        auto* e = static_cast<PS::CParticleEmitterDynamic*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_DYNAMIC));
+        if (!e)
+            continue;
+        PS::CParticleDynamic* seed = Seed(e);
+        seed->LifeTime = 0.25f;
+        seed->Size = 6.0f;
+        seed->Color = V4D(0.8f, 0.85f, 0.9f, 0.7f);
+        e->BirthRate = e->BaseBirthRate = 0;
+        e->ParticleLimit = 300;
+        e->AlphaFade = 1.0f;
+        e->AlphaFadeOutTime = 0.15f;
+        e->SetTranslation(V3D(0, 0, 0));
+        AddRender(s, b, Additive(material, "FX/Sparks/spark.tga"));
+    }
+    return s;
+}
+
+// The first-person rain: streaks close in front of the camera (batch 0) and
+// a few large drops (batch 1); the rain sets both birth rates.
+static PS::CParticleSystem* FirstPersonRain() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    const struct {
+        float rate, size, life;
+        const char* material;
+    } parts[] = {{90, 3.0f, 0.4f, "FPRainStreak"}, {8, 8.0f, 0.6f, "FPRainDrop"}};
+    for (const auto& part : parts) {
+        PS::CParticleEmitterDynamic* e = AddDynamic(s);
+        if (!e)
+            continue;
+        PS::CParticleDynamic* seed = Seed(e);
+        seed->LifeTime = part.life;
+        seed->Size = part.size;
+        seed->Color = V4D(0.75f, 0.8f, 0.9f, 0.6f);
+        e->BirthRate = e->BaseBirthRate = part.rate;
+        e->ParticleLimit = 120;
+        e->Gravity = V3D(0, -900, 0);
+        e->AlphaFade = 1.0f;
+        e->SetTranslation(V3D(0, 0, 0));
+        auto* d = static_cast<PS::CParticleDistributionBox*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_BOX));
+        d->SizeMin = V3D(-60, 20, 30);
+        d->SizeMax = V3D(60, 80, 120);
+        AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(s->batches.Count() - 1)),
+                  Additive(part.material, "FX/Sparks/spark.tga"));
+    }
+    return s;
+}
+
+static PS::CParticleSystem* AmbientDust() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 6.0f;
+    seed->Size = 2.0f;
+    seed->Color = V4D(0.8f, 0.75f, 0.6f, 0.5f);
+    e->BirthRate = e->BaseBirthRate = 2;
+    e->ParticleLimit = 400;
+    e->AlphaFade = 0.8f;
+    e->AlphaFadeInTime = 1.0f;
+    e->AlphaFadeOutTime = 2.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionBox*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_BOX));
+    d->SizeMin = V3D(-100, -40, -100);
+    d->SizeMax = V3D(100, 40, 100);
+    auto* r = static_cast<PS::CParticleDirectionRandom*>(e->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
+    r->VelocityMin = 2;
+    r->VelocityMax = 8;
+    AddRender(s, FirstBatch(s), Additive("AmbientDust", "FX/Sparks/spark.tga"));
+    return s;
+}
+
+static PS::CParticleSystem* GroundFog() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 3.0f;
+    seed->Size = 60.0f;
+    seed->Color = V4D(0.6f, 0.65f, 0.7f, 0.08f);
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 200;
+    e->Gravity = V3D(0, 2, 0);
+    e->AlphaFade = 0.5f;
+    e->AlphaFadeInTime = 1.0f;
+    e->AlphaFadeOutTime = 2.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 30;
+    auto* r = static_cast<PS::CParticleDirectionRandom*>(e->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
+    r->VelocityMin = 2;
+    r->VelocityMax = 10;
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"GroundFog\" "
+              "DiffuseMap=\"FX/Smoke/smoke.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -1401,6 +1533,12 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Kestrel/wings2.PS.xml", WingsB},
         {"FX/Crypt/Thread.ps.xml", CryptThread},
         {"FX/Crypt/BloodDrop.ps.xml", BloodDrop},
+        // The weather.
+        {"FX/Crypt/RainDrop.ps.xml", RainDrop},
+        {"FX/Crypt/RainSplash.ps.xml", RainSplash},
+        {"FX/Crypt/FP_Rain.ps.xml", FirstPersonRain},
+        {"FX/Crypt/AmbientDust.ps.xml", AmbientDust},
+        {"FX/Crypt/GroundFog.ps.xml", GroundFog},
     };
     return samples;
 }

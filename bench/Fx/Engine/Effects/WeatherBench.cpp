@@ -1,0 +1,178 @@
+// One rain frame of 100 drops over a stone floor (a floor query, a drop and a
+// splash emitted for each) beside the same 100 floor queries alone (target:
+// at most 1.5x); and one ambient grid frame with its 121 line tests against
+// a walled floor beside those line tests alone (target: at most 1.2x). The
+// floor and walls are a map collision of the crypt's scale: a 40 x 40 grid of
+// flagstone quads and a ring of walls.
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LevelWorld.h"
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "Fx/Engine/Effects/EffectAmbient.h"
+#include "Fx/Engine/Effects/EffectRain.h"
+#include "Fx/Engine/ParticleSystem/IParticleSystem.h"
+#include "Fx/Engine/ParticleSystem/ParticleQueries.h"
+#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
+#include "Global/Math/Random.h"
+#include "PhysX/Suelo.h"
+#include "PhysX/WorldCollisionQueries.h"
+#include "World/World.h"
+
+#include "RatioReporter.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Tri = std::array<V3D, 3>;
+
+// Up-facing quad at height y over [x0, x1] x [z0, z1].
+std::vector<Tri> Floor(float x0, float z0, float x1, float z1, float y) {
+    return {Tri{V3D(x0, y, z0), V3D(x0, y, z1), V3D(x1, y, z0)}, Tri{V3D(x1, y, z0), V3D(x0, y, z1), V3D(x1, y, z1)}};
+}
+
+Effects::CEffectPool g_rainPool, g_dustPool;
+Effects::CEffectRain* g_rain = nullptr;
+Effects::CEffectAmbient* g_dust = nullptr;
+CSuelo g_floor;
+std::vector<std::unique_ptr<sCollisionMesh>> g_meshes;
+std::vector<V3D> g_points; // the drops' columns
+std::vector<V3D> g_cells;  // the grid's cell points
+cWorld* g_world = nullptr;
+const V3D kCamera(0, 170, 0);
+
+void AddMesh(const std::vector<Tri>& tris, int surface) {
+    CMallaTri m;
+    for (const Tri& t : tris) {
+        CornerRecord c[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            c[k].position[0] = t[size_t(k)].x;
+            c[k].position[1] = t[size_t(k)].y;
+            c[k].position[2] = t[size_t(k)].z;
+        }
+        m.AddTriangle(c[0], c[1], c[2], nullptr, uint32_t(surface) << 24);
+    }
+    g_meshes.push_back(std::make_unique<sCollisionMesh>());
+    g_floor.AddMesh(g_meshes.back().get(), &m, nullptr);
+}
+
+void Setup() {
+    if (chdir(BENCH_DATA_DIR) != 0)
+        std::perror(BENCH_DATA_DIR);
+    MountGamePacks("", "");
+    ParticleSystem_Init();
+    g_world = new cWorld;
+    SetWorld(g_world);
+    new cCamControl("Cam", kCamera.x, kCamera.y, kCamera.z);
+    g_world->SetCamera(0, "Cam");
+    g_world->SetViewPosition(0, kCamera);
+    CreateWorld3D();
+    g_floor.grid.Setup(V3D(-2000, -100, -2000), V3D(2000, 500, 2000), 4000, 100.0f, V3D(-2000, 0, -2000),
+                       V3D(2000, 0, 2000));
+    std::vector<Tri> stones;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            for (const Tri& t : Floor(-2000 + 100.0f * i, -2000 + 100.0f * j, -1900 + 100.0f * i, -1900 + 100.0f * j, 0))
+                stones.push_back(t);
+    AddMesh(stones, 1);
+    // Walls across the grid every 400 that hide part of it from the camera.
+    std::vector<Tri> walls;
+    for (int k = -4; k <= 4; k += 2) {
+        const float x = 400.0f * float(k) + 50;
+        walls.push_back(Tri{V3D(x, 0, -2000), V3D(x, 400, -2000), V3D(x, 0, 2000)});
+        walls.push_back(Tri{V3D(x, 400, -2000), V3D(x, 400, 2000), V3D(x, 0, 2000)});
+    }
+    AddMesh(walls, 1);
+    if (GetWorld3D())
+        GetWorld3D()->mapCollision = &g_floor;
+    InstallWorldCollisionQueries();
+
+    g_rainPool.InitText = "FX/Crypt/RainDrop.ps.xml#FX/Crypt/RainSplash.ps.xml";
+    g_rain = new Effects::CEffectRain;
+    g_rain->Pool = &g_rainPool;
+    g_rain->Init();
+    g_rain->Begin("1200,10000");
+    g_rain->SetParam("SurfaceEmitter 1,0");
+    for (int i = 0; i < 100; ++i)
+        g_points.push_back(V3D(RandRange(-1200, 1200), 0, RandRange(-1200, 1200)));
+
+    g_dustPool.InitText = "FX/Crypt/AmbientDust.ps.xml";
+    g_dust = new Effects::CEffectAmbient;
+    g_dust->Pool = &g_dustPool;
+    g_dust->Init();
+    g_dust->Begin("200,50,30,1");
+    g_dust->UpdateFrame(0.01f); // the reset and pre-simulation
+    for (int i = 0; i < 11; ++i)
+        for (int j = 0; j < 11; ++j)
+            g_cells.push_back(V3D(float(j - 5) * 200, 80, float(i - 5) * 200));
+}
+
+void BM_RainFrame(benchmark::State& state) {
+    int frames = 0;
+    for (auto _ : state) {
+        // A hundred drops a frame: the particles are cleared every ten frames, as they die in the game.
+        if (++frames % 10 == 0) {
+            g_rain->GetDropSystem()->ResetDynamicEmitters();
+            g_rain->GetSplashSystem()->ResetDynamicEmitters();
+        }
+        benchmark::DoNotOptimize(g_rain->UpdateFrame(0.01f));
+    }
+}
+BENCHMARK(BM_RainFrame);
+
+void BM_FloorQueries(benchmark::State& state) {
+    for (auto _ : state)
+        for (const V3D& p : g_points) {
+            float h = 0;
+            int m = -1;
+            benchmark::DoNotOptimize(FloorHeightAt(p.x, p.z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false));
+        }
+}
+BENCHMARK(BM_FloorQueries);
+
+void BM_AmbientFrame(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_dust->UpdateFrame(0.01f));
+}
+BENCHMARK(BM_AmbientFrame);
+
+void BM_CellLineTests(benchmark::State& state) {
+    for (auto _ : state)
+        for (const V3D& c : g_cells) {
+            V3D hit;
+            benchmark::DoNotOptimize(WorldLine3DTest(c, kCamera, &hit, nullptr, 2));
+        }
+}
+BENCHMARK(BM_CellLineTests);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Setup();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double rain = reporter.Fastest("BM_RainFrame"), floor = reporter.Fastest("BM_FloorQueries");
+    const double dust = reporter.Fastest("BM_AmbientFrame"), lines = reporter.Fastest("BM_CellLineTests");
+    if (rain > 0 && floor > 0)
+        std::printf("ratio BM_RainFrame / BM_FloorQueries: %.2fx (target at most 1.5x)\n", rain / floor);
+    if (dust > 0 && lines > 0)
+        std::printf("ratio BM_AmbientFrame / BM_CellLineTests: %.2fx (target at most 1.2x)\n", dust / lines);
+    delete g_rain;
+    delete g_dust;
+    if (GetWorld3D())
+        GetWorld3D()->mapCollision = nullptr;
+    ReleaseWorld3D();
+    SetWorld(nullptr);
+    delete g_world;
+    ParticleSystem_CleanUp();
+    UnmountPacks();
+    benchmark::Shutdown();
+    return 0;
+}
