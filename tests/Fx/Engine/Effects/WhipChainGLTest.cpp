@@ -14,6 +14,7 @@
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/tools/M3DWriter.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectBase.h"
 #include "Fx/Engine/Effects/EffectWhip.h"
