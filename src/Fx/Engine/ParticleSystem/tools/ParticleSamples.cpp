@@ -700,8 +700,9 @@ Rgba EmberPixel(int x, int y) {
     return {255, Byte(0.4f + 0.5f * heat), Byte(0.2f * heat), Byte((1 - Smooth(0.0f, 1.0f, r)) * heat)};
 }
 
-// The final boss's ring: a white band just inside the picture's edge, so a
-// sprite as wide as the ring's diameter draws its line at the ring's radius.
+// The final boss's ring: a white band just inside the picture's edge (the
+// ".alpha." name keeps its alpha), so a sprite as wide as the ring's diameter
+// draws its line at the ring's radius.
 Rgba RingPixel(int x, int y) {
     const float u = (float(x) + 0.5f) / 64.0f - 1.0f, v = (float(y) + 0.5f) / 64.0f - 1.0f;
     const float off = std::fabs(std::sqrt(u * u + v * v) - 0.93f);
@@ -723,7 +724,7 @@ const Picture kPictures[] = {
     {"FX/Scorch/scorch.tga", 64, 64, ScorchPixel},
     {"FX/Glass/glass.tga", 32, 32, GlassPixel},
     {"FX/HUD/ember.tga", 64, 16, EmberPixel},
-    {"FX/Archfiend/ring.tga", 128, 128, RingPixel},
+    {"FX/Archfiend/ring.alpha.tga", 128, 128, RingPixel},
 };
 
 // Uncompressed 32-bit Targa, rows from the top.
@@ -1138,7 +1139,7 @@ static PS::CParticleSystem* ArchfiendRing(const V4D& colour) {
         ring->AlphaFadeOutTime = 1.0f;
         ring->SetTranslation(V3D(0, 5, 0));
     }
-    AddRender(s, FirstBatch(s), Additive("ArchfiendRing", "FX/Archfiend/ring.tga", flat));
+    AddRender(s, FirstBatch(s), Additive("ArchfiendRing", "FX/Archfiend/ring.alpha.tga", flat));
     if (PS::CParticleEmitterDynamic* pulse = AddDynamic(s)) {
         PS::CParticleDynamic* seed = Seed(pulse);
         seed->LifeTime = 0.6f;
@@ -1151,7 +1152,7 @@ static PS::CParticleSystem* ArchfiendRing(const V4D& colour) {
         pulse->AlphaFadeOutTime = 0.4f;
         pulse->SetTranslation(V3D(0, 6, 0));
         AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)),
-                  Additive("ArchfiendRingPulse", "FX/Archfiend/ring.tga", flat));
+                  Additive("ArchfiendRingPulse", "FX/Archfiend/ring.alpha.tga", flat));
     }
     return s;
 }
