@@ -4,7 +4,12 @@
 // a line of its own colour at its radius around the boss, the colours
 // alternate, and the floor inside and between the lines stays dark.
 // Skipped where no OpenGL context starts.
+#include "AI/Generic/AIBehaviour.h"
+#include "AI/Specific/AIArchfiend.h"
 #include "AI/Specific/ArchfiendRing.h"
+#include "Actions/ActCtrl.h"
+#include "World/World.h"
+#include "character/WalkChar/WalkCharEntity.h"
 #include "EffectsGLFixture.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Sprite2D.h"
@@ -27,7 +32,8 @@ constexpr float kLine = 0.94f;
 IDirect3DDevice9* g_ringDevice = nullptr;
 
 struct RingGL : EffectsGLTest {
-    std::vector<CArchfiendRing*> rings;
+    cWorld* world = nullptr;
+    cAIArchfiend* boss = nullptr;
 
     bool Start() {
         const std::string copy = "mkdir -p FX/Archfiend && cp '" + SourceData() + "FX/Archfiend/Ring.ps.xml' '" +
@@ -53,12 +59,25 @@ struct RingGL : EffectsGLTest {
         hooks.bind = Effects::BindArchfiendRingToEffect;
         hooks.end = Effects::EndArchfiendRingEffect;
         SetArchfiendRingEffectHooks(hooks);
+        // The boss standing at the yard's centre.
+        world = new cWorld;
+        SetWorld(world);
+        InstallWalkCharClass();
+        RegisterActClass("Archfiend");
+        cAIBehaviourManager::GetInstance()->CreateAIBehav("Archfiend");
+        auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Archfiend01", 0, 0, 0, EntityType::WalkChar));
+        w->SetActClass("Archfiend");
+        boss = new cAIArchfiend(w, nullptr, "Archfiend");
+        w->SetAIChar(boss);
         return true;
     }
     void ReleaseScene() override {
-        for (CArchfiendRing* r : rings)
-            delete r;
-        rings.clear();
+        delete world;
+        world = nullptr;
+        boss = nullptr;
+        SetWorld(nullptr);
+        cAIBehaviourManager::Destroy();
+        UnregisterActClasses();
         SetArchfiendRingEffectHooks(sArchfiendRingEffectHooks());
         FreeTextureFrameTables();
         FreeAllTextures();
@@ -122,16 +141,16 @@ int Blue(uint32_t c) {
 
 } // namespace
 
-// The boss's phase-1 rings: radii 500, 800, 1100 and 1400 about the point
-// under it, the colour alternating from ring to ring.
+// The boss's first-phase rings: radii 500, 800, 1100 and 1400 about the
+// point under it, the colour alternating from ring to ring.
 TEST_F(RingGL, ThePhaseOneRingsShowBothColoursOnTheirRadiiAroundTheBoss) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
-    bool dark = true;
-    for (float radius = 500; radius <= 1400; radius += 300, dark = !dark)
-        rings.push_back(new CArchfiendRing(nullptr, V3D(0, 0, 0), radius, dark, 0, V3D(), false));
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(fx->IsEffectLive(rings[size_t(i)]->EffectName())) << i << "\n" << log;
+    boss->CreatePhase1Rings();
+    const std::vector<CArchfiendRing*>& rings = boss->Rings();
+    ASSERT_EQ(rings.size(), 4u);
+    for (const CArchfiendRing* r : rings)
+        ASSERT_TRUE(fx->IsEffectLive(r->EffectName())) << r->EffectName() << "\n" << log;
     Frame(0.02f);
     Frame(0.02f);
     for (const CArchfiendRing* r : rings)
