@@ -188,7 +188,7 @@ function Preload.main()
     FX.InitEffect("EFFECT_GRENADETRAIL", 1)
     -- The final boss's rings of either colour (five at most at a time).
     FX.InitEffect("EFFECT_ARCHFIEND_RING\183RED", 5, "FX/Archfiend/Ring.ps.xml")
-    FX.InitEffect("EFFECT_ARCHFIEND_RING\183BLUE", 5, "FX/Archfiend/Ring.ps.xml")
+    FX.InitEffect("EFFECT_ARCHFIEND_RING\183BLUE", 5, "FX/Archfiend/RingBlue.ps.xml")
     -- The line and body effects: the chapel's ray, the altar's veins and
     -- blood puzzle, the grenade's explosion, blood at a fallen body's neck
     -- and behind a fast node, Kestrel's wings and the thread from his arm.

@@ -915,6 +915,8 @@ void cAIArchfiend::InvokeReapers() {
             e->SetPosition(point);
             e->SetActive(true);
             reaper->SetEnable(false);
+            // Out of sight until the script's ball reaches it and shows it.
+            e->SetNodeVisibleByName("DC_Root", false);
             cAITeamList::GetInstance()->AddMember("reapercrew", kMeta, e->GetName());
             made.push_back(e->GetName());
         }

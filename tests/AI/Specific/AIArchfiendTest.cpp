@@ -10,6 +10,8 @@
 #include "AI/Specific/AITeamManager.h"
 #include "Global/Sched/SchedFunctorManager.h"
 #include "Global/Gvar/Gvar.h"
+#include "Actions/ActClass.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "HeadsArena.h"
 
 #include <cmath>
@@ -504,6 +506,9 @@ TEST_F(AIArchfiendTest, TrapDirectionsPlacementAndReapers) {
     EXPECT_NEAR(std::fabs(std::remainder(player->GetAngles().y - b->GetWalkChar()->GetAngles().y, 6.2832f)), 3.1416f,
                 0.01f);
     // Six reapers round the player; the sixth finds no room and goes without a call.
+    RegisterMemoryModel("Models/Reaper.m3d", {{"DC_Root", M4D()}});
+    for (const char* r : {"RedReaper", "BlueReaper"})
+        ASSERT_TRUE(FindActClass(r)->SetModelFilePath("Models/Reaper.m3d"));
     player->SetPosition(V3D(0, kFloor, 0));
     Calls();
     b->InvokeReapers();
@@ -515,6 +520,10 @@ TEST_F(AIArchfiendTest, TrapDirectionsPlacementAndReapers) {
         cEntity* e = world->FindEntity(n);
         ASSERT_NE(e, nullptr) << n;
         EXPECT_NEAR((EnemyEntityPosition(e) - V3D(0, kFloor, 0)).Length(), 400.0f, 1.0f);
+        auto* w = dynamic_cast<cWalkCharEntity*>(e);
+        ASSERT_TRUE(w && w->GetModel().IsLoaded()) << n;
+        EXPECT_FALSE(w->IsNodeVisibleByName("DC_Root")) << n << " waits hidden for its ball";
+        EXPECT_FALSE(w->GetAIChar()->IsEnabled()) << n;
     }
     auto* red = dynamic_cast<cAIReaper*>(world->FindEntity("Reaper2")->GetAIChar());
     ASSERT_NE(red, nullptr);
@@ -524,6 +533,7 @@ TEST_F(AIArchfiendTest, TrapDirectionsPlacementAndReapers) {
     // Killing them takes every reaper's life.
     b->KillReapers();
     EXPECT_EQ(dynamic_cast<cWalkCharEntity*>(world->FindEntity("Reaper0"))->GetLife(), 0);
+    ClearMemoryModels();
 }
 
 TEST_F(AIArchfiendTest, TrapCatchGrowthHoldingAndCrawl) {

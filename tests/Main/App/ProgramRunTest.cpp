@@ -6324,6 +6324,26 @@ TEST_F(ProgramRun, BossArenaArchfiendRunsBothPhases) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The boss's reapers in its yard (summoned here 3 s into the fight): each
+// waits hidden, its AI off, until the script's ball reaches it, then shows
+// itself and fights.
+TEST_F(ProgramRun, BossArenaReapersWaitHiddenForTheirBalls) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Archfiend\") "
+                             "Game.AddScheduledFunc(Game.GetTime() + 3, 'reapers', "
+                             "'init.ArenaArchfiendInvokeReapers', 'Archfiend01')]]) "
+                             "Game.LoadLevel(\"Levels/BossArena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 20.0, "", {" arrives\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t ball = At(r, "Arena hook: Archfiend.CreateReaperBall(Archfiend01, Reaper");
+    ASSERT_NE(ball, std::string::npos) << r.log;
+    const size_t hidden = r.log.find(" waits hidden for its ball\n", ball);
+    ASSERT_NE(hidden, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" arrives\n", hidden), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The later content's boss in the arena: its first pustule opens as it wakes
 // and it taunts; blows take the pustule to its floor, where it breaks and the
 // jump, the return to the arena's centre and the blind special follow; the

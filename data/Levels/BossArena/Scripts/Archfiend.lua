@@ -17,7 +17,7 @@ local function logged(module, names)
 end
 
 logged("Archfiend", { "OnChangeMagic", "OnCreateArchfiendTrap", "OnDestroyArchfiendTrap",
-                      "OnDestinyArchfiendTrap", "CreateReaperBall", "ResolvePlayerRingDamage", "OnCreateRainBall",
+                      "OnDestinyArchfiendTrap", "ResolvePlayerRingDamage", "OnCreateRainBall",
                       "RainFallBegin", "RainBallExplode", "ResolvePlayerRainDamage", "FXRedRainBallOff",
                       "FXRedRainBallFloorOff", "ResolvePlayerSphereDamage" })
 logged("MapInit", { "OnSpecialAttackCam", "OnFlyingSpheresCam", "OnMeleeCam" })
@@ -51,6 +51,32 @@ function init.BossArenaFreePlayer()
         kestrel.Invulnerable = 0
         print("Arena: Kestrel breaks free")
     end
+end
+
+-- A summoned reaper waits hidden, its AI off, while its ball flies to it;
+-- then it shows itself and fights.
+local REAPER_BALL_FLIGHT = 1.0
+function init.BossArenaReaperArrives(name)
+    local e = Game.GetEntity(name)
+    if e == nil or e.Life <= 0 then
+        return
+    end
+    e:SetNodeVisibility("DC_Root", 1)
+    if e.oAI ~= nil then
+        e.oAI.bEnable = true
+    end
+    print("Arena: " .. name .. " arrives")
+end
+
+function Archfiend.CreateReaperBall(boss, reaper)
+    record("Archfiend", "CreateReaperBall", boss, reaper)
+    local name = init.ArenaText(reaper)
+    local e = Game.GetEntity(name)
+    if e ~= nil and not e:GetNodeVisibility("DC_Root") then
+        print("Arena: " .. name .. " waits hidden for its ball")
+    end
+    Game.AddScheduledFunc(Game.GetTime() + REAPER_BALL_FLIGHT, "bossarenareaper" .. name, "init.BossArenaReaperArrives",
+        name)
 end
 
 function Archfiend.LaunchTrapGame(trap, ...)

@@ -1,8 +1,8 @@
-// The effect system and the particle runtime on a 64 x 64 OpenGL device, as
-// the effects' picture tests share them: the log kept in `log`, visibility
-// and constant-buffer batching off, and everything put back in the order
-// the game shuts it down. `StartEffects` is false where no OpenGL context
-// starts (the test skips then).
+// The effect system and the particle runtime on a square OpenGL device (64 x
+// 64 unless asked), as the effects' picture tests share them: the log kept in
+// `log`, visibility and constant-buffer batching off, and everything put back
+// in the order the game shuts it down. `StartEffects` is false where no
+// OpenGL context starts (the test skips then).
 #pragma once
 
 #include "Engine3d/Render/CameraState.h"
@@ -23,8 +23,8 @@ struct EffectsGLTest : RenderCoreTest {
     static void LogSink(DebugChannel, const char* text, void* user) {
         static_cast<std::string*>(user)->append(text);
     }
-    bool StartEffects() {
-        if (!UseGL(64, 64))
+    bool StartEffects(uint32_t size = 64) {
+        if (!UseGL(size, size))
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();

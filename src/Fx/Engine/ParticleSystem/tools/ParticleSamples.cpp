@@ -711,6 +711,15 @@ Rgba EmberPixel(int x, int y) {
     return {255, Byte(0.4f + 0.5f * heat), Byte(0.2f * heat), Byte((1 - Smooth(0.0f, 1.0f, r)) * heat)};
 }
 
+// The final boss's ring: a white band just inside the picture's edge (the
+// ".alpha." name keeps its alpha), so a sprite as wide as the ring's diameter
+// draws its line at the ring's radius.
+Rgba RingPixel(int x, int y) {
+    const float u = (float(x) + 0.5f) / 64.0f - 1.0f, v = (float(y) + 0.5f) / 64.0f - 1.0f;
+    const float off = std::fabs(std::sqrt(u * u + v * v) - 0.93f);
+    return {255, 255, 255, Byte(1 - Smooth(0.0f, 0.06f, off))};
+}
+
 struct Picture {
     const char* path;
     int width, height;
@@ -727,6 +736,7 @@ const Picture kPictures[] = {
     {"FX/Glass/glass.alpha.tga", 32, 32, GlassPixel},
     {"FX/HUD/ember.alpha.tga", 64, 16, EmberPixel},
     {"FX/Crypt/raindrop.alpha.tga", 16, 64, RainPixel},
+    {"FX/Archfiend/ring.alpha.tga", 128, 128, RingPixel},
 };
 
 // Uncompressed 32-bit Targa, rows from the top.
@@ -1124,40 +1134,50 @@ static PS::CParticleSystem* SoulTrail() {
     return s;
 }
 
-// The final boss's ring (centimetres): in batch 0 the ring itself, one
-// long-lived glow the ring effect sizes to the ring's diameter and emits
-// once; in batch 1 the burst of sparks the effect starts when the ring
-// becomes active.
-PS::CParticleSystem* ArchfiendRing() {
+// The final boss's ring (centimetres), one file per colour: in batch 0 the
+// ring itself, one long-lived ring picture lying flat on the floor, which the
+// ring effect sizes to the ring's diameter and emits once; in batch 1 a short
+// pulse of rings of the same size the effect starts when the ring becomes
+// active.
+static PS::CParticleSystem* ArchfiendRing(const V4D& colour) {
+    const char* flat = "Orientation=\"PARTICLE_ORIENTATION_VECTOR\" OrientationVector=\"(0.000000,1.000000,0.000000)\"";
     PS::CParticleSystem* s = new PS::CParticleSystem;
     if (PS::CParticleEmitterDynamic* ring = AddDynamic(s)) {
         PS::CParticleDynamic* seed = Seed(ring);
         seed->LifeTime = 1000.0f;
         seed->Size = 100.0f;
-        seed->Color = V4D(0.9f, 0.85f, 1.0f, 0.8f);
+        seed->Color = colour;
         ring->BirthRate = ring->BaseBirthRate = 0;
         ring->ParticleLimit = 1;
         ring->AlphaFade = 1.0f;
         ring->AlphaFadeOutTime = 1.0f;
         ring->SetTranslation(V3D(0, 5, 0));
     }
-    AddRender(s, FirstBatch(s), Additive("ArchfiendRing", "FX/Sparks/spark.tga"));
-    if (PS::CParticleEmitterDynamic* burst = AddDynamic(s)) {
-        PS::CParticleDynamic* seed = Seed(burst);
+    AddRender(s, FirstBatch(s), Additive("ArchfiendRing", "FX/Archfiend/ring.alpha.tga", flat));
+    if (PS::CParticleEmitterDynamic* pulse = AddDynamic(s)) {
+        PS::CParticleDynamic* seed = Seed(pulse);
         seed->LifeTime = 0.6f;
-        seed->Size = 8.0f;
-        seed->Color = V4D(1, 0.9f, 0.8f, 1);
-        burst->BirthRate = burst->BaseBirthRate = 80;
-        burst->ParticleLimit = 60;
-        burst->AlphaFade = 1.0f;
-        burst->AlphaFadeOutTime = 0.3f;
-        burst->SetTranslation(V3D(0, 5, 0));
-        auto* r = static_cast<PS::CParticleDirectionRandom*>(burst->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
-        r->VelocityMin = 100;
-        r->VelocityMax = 300;
-        AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)), Additive("ArchfiendBurst", "FX/Sparks/spark.tga"));
+        seed->Size = 100.0f;
+        seed->Color = V4D(colour.x, colour.y, colour.z, 1);
+        pulse->BirthRate = pulse->BaseBirthRate = 10;
+        pulse->LifeTime = 0.3f;
+        pulse->ParticleLimit = 4;
+        pulse->AlphaFade = 1.0f;
+        pulse->AlphaFadeOutTime = 0.4f;
+        pulse->SetTranslation(V3D(0, 6, 0));
+        AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)),
+                  Additive("ArchfiendRingPulse", "FX/Archfiend/ring.alpha.tga", flat));
     }
     return s;
+}
+
+// The dark ring is red, the other blue.
+static PS::CParticleSystem* ArchfiendRingRed() {
+    return ArchfiendRing(V4D(1.0f, 0.15f, 0.1f, 0.9f));
+}
+
+static PS::CParticleSystem* ArchfiendRingBlue() {
+    return ArchfiendRing(V4D(0.15f, 0.35f, 1.0f, 0.9f));
 }
 
 // The line and body effects' systems -------------------------------------------------
@@ -1520,7 +1540,8 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Crypt/FistEdge.ps.xml", FistEdge},
         {"FX/Crypt/BoltHead.ps.xml", BoltHead},
         {"FX/Crypt/BoltSmoke.ps.xml", BoltSmoke},
-        {"FX/Archfiend/Ring.ps.xml", ArchfiendRing},
+        {"FX/Archfiend/Ring.ps.xml", ArchfiendRingRed},
+        {"FX/Archfiend/RingBlue.ps.xml", ArchfiendRingBlue},
         {"FX/Dree/GrenadeTrail/Grenade_link.PS.xml", GrenadeLink},
         {"FX/Dree/GrenadeTrail/Grenade_free.PS.xml", GrenadeFree},
         // The line and body effects.
