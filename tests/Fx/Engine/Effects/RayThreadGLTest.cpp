@@ -7,6 +7,7 @@
 #include "Entities/ObjEntity.h"
 #include "Fx/Engine/Effects/EffectRay.h"
 #include "Fx/Engine/Effects/EffectThread.h"
+#include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "World/World.h"
 
