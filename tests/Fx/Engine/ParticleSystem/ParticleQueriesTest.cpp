@@ -6,6 +6,8 @@
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "ParticleKit.h"
+#include "Entities/Entity.h"
+#include "World/World.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,67 @@ TEST(ParticleQueries, ViewVolumeAnswers) {
     EXPECT_TRUE(CheckSphereVisibility(V3D(0, 0, 0.5f), 1)); // reaches across the near plane
     CurrentFrustum = saved;
     EXPECT_EQ(RadiansToDegrees(V3D(3.14159265f, 0, -1.5707964f)).x, 3.14159265f * 57.29578f);
+}
+
+TEST(ParticleQueries, BoxAroundAPointAgainstTheView) {
+    M4D projection;
+    MatrixPerspectiveFov(&projection, 1.5707964f, 1, 1, 100);
+    ASSERT_TRUE(SetCameraMatrices(M4D(), projection));
+    struct Case {
+        V3D centre, half;
+        bool visible;
+    } const cases[] = {
+        {V3D(0, 0, 10), V3D(1, 1, 1), true},      // ahead
+        {V3D(0, 0, 10), V3D(-1, 1, -1), true},    // the same box from a half size of either sign
+        {V3D(0, 0, -10), V3D(1, 1, 1), false},    // behind the camera
+        {V3D(-10, -10, -10), V3D(-1, -1, -1), false},
+        {V3D(30, 0, 10), V3D(1, 1, 1), false},    // beside the view
+        {V3D(12, 0, 10), V3D(3, 3, 3), true},     // across the view's side
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBoxAroundPointVisible(c.centre, c.half), c.visible)
+            << c.centre.x << "," << c.centre.y << "," << c.centre.z << " half " << c.half.x;
+    SetCameraMatrices(M4D(), M4D());
+}
+
+// A hittable body part whose segment test stops at its own x.
+class Post : public cEntity {
+public:
+    Post(const char* name, float x) : cEntity(name, x, 0, 0) {}
+    bool IsTypeHash(uint32_t h) const override { return h == EntityType::PxBodyPhysics || cEntity::IsTypeHash(h); }
+    bool IsHittable() const override { return true; }
+    bool CollideSegment(const V3D& start, V3D* end) override {
+        V3D at;
+        GetPosition(&at);
+        const float x = at.x;
+        if ((start.x - x) * (end->x - x) > 0)
+            return false;
+        *end = start + (*end - start) * ((x - start.x) / (end->x - start.x));
+        return true;
+    }
+};
+
+TEST(ParticleQueries, LineHitsOnlyEntitiesOfItsMask) {
+    V3D hit(7, 7, 7);
+    EXPECT_FALSE(LineHitsEntity(V3D(0, 0, 0), V3D(2000, 0, 0), &hit)) << "no world";
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    ASSERT_TRUE(world->GetCollisionGrid().Setup(V3D(-10000, -1000, -10000), V3D(10000, 1000, 10000),
+                                                V3D(1000, 2000, 1000)));
+    // The nearer post's mask lies outside the line test's; the farther one's inside.
+    auto* outside = new Post("Outside", 500);
+    outside->SetCollisionMask(8);
+    outside->UpdateInCollisionGrid();
+    auto* inside = new Post("Inside", 1500);
+    inside->SetCollisionMask(0x10);
+    inside->UpdateInCollisionGrid();
+    EXPECT_FALSE(LineHitsEntity(V3D(0, 0, 0), V3D(1000, 0, 0), &hit)) << "short of the post it may hit";
+    EXPECT_EQ(hit, V3D(7, 7, 7)) << "a miss leaves the point";
+    ASSERT_TRUE(LineHitsEntity(V3D(0, 0, 0), V3D(2000, 0, 0), &hit));
+    EXPECT_NEAR(hit.x, 1500, 0.5f);
+    EXPECT_TRUE(LineHitsEntity(V3D(0, 0, 0), V3D(2000, 0, 0), nullptr)) << "the point is optional";
+    delete world;
+    SetWorld(nullptr);
 }
 
 struct ParticleRestart : ptest::ParticleRuntimeTest {};
