@@ -85,7 +85,9 @@ bool FloorHeightAt(float x, float z, float lowest, float highest, float* height,
     query.flags = YSQ_MIN_HEIGHT | YSQ_MAX_HEIGHT | (alternative ? YSQ_SECOND_SKIP_MASK : 0u);
     query.minHeight = lowest;
     query.maxHeight = highest;
-    if (!floor->GetYSector(x, z, &query))
+    // The filtered walk: it honours the exclusion option and never takes the
+    // sector look-up's shortcut, which answers the band's top, not a floor.
+    if (!floor->GetYSectorFiltered(x, z, &query))
         return false;
     if (height)
         *height = query.height;

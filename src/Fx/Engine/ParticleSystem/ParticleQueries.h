@@ -21,8 +21,9 @@ bool CheckSphereVisibility(const V3D& centre, float radius);
 bool CheckLineVisibility(const V3D& a, const V3D& b);
 // The particle pools' report, to the debug log only.
 void PS_PoolInfo();
-// The highest floor strictly between the two heights at (x, z) in the
-// running level's map collision; the option picks the alternative exclusion.
+// The highest floor triangle strictly between the two heights at (x, z) in
+// the running level's map collision; the option picks the alternative
+// exclusion (the level's scene and model faces left out).
 bool FloorHeightAt(float x, float z, float lowest, float highest, float* height, int* surface, bool alternative);
 bool IsBoxAroundPointVisible(const V3D& centre, const V3D& halfSize);
 // The world's line test against hittable entities.

@@ -5,7 +5,11 @@
 #include "Engine3d/Render/RenderMath.h"
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "ParticleKit.h"
+#include "PhysX/MapCollisionQueryKit.h"
 #include "Entities/Entity.h"
 #include "World/World.h"
 
@@ -120,6 +124,60 @@ TEST(ParticleQueries, LineHitsOnlyEntitiesOfItsMask) {
     EXPECT_TRUE(LineHitsEntity(V3D(0, 0, 0), V3D(2000, 0, 0), nullptr)) << "the point is optional";
     delete world;
     SetWorld(nullptr);
+}
+
+// The running level's map collision: the level's own floor at 0 (surface
+// 5), a model's crate top at 10 over 20..40 and a plain ledge at 20 over
+// 60..80.
+struct LevelFloor : MapQueryFixture {
+    void SetUp() override {
+        MapQueryFixture::SetUp();
+        Add(Floor(0, 0, 100, 100, 0), COLTRI_SCENE | uint32_t(5) << 24, COLMESH_KIND3);
+        Add(Floor(20, 20, 40, 40, 10), uint32_t(6) << 24, 0, true);
+        Add(Floor(60, 60, 80, 80, 20), uint32_t(7) << 24);
+        CreateWorld3D();
+        ASSERT_NE(GetWorld3D(), nullptr);
+        GetWorld3D()->mapCollision = &s;
+    }
+    void TearDown() override {
+        if (GetWorld3D())
+            GetWorld3D()->mapCollision = nullptr;
+        ReleaseWorld3D();
+    }
+};
+
+TEST_F(LevelFloor, FloorHeightIsTheHighestFloorTriangleInTheBand) {
+    // The sector look-up's shortcut stays on, as in the game: the height is still a floor's.
+    ASSERT_EQ(GetRenderPipelineVars().FastGetYSector, 1);
+    struct Case {
+        float x, z, lowest, highest;
+        bool alternative, found;
+        float height;
+        int surface;
+    } const cases[] = {
+        {10, 10, -100, 100, false, true, 0, 5},   // one quad under the point: its floor, not the band's top
+        {30, 30, -100, 100, false, true, 10, 6},  // the crate above the level's floor
+        {30, 30, -100, 5, false, true, 0, 5},     // below the crate's top
+        {70, 70, -100, 100, false, true, 20, 7},
+        {10, 10, 0, 100, false, false, 0, 0},     // a floor on the lowest height is outside the band
+        {10, 10, -100, 100, true, false, 0, 0},   // the alternative leaves the level's faces out
+        {30, 30, -100, 100, true, false, 0, 0},   // and the model's
+        {70, 70, -100, 100, true, true, 20, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z << " band " << c.lowest << ".." << c.highest
+                                        << " alternative " << c.alternative);
+        float height = -1;
+        int surface = -1;
+        ASSERT_EQ(FloorHeightAt(c.x, c.z, c.lowest, c.highest, &height, &surface, c.alternative), c.found);
+        if (c.found) {
+            EXPECT_EQ(height, c.height);
+            EXPECT_EQ(surface, c.surface);
+        } else {
+            EXPECT_EQ(height, -1) << "a miss leaves the outputs";
+        }
+    }
+    EXPECT_TRUE(FloorHeightAt(70, 70, -100, 100, nullptr, nullptr, false)) << "the outputs are optional";
 }
 
 struct ParticleRestart : ptest::ParticleRuntimeTest {};
