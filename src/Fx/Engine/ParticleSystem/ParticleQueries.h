@@ -5,7 +5,10 @@
 #pragma once
 
 #include "Engine3d/Engine/SceneInfo.h"
+#include "Global/Math/Matrix.h"
 #include "Global/Math/Vector.h"
+
+class CModeloHandle;
 
 namespace PS {
 // Edges count as inside, and a point on an edge's line only between its
@@ -32,3 +35,7 @@ bool LineHitsEntity(const V3D& from, const V3D& to, V3D* hit);
 void RestartParticleSystem();
 void SetParticleFrameTime(float dt);
 // RadiansToDegrees comes with the scene information.
+// With the model's node matrices brought up to its current animation state:
+// when the node carries a light, its world matrix and its colour times its
+// intensity (four floats), each output optional; false otherwise.
+bool GetModelNodeLight(CModeloHandle* model, int node, M4D* matrix, float* colour);

@@ -6,6 +6,15 @@
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/ModelKit.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/Objeto3D.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Util/LooseDataFolder.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "ParticleKit.h"
@@ -178,6 +187,46 @@ TEST_F(LevelFloor, FloorHeightIsTheHighestFloorTriangleInTheBand) {
         }
     }
     EXPECT_TRUE(FloorHeightAt(70, 70, -100, 100, nullptr, nullptr, false)) << "the outputs are optional";
+}
+
+TEST(ParticleQueries, ModelNodeLightOnALightNodeAndOnAMeshNode) {
+    LooseDataFolder folder;
+    ManagerReset reset;
+    m3dw::WriteSampleData(".");
+    CModeloHandle chest("Models/Props/Chest/Chest.M3D");
+    ASSERT_NE(chest.GetModel(), nullptr);
+    ASSERT_EQ(chest.GetLightCount(), 1);
+    chest.SetPosition(V3D(100, 20, -300));
+    char name[64] = "";
+    ASSERT_TRUE(chest.GetLightName(0, name, int(sizeof(name))));
+    const int lightNode = chest.FindNode(name);
+    ASSERT_GE(lightNode, 0) << name;
+    int meshNode = -1;
+    for (int i = 0; i < chest.GetNodeCount() && meshNode < 0; ++i) {
+        const CNodoR* e = chest.GetModel()->GetEntry(i);
+        const uint32_t type = e && e->node ? e->node->GetObjectType() : 0;
+        if (type == OBJ3D_MALLATRI || type == OBJ3D_MALLAD3D)
+            meshNode = i;
+    }
+    ASSERT_GE(meshNode, 0);
+
+    M4D matrix, expected;
+    float colour[4] = {-1, -1, -1, -1};
+    ASSERT_TRUE(GetModelNodeLight(&chest, lightNode, &matrix, colour));
+    // Where the placed model puts its light node.
+    ASSERT_TRUE(chest.GetNodeMatrix(&expected, lightNode, nullptr));
+    EXPECT_NEAR((matrix.GetTranslation() - expected.GetTranslation()).Length(), 0, 1e-3f);
+    const CLuz* light = chest.GetLightCopy(0);
+    ASSERT_NE(light, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(colour[i], float(light->colour.rgba[i]) * light->colour.intensity / 255.0f) << i;
+    EXPECT_TRUE(GetModelNodeLight(&chest, lightNode, nullptr, nullptr)) << "the outputs are optional";
+
+    float untouched[4] = {-1, -1, -1, -1};
+    for (int node : {meshNode, -1, chest.GetNodeCount()})
+        EXPECT_FALSE(GetModelNodeLight(&chest, node, &matrix, untouched)) << node;
+    EXPECT_EQ(untouched[0], -1);
+    EXPECT_FALSE(GetModelNodeLight(nullptr, lightNode, &matrix, untouched));
 }
 
 struct ParticleRestart : ptest::ParticleRuntimeTest {};
