@@ -21,7 +21,17 @@ void Band(const YSectorQuery& q, float* minimum, float* maximum) {
     *maximum = (q.flags & YSQ_MAX_HEIGHT) ? q.maxHeight : kBig;
 }
 
-// A hit on one triangle: written out, marked, and the band raised.
+// Edges included: a point on the edge two floor triangles share lies on both.
+bool OverTriangleXZ(float x, float z, const V3D& p0, const V3D& p1, const V3D& p2) {
+    const float c0 = (p1.x - p0.x) * (z - p0.z) - (p1.z - p0.z) * (x - p0.x);
+    const float c1 = (p2.x - p1.x) * (z - p1.z) - (p2.z - p1.z) * (x - p1.x);
+    const float c2 = (p0.x - p2.x) * (z - p2.z) - (p0.z - p2.z) * (x - p2.x);
+    return (c0 >= 0 && c1 >= 0 && c2 >= 0) || (c0 <= 0 && c1 <= 0 && c2 <= 0);
+}
+
+// A hit on one triangle: written out, marked, and the band raised. A point
+// on a seam between floor triangles counts, or a floor tiled along its
+// dummies' grid would have holes exactly where things stand.
 bool TestTriangle(sCollisionMesh& mesh, sCollisionTri& t, float x, float z, float* minimum, float maximum,
                   YSectorQuery* q) {
     float h = -(t.nx * x + t.nz * z + t.d) / t.ny;
@@ -31,8 +41,8 @@ bool TestTriangle(sCollisionMesh& mesh, sCollisionTri& t, float x, float z, floa
     for (int32_t i : t.v)
         if (i < 0 || size_t(i) >= n)
             return false;
-    if (!PointInTriangleXZ(x, z, mesh.vertices[size_t(t.v[0])], mesh.vertices[size_t(t.v[1])],
-                           mesh.vertices[size_t(t.v[2])]))
+    if (!OverTriangleXZ(x, z, mesh.vertices[size_t(t.v[0])], mesh.vertices[size_t(t.v[1])],
+                        mesh.vertices[size_t(t.v[2])]))
         return false;
     q->height = h;
     q->sector = int32_t(mesh.sectorSlot) - 1;
@@ -40,14 +50,6 @@ bool TestTriangle(sCollisionMesh& mesh, sCollisionTri& t, float x, float z, floa
     t.flags = uint16_t(t.flags | 0x2000);
     *minimum = h;
     return true;
-}
-
-// Edges included: a point on the edge two floor triangles share lies on both.
-bool OverTriangleXZ(float x, float z, const V3D& p0, const V3D& p1, const V3D& p2) {
-    const float c0 = (p1.x - p0.x) * (z - p0.z) - (p1.z - p0.z) * (x - p0.x);
-    const float c1 = (p2.x - p1.x) * (z - p1.z) - (p2.z - p1.z) * (x - p1.x);
-    const float c2 = (p0.x - p2.x) * (z - p2.z) - (p0.z - p2.z) * (x - p2.x);
-    return (c0 >= 0 && c1 >= 0 && c2 >= 0) || (c0 <= 0 && c1 <= 0 && c2 <= 0);
 }
 
 } // namespace

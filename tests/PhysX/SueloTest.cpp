@@ -79,6 +79,21 @@ TEST_F(SueloFixture, TheBandIsOpenAtBothEnds) {
     GetRenderPipelineVars().FastGetYSector = 1;
 }
 
+TEST_F(SueloFixture, APointOnTheSeamOfTwoFloorTrianglesFindsTheFloor) {
+    GetRenderPipelineVars().FastGetYSector = 0;
+    // (4, 6) lies on the diagonal both triangles of the square share, (0, 3) on its edge, (0, 0) at its corner.
+    const float points[3][2] = {{4, 6}, {0, 3}, {0, 0}};
+    for (const auto& at : points)
+        for (bool filtered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << at[0] << "," << at[1] << " filtered " << filtered);
+            YSectorQuery q = Band(-1, 3);
+            ASSERT_TRUE(filtered ? suelo.GetYSectorFiltered(at[0], at[1], &q) : suelo.GetYSector(at[0], at[1], &q));
+            EXPECT_EQ(q.height, 0);
+            EXPECT_EQ(q.surface, 7);
+        }
+    GetRenderPipelineVars().FastGetYSector = 1;
+}
+
 TEST_F(SueloFixture, TwoQuadsTakeTheExactSearchAndOneQuadTheShortcut) {
     GetRenderPipelineVars().FastGetYSector = 1;
     // Overlapping height ranges: the shortcut gives way and the surface is written.

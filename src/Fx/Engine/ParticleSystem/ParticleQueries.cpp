@@ -1,5 +1,12 @@
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/Objeto3D.h"
 #include "Engine3d/Engine/SectorPos.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -85,8 +92,8 @@ bool FloorHeightAt(float x, float z, float lowest, float highest, float* height,
     query.flags = YSQ_MIN_HEIGHT | YSQ_MAX_HEIGHT | (alternative ? YSQ_SECOND_SKIP_MASK : 0u);
     query.minHeight = lowest;
     query.maxHeight = highest;
-    // The triangle search itself: the quick sector answer gives the band's
-    // top for the height and leaves the surface unwritten.
+    // The filtered walk: it honours the exclusion option and never takes the
+    // sector look-up's shortcut, which answers the band's top, not a floor.
     if (!floor->GetYSectorFiltered(x, z, &query))
         return false;
     if (height)
@@ -123,4 +130,29 @@ void RestartParticleSystem() {
 
 void SetParticleFrameTime(float dt) {
     ParticleSystem_SetFrameTime(dt);
+}
+
+bool GetModelNodeLight(CModeloHandle* handle, int node, M4D* matrix, float* colour) {
+    CModelo* model = handle ? handle->GetModel() : nullptr;
+    if (!model)
+        return false;
+    // The node matrices of the model as it stands now, drawn this frame or not.
+    if (model->scene) {
+        CModelPose pose;
+        model->CapturePose(&pose);
+        model->scene->UpdateTransforms(&pose);
+    }
+    CNodoR* entry = model->GetEntry(node);
+    if (!entry || !entry->node || entry->node->GetObjectType() != OBJ3D_LUZ)
+        return false;
+    // The instance's own copy of the light when it has one.
+    const CLuz* light = static_cast<const CLuz*>(entry->objectCopy ? entry->objectCopy : entry->node->object);
+    if (!light)
+        return false;
+    if (matrix)
+        *matrix = entry->world;
+    if (colour)
+        for (int i = 0; i < 4; ++i)
+            colour[i] = float(light->colour.rgba[i]) * light->colour.intensity / 255.0f;
+    return true;
 }

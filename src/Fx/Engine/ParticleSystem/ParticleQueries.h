@@ -5,7 +5,10 @@
 #pragma once
 
 #include "Engine3d/Engine/SceneInfo.h"
+#include "Global/Math/Matrix.h"
 #include "Global/Math/Vector.h"
+
+class CModeloHandle;
 
 namespace PS {
 // Edges count as inside, and a point on an edge's line only between its
@@ -21,9 +24,9 @@ bool CheckSphereVisibility(const V3D& centre, float radius);
 bool CheckLineVisibility(const V3D& a, const V3D& b);
 // The particle pools' report, to the debug log only.
 void PS_PoolInfo();
-// The highest floor strictly between the two heights at (x, z) in the
-// running level's map collision, with its surface number, from the floor
-// triangles themselves; the option picks the alternative exclusion.
+// The highest floor triangle strictly between the two heights at (x, z) in
+// the running level's map collision; the option picks the alternative
+// exclusion (the level's scene and model faces left out).
 bool FloorHeightAt(float x, float z, float lowest, float highest, float* height, int* surface, bool alternative);
 bool IsBoxAroundPointVisible(const V3D& centre, const V3D& halfSize);
 // The world's line test against hittable entities.
@@ -32,3 +35,7 @@ bool LineHitsEntity(const V3D& from, const V3D& to, V3D* hit);
 void RestartParticleSystem();
 void SetParticleFrameTime(float dt);
 // RadiansToDegrees comes with the scene information.
+// With the model's node matrices brought up to its current animation state:
+// when the node carries a light, its world matrix and its colour times its
+// intensity (four floats), each output optional; false otherwise.
+bool GetModelNodeLight(CModeloHandle* model, int node, M4D* matrix, float* colour);
