@@ -39,6 +39,14 @@ bool IsZero(const V3D& v) {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
+// A standing character that hovers or settles onto the floor keeps a drift
+// of a fraction of a unit a second: below this speed it counts as still, or
+// an action that waits for it to stand would never start.
+const float kStillSpeed = 1.0f;
+bool Moves(const cEntity* e) {
+    return e->GetMoveVelocity().LengthSq() >= kStillSpeed * kStillSpeed;
+}
+
 } // namespace
 
 int& NotShootAIValue() {
@@ -307,7 +315,7 @@ bool cAICharDoActionEnt::PeriodicTick() {
     m_actionTime = acting ? m_actionTime + step : 0.0f;
 
     if (m_params.bActionStopped && m_owner) {
-        if (!IsZero(m_owner->GetMoveVelocity())) {
+        if (Moves(m_owner)) {
             SetButton(false);
             return cAIComponent::PeriodicTick();
         }

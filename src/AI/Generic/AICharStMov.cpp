@@ -544,6 +544,12 @@ bool cAICharStMov::CanMoveBodyBetween(const V3D& from, const V3D& to) {
     AIProbeFloorForEntity(m_owner, from, &a, 0.0f, depth);
     AIProbeFloorForEntity(m_owner, to, &b, 0.0f, depth);
     const float r = AIBodyOf(m_owner).radius;
+    // The body's centre stands on the floor points, a little clear of them:
+    // a sphere centred on the floor always touches it, so no back step or
+    // side step would ever find room.
+    const V3D lift(0.0f, r + 1.0f, 0.0f);
+    a = a + lift;
+    b = b + lift;
     V3D d = b - a;
     const float dist = d.Length();
     if (dist <= 0.0f)

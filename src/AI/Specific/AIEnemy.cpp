@@ -96,9 +96,11 @@ float cAIEnemy::GetEnemyParam(const char* name) const {
     if (!cAIBehavParamManager::Exists())
         return 0.0f;
     cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
-    if (!params->HasParam(section, name))
-        section = "AllEnemies";
-    return params->GetFloat(section, name);
+    // The kind's own value, found once; else the one all enemies share.
+    if (const cAIBehavParamContainer* own = params->GetBehavParamContainer(section))
+        if (const cAIBehavParam* p = own->GetParam(name))
+            return p->m_value;
+    return params->GetFloat("AllEnemies", name);
 }
 
 bool cAIEnemy::HasEnemyParam(const char* name) const {

@@ -58,8 +58,9 @@ float RadiusOf(const cEntity* e) {
     return o ? o->GetRadius() : 0.0f;
 }
 
+// By type hash, as the radius: the selection asks it for every head of the group.
 float BodyHeightOf(const cEntity* e) {
-    const auto* w = dynamic_cast<const cWalkCharEntity*>(e);
+    const auto* w = e && e->IsTypeHash(EntityType::WalkChar) ? static_cast<const cWalkCharEntity*>(e) : nullptr;
     return w ? w->GetBodyHeight() : 0.0f;
 }
 

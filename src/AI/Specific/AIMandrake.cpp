@@ -29,9 +29,14 @@ float Fraction() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
+// The type hash answers along the class chain: cheaper than a dynamic cast,
+// which the teleport check would make several times a step.
 V3D AnglesOf(const cEntity* e) {
-    auto* o = dynamic_cast<const cObjEntity*>(e);
-    return o ? o->GetAngles() : V3D();
+    return e && e->IsTypeHash(EntityType::Obj) ? static_cast<const cObjEntity*>(e)->GetAngles() : V3D();
+}
+
+const cWalkCharEntity* WalkCharOf(const cEntity* e) {
+    return e && e->IsTypeHash(EntityType::WalkChar) ? static_cast<const cWalkCharEntity*>(e) : nullptr;
 }
 
 bool PlayOn(cEntity* entity, const char* action, bool force, float blend) {
@@ -47,7 +52,7 @@ cAICharStChaseDoActionEnt* ChaseDoActionOf(cAIComponent* ai) {
 
 // The player balances on a rope or beam: no attack lands and no point is sought.
 bool InEquilibrium(const cEntity* player) {
-    auto* w = dynamic_cast<const cWalkCharEntity*>(player);
+    const cWalkCharEntity* w = WalkCharOf(player);
     return w && EnemyNameIs(w->GetExtraSufix(), "Equilibrium");
 }
 
@@ -281,7 +286,7 @@ float cAIMandrake::ChaseLimit(const cEntity* target) const {
 
 float cAIMandrake::SurfacingDistance(const cEntity* target) const {
     float s = 0.0f;
-    if (auto* w = dynamic_cast<const cWalkCharEntity*>(target)) {
+    if (const cWalkCharEntity* w = WalkCharOf(target)) {
         const sWalkCharControl& c = w->GetControl();
         s = c.Str * c.Str + c.Walk * c.Walk;
     }
@@ -331,8 +336,9 @@ void cAIMandrake::TeleportStep(float step) {
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE CHAR STATE", false, 15));
     if (!chase)
         return;
-    if (!chase->IsTurnStepAnim(running) && !chase->IsTurnInPlaceAnim(running) && !chase->IsLocomotionAnim(running) &&
-        !EnemyNameIsOneOf(running, {"Relax", "RelaxCombat", "RelaxCombat0"}))
+    // The idle names first: the cheapest test, and the common case of a waiting mandrake.
+    if (!EnemyNameIsOneOf(running, {"Relax", "RelaxCombat", "RelaxCombat0"}) && !chase->IsTurnStepAnim(running) &&
+        !chase->IsTurnInPlaceAnim(running) && !chase->IsLocomotionAnim(running))
         return;
     cEntity* target = chase->GetTargetEntity();
     if (!target)

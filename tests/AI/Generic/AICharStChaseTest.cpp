@@ -675,6 +675,33 @@ TEST_F(AICharStChaseTest, TheHandlerRunsOnceAndTheLoopingActionEndsWithItsEndAct
     EXPECT_STREQ(Running(guard), "AttackEnd");
 }
 
+TEST_F(AICharStChaseTest, AnActionForAStandingCharacterStartsDespiteADriftButNotOnTheMove) {
+    Guard();
+    TargetAtGap(50);
+    stDoActionParams p;
+    p.Set(target, 0, 100, "Bite", true, 1.2f, 0, "", false, 0, 100);
+    struct Case {
+        const char* what;
+        V3D velocity;
+        const char* expect;
+    } cases[] = {
+        {"settling onto its height", V3D(0, 0.1f, 0), "Bite"},
+        {"a drift just below the limit", V3D(0.6f, 0, -0.7f), "Bite"},
+        {"walking", V3D(0, 0, -50), "Relax"},
+        {"at the limit", V3D(0, 0, 1), "Relax"},
+    };
+    for (const Case& c : cases) {
+        guard->GetActCtrl()->PlayAction("Relax", true, 0.0f);
+        ASSERT_STREQ(Running(guard), "Relax");
+        guard->SetVelocity(c.velocity);
+        auto* act = Adopt(new cAICharDoActionEnt(guard, parent, p));
+        ASSERT_TRUE(act->OnActivate());
+        act->PeriodicTick();
+        EXPECT_STREQ(Running(guard), c.expect) << c.what;
+        parent->RemoveSubComp(act);
+    }
+}
+
 TEST_F(AICharStChaseTest, ChaseAndActRecordsCompareSplitAndRefuse) {
     Guard();
     stChaseDoActionParams p;

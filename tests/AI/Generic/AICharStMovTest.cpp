@@ -7,6 +7,7 @@
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "AITestUtil.h"
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
@@ -529,6 +530,43 @@ TEST_F(AICharStMovTest, PassClearanceIsTheLargerOfTheTwoRules) {
     const float own = AIEntitySize(guard), r1 = AIBodyOf(guard).radius, r2 = AIBodyOf(other).radius;
     const float expected = std::fmax(1.1f * (own + r2), r1 + r2 + 0.1f * (own + r2));
     EXPECT_FLOAT_EQ(mov->GetPassClearance(other), expected);
+}
+
+// A flat floor at height 0 with a wall across the way at g_wallZ: vertical
+// probes stop on the floor, other lines at the wall; a sphere is stopped by
+// the wall and touches the floor once its lowest point reaches it.
+float g_wallZ = FLT_MAX;
+bool FloorAndWallLine(const V3D& start, const V3D& end, V3D* point, sWorldLineHit*, unsigned) {
+    *point = end;
+    if (start.x == end.x && start.z == end.z) {
+        if (start.y >= 0.0f && end.y <= 0.0f) {
+            *point = V3D(start.x, 0.0f, start.z);
+            return true;
+        }
+        return false;
+    }
+    return std::fmax(start.z, end.z) >= g_wallZ;
+}
+bool FloorAndWallSphere(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned, sSphereBoxCache*) {
+    *contact = to;
+    return std::fmin(from.y, to.y) - radius <= 0.0f || std::fmax(from.z, to.z) + radius >= g_wallZ;
+}
+
+TEST_F(AICharStMovTest, TheBackStepTestStandsTheBodyOnTheFloorAndMeetsAWall) {
+    Mover(0, 0, 0, false);
+    SetWorldLine3DTestHook(&FloorAndWallLine);
+    WorldShapeQueryHooks hooks;
+    hooks.sphereTest = &FloorAndWallSphere;
+    SetWorldShapeQueryHooks(hooks);
+    g_wallZ = FLT_MAX;
+    // The body's sphere rests on the floor instead of sinking into it, so
+    // open floor behind leaves room for a step back.
+    EXPECT_TRUE(mov->CanMoveBodyBetween(V3D(0, 0, 0), V3D(0, 0, 100)));
+    g_wallZ = 120.0f;
+    EXPECT_FALSE(mov->CanMoveBodyBetween(V3D(0, 0, 0), V3D(0, 0, 100)));
+    SetWorldLine3DTestHook(nullptr);
+    SetWorldShapeQueryHooks(WorldShapeQueryHooks());
+    g_wallZ = FLT_MAX;
 }
 
 } // namespace

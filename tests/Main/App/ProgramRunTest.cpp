@@ -4234,7 +4234,8 @@ TEST_F(ProgramRun, ArenaZombiesRiseAndTheReaperAttacks) {
 
 // The later content in the arena: two later ghouls feed at their spots until
 // Kestrel's blow ends the meal in berserker mode, then vomit; the reaper is
-// the later content's, in colour.
+// the later content's: it attacks in its turns, counters Kestrel pressing it
+// and later fights in colour.
 TEST_F(ProgramRun, ArenaLaterGhoulsFeedTurnBerserkerAndVomit) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaDLC\", \"1\") "
                              "Game.CreateSaveVar(\"ArenaFight\", \"GhoulDLC,GhoulDLC,Reaper\")]]) "
@@ -4249,7 +4250,6 @@ TEST_F(ProgramRun, ArenaLaterGhoulsFeedTurnBerserkerAndVomit) {
         "Arena: hungerpoint ArenaHungerDLC01 at ",
         "Arena: GhoulDLC01 (GhoulDLC) enters, life 400\n",
         "Arena: Reaper01 (Reaper) enters, life 100\n",
-        "Arena: Reaper01 fights in colour 1\n",
         "plays EatCorpse\n",
         "Arena: Kestrel strikes GhoulDLC0",
         "Arena hook: GhoulDLC.OnEnterBerserker(GhoulDLC0",
@@ -4262,6 +4262,14 @@ TEST_F(ProgramRun, ArenaLaterGhoulsFeedTurnBerserkerAndVomit) {
         ASSERT_NE(at, std::string::npos) << l << r.log;
         last = at;
     }
+    // The script's switch to the later content is taken: a refused one
+    // leaves the arena the first reaper.
+    EXPECT_EQ(At(r, "'PlayingDLC' global variable must be"), std::string::npos) << r.log;
+    const size_t pressed = At(r, "Arena: Kestrel presses Reaper01\n");
+    ASSERT_NE(pressed, std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Arena: Reaper01 plays Attack\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: Reaper01 plays Attackb\n", pressed), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Arena: Reaper01 fights in colour 1\n"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "is not built"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
