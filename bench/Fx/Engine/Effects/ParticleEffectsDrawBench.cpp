@@ -52,7 +52,7 @@ const char* const kSystem =
     "<ParticleSystem VisibilityBounding=\"False\">\n"
     " <ParticleBatch Active=\"True\">\n"
     "  <ParticleRender Type=\"PARTICLE_RENDER_POINT\" Active=\"True\" Pass=\"PARTICLE_PASS_MODELS\" "
-    "DiffuseMap=\"FX/Fire/fire.tga\" ZWrite=\"False\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+    "DiffuseMap=\"FX/Fire/fire.alpha.tga\" ZWrite=\"False\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
     "PointMode=\"PARTICLE_POINTMODE_QUAD\"/>\n"
     "  <ParticleEmitter Type=\"PARTICLE_EMITTER_DYNAMIC\" Active=\"True\" BirthRate=\"100000\" BirthMax=\"0\" "
     "ParticleLimit=\"32\" UpdateMotion=\"False\">\n"
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
         return 1;
     const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
     const std::string copy = "mkdir -p bmp FX/Fire FX/Bench && cp -r '" + data + "bmp/vsh' bmp/ && cp '" + data +
-                             "FX/Fire/fire.tga' FX/Fire/";
+                             "FX/Fire/fire.alpha.tga' FX/Fire/";
     if (std::system(copy.c_str()) != 0)
         return 1;
     {
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
     GetParticleVars().ps_checkvisibility = 0;
     GetParticleVars().ps_cb = 1;
     RegisterEffectTypes();
-    if (!ParticleSystem_Init() || !ParticleSystem_InitRender() || !g_direct.Start("FX/Fire/fire.tga"))
+    if (!ParticleSystem_Init() || !ParticleSystem_InitRender() || !g_direct.Start("FX/Fire/fire.alpha.tga"))
         return 1;
     g_fx = CEffectSystem::CreateInstance();
     g_fx->Reset();

@@ -68,7 +68,7 @@ TEST_F(ParticleEffectGL, APlacedFireShowsAroundItsPointAndDeActivateClearsIt) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
     const std::string copy = "mkdir -p FX/Fire && cp '" + SourceData() + "FX/Fire/Fire.ps.xml' '" + SourceData() +
-                             "FX/Fire/fire.tga' FX/Fire/";
+                             "FX/Fire/fire.alpha.tga' FX/Fire/";
     ASSERT_EQ(std::system(copy.c_str()), 0);
     MountGamePacks("", "");
     XML::FlushXmlFileCache();
