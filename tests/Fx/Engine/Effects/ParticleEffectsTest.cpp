@@ -12,6 +12,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
+#include "Global/Sched/SchedFunctorManager.h"
 #include "AI/Specific/ArchfiendRing.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -65,6 +66,8 @@ protected:
     void TearDown() override {
         CEffectSystem::DestroyInstance();
         ParticleSystem_CleanUp();
+        // The rings schedule their steps.
+        CSchedFunctorManager::DestroyInstance();
     }
     template <class T> T* Start(const char* key, const char* name, const char* params = nullptr) {
         EXPECT_TRUE(fx->BeginEffect(key, name, params)) << key;
