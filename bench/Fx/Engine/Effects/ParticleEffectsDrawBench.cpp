@@ -19,10 +19,8 @@
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
+#include "OffscreenDevice.h"
 #include "RatioReporter.h"
-#include "platform/d3d9/Direct3D.h"
-#include "platform/d3d9/GLDevice.h"
-#include "DataCopy.h"
 
 #include <EGL/egl.h>
 #include <GL/glcorearb.h>
@@ -64,7 +62,6 @@ const char* const kSystem =
     " </ParticleBatch>\n"
     "</ParticleSystem>\n";
 
-IDirect3DDevice9* g_device = nullptr;
 CEffectSystem* g_fx = nullptr;
 
 void Quiet(DebugChannel, const char*, void*) {}
@@ -242,26 +239,6 @@ void BM_DirectVertexBufferDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectVertexBufferDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
 
-bool MakeDevice() {
-    IDirect3D9* d3d = nullptr;
-    if (!InstallGLBackend(nullptr) || Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d) != D3D_OK || !d3d)
-        return false;
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = 1280;
-    pp.BackBufferHeight = 720;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device) != 0)
-        return false;
-    std::printf("device: %s\n", GLContextDescription());
-    SetShaderDevice(g_device);
-    g_pRenderStateCache = new CRenderStateCache(g_device);
-    g_pRenderStateCache->Reset(true);
-    return true;
-}
-
 // The live particles of all effects, read through the effects' own query.
 int LiveParticles() {
     int total = 0;
@@ -277,14 +254,10 @@ int LiveParticles() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = ScratchFolder();
-    char old[4096];
-    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
-        return 1;
     const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
-    const std::string copy = "mkdir -p bmp FX/Fire FX/Bench && cp -r '" + data + "bmp/vsh' bmp/ && cp '" + data +
-                             "FX/Fire/fire.alpha.tga' FX/Fire/";
-    if (std::system(copy.c_str()) != 0)
+    std::string old;
+    if (!EnterScratchWithShaders(data, &old) || !CopyInto(data + "FX/Fire/fire.alpha.tga", "FX/Fire/fire.alpha.tga") ||
+        std::system("mkdir -p FX/Bench") != 0)
         return 1;
     {
         std::ofstream out("FX/Bench/Sprites.ps.xml", std::ios::binary);
@@ -297,7 +270,7 @@ int main(int argc, char** argv) {
     LoadPackFile("NoData", nullptr);
     MountGamePacks("", "");
     XML::FlushXmlFileCache();
-    if (!MakeDevice()) {
+    if (!MakeOffscreenDevice()) {
         std::printf("no OpenGL context: nothing timed\n");
         return 0;
     }
@@ -351,7 +324,7 @@ int main(int argc, char** argv) {
     g_pRenderStateCache = nullptr;
     SetDebugSink(nullptr, nullptr);
     benchmark::Shutdown();
-    if (chdir(old) != 0)
+    if (chdir(old.c_str()) != 0)
         return 1;
     return live == kQuads ? 0 : 1;
 }
