@@ -18,12 +18,11 @@
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 #include "Global/Gvar/Gvar.h"
+#include "DirectGL.h"
 #include "Main/Debug/DebugOutput.h"
 #include "OffscreenDevice.h"
 #include "RatioReporter.h"
 
-#include <EGL/egl.h>
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -85,39 +84,9 @@ void ParticleFrame() {
 }
 
 // The direct draw: every quad's six corners in one static buffer, textured.
-struct Direct {
-    PFNGLCREATESHADERPROC createShader;
-    PFNGLSHADERSOURCEPROC shaderSource;
-    PFNGLCOMPILESHADERPROC compileShader;
-    PFNGLCREATEPROGRAMPROC createProgram;
-    PFNGLATTACHSHADERPROC attachShader;
-    PFNGLLINKPROGRAMPROC linkProgram;
-    PFNGLGETPROGRAMIVPROC getProgramiv;
-    PFNGLUSEPROGRAMPROC useProgram;
-    PFNGLGENVERTEXARRAYSPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
-    PFNGLGENBUFFERSPROC genBuffers;
-    PFNGLBINDBUFFERPROC bindBuffer;
-    PFNGLBUFFERDATAPROC bufferData;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC enableAttrib;
-    PFNGLVERTEXATTRIBPOINTERPROC attribPointer;
-    PFNGLDRAWARRAYSPROC drawArrays;
-    PFNGLGETINTEGERVPROC getIntegerv;
-    PFNGLENABLEPROC enable;
-    PFNGLDISABLEPROC disable;
-    PFNGLBLENDFUNCPROC blendFunc;
-    PFNGLFINISHPROC finish;
-    PFNGLGENTEXTURESPROC genTextures;
-    PFNGLBINDTEXTUREPROC bindTexture;
-    PFNGLACTIVETEXTUREPROC activeTexture;
-    PFNGLTEXIMAGE2DPROC texImage2D;
-    PFNGLTEXPARAMETERIPROC texParameteri;
+struct Direct : DirectGL {
     GLuint program = 0, vao = 0, buffer = 0, texture = 0;
 
-    template <class F> bool Load(F* out, const char* name) {
-        *out = reinterpret_cast<F>(eglGetProcAddress(name));
-        return *out != nullptr;
-    }
     // The fire sheet as stored: an uncompressed 32-bit TGA read as BGRA.
     bool LoadTexture(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -139,18 +108,7 @@ struct Direct {
         return true;
     }
     bool Start(const std::string& texturePath) {
-        if (!(Load(&createShader, "glCreateShader") && Load(&shaderSource, "glShaderSource") &&
-              Load(&compileShader, "glCompileShader") && Load(&createProgram, "glCreateProgram") &&
-              Load(&attachShader, "glAttachShader") && Load(&linkProgram, "glLinkProgram") &&
-              Load(&getProgramiv, "glGetProgramiv") && Load(&useProgram, "glUseProgram") &&
-              Load(&genVertexArrays, "glGenVertexArrays") && Load(&bindVertexArray, "glBindVertexArray") &&
-              Load(&genBuffers, "glGenBuffers") && Load(&bindBuffer, "glBindBuffer") &&
-              Load(&bufferData, "glBufferData") && Load(&enableAttrib, "glEnableVertexAttribArray") &&
-              Load(&attribPointer, "glVertexAttribPointer") && Load(&drawArrays, "glDrawArrays") &&
-              Load(&getIntegerv, "glGetIntegerv") && Load(&enable, "glEnable") && Load(&disable, "glDisable") &&
-              Load(&blendFunc, "glBlendFunc") && Load(&finish, "glFinish") && Load(&genTextures, "glGenTextures") &&
-              Load(&bindTexture, "glBindTexture") && Load(&activeTexture, "glActiveTexture") &&
-              Load(&texImage2D, "glTexImage2D") && Load(&texParameteri, "glTexParameteri")))
+        if (!LoadCalls())
             return false;
         if (!LoadTexture(texturePath))
             return false;
@@ -163,18 +121,8 @@ struct Direct {
                          "in vec2 uv;\n"
                          "out vec4 colour;\n"
                          "void main() { colour = texture(sheet, uv) * vec4(1.0, 1.0, 1.0, 0.5); }\n";
-        const GLuint v = createShader(GL_VERTEX_SHADER), f = createShader(GL_FRAGMENT_SHADER);
-        shaderSource(v, 1, &vs, nullptr);
-        shaderSource(f, 1, &fs, nullptr);
-        compileShader(v);
-        compileShader(f);
-        program = createProgram();
-        attachShader(program, v);
-        attachShader(program, f);
-        linkProgram(program);
-        GLint linked = 0;
-        getProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
+        program = LinkProgram(vs, fs);
+        if (!program)
             return false;
         std::vector<float> corners;
         for (int i = 0; i < kQuads; ++i) {

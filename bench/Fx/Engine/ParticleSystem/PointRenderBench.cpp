@@ -19,12 +19,11 @@
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Global/Gvar/Gvar.h"
+#include "DirectGL.h"
 #include "Main/Debug/DebugOutput.h"
 #include "OffscreenDevice.h"
 #include "RatioReporter.h"
 
-#include <EGL/egl.h>
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,47 +57,11 @@ void ParticleFrame() {
 }
 
 // The direct draw: one quad instanced at every particle position.
-struct Direct {
-    PFNGLCREATESHADERPROC createShader;
-    PFNGLSHADERSOURCEPROC shaderSource;
-    PFNGLCOMPILESHADERPROC compileShader;
-    PFNGLCREATEPROGRAMPROC createProgram;
-    PFNGLATTACHSHADERPROC attachShader;
-    PFNGLLINKPROGRAMPROC linkProgram;
-    PFNGLGETPROGRAMIVPROC getProgramiv;
-    PFNGLUSEPROGRAMPROC useProgram;
-    PFNGLGENVERTEXARRAYSPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
-    PFNGLGENBUFFERSPROC genBuffers;
-    PFNGLBINDBUFFERPROC bindBuffer;
-    PFNGLBUFFERDATAPROC bufferData;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC enableAttrib;
-    PFNGLVERTEXATTRIBPOINTERPROC attribPointer;
-    PFNGLVERTEXATTRIBDIVISORPROC attribDivisor;
-    PFNGLDRAWARRAYSINSTANCEDPROC drawInstanced;
-    PFNGLGETINTEGERVPROC getIntegerv;
-    PFNGLENABLEPROC enable;
-    PFNGLDISABLEPROC disable;
-    PFNGLBLENDFUNCPROC blendFunc;
-    PFNGLFINISHPROC finish;
+struct Direct : DirectGL {
     GLuint program = 0, vao = 0, buffer = 0;
 
-    template <class F> bool Load(F* out, const char* name) {
-        *out = reinterpret_cast<F>(eglGetProcAddress(name));
-        return *out != nullptr;
-    }
     bool Start() {
-        if (!(Load(&createShader, "glCreateShader") && Load(&shaderSource, "glShaderSource") &&
-              Load(&compileShader, "glCompileShader") && Load(&createProgram, "glCreateProgram") &&
-              Load(&attachShader, "glAttachShader") && Load(&linkProgram, "glLinkProgram") &&
-              Load(&getProgramiv, "glGetProgramiv") && Load(&useProgram, "glUseProgram") &&
-              Load(&genVertexArrays, "glGenVertexArrays") && Load(&bindVertexArray, "glBindVertexArray") &&
-              Load(&genBuffers, "glGenBuffers") && Load(&bindBuffer, "glBindBuffer") &&
-              Load(&bufferData, "glBufferData") && Load(&enableAttrib, "glEnableVertexAttribArray") &&
-              Load(&attribPointer, "glVertexAttribPointer") && Load(&attribDivisor, "glVertexAttribDivisor") &&
-              Load(&drawInstanced, "glDrawArraysInstanced") && Load(&getIntegerv, "glGetIntegerv") &&
-              Load(&enable, "glEnable") && Load(&disable, "glDisable") && Load(&blendFunc, "glBlendFunc") &&
-              Load(&finish, "glFinish")))
+        if (!LoadCalls())
             return false;
         const char* vs = "#version 330 core\n"
                          "layout(location = 0) in vec3 at;\n"
@@ -113,18 +76,8 @@ struct Direct {
                          "in vec2 uv;\n"
                          "out vec4 colour;\n"
                          "void main() { colour = vec4(1.0, 1.0, 1.0, 0.5) * (1.0 - length(uv - 0.5)); }\n";
-        const GLuint v = createShader(GL_VERTEX_SHADER), f = createShader(GL_FRAGMENT_SHADER);
-        shaderSource(v, 1, &vs, nullptr);
-        shaderSource(f, 1, &fs, nullptr);
-        compileShader(v);
-        compileShader(f);
-        program = createProgram();
-        attachShader(program, v);
-        attachShader(program, f);
-        linkProgram(program);
-        GLint linked = 0;
-        getProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
+        program = LinkProgram(vs, fs);
+        if (!program)
             return false;
         std::vector<float> at;
         for (int i = 0; i < kParticles; ++i) {
