@@ -5,6 +5,8 @@
 #pragma once
 
 #include "DataCopy.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "platform/d3d9/Direct3D.h"
@@ -34,6 +36,15 @@ inline IDirect3DDevice9* MakeOffscreenDevice() {
     g_pRenderStateCache = new CRenderStateCache(device);
     g_pRenderStateCache->Reset(true);
     return device;
+}
+
+// Drops the device's state, the materials and the render-state cache, once
+// the particle runtime is cleaned up.
+inline void ReleaseOffscreenDevice() {
+    ResetDeviceState();
+    GetGlobalMaterialList().DeleteAll();
+    delete g_pRenderStateCache;
+    g_pRenderStateCache = nullptr;
 }
 
 // Works in the scratch folder from here on, with bmp/vsh of the sample data

@@ -266,10 +266,7 @@ int main(int argc, char** argv) {
     ParticleSystem_CleanUp();
     XML::FlushXmlFileCache();
     UnmountPacks();
-    ResetDeviceState();
-    GetGlobalMaterialList().DeleteAll();
-    delete g_pRenderStateCache;
-    g_pRenderStateCache = nullptr;
+    ReleaseOffscreenDevice();
     SetDebugSink(nullptr, nullptr);
     benchmark::Shutdown();
     if (chdir(old.c_str()) != 0)

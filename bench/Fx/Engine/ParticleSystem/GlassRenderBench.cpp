@@ -238,10 +238,7 @@ int main(int argc, char** argv) {
     delete g_glass;
     ParticleSystem_CleanUpRender();
     ParticleSystem_CleanUp();
-    ResetDeviceState();
-    GetGlobalMaterialList().DeleteAll();
-    delete g_pRenderStateCache;
-    g_pRenderStateCache = nullptr;
+    ReleaseOffscreenDevice();
     SetDebugSink(nullptr, nullptr);
     benchmark::Shutdown();
     if (chdir(old.c_str()) != 0)

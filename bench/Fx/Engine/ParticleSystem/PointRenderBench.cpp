@@ -197,10 +197,7 @@ int main(int argc, char** argv) {
     delete system;
     ParticleSystem_CleanUpRender();
     ParticleSystem_CleanUp();
-    ResetDeviceState();
-    GetGlobalMaterialList().DeleteAll();
-    delete g_pRenderStateCache;
-    g_pRenderStateCache = nullptr;
+    ReleaseOffscreenDevice();
     SetDebugSink(nullptr, nullptr);
     benchmark::Shutdown();
     if (chdir(old.c_str()) != 0)
