@@ -24,6 +24,7 @@
 #include "Global/Math/VectorInline.h"
 #include "Main/Debug/DebugOutput.h"
 #include "OffscreenDevice.h"
+#include "ParticleBufferFrame.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -53,17 +54,6 @@ struct PlainShard {
 std::vector<PlainShard> g_plain;
 
 void Quiet(DebugChannel, const char*, void*) {}
-
-void BeginFrame() {
-    g_pRenderStateCache->BeginScene();
-    ParticleRender_BeginFrame();
-}
-
-void EndFrame() {
-    ParticleRender_EndFrame();
-    g_pRenderStateCache->EndScene();
-    g_pRenderStateCache->WaitForGpu();
-}
 
 void GlassFrame() {
     BeginFrame();
@@ -190,11 +180,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     RenderCore_RestoreDeviceObjects();
-    // The camera 20 units back, looking along +Z.
-    M4D view, projection;
-    view.SetTranslation(V3D(0, 0, 20));
-    projection.SetPerspective(1.0f, 1280.0f / 720.0f, 0.1f, 1000.0f);
-    SetCameraMatrices(view, projection);
+    SetBackedOffCamera();
     GetParticleVars().ps_checkvisibility = 0;
     GetParticleVars().ps_cb = 0;
     if (!ParticleSystem_Init() || !ParticleSystem_InitRender())
