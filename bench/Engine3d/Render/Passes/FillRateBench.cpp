@@ -14,10 +14,8 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "OffscreenDevice.h"
 #include "RatioReporter.h"
-#include "platform/d3d9/Direct3D.h"
-#include "platform/d3d9/GLDevice.h"
-#include "DataCopy.h"
 
 #include <GL/glcorearb.h>
 
@@ -213,35 +211,11 @@ double Rate(int f, const double* seconds) {
     return time > 0 ? pixels / time / 1e6 : 0;
 }
 
-bool MakeDevice() {
-    IDirect3D9* d3d = nullptr;
-    if (!InstallGLBackend(nullptr) || Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d) != D3D_OK || !d3d)
-        return false;
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = 1280;
-    pp.BackBufferHeight = 720;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device) != 0)
-        return false;
-    std::printf("device: %s\n", GLContextDescription());
-    SetShaderDevice(g_device);
-    g_pRenderStateCache = new CRenderStateCache(g_device);
-    g_pRenderStateCache->Reset(true);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = ScratchFolder();
-    char old[4096];
-    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
-        return 1;
-    std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
-    if (std::system(copy.c_str()) != 0)
+    std::string old;
+    if (!EnterScratchWithShaders(std::string(ENGINE_SOURCE_DIR) + "/data/", &old))
         return 1;
     LoadPackFile("NoData", nullptr);
     InstallRenderPasses();
@@ -250,7 +224,8 @@ int main(int argc, char** argv) {
     v.RT_BenchmarkValue = 1;
     v.RT_BenchmarkCount = kCount;
     benchmark::Initialize(&argc, argv);
-    if (!MakeDevice()) {
+    g_device = MakeOffscreenDevice();
+    if (!g_device) {
         std::printf("no OpenGL context through EGL; nothing measured\n");
         return 0;
     }
@@ -296,7 +271,7 @@ int main(int argc, char** argv) {
     if (effect > 0 && direct > 0)
         std::printf("the effect's measurement at %.2f x the direct rate (target >= 0.9) %s\n", direct / effect,
                     direct / effect >= 0.9 ? "ok" : "MISSED");
-    if (chdir(old) != 0)
+    if (chdir(old.c_str()) != 0)
         return 1;
     return 0;
 }

@@ -18,14 +18,11 @@
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 #include "Global/Gvar/Gvar.h"
+#include "DirectGL.h"
 #include "Main/Debug/DebugOutput.h"
+#include "OffscreenDevice.h"
 #include "RatioReporter.h"
-#include "platform/d3d9/Direct3D.h"
-#include "platform/d3d9/GLDevice.h"
-#include "DataCopy.h"
 
-#include <EGL/egl.h>
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -64,7 +61,6 @@ const char* const kSystem =
     " </ParticleBatch>\n"
     "</ParticleSystem>\n";
 
-IDirect3DDevice9* g_device = nullptr;
 CEffectSystem* g_fx = nullptr;
 
 void Quiet(DebugChannel, const char*, void*) {}
@@ -88,39 +84,9 @@ void ParticleFrame() {
 }
 
 // The direct draw: every quad's six corners in one static buffer, textured.
-struct Direct {
-    PFNGLCREATESHADERPROC createShader;
-    PFNGLSHADERSOURCEPROC shaderSource;
-    PFNGLCOMPILESHADERPROC compileShader;
-    PFNGLCREATEPROGRAMPROC createProgram;
-    PFNGLATTACHSHADERPROC attachShader;
-    PFNGLLINKPROGRAMPROC linkProgram;
-    PFNGLGETPROGRAMIVPROC getProgramiv;
-    PFNGLUSEPROGRAMPROC useProgram;
-    PFNGLGENVERTEXARRAYSPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
-    PFNGLGENBUFFERSPROC genBuffers;
-    PFNGLBINDBUFFERPROC bindBuffer;
-    PFNGLBUFFERDATAPROC bufferData;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC enableAttrib;
-    PFNGLVERTEXATTRIBPOINTERPROC attribPointer;
-    PFNGLDRAWARRAYSPROC drawArrays;
-    PFNGLGETINTEGERVPROC getIntegerv;
-    PFNGLENABLEPROC enable;
-    PFNGLDISABLEPROC disable;
-    PFNGLBLENDFUNCPROC blendFunc;
-    PFNGLFINISHPROC finish;
-    PFNGLGENTEXTURESPROC genTextures;
-    PFNGLBINDTEXTUREPROC bindTexture;
-    PFNGLACTIVETEXTUREPROC activeTexture;
-    PFNGLTEXIMAGE2DPROC texImage2D;
-    PFNGLTEXPARAMETERIPROC texParameteri;
+struct Direct : DirectGL {
     GLuint program = 0, vao = 0, buffer = 0, texture = 0;
 
-    template <class F> bool Load(F* out, const char* name) {
-        *out = reinterpret_cast<F>(eglGetProcAddress(name));
-        return *out != nullptr;
-    }
     // The fire sheet as stored: an uncompressed 32-bit TGA read as BGRA.
     bool LoadTexture(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -142,18 +108,7 @@ struct Direct {
         return true;
     }
     bool Start(const std::string& texturePath) {
-        if (!(Load(&createShader, "glCreateShader") && Load(&shaderSource, "glShaderSource") &&
-              Load(&compileShader, "glCompileShader") && Load(&createProgram, "glCreateProgram") &&
-              Load(&attachShader, "glAttachShader") && Load(&linkProgram, "glLinkProgram") &&
-              Load(&getProgramiv, "glGetProgramiv") && Load(&useProgram, "glUseProgram") &&
-              Load(&genVertexArrays, "glGenVertexArrays") && Load(&bindVertexArray, "glBindVertexArray") &&
-              Load(&genBuffers, "glGenBuffers") && Load(&bindBuffer, "glBindBuffer") &&
-              Load(&bufferData, "glBufferData") && Load(&enableAttrib, "glEnableVertexAttribArray") &&
-              Load(&attribPointer, "glVertexAttribPointer") && Load(&drawArrays, "glDrawArrays") &&
-              Load(&getIntegerv, "glGetIntegerv") && Load(&enable, "glEnable") && Load(&disable, "glDisable") &&
-              Load(&blendFunc, "glBlendFunc") && Load(&finish, "glFinish") && Load(&genTextures, "glGenTextures") &&
-              Load(&bindTexture, "glBindTexture") && Load(&activeTexture, "glActiveTexture") &&
-              Load(&texImage2D, "glTexImage2D") && Load(&texParameteri, "glTexParameteri")))
+        if (!LoadCalls())
             return false;
         if (!LoadTexture(texturePath))
             return false;
@@ -166,18 +121,8 @@ struct Direct {
                          "in vec2 uv;\n"
                          "out vec4 colour;\n"
                          "void main() { colour = texture(sheet, uv) * vec4(1.0, 1.0, 1.0, 0.5); }\n";
-        const GLuint v = createShader(GL_VERTEX_SHADER), f = createShader(GL_FRAGMENT_SHADER);
-        shaderSource(v, 1, &vs, nullptr);
-        shaderSource(f, 1, &fs, nullptr);
-        compileShader(v);
-        compileShader(f);
-        program = createProgram();
-        attachShader(program, v);
-        attachShader(program, f);
-        linkProgram(program);
-        GLint linked = 0;
-        getProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
+        program = LinkProgram(vs, fs);
+        if (!program)
             return false;
         std::vector<float> corners;
         for (int i = 0; i < kQuads; ++i) {
@@ -242,26 +187,6 @@ void BM_DirectVertexBufferDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectVertexBufferDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
 
-bool MakeDevice() {
-    IDirect3D9* d3d = nullptr;
-    if (!InstallGLBackend(nullptr) || Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d) != D3D_OK || !d3d)
-        return false;
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = 1280;
-    pp.BackBufferHeight = 720;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device) != 0)
-        return false;
-    std::printf("device: %s\n", GLContextDescription());
-    SetShaderDevice(g_device);
-    g_pRenderStateCache = new CRenderStateCache(g_device);
-    g_pRenderStateCache->Reset(true);
-    return true;
-}
-
 // The live particles of all effects, read through the effects' own query.
 int LiveParticles() {
     int total = 0;
@@ -277,14 +202,10 @@ int LiveParticles() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = ScratchFolder();
-    char old[4096];
-    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
-        return 1;
     const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
-    const std::string copy = "mkdir -p bmp FX/Fire FX/Bench && cp -r '" + data + "bmp/vsh' bmp/ && cp '" + data +
-                             "FX/Fire/fire.alpha.tga' FX/Fire/";
-    if (std::system(copy.c_str()) != 0)
+    std::string old;
+    if (!EnterScratchWithShaders(data, &old) || !CopyInto(data + "FX/Fire/fire.alpha.tga", "FX/Fire/fire.alpha.tga") ||
+        std::system("mkdir -p FX/Bench") != 0)
         return 1;
     {
         std::ofstream out("FX/Bench/Sprites.ps.xml", std::ios::binary);
@@ -297,7 +218,7 @@ int main(int argc, char** argv) {
     LoadPackFile("NoData", nullptr);
     MountGamePacks("", "");
     XML::FlushXmlFileCache();
-    if (!MakeDevice()) {
+    if (!MakeOffscreenDevice()) {
         std::printf("no OpenGL context: nothing timed\n");
         return 0;
     }
@@ -345,13 +266,10 @@ int main(int argc, char** argv) {
     ParticleSystem_CleanUp();
     XML::FlushXmlFileCache();
     UnmountPacks();
-    ResetDeviceState();
-    GetGlobalMaterialList().DeleteAll();
-    delete g_pRenderStateCache;
-    g_pRenderStateCache = nullptr;
+    ReleaseOffscreenDevice();
     SetDebugSink(nullptr, nullptr);
     benchmark::Shutdown();
-    if (chdir(old) != 0)
+    if (chdir(old.c_str()) != 0)
         return 1;
     return live == kQuads ? 0 : 1;
 }

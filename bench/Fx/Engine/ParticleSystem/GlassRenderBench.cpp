@@ -23,10 +23,9 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/VectorInline.h"
 #include "Main/Debug/DebugOutput.h"
+#include "OffscreenDevice.h"
+#include "ParticleBufferFrame.h"
 #include "RatioReporter.h"
-#include "platform/d3d9/Direct3D.h"
-#include "platform/d3d9/GLDevice.h"
-#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +40,6 @@ namespace {
 constexpr int kShards = 1000;
 constexpr float kThickness = 0.05f;
 
-IDirect3DDevice9* g_device = nullptr;
 PS::PtrList g_list;
 std::vector<PS::CParticle*> g_made;
 PS::CParticleRenderGlass* g_glass = nullptr;
@@ -56,17 +54,6 @@ struct PlainShard {
 std::vector<PlainShard> g_plain;
 
 void Quiet(DebugChannel, const char*, void*) {}
-
-void BeginFrame() {
-    g_pRenderStateCache->BeginScene();
-    ParticleRender_BeginFrame();
-}
-
-void EndFrame() {
-    ParticleRender_EndFrame();
-    g_pRenderStateCache->EndScene();
-    g_pRenderStateCache->WaitForGpu();
-}
 
 void GlassFrame() {
     BeginFrame();
@@ -135,26 +122,6 @@ void BM_PlainShardLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainShardLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
 
-bool MakeDevice() {
-    IDirect3D9* d3d = nullptr;
-    if (!InstallGLBackend(nullptr) || Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d) != D3D_OK || !d3d)
-        return false;
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = 1280;
-    pp.BackBufferHeight = 720;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device) != 0)
-        return false;
-    std::printf("device: %s\n", GLContextDescription());
-    SetShaderDevice(g_device);
-    g_pRenderStateCache = new CRenderStateCache(g_device);
-    g_pRenderStateCache->Reset(true);
-    return true;
-}
-
 // A shard of four corners around (x, y, 0), tilted so its rims show, and
 // the plain loop's copy of what the renderer works out from it.
 bool AddShard(float x, float y, int i) {
@@ -201,27 +168,19 @@ bool AddShard(float x, float y, int i) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = ScratchFolder();
-    char old[4096];
-    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
-        return 1;
     const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
-    const std::string copy = "mkdir -p bmp && cp -r '" + data + "bmp/vsh' bmp/";
-    if (std::system(copy.c_str()) != 0)
+    std::string old;
+    if (!EnterScratchWithShaders(data, &old))
         return 1;
     SetDebugSink(Quiet, nullptr);
     BuildGvarIndex();
     LoadPackFile("NoData", nullptr);
-    if (!MakeDevice()) {
+    if (!MakeOffscreenDevice()) {
         std::printf("no OpenGL context: nothing timed\n");
         return 0;
     }
     RenderCore_RestoreDeviceObjects();
-    // The camera 20 units back, looking along +Z.
-    M4D view, projection;
-    view.SetTranslation(V3D(0, 0, 20));
-    projection.SetPerspective(1.0f, 1280.0f / 720.0f, 0.1f, 1000.0f);
-    SetCameraMatrices(view, projection);
+    SetBackedOffCamera();
     GetParticleVars().ps_checkvisibility = 0;
     GetParticleVars().ps_cb = 0;
     if (!ParticleSystem_Init() || !ParticleSystem_InitRender())
@@ -265,13 +224,10 @@ int main(int argc, char** argv) {
     delete g_glass;
     ParticleSystem_CleanUpRender();
     ParticleSystem_CleanUp();
-    ResetDeviceState();
-    GetGlobalMaterialList().DeleteAll();
-    delete g_pRenderStateCache;
-    g_pRenderStateCache = nullptr;
+    ReleaseOffscreenDevice();
     SetDebugSink(nullptr, nullptr);
     benchmark::Shutdown();
-    if (chdir(old) != 0)
+    if (chdir(old.c_str()) != 0)
         return 1;
     return 0;
 }

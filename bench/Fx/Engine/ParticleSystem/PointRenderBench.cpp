@@ -19,14 +19,11 @@
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Global/Gvar/Gvar.h"
+#include "DirectGL.h"
 #include "Main/Debug/DebugOutput.h"
+#include "OffscreenDevice.h"
 #include "RatioReporter.h"
-#include "platform/d3d9/Direct3D.h"
-#include "platform/d3d9/GLDevice.h"
-#include "DataCopy.h"
 
-#include <EGL/egl.h>
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,8 +37,6 @@ namespace {
 constexpr int kParticles = 10000;
 constexpr int kColumns = 100;
 constexpr float kHalf = 0.008f;
-
-IDirect3DDevice9* g_device = nullptr;
 
 void Quiet(DebugChannel, const char*, void*) {}
 
@@ -62,47 +57,11 @@ void ParticleFrame() {
 }
 
 // The direct draw: one quad instanced at every particle position.
-struct Direct {
-    PFNGLCREATESHADERPROC createShader;
-    PFNGLSHADERSOURCEPROC shaderSource;
-    PFNGLCOMPILESHADERPROC compileShader;
-    PFNGLCREATEPROGRAMPROC createProgram;
-    PFNGLATTACHSHADERPROC attachShader;
-    PFNGLLINKPROGRAMPROC linkProgram;
-    PFNGLGETPROGRAMIVPROC getProgramiv;
-    PFNGLUSEPROGRAMPROC useProgram;
-    PFNGLGENVERTEXARRAYSPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
-    PFNGLGENBUFFERSPROC genBuffers;
-    PFNGLBINDBUFFERPROC bindBuffer;
-    PFNGLBUFFERDATAPROC bufferData;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC enableAttrib;
-    PFNGLVERTEXATTRIBPOINTERPROC attribPointer;
-    PFNGLVERTEXATTRIBDIVISORPROC attribDivisor;
-    PFNGLDRAWARRAYSINSTANCEDPROC drawInstanced;
-    PFNGLGETINTEGERVPROC getIntegerv;
-    PFNGLENABLEPROC enable;
-    PFNGLDISABLEPROC disable;
-    PFNGLBLENDFUNCPROC blendFunc;
-    PFNGLFINISHPROC finish;
+struct Direct : DirectGL {
     GLuint program = 0, vao = 0, buffer = 0;
 
-    template <class F> bool Load(F* out, const char* name) {
-        *out = reinterpret_cast<F>(eglGetProcAddress(name));
-        return *out != nullptr;
-    }
     bool Start() {
-        if (!(Load(&createShader, "glCreateShader") && Load(&shaderSource, "glShaderSource") &&
-              Load(&compileShader, "glCompileShader") && Load(&createProgram, "glCreateProgram") &&
-              Load(&attachShader, "glAttachShader") && Load(&linkProgram, "glLinkProgram") &&
-              Load(&getProgramiv, "glGetProgramiv") && Load(&useProgram, "glUseProgram") &&
-              Load(&genVertexArrays, "glGenVertexArrays") && Load(&bindVertexArray, "glBindVertexArray") &&
-              Load(&genBuffers, "glGenBuffers") && Load(&bindBuffer, "glBindBuffer") &&
-              Load(&bufferData, "glBufferData") && Load(&enableAttrib, "glEnableVertexAttribArray") &&
-              Load(&attribPointer, "glVertexAttribPointer") && Load(&attribDivisor, "glVertexAttribDivisor") &&
-              Load(&drawInstanced, "glDrawArraysInstanced") && Load(&getIntegerv, "glGetIntegerv") &&
-              Load(&enable, "glEnable") && Load(&disable, "glDisable") && Load(&blendFunc, "glBlendFunc") &&
-              Load(&finish, "glFinish")))
+        if (!LoadCalls())
             return false;
         const char* vs = "#version 330 core\n"
                          "layout(location = 0) in vec3 at;\n"
@@ -117,18 +76,8 @@ struct Direct {
                          "in vec2 uv;\n"
                          "out vec4 colour;\n"
                          "void main() { colour = vec4(1.0, 1.0, 1.0, 0.5) * (1.0 - length(uv - 0.5)); }\n";
-        const GLuint v = createShader(GL_VERTEX_SHADER), f = createShader(GL_FRAGMENT_SHADER);
-        shaderSource(v, 1, &vs, nullptr);
-        shaderSource(f, 1, &fs, nullptr);
-        compileShader(v);
-        compileShader(f);
-        program = createProgram();
-        attachShader(program, v);
-        attachShader(program, f);
-        linkProgram(program);
-        GLint linked = 0;
-        getProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
+        program = LinkProgram(vs, fs);
+        if (!program)
             return false;
         std::vector<float> at;
         for (int i = 0; i < kParticles; ++i) {
@@ -185,41 +134,17 @@ void BM_DirectInstancedDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectInstancedDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
 
-bool MakeDevice() {
-    IDirect3D9* d3d = nullptr;
-    if (!InstallGLBackend(nullptr) || Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d) != D3D_OK || !d3d)
-        return false;
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = 1280;
-    pp.BackBufferHeight = 720;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device) != 0)
-        return false;
-    std::printf("device: %s\n", GLContextDescription());
-    SetShaderDevice(g_device);
-    g_pRenderStateCache = new CRenderStateCache(g_device);
-    g_pRenderStateCache->Reset(true);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = ScratchFolder();
-    char old[4096];
-    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
-        return 1;
     const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
-    const std::string copy = "mkdir -p bmp && cp -r '" + data + "bmp/vsh' bmp/";
-    if (std::system(copy.c_str()) != 0)
+    std::string old;
+    if (!EnterScratchWithShaders(data, &old))
         return 1;
     SetDebugSink(Quiet, nullptr);
     BuildGvarIndex();
     LoadPackFile("NoData", nullptr);
-    if (!MakeDevice()) {
+    if (!MakeOffscreenDevice()) {
         std::printf("no OpenGL context: nothing timed\n");
         return 0;
     }
@@ -272,13 +197,10 @@ int main(int argc, char** argv) {
     delete system;
     ParticleSystem_CleanUpRender();
     ParticleSystem_CleanUp();
-    ResetDeviceState();
-    GetGlobalMaterialList().DeleteAll();
-    delete g_pRenderStateCache;
-    g_pRenderStateCache = nullptr;
+    ReleaseOffscreenDevice();
     SetDebugSink(nullptr, nullptr);
     benchmark::Shutdown();
-    if (chdir(old) != 0)
+    if (chdir(old.c_str()) != 0)
         return 1;
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectTypes.h"
+#include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 #include "Main/Debug/DebugOutput.h"
@@ -37,6 +38,26 @@ struct EffectsGLTest : RenderCoreTest {
         fx = CEffectSystem::CreateInstance();
         fx->Reset();
         return ParticleSystem_InitRender();
+    }
+    // One frame of dt: the effects stepped, then the model pass of the
+    // particles drawn over black under an identity camera and presented.
+    void Frame(float dt) {
+        fx->UpdateAll(dt);
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        SetCameraMatrices(M4D(), M4D());
+        SetWorldIdentity();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+        cache->SetCullMode(1);
+        ParticleSystem_SetFrameTime(dt);
+        ParticleSystem_BeginFrame();
+        ParticleSystem_SyncUpdate();
+        ParticleSystem_WaitWorker();
+        ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
+        ParticleSystem_EndFrame();
+        cache->EndScene();
+        device->Present();
     }
     // What a test made between the effect system's end and the particles'.
     virtual void ReleaseScene() {}

@@ -44,24 +44,6 @@ struct LineGL : EffectsGLTest {
         SetWorld(nullptr);
         ClearMemoryModels();
     }
-    void Frame(float dt) {
-        fx->UpdateAll(dt);
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
-        SetCameraMatrices(M4D(), M4D());
-        SetWorldIdentity();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
-        cache->SetCullMode(1);
-        ParticleSystem_SetFrameTime(dt);
-        ParticleSystem_BeginFrame();
-        ParticleSystem_SyncUpdate();
-        ParticleSystem_WaitWorker();
-        ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
-        ParticleSystem_EndFrame();
-        cache->EndScene();
-        device->Present();
-    }
     uint32_t Pixel(int x, int y) {
         const uint32_t* pixels = nullptr;
         uint32_t w = 0, h = 0;

@@ -2,80 +2,21 @@
 // OpenGL (EGL surfaceless) under a fixed camera: the sample links laid along
 // a straight whip cover the pixels along its projected line and none beyond
 // its end. Skipped where no OpenGL context starts.
-#include "Engine3d/Render/RenderDataKit.h"
+#include "EngineFrameGLFixture.h"
 
-#include "Engine3d/Engine/Engine3D.h"
-#include "Engine3d/Engine/LoadingScreens.h"
-#include "Engine3d/Engine/MaterialTextureWiring.h"
-#include "Engine3d/Engine/ModelCamera.h"
-#include "Engine3d/Engine/ModelManager.h"
-#include "Engine3d/Engine/ModeloHandle.h"
-#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Camara.h"
-#include "Engine3d/Engine/tools/M3DWriter.h"
-#include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Render/Material.h"
-#include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectBase.h"
 #include "Fx/Engine/Effects/EffectWhip.h"
-#include "platform/d3d9/Direct3D.h"
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace whipchain_gl {
 
-// An empty level: one tiny node far below the view, so the frame draws the chain alone.
-m3dw::Scene EmptyLevel() {
-    m3dw::Scene s;
-    s.sceneName = "chainlevel.max";
-    m3dw::Material grey;
-    grey.name = "Plaster";
-    m3dw::Map g;
-    g.bitmap = "rgb_grey.tga";
-    grey.maps.push_back(g);
-    s.materials = {grey};
-    m3dw::Object o;
-    o.name = "speck";
-    o.kind = "Geometria";
-    o.mesh.material = 0;
-    o.mesh.vertices = {{0, 0, -5000}, {1, 0, -5000}, {1, 1, -5000}};
-    o.mesh.faces = {{0, 1, 2, 0}};
-    o.mesh.uvs = {{0, 0}, {1, 0}, {1, 1}};
-    o.mesh.uvFaces = {{0, 1, 2}};
-    s.objects.push_back(o);
-    return s;
-}
-
-class WhipChainGL : public RenderDataTest {
+class WhipChainGL : public EngineFrameGLTest {
 protected:
-    void SetUp() override {
-        RenderDataTest::SetUp();
-        const std::string data = std::string(EFFECTS_TEST_DATA_DIR);
-        ASSERT_EQ(std::system(("mkdir -p Levels/Chain/Map Models/FX && cp -r '" + data + "bmp' . && cp -r '" + data +
-                               "Models/FX/Chain' Models/FX/")
-                                  .c_str()),
-                  0);
-        ASSERT_TRUE(m3dw::WriteFile(EmptyLevel(), m3dw::Options(), "Levels/Chain/Map/Map3D.m3d"));
-        InstallMaterialTextureHooks();
-    }
-    void TearDown() override {
-        SetMaterialTextureHooks(MaterialTextureHooks());
-        SetActiveCamera(nullptr);
-        SetActiveCameraWorldHook(nullptr);
-        setenv("DUSKMIRE_RENDER", "recording", 1);
-        RenderDataTest::TearDown();
-    }
-    std::vector<uint32_t> Frame(uint32_t* w, uint32_t* h) {
-        GetRenderVars().R_DrawFrame = 1;
-        RenderEngineFrame();
-        const uint32_t* pixels = nullptr;
-        std::vector<uint32_t> out;
-        if (GetMotorApp()->GetDevice()->GetPresentedFrame(w, h, &pixels) && pixels)
-            out.assign(pixels, pixels + size_t(*w) * *h);
-        return out;
-    }
+    WhipChainGL() : EngineFrameGLTest("Chain", "Chain", "chainlevel.max") {}
     bool Project(const V3D& point, uint32_t w, uint32_t h, float* x, float* y) {
         CCamara* c = camera.GetCamera();
         M4D view, projection, vp;
@@ -91,25 +32,12 @@ protected:
         *y = (0.5f - cy / cw * 0.5f) * float(h);
         return true;
     }
-    CModelCamera camera;
 };
 
 TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
-    setenv("DUSKMIRE_RENDER", "gl", 1);
-    GetRenderVars().FullScreen = 0;
-    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
-        CloseEngine3D();
+    if (!StartEngine())
         GTEST_SKIP() << "no OpenGL context";
-    }
-    GetMotorApp()->GetDevice()->SetKeepPresentedFrame(true);
-    SetMapPath("Levels/Chain");
-    ASSERT_TRUE(LevelInitEngine3D(false));
-    LoadingScreenActive() = false;
-    SetActiveCameraWorldHook(&ActiveCameraToWorld);
-    camera.position = V3D(0, 150, 500);
-    camera.target = V3D(0, 150, 0);
-    camera.angles = V3D(0.0f, 3.14159265f, 0.0f);
-    SetActiveCamera(&camera);
+    ASSERT_TRUE(EnterLevel());
     {
         Effects::CEffectPool pool;
         pool.InitText = "A";
@@ -147,9 +75,7 @@ TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
         EXPECT_EQ(lit, 0) << "beyond column " << x1;
         chain.Release();
     }
-    LevelEndEngine3D();
-    CloseEngine3D();
-    ReleaseAllModels(true); // the links' shared scenes, after the level's own
+    EndLevel();
 }
 
 } // namespace whipchain_gl
