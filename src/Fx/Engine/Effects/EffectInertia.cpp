@@ -28,21 +28,6 @@ IParticleSystem* LoadBloodSystem(const char* file, const char* type) {
     return s;
 }
 
-// "Entity#Node": the name is stored (cut) before the look-up, so a name that
-// finds nothing ends the effect at its next frame.
-bool FindEntityNode(const char* value, char* name, size_t limit, CModeloHandle** model, int* node) {
-    const char* hash = value ? std::strchr(value, '#') : nullptr;
-    if (!hash)
-        return false;
-    CopyBounded(name, limit, value, size_t(hash - value));
-    cEntity* e = FindLiveEntity(name);
-    *model = e ? e->GetModelHandle() : nullptr;
-    if (!*model)
-        return false;
-    *node = (*model)->FindNode(hash + 1);
-    return *node >= 0;
-}
-
 // The position the current player slot stands for: its player, else its view.
 V3D CurrentSlotPosition(cWorld* world) {
     const int slot = world->GetCurrentView();
@@ -131,7 +116,7 @@ bool CEffectBloodPuddle::SetParam(const char* command) {
         return true;
     CModeloHandle* model = nullptr;
     int node = -1;
-    if (!FindEntityNode(arg, entity, kNameLimit, &model, &node))
+    if (!ResolveEntityNode(arg, entity, kNameLimit, &model, &node))
         return false;
     for (CParticleEmitterHandle* h : emitters)
         if (h)
@@ -211,7 +196,7 @@ bool CEffectInertia::SetParam(const char* command) {
         return true;
     if (EffectCommandIs(command, wl, "SetNode")) {
         CModeloHandle* model = nullptr;
-        if (!FindEntityNode(arg, entity, kNameLimit, &model, &node))
+        if (!ResolveEntityNode(arg, entity, kNameLimit, &model, &node))
             return false;
         lastUpdate = 0;
         lastUpdateNode = V3D();

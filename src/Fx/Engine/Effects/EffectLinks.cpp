@@ -47,6 +47,21 @@ bool ResolveNodeRef(const char* text, NodeRef* out) {
     return out->index >= 0;
 }
 
+bool ResolveEntityNode(const char* text, char* name, size_t limit, CModeloHandle** model, int* node) {
+    *model = nullptr;
+    *node = -1;
+    const char* hash = text ? std::strchr(text, '#') : nullptr;
+    if (!hash)
+        return false;
+    CopyBounded(name, limit, text, size_t(hash - text));
+    cEntity* e = FindLiveEntity(name);
+    *model = e ? e->GetModelHandle() : nullptr;
+    if (!*model)
+        return false;
+    *node = (*model)->FindNode(hash + 1);
+    return *node >= 0;
+}
+
 bool NodeWorldMatrix(CModeloHandle* model, int node, M4D* out) {
     return model && node >= 0 && model->GetNodeMatrix(out, node, nullptr);
 }

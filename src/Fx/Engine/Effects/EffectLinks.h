@@ -29,6 +29,10 @@ struct NodeRef {
 // Splits "Entity#Node" and finds both; false when the text, the entity, its
 // model or the node is missing.
 bool ResolveNodeRef(const char* text, NodeRef* out);
+// The same with the entity's name cut at limit into name, stored before the
+// look-up: false when the '#', the entity, its model or the node is missing;
+// the model is given whenever the entity has one.
+bool ResolveEntityNode(const char* text, char* name, size_t limit, CModeloHandle** model, int* node);
 // A live entity by name: null when missing or queued for deletion.
 cEntity* FindLiveEntity(const char* name);
 bool NodeWorldMatrix(CModeloHandle* model, int node, M4D* out);

@@ -162,26 +162,18 @@ void CEffectRay::EmitPoints() {
 }
 
 bool CEffectRay::LinkTo(Link* link, const char* value, bool randomNode) {
-    const char* hash = value ? std::strchr(value, '#') : nullptr;
-    if (!hash)
+    CModeloHandle* model = nullptr;
+    const bool found = ResolveEntityNode(value, link->entity, kNameLimit, &model, &link->node);
+    if (!model || !randomNode || std::strcmp(std::strchr(value, '#') + 1, "Random") != 0)
+        return found;
+    const int count = model->GetNodeCount();
+    // A model without nodes has no node to pick.
+    if (count < 1) {
+        link->node = -1;
         return false;
-    CopyBounded(link->entity, kNameLimit, value, size_t(hash - value));
-    link->node = -1;
-    cEntity* e = FindLiveEntity(link->entity);
-    CModeloHandle* model = e ? e->GetModelHandle() : nullptr;
-    if (!model)
-        return false;
-    const char* node = hash + 1;
-    if (randomNode && std::strcmp(node, "Random") == 0) {
-        const int count = model->GetNodeCount();
-        // A model without nodes has no node to pick.
-        if (count < 1)
-            return false;
-        link->node = int(RandRange(0.0f, float(count - 1)));
-    } else {
-        link->node = model->FindNode(node);
     }
-    return link->node >= 0;
+    link->node = int(RandRange(0.0f, float(count - 1)));
+    return true;
 }
 
 bool CEffectRay::SetParam(const char* command) {

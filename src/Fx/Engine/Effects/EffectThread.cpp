@@ -60,15 +60,10 @@ bool CEffectDynamicThread::Begin(const char* params) {
 }
 
 bool CEffectDynamicThread::LinkTo(Link* link, const char* value) {
-    const char* hash = value ? std::strchr(value, '#') : nullptr;
-    if (!hash)
-        return false;
     char name[kNameLimit + 1];
-    CopyBounded(name, kNameLimit, value, size_t(hash - value));
-    cEntity* e = FindLiveEntity(name);
-    CModeloHandle* model = e ? e->GetModelHandle() : nullptr;
-    const int node = model ? model->FindNode(hash + 1) : -1;
-    if (node < 0)
+    CModeloHandle* model = nullptr;
+    int node = -1;
+    if (!ResolveEntityNode(value, name, kNameLimit, &model, &node))
         return false;
     std::memcpy(link->entity, name, sizeof(name));
     link->node = node;
