@@ -978,19 +978,24 @@ Scene PhantomModel() {
     return WhiteVertexColours(s);
 }
 
-// The light effects' model: one warm omni light the effects drive, nothing drawn.
-Scene LightingModel() {
+// A model of one omni light under its root, nothing drawn.
+Scene OneLightModel(const char* sceneName, const Vec3& colour, float attStart, float attEnd) {
     Scene s;
-    s.sceneName = "Lighting.max";
+    s.sceneName = sceneName;
     s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
     Object light = Node("Light", "DC_Root", {0, 0, 0});
     light.kind = "Luz";
-    light.light.colour = {1.0f, 1.0f, 1.0f};
+    light.light.colour = colour;
     light.light.attenuation = true;
-    light.light.attStart = 20;
-    light.light.attEnd = 300;
+    light.light.attStart = attStart;
+    light.light.attEnd = attEnd;
     s.objects.push_back(light);
     return s;
+}
+
+// The light effects' model: one warm omni light the effects drive.
+Scene LightingModel() {
+    return OneLightModel("Lighting.max", {1.0f, 1.0f, 1.0f}, 20, 300);
 }
 
 // A small pale crystal on its root; the soul's carries the two nodes its
@@ -2154,17 +2159,7 @@ Scene SectorChain(int rooms) {
 // The storm's lamp: one pale light high over the cloister, switched on and
 // flickered by the storm while it lightens.
 Scene StormLampModel() {
-    Scene s;
-    s.sceneName = "stormlamp.max";
-    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
-    Object light = Node("Light", "DC_Root", {0, 0, 0});
-    light.kind = "Luz";
-    light.light.colour = {0.75f, 0.8f, 1.0f};
-    light.light.attenuation = true;
-    light.light.attStart = 100;
-    light.light.attEnd = 1500;
-    s.objects.push_back(light);
-    return s;
+    return OneLightModel("stormlamp.max", {0.75f, 0.8f, 1.0f}, 100, 1500);
 }
 
 // The depth-of-field rig of a scene: the master dummy and the close and far
