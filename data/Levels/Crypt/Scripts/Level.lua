@@ -6,6 +6,14 @@
 -- them; Level.<Name> are the hooks the shared start-up calls.
 local placeProp = init.PlaceProp
 
+-- Holds the camera at eye, looking at the point at.
+local function lookAt(cam, eye, at, fov, far, a, b)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, fov, far, a, b)
+end
+
 -- The player's action class: the walker rig with its floor and camera dummies.
 local function loadKestrelClass()
     local cls = Act.CreateClass("Kestrel")
@@ -306,10 +314,7 @@ function init.ForceWhipView(kestrel)
     local p = kestrel.Pos
     local eye = WhipEye or V3D(p.x - 260, p.y + 300, p.z - 240)
     local at = V3D(p.x, p.y + 90, p.z + 110)
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    lookAt(cam, eye, at, 60, 1000, 0, 0)
     print(string.format("Camera: whip view at %.2f s", Game.GetTime()))
 end
 
@@ -1854,10 +1859,7 @@ local function forceView(eye, at)
     if cam == nil then
         return false
     end
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0, 0)
+    lookAt(cam, eye, at, 60, 10, 0, 0)
     return true
 end
 
@@ -1940,10 +1942,7 @@ function init.ForceOssuaryView()
         return
     end
     local eye, at = V3D(3500, 200, 250), V3D(3550, 80, -600)
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
+    lookAt(cam, eye, at, 60, 10, 0.3, 0.3)
     print("Camera: ossuary view")
 end
 
@@ -1956,10 +1955,7 @@ function init.ForceTombView()
         return
     end
     local eye, tomb = V3D(1900, 300, 0), V3D(2500, 100, 0)
-    local dx, dy, dz = tomb.x - eye.x, tomb.y - eye.y, tomb.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
+    lookAt(cam, eye, tomb, 60, 10, 0.3, 0.3)
     print("Camera: tomb view")
 end
 
@@ -1988,10 +1984,7 @@ function init.ForceAltarView()
     local altar = altarPoint()
     local eye = AltarEye or V3D(altar.x - 350, altar.y + 260, altar.z + 330)
     local at = AltarAt or V3D(altar.x, altar.y + 50, altar.z)
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    lookAt(cam, eye, at, 60, 1000, 0, 0)
     print("Camera: altar view")
     Game.AddScheduledFunc(Game.GetTime() + 2, "altarfx", "init.LightAltar")
 end
@@ -2025,10 +2018,7 @@ local function aisleLook(at)
         return
     end
     local eye = V3D(1500, 180, 0)
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    lookAt(cam, eye, at, 60, 1000, 0, 0)
 end
 
 function init.ForceAisleView()
@@ -2102,10 +2092,7 @@ function init.ReadmeView()
     -- scene's depth and stencil, and the moon's rays find the sky by the
     -- stencil the scene left.
     Game.Set("RT_SilhouetteUseZ", 0)
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, ReadmeFov or 62, 1000, 0, 0)
+    lookAt(cam, eye, at, ReadmeFov or 62, 1000, 0, 0)
     -- Thinner air than the halls' usual, a brighter shaft, and the depth of
     -- field softening only the halls past the chapel.
     Game.Set("RT_VFogValue", ReadmeFog or 0.08)
@@ -2648,10 +2635,7 @@ function init.ForceLightsView()
     local p = statue.Pos
     local eye = LightsEye or V3D(p.x - 420, p.y + 330, p.z - 380)
     local at = LightsAt or V3D(p.x + 250, p.y + 60, p.z + 250)
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    lookAt(cam, eye, at, 60, 1000, 0, 0)
     print("Camera: lights view")
 end
 
@@ -2831,7 +2815,7 @@ function init.CryptBloodPuzzle()
 end
 
 function init.CryptRay()
-    if not FX.BeginEffect("EFFECT_RAY", "ChapelRay", "0,0.1,14,10,40") then
+    if not FX.BeginEffect("EFFECT_RAY", "ChapelRay", "0,0.1,6,10,40") then
         return
     end
     FX.SetEffect("EFFECT_RAY", "ChapelRay", string.format("IniPos (%f,%f,%f)", RAY_FROM.x, RAY_FROM.y, RAY_FROM.z))
@@ -2931,10 +2915,7 @@ local function rainView()
         Scorer.Hide(layer)
     end
     local eye, at = V3D(4100, 160, -300), V3D(5000, 420, 200)
-    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    lookAt(cam, eye, at, 60, 1000, 0, 0)
     print("Camera: across the rainy cloister")
 end
 
