@@ -4999,21 +4999,28 @@ TEST_F(ProgramRun, CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
         return float(sum) / float(3 * n);
     };
     // The brightest block without bloom, right of the debug column, between
-    // the sky and the near floor.
+    // the sky and the near floor, that stands out from the floor below it (a
+    // torch's wide pool of light on the floor is bright all through, and
+    // what bloom adds below it is the pool's own spill).
     const int w = noBloom.width, h = noBloom.rows;
-    int bx = w / 4, by = h / 3;
+    const int drop = h / 12;
+    int bx = -1, by = -1;
+    float brightest = 0.0f;
     for (int y = h / 3; y + side < h * 4 / 5; y += side / 2)
-        for (int x = w / 4; x + side < w * 19 / 20; x += side / 2)
-            if (block(noBloom, x, y) > block(noBloom, bx, by)) {
+        for (int x = w / 4; x + side < w * 19 / 20; x += side / 2) {
+            const float b = block(noBloom, x, y);
+            if (b > brightest && block(noBloom, x, y + drop) < b - 20) {
+                brightest = b;
                 bx = x;
                 by = y;
             }
+        }
+    ASSERT_GE(bx, 0) << "no bright spot above a darker floor";
     auto gain = [&](int y) { return block(cloister, bx, y) - block(noBloom, bx, y); };
     EXPECT_GT(gain(by), 10.0f) << "the brightest spot at " << bx << ", " << by;
-    const int below = by + h / 12;
+    const int below = by + drop;
     std::printf("bloom: spot (%d, %d) gains %.2f, below it %.2f, the bottom %.2f\n", bx, by, gain(by), gain(below),
                 gain(h * 9 / 10));
-    EXPECT_LT(block(noBloom, bx, below), block(noBloom, bx, by) - 10) << "a darker spot below it";
     EXPECT_GT(gain(below), 3.0f) << "the floor just below it";
     // Far from the spot the spill fades, measured against the floor below it.
     EXPECT_LT(std::fabs(gain(h * 9 / 10)), gain(below) / 4) << "the floor at the bottom";

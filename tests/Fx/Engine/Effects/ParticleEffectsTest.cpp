@@ -117,7 +117,8 @@ TEST_F(ParticleEffects, TheCommandTableSetsWhatItsWordsNameAndOnlyThat) {
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR(i0->GetMatrix().m[k], expected.m[k], 1e-5f) << k;
 
-    EXPECT_EQ(Ask(kFire, "fire", "EmittersCount -1"), "1");
+    // The flames' batch and the floor light's.
+    EXPECT_EQ(Ask(kFire, "fire", "EmittersCount -1"), "2");
     EXPECT_EQ(Ask(kFire, "fire", "EmittersCount 0"), "1");
     for (const char* q : {"EmittersCount 5", "EmittersCount", "EmitterParticlesCount 3,0", "EmitterParticlesCount"})
         EXPECT_EQ(Ask(kFire, "fire", q), "0") << q;

@@ -216,9 +216,40 @@ PS::CParticleSystem* Fire() {
     seed->SpriteIndexMax = 8;
     AddRender(s, FirstBatch(s),
               Additive("Fire", "FX/Fire/fire.alpha.tga", "StripSize=\"(0.250000,0.500000)\" Orientation=\"PARTICLE_ORIENTATION_VIEW\""));
-    // Every flame a faint warm light on the floor round it, reaching twenty
-    // times the flame's size.
-    AddRender(s, FirstBatch(s), "Type=\"PARTICLE_RENDER_LIGHTING\" Scale=\"20\" Intensity=\"0.15\" LightAttStart=\"20\"");
+    // The warm light on the floor round the fire, reaching twenty times a
+    // flame's size: a few lights rising like the flames, each ten flames'
+    // worth, from a batch of their own. Every lighting particle is a light
+    // pass of the frame, so one per flame would cost forty a fire.
+    PS::CParticleEmitterDynamic* glow = AddDynamic(s);
+    if (!glow)
+        return s;
+    PS::CParticleDynamic* glowSeed = Seed(glow);
+    glowSeed->ColorRamp = colour;
+    glowSeed->SizeRamp = size;
+    glowSeed->LifeTime = 1.0f;
+    glowSeed->Size = 12.0f;
+    glowSeed->Color = V4D(1, 0.9f, 0.2f, 1);
+    glow->BirthRate = glow->BaseBirthRate = 10;
+    glow->ParticleLimit = 25;
+    glow->BirthFadeIn = 0.5f;
+    glow->AlphaFade = 1.0f;
+    glow->AlphaFadeInTime = 0.1f;
+    glow->AlphaFadeOutTime = 0.4f;
+    glow->UpdateSlot = 1.0f / 30.0f;
+    glow->SetTranslation(V3D(0, 0, 0));
+    auto* gd =
+        static_cast<PS::CParticleDistributionCilinder*>(glow->SetDistribution(PS::PARTICLE_DISTRIBUTION_CILINDER));
+    gd->RadiusMin = 0;
+    gd->RadiusMax = 10.0f;
+    gd->LengthMin = 0;
+    gd->LengthMax = 4.0f;
+    auto* gc = static_cast<PS::CParticleDirectionCone*>(glow->SetDirection(PS::PARTICLE_DIRECTION_CONE));
+    gc->Vector = V3D(0, 1, 0);
+    gc->Angle = 0.2f;
+    gc->LengthMin = 40.0f;
+    gc->LengthMax = 60.0f;
+    AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)),
+              "Type=\"PARTICLE_RENDER_LIGHTING\" Scale=\"20\" Intensity=\"0.6\" LightAttStart=\"20\"");
     return s;
 }
 
