@@ -5697,11 +5697,13 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
     ASSERT_TRUE(after.Read(home.Root() + "/altar-12.bmp"));
     ASSERT_EQ(before.width, after.width);
     // Warm flames: red well above blue; their middle is the fire's place.
-    auto warm = [](const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 80 && c[0] > c[2] + 90; };
+    // They are looked for in the middle of the view, which is held on the
+    // altar: the crypt's torches burn at its sides.
+    auto warm = [](const std::array<int, 3>& c) { return c[0] > 150 && c[0] > c[2] + 60; };
     int warmBefore = 0, warmAfter = 0;
     long sumX = 0, sumY = 0;
-    for (int y = 0; y < after.rows; ++y)
-        for (int x = 0; x < after.width; ++x) {
+    for (int y = after.rows / 4; y < after.rows * 3 / 4; ++y)
+        for (int x = after.width / 3; x < after.width * 2 / 3; ++x) {
             warmBefore += warm(before.Pixel(x, y));
             if (warm(after.Pixel(x, y))) {
                 ++warmAfter;
@@ -5727,9 +5729,7 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
     const int sparks = changed(-0.35f, 0.35f, 0.05f, 0.35f);
     std::printf("altar: warm %d -> %d at (%d, %d), smoke column %d, sparks below %d\n", warmBefore, warmAfter, fx,
                 fy, smoke, sparks);
-    // The flames' tongues keep their shape (their picture's alpha), so few
-    // pixels are warm beyond their white-hot middle.
-    EXPECT_GT(warmAfter, warmBefore + 6) << warmBefore << " warm pixels before, " << warmAfter << " after";
+    EXPECT_GT(warmAfter, warmBefore + 20) << warmBefore << " warm pixels before, " << warmAfter << " after";
     EXPECT_GT(smoke, 1500) << "the smoke's column above the fire";
     EXPECT_GT(sparks, 5000) << "the sparks and the light round it";
 }
