@@ -1,7 +1,8 @@
 // The engine frame on OpenGL (EGL surfaceless) over a level of one tiny node
 // far below the view, so a frame draws only what a test places, seen by a
 // fixed camera 500 in front of (0, 150, 0): the effects' whole-frame picture
-// tests share it. The level and one sample model folder are copied in first.
+// tests share it. The level and one sample model folder are copied in first;
+// the render passes are installed as the game installs them.
 #pragma once
 
 #include "Engine3d/Render/RenderDataKit.h"
@@ -14,6 +15,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/tools/M3DWriter.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "platform/d3d9/Direct3D.h"
 
@@ -49,6 +51,7 @@ protected:
     // False (the engine closed again) where no OpenGL context starts.
     bool StartEngine() {
         setenv("DUSKMIRE_RENDER", "gl", 1);
+        InstallRenderPasses();
         GetRenderVars().FullScreen = 0;
         if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
             CloseEngine3D();
@@ -82,6 +85,14 @@ protected:
         if (GetMotorApp()->GetDevice()->GetPresentedFrame(w, h, &pixels) && pixels)
             out.assign(pixels, pixels + size_t(*w) * *h);
         return out;
+    }
+    // The lit frame darkens towards its edges: a pixel stands out from the
+    // background when a channel differs by more than the passes' rounding.
+    static bool Differs(uint32_t colour, uint32_t background) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((colour >> shift) & 0xFFu) - int((background >> shift) & 0xFFu)) > 8)
+                return true;
+        return false;
     }
     CModelCamera camera;
 
