@@ -7,6 +7,7 @@
 
 #include "Engine3d/Render/RenderDataKit.h"
 
+#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
@@ -38,7 +39,7 @@ protected:
                                "Models/FX/" + m_model + "' Models/FX/")
                                   .c_str()),
                   0);
-        ASSERT_TRUE(m3dw::WriteFile(SpeckLevel(), m3dw::Options(), map + "/Map3D.m3d"));
+        ASSERT_TRUE(m3dw::WriteFile(Level(), m3dw::Options(), map + "/Map3D.m3d"));
         InstallMaterialTextureHooks();
     }
     void TearDown() override {
@@ -86,6 +87,22 @@ protected:
             out.assign(pixels, pixels + size_t(*w) * *h);
         return out;
     }
+    // The pixel of a world point under the fixture's camera; false behind it.
+    bool Project(const V3D& point, uint32_t w, uint32_t h, float* x, float* y) {
+        CCamara* c = camera.GetCamera();
+        M4D view, projection, vp;
+        if (!c || !c->GetProjection(&projection))
+            return false;
+        c->GetViewMatrix(&view);
+        M4DMultiply(view, &vp, projection);
+        float cx, cy, cz, cw;
+        M4DTransformPointComponents(&cx, &cy, &cz, &cw, point, vp);
+        if (cw <= 0)
+            return false;
+        *x = (cx / cw * 0.5f + 0.5f) * float(w);
+        *y = (0.5f - cy / cw * 0.5f) * float(h);
+        return true;
+    }
     // The lit frame darkens towards its edges: a pixel stands out from the
     // background when a channel differs by more than the passes' rounding.
     static bool Differs(uint32_t colour, uint32_t background) {
@@ -96,7 +113,8 @@ protected:
     }
     CModelCamera camera;
 
-private:
+    // The level drawn: by default one grey speck far below the view.
+    virtual m3dw::Scene Level() const { return SpeckLevel(); }
     m3dw::Scene SpeckLevel() const {
         m3dw::Scene s;
         s.sceneName = m_sceneName;
@@ -117,5 +135,7 @@ private:
         s.objects.push_back(o);
         return s;
     }
+
+private:
     std::string m_level, m_model, m_sceneName;
 };

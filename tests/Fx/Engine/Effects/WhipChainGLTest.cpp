@@ -4,7 +4,6 @@
 // its end. Skipped where no OpenGL context starts.
 #include "EngineFrameGLFixture.h"
 
-#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Render/Material.h"
 #include "Fx/Engine/EffectBase.h"
@@ -17,21 +16,6 @@ namespace whipchain_gl {
 class WhipChainGL : public EngineFrameGLTest {
 protected:
     WhipChainGL() : EngineFrameGLTest("Chain", "Chain", "chainlevel.max") {}
-    bool Project(const V3D& point, uint32_t w, uint32_t h, float* x, float* y) {
-        CCamara* c = camera.GetCamera();
-        M4D view, projection, vp;
-        if (!c || !c->GetProjection(&projection))
-            return false;
-        c->GetViewMatrix(&view);
-        M4DMultiply(view, &vp, projection);
-        float cx, cy, cz, cw;
-        M4DTransformPointComponents(&cx, &cy, &cz, &cw, point, vp);
-        if (cw <= 0)
-            return false;
-        *x = (cx / cw * 0.5f + 0.5f) * float(w);
-        *y = (0.5f - cy / cw * 0.5f) * float(h);
-        return true;
-    }
 };
 
 TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
