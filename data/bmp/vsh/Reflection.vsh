@@ -66,7 +66,9 @@ in vec2 vDisolve;
 in vec2 vQuad;
 uniform sampler2D s0;
 #ifdef DISOLVE
-uniform sampler3D s10;
+// The dissolve's noise "volume" is one picture: it is read across the
+// world position folded onto a plane, so walls and floors both vary.
+uniform sampler2D s10;
 #endif
 uniform vec4 ClipPlane;
 uniform vec4 ColorMult;
@@ -83,7 +85,7 @@ void MainPS() {
         discard;
 #endif
 #ifdef DISOLVE
-    if (texture(s10, vWorld * vDisolve.y).r + 1.0 - vDisolve.x < 0.5)
+    if (min(texture(s10, (vWorld.xz + vWorld.yy) * vDisolve.y).r, 0.999) < vDisolve.x) // level 1 leaves nothing
         discard;
 #endif
     dx_FragColor = vec4(t.rgb * ColorMult.rgb, 1.0);

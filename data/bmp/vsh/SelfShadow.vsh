@@ -55,7 +55,9 @@ in vec3 vWorld;
 in vec2 vTex;
 in vec2 vDisolve;
 uniform sampler2D s0;
-uniform sampler3D s1;
+// The dissolve's noise "volume" is one picture: it is read across the
+// world position folded onto a plane, so walls and floors both vary.
+uniform sampler2D s1;
 uniform sampler2D s10;
 uniform vec4 ShadowMap_Mat[4];
 uniform vec4 ShadowMap_Size;
@@ -71,7 +73,7 @@ void MainPS() {
         discard;
 #endif
 #ifdef DISOLVE
-    if (texture(s1, vWorld * vDisolve.y).r + 1.0 - vDisolve.x < 0.5)
+    if (min(texture(s1, (vWorld.xz + vWorld.yy) * vDisolve.y).r, 0.999) < vDisolve.x) // level 1 leaves nothing
         discard;
 #endif
     vec4 p = TransformRowMajor(vec4(vWorld, 1.0), ShadowMap_Mat);

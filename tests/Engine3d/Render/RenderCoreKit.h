@@ -39,6 +39,9 @@ struct RenderCoreTest : RenderDataTest {
         g_pCurrentRenderTarget = g_pLastRenderTarget = nullptr;
         delete cache;
         cache = nullptr;
+        // A later test in the process starts from the settings a fresh one has.
+        GetRenderFrameVars() = RenderFrameVars();
+        GetRenderCoreVars() = RenderCoreVars();
         RenderDataTest::TearDown();
     }
     void MakeDevice(uint32_t w, uint32_t h) {

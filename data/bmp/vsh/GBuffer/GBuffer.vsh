@@ -135,7 +135,9 @@ uniform sampler2D s8;
 uniform samplerCube s9;
 #endif
 #ifdef DISOLVE
-uniform sampler3D s10;
+// The dissolve's noise "volume" is one picture: it is read across the
+// world position folded onto a plane, so walls and floors both vary.
+uniform sampler2D s10;
 #endif
 #ifdef SCATTERING
 uniform sampler2D s11;
@@ -216,9 +218,9 @@ void MainPS() {
 #endif
 #ifdef DISOLVE
     {
-        // Level 0 keeps every pixel, 2 none; the noise decides the order.
-        float noise = texture(s10, vWorld * vDisolve.y).r;
-        if (noise + 1.0 - vDisolve.x < 0.5)
+        // Level 0 keeps every pixel, 1 none; the noise decides the order.
+        float noise = texture(s10, (vWorld.xz + vWorld.yy) * vDisolve.y).r;
+        if (min(noise, 0.999) < vDisolve.x)
             discard;
     }
 #endif

@@ -111,7 +111,9 @@ uniform sampler2D s7;
 uniform sampler2D s12;
 #endif
 #ifdef DISOLVE
-uniform sampler3D s10;
+// The dissolve's noise "volume" is one picture: it is read across the
+// world position folded onto a plane, so walls and floors both vary.
+uniform sampler2D s10;
 #endif
 uniform vec4 CameraPosPS;
 uniform vec4 Levels2;
@@ -182,7 +184,7 @@ void MainPS() {
         discard;
 #endif
 #ifdef DISOLVE
-    if (texture(s10, vWorld * vDisolve.y).r + 1.0 - vDisolve.x < 0.5)
+    if (min(texture(s10, (vWorld.xz + vWorld.yy) * vDisolve.y).r, 0.999) < vDisolve.x) // level 1 leaves nothing
         discard;
 #endif
     vec3 accum = dot(AccumVector.xyz, AccumVector.xyz) > 1e-6 ? normalize(AccumVector.xyz) : vec3(0.0, 1.0, 0.0);

@@ -208,7 +208,9 @@ uniform sampler2D s0;
 uniform sampler2D s1;
 uniform sampler2D s2;
 #ifdef DISOLVE
-uniform sampler3D s10;
+// The dissolve's noise "volume" is one picture: it is read across the
+// world position folded onto a plane, so walls and floors both vary.
+uniform sampler2D s10;
 #endif
 #ifdef WET
 uniform sampler2D s13;
@@ -238,8 +240,8 @@ void MainPS() {
 #endif
 #ifdef DISOLVE
     {
-        float noise = texture(s10, vWorld * vDisolve.y).r;
-        if (noise + 1.0 - vDisolve.x < 0.5)
+        float noise = texture(s10, (vWorld.xz + vWorld.yy) * vDisolve.y).r;
+        if (min(noise, 0.999) < vDisolve.x)
             discard;
     }
 #endif

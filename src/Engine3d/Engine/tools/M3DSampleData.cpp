@@ -2944,7 +2944,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/FX/PowerCrystal/Soul.INI", "[Model]\nTexturePath=bmp/\n");
     const Scene crystal = CrystalModel("crystal.max", 40, false);
     files.emplace_back("Models/FX/Crystal/Crystal.M3D", Write(crystal, binary));
-    files.emplace_back("Models/FX/Crystal/Crystal.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/FX/Crystal/Crystal.INI", "[Model]\nTexturePath=bmp/\n\n[ModelFX]\nDisolve=YES\n");
     {
         // The final boss's traps: a model with nothing to draw, the trap's look is its effects'.
         Scene empty;

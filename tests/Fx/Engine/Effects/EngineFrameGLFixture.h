@@ -1,11 +1,13 @@
 // The engine frame on OpenGL (EGL surfaceless) over a level of one tiny node
 // far below the view, so a frame draws only what a test places, seen by a
 // fixed camera 500 in front of (0, 150, 0): the effects' whole-frame picture
-// tests share it. The level and one sample model folder are copied in first.
+// tests share it. The level and one sample model folder are copied in first;
+// the render passes are installed as the game installs them.
 #pragma once
 
 #include "Engine3d/Render/RenderDataKit.h"
 
+#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
@@ -14,6 +16,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/tools/M3DWriter.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "platform/d3d9/Direct3D.h"
 
@@ -36,7 +39,7 @@ protected:
                                "Models/FX/" + m_model + "' Models/FX/")
                                   .c_str()),
                   0);
-        ASSERT_TRUE(m3dw::WriteFile(SpeckLevel(), m3dw::Options(), map + "/Map3D.m3d"));
+        ASSERT_TRUE(m3dw::WriteFile(Level(), m3dw::Options(), map + "/Map3D.m3d"));
         InstallMaterialTextureHooks();
     }
     void TearDown() override {
@@ -49,6 +52,7 @@ protected:
     // False (the engine closed again) where no OpenGL context starts.
     bool StartEngine() {
         setenv("DUSKMIRE_RENDER", "gl", 1);
+        InstallRenderPasses();
         GetRenderVars().FullScreen = 0;
         if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
             CloseEngine3D();
@@ -83,9 +87,34 @@ protected:
             out.assign(pixels, pixels + size_t(*w) * *h);
         return out;
     }
+    // The pixel of a world point under the fixture's camera; false behind it.
+    bool Project(const V3D& point, uint32_t w, uint32_t h, float* x, float* y) {
+        CCamara* c = camera.GetCamera();
+        M4D view, projection, vp;
+        if (!c || !c->GetProjection(&projection))
+            return false;
+        c->GetViewMatrix(&view);
+        M4DMultiply(view, &vp, projection);
+        float cx, cy, cz, cw;
+        M4DTransformPointComponents(&cx, &cy, &cz, &cw, point, vp);
+        if (cw <= 0)
+            return false;
+        *x = (cx / cw * 0.5f + 0.5f) * float(w);
+        *y = (0.5f - cy / cw * 0.5f) * float(h);
+        return true;
+    }
+    // The lit frame darkens towards its edges: a pixel stands out from the
+    // background when a channel differs by more than the passes' rounding.
+    static bool Differs(uint32_t colour, uint32_t background) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((colour >> shift) & 0xFFu) - int((background >> shift) & 0xFFu)) > 8)
+                return true;
+        return false;
+    }
     CModelCamera camera;
 
-private:
+    // The level drawn: by default one grey speck far below the view.
+    virtual m3dw::Scene Level() const { return SpeckLevel(); }
     m3dw::Scene SpeckLevel() const {
         m3dw::Scene s;
         s.sceneName = m_sceneName;
@@ -106,5 +135,7 @@ private:
         s.objects.push_back(o);
         return s;
     }
+
+private:
     std::string m_level, m_model, m_sceneName;
 };

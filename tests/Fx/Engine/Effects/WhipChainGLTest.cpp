@@ -4,7 +4,6 @@
 // its end. Skipped where no OpenGL context starts.
 #include "EngineFrameGLFixture.h"
 
-#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Render/Material.h"
 #include "Fx/Engine/EffectBase.h"
@@ -17,21 +16,6 @@ namespace whipchain_gl {
 class WhipChainGL : public EngineFrameGLTest {
 protected:
     WhipChainGL() : EngineFrameGLTest("Chain", "Chain", "chainlevel.max") {}
-    bool Project(const V3D& point, uint32_t w, uint32_t h, float* x, float* y) {
-        CCamara* c = camera.GetCamera();
-        M4D view, projection, vp;
-        if (!c || !c->GetProjection(&projection))
-            return false;
-        c->GetViewMatrix(&view);
-        M4DMultiply(view, &vp, projection);
-        float cx, cy, cz, cw;
-        M4DTransformPointComponents(&cx, &cy, &cz, &cw, point, vp);
-        if (cw <= 0)
-            return false;
-        *x = (cx / cw * 0.5f + 0.5f) * float(w);
-        *y = (0.5f - cy / cw * 0.5f) * float(h);
-        return true;
-    }
 };
 
 TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
@@ -51,7 +35,7 @@ TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
         uint32_t w = 0, h = 0;
         std::vector<uint32_t> p = Frame(&w, &h);
         ASSERT_FALSE(p.empty());
-        const uint32_t background = p[size_t(h / 2) * w + w - 2];
+        const uint32_t background = p[size_t(h / 2) * w + w - w / 8];
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         ASSERT_TRUE(Project(points[0], w, h, &x0, &y0));
         ASSERT_TRUE(Project(chain.GetHead()->GetPosition(), w, h, &x1, &y1));
@@ -62,7 +46,7 @@ TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
             const int x = int(x0 + (x1 - x0) * t), y = int(y0 + (y1 - y0) * t);
             bool hit = false;
             for (int dy = -2; dy <= 2 && !hit; ++dy)
-                hit = p[size_t(y + dy) * w + size_t(x)] != background;
+                hit = Differs(p[size_t(y + dy) * w + size_t(x)], background);
             covered += hit;
         }
         EXPECT_EQ(covered, 5) << "from column " << x0 << " to " << x1;
@@ -70,8 +54,8 @@ TEST_F(WhipChainGL, AStraightChainCoversItsLineAndNothingBeyondItsEnd) {
         // looks along -z, so the whip's +x runs to the picture's left).
         const int away = x1 < x0 ? -1 : 1;
         int lit = 0;
-        for (int x = int(x1) + 12 * away; x > 0 && x < int(w) - 1; x += away)
-            lit += (p[size_t(y1) * w + size_t(x)] & 0xFFFFFFu) != (background & 0xFFFFFFu);
+        for (int x = int(x1) + 12 * away; x > int(w / 16) && x < int(w - w / 16); x += away)
+            lit += Differs(p[size_t(y1) * w + size_t(x)], background);
         EXPECT_EQ(lit, 0) << "beyond column " << x1;
         chain.Release();
     }
