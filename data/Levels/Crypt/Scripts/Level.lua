@@ -2957,7 +2957,7 @@ local function startWeather(rate)
     end
     FX.InitEffect(FOG_KEY, 1, "FX/Crypt/GroundFog.ps.xml")
     if FX.BeginEffect(FOG_KEY, "OssuaryFog", "600,6,1") then
-        -- The crypt's floors carry no surface type (0).
+        -- The ossuary's floor carries no surface type (0).
         FX.SetEffect(FOG_KEY, "OssuaryFog", "SurfaceEmitter 0,0")
         print("FX: fog on the ossuary floor")
     end
@@ -2988,9 +2988,17 @@ function init.CryptAltarScene()
     end
 end
 
--- Every tenth of a second: a lightning flash seen, and the altar scene's
--- depth of field at its midpoint, then the crypt's own gentle one back at its end.
+-- Every tenth of a second: the first splashes on the cloister's stone, a
+-- lightning flash seen, and the altar scene's depth of field at its midpoint,
+-- then the crypt's own gentle one back at its end.
 function init.CryptWeatherCheck()
+    if not weather.splashed and FX.IsEffectID("CryptRain") then
+        local splashes = tonumber(FX.GetEffect(RAIN_KEY, "CryptRain", "SplashParticlesCount 1")) or 0
+        if splashes > 0 then
+            weather.splashed = true
+            print(string.format("FX: rain splashes on the cloister's stone (%d)", splashes))
+        end
+    end
     local mult = Game.Get("R_LightMult")
     if mult > 1.5 and not weather.lit then
         print(string.format("FX: lightning flash (R_LightMult %.1f)", mult))
