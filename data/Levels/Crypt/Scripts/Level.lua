@@ -2914,7 +2914,9 @@ local function rainView()
     for layer = 0, 7 do
         Scorer.Hide(layer)
     end
-    local eye, at = V3D(4100, 160, -300), V3D(5000, 420, 200)
+    -- Low by the snow, clear of the tree, looking a little up towards the
+    -- far corner: the drops fall mostly above the eye, against the walls.
+    local eye, at = V3D(4150, 100, 450), V3D(4950, 300, -100)
     lookAt(cam, eye, at, 60, 1000, 0, 0)
     print("Camera: across the rainy cloister")
 end
