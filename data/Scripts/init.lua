@@ -996,11 +996,14 @@ local function startSounds()
                             Sound.GetPS(name, "Loop") == 1 and "in a loop" or "at intervals",
                             Sound.GetPS(name, "X"), Sound.GetPS(name, "Y"), Sound.GetPS(name, "Z")))
     end
-    -- The crypt's floor carries no surface tag: it is surface "NONE".
-    local step = Physics.GetSurface("NONE").stepHits["1"]
-    step.file = "StepStone"
-    step.minvol, step.maxvol = 0.7, 0.9
-    step.minpitch, step.maxpitch = -1, 1
+    -- The crypt's halls carry no surface tag (surface "NONE"); the open
+    -- cloister's flagstones are "STONE". Both sound the same steps.
+    for _, name in ipairs({ "NONE", "STONE" }) do
+        local step = Physics.GetSurface(name).stepHits["1"]
+        step.file = "StepStone"
+        step.minvol, step.maxvol = 0.7, 0.9
+        step.minpitch, step.maxpitch = -1, 1
+    end
     Sound.CombatMusicSongsLists("Relax01.ogg", "Action01.ogg")
     Sound.CombatMusicSetActive(1)
 end

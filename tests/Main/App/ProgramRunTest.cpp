@@ -5418,19 +5418,23 @@ TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndATracerStrikesTheNaveWall) {
 }
 
 // The crypt's weather 12 s in: rain over the cloister with its first-person
-// rain, a storm over the cloister's lamps that the script ends after 8 s
-// (the lighting back as the storm found it: the crypt's dimmed 0.70), dust
-// and fog around the view, and the altar scene's depth of field at the
-// middle of the rig's 100 frames.
+// rain, splashing on the cloister's stone floor, a storm over the cloister's
+// lamps that the script ends after 8 s (the lighting back as the storm found
+// it: the crypt's dimmed 0.70), dust and fog around the view, and the altar
+// scene's depth of field at the middle of the rig's 100 frames.
 TEST_F(ProgramRun, CryptWeatherRainsStormsAndFocusesTheAltarScene) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: storm ended, R_GlobalMult ", "FX: DOF near "});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"FX: storm ended, R_GlobalMult ", "FX: DOF near ",
+                              "FX: rain splashes on the cloister's stone ("});
     ::unsetenv("DUSKMIRE_CONSOLE");
     for (const char* line : {"FX: rain over the cloister\n", "FX: a storm over the cloister\n",
                              "FX: dust drifts through the nave\n", "FX: fog on the ossuary floor\n",
                              "FX: the altar scene drives the depth of field\n"})
         EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
     EXPECT_NE(At(r, "FX: storm ended, R_GlobalMult 0.70\n"), std::string::npos) << r.log;
+    // The drops splash on the cloister's stone floor, the one surface the rain maps.
+    EXPECT_NE(At(r, "FX: rain splashes on the cloister's stone ("), std::string::npos) << r.log;
     // Mode 1 half-way: near 40..120, far 1500..2500, value 0.1..0.3.
     const size_t dof = At(r, "FX: DOF near ");
     ASSERT_NE(dof, std::string::npos) << r.log;

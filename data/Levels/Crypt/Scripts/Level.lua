@@ -2914,7 +2914,9 @@ local function rainView()
     for layer = 0, 7 do
         Scorer.Hide(layer)
     end
-    local eye, at = V3D(4100, 160, -300), V3D(5000, 420, 200)
+    -- Low by the snow, clear of the tree, looking a little up towards the
+    -- far corner: the drops fall mostly above the eye, against the walls.
+    local eye, at = V3D(4150, 100, 450), V3D(4950, 300, -100)
     lookAt(cam, eye, at, 60, 1000, 0, 0)
     print("Camera: across the rainy cloister")
 end
@@ -2957,7 +2959,7 @@ local function startWeather(rate)
     end
     FX.InitEffect(FOG_KEY, 1, "FX/Crypt/GroundFog.ps.xml")
     if FX.BeginEffect(FOG_KEY, "OssuaryFog", "600,6,1") then
-        -- The crypt's floors carry no surface type (0).
+        -- The ossuary's floor carries no surface type (0).
         FX.SetEffect(FOG_KEY, "OssuaryFog", "SurfaceEmitter 0,0")
         print("FX: fog on the ossuary floor")
     end
@@ -2988,9 +2990,17 @@ function init.CryptAltarScene()
     end
 end
 
--- Every tenth of a second: a lightning flash seen, and the altar scene's
--- depth of field at its midpoint, then the crypt's own gentle one back at its end.
+-- Every tenth of a second: the first splashes on the cloister's stone, a
+-- lightning flash seen, and the altar scene's depth of field at its midpoint,
+-- then the crypt's own gentle one back at its end.
 function init.CryptWeatherCheck()
+    if not weather.splashed and FX.IsEffectID("CryptRain") then
+        local splashes = tonumber(FX.GetEffect(RAIN_KEY, "CryptRain", "SplashParticlesCount 1")) or 0
+        if splashes > 0 then
+            weather.splashed = true
+            print(string.format("FX: rain splashes on the cloister's stone (%d)", splashes))
+        end
+    end
     local mult = Game.Get("R_LightMult")
     if mult > 1.5 and not weather.lit then
         print(string.format("FX: lightning flash (R_LightMult %.1f)", mult))

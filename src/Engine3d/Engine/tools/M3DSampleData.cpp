@@ -1451,6 +1451,11 @@ Scene CryptMap() {
         m->materialClass = "VAV_Material";
         m->extended = {{"ShaderType", "Standard", {}}};
     }
+    // The cloister's flagstones lie open to the rain: their stone surface
+    // type is the one the rain splashes on.
+    Material cloisterStones = flagstones;
+    cloisterStones.name = "CloisterFlagstones";
+    cloisterStones.extended.push_back({"SurfaceType", "STONE", {}});
     Material runes = Textured("Runes", "runes.tga");
     runes.materialClass = "VAV_Material";
     runes.extended = {{"ShaderType", "SelfIlum", {}}};
@@ -1489,7 +1494,7 @@ Scene CryptMap() {
     for (Material* m : {&pool, &pane, &mist, &snow, &ice, &meadow, &mosaic})
         m->materialClass = "VAV_Material";
     s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow, ice,
-                   meadow, mosaic};
+                   meadow, mosaic, cloisterStones};
     // The nave's roof has fallen: it lies under the sky like the cloister.
     const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
     const float height = 400;
@@ -1511,7 +1516,8 @@ Scene CryptMap() {
         const std::string n = std::to_string(i + 1);
         s.objects.push_back(lit(
             "Floor" + n + "(+collide)",
-            Surface({x0, -1000, 0}, {x1, -1000, 0}, {x1, 1000, 0}, {x0, 1000, 0}, cells, 8, tiles, 8, 0), sectors[i]));
+            Surface({x0, -1000, 0}, {x1, -1000, 0}, {x1, 1000, 0}, {x0, 1000, 0}, cells, 8, tiles, 8, i == 4 ? 12 : 0),
+            sectors[i]));
         s.objects.push_back(lit(
             "WallN" + n + "(+collide)",
             Surface({x0, 1000, 0}, {x1, 1000, 0}, {x1, 1000, height}, {x0, 1000, height}, cells, 2, tiles * 2, 3, 1),

@@ -231,6 +231,21 @@ bool CEffectRain::SetParam(const char* command) {
     return true;
 }
 
+bool CEffectRain::GetParam(const char* query, char* answer) {
+    size_t wl = 0;
+    const char* arg = nullptr;
+    if (!answer || !SplitEffectCommand(query, &wl, &arg))
+        return true;
+    if (EffectCommandIs(query, wl, "SplashParticlesCount")) {
+        int e = 0, count = 0;
+        if (arg && std::sscanf(arg, "%d", &e) == 1)
+            if (CParticleEmitterHandle* h = GetSplashEmitter(e))
+                count = h->GetParticleCount();
+        std::snprintf(answer, 256, "%d", count);
+    }
+    return true;
+}
+
 void CEffectRain::Thunder(float dt, int drops) {
     const RainVars& v = g_rain;
     if (drops <= 10) {

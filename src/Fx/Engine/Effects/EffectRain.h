@@ -64,6 +64,8 @@ public:
     bool UpdateFrame(float dt) override;
     bool End() override;
     bool SetParam(const char* command) override;
+    // "SplashParticlesCount e": the live splashes of splash emitter e.
+    bool GetParam(const char* query, char* answer) override;
     void Release() override;
 
     IParticleSystem* GetDropSystem() const { return dropSystem; }

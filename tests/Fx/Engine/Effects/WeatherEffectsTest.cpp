@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -198,6 +199,12 @@ TEST_F(WeatherEffects, RainMakesWholeDropsOfItsRateAndStepAndSteersTheFirstPerso
         EXPECT_EQ(rain->GetLastDropCount(), c.drops);
         EXPECT_EQ(Count(rain->GetDropEmitter()) - before, c.drops);
         EXPECT_EQ(Count(rain->GetSplashEmitter(0)), c.drops) << "each drop splashes on the stone";
+        // What a script reads of them: the live splashes, none for an emitter past the last.
+        char answer[256] = {};
+        fx->EffectGet(kRain, "rain", "SplashParticlesCount 0", answer);
+        EXPECT_EQ(std::atoi(answer), c.drops);
+        fx->EffectGet(kRain, "rain", "SplashParticlesCount 3", answer);
+        EXPECT_STREQ(answer, "0");
         EXPECT_EQ(streaks->IsBirthEnabled(), c.firstPerson);
         EXPECT_EQ(drops->IsBirthEnabled(), c.drops >= 5);
         // No follow camera: the fixed rates.
