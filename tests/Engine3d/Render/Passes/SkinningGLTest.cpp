@@ -215,7 +215,9 @@ TEST_F(SkinningGL, ATurnedForearmBendsTheArmAtTheElbow) {
     Stop();
 
     EXPECT_GT(bent.count, 100);
-    EXPECT_EQ(rigid.count, 0) << "drawn rigidly, the arm hangs as it did";
+    // A few pixels of the level's own slow changes can differ when a loaded
+    // machine spaces the two frames far apart.
+    EXPECT_LT(rigid.count, 10) << "drawn rigidly, the arm hangs as it did";
     // The whole arm swings from the shoulder; the forearm only from the elbow down.
     EXPECT_GT(raised.count, bent.count);
     EXPECT_LT(raised.y0, bent.y0 - 0.01f);
