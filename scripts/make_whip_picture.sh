@@ -2,14 +2,13 @@
 # Writes the picture of Kestrel's whip attack in the crypt: the run asks for
 # the crypt at once through a console line and for its whip view (WhipView:
 # when the demo presses "Hit" by the statue and the attack starts, the camera
-# turns onto Kestrel from above and behind, the HUD layers hidden), so the
-# chain of links shows mid-swing. OpenGL draws a fixed number of frames, each
-# counting a twentieth of a second, and the last one is kept as a PNG.
+# turns onto the floor before Kestrel from above, the HUD layers hidden).
+# OpenGL draws frames each counting a twentieth of a second; the one at 17.9 s
+# on the frame clock, mid-swing with the chain stretched over the floor, is
+# kept as a PNG.
 # Settings and saves go to a scratch folder, so the user's own are untouched.
 #
 #     scripts/make_whip_picture.sh [picture]      (default: docs/whip.png)
-#
-# DUSKMIRE_FRAMES (default 364) sets how many frames run in all.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/docs/whip.png}"
@@ -19,9 +18,10 @@ mkdir -p "$SCRATCH/config" "$SCRATCH/data" "$SCRATCH/state" "$SCRATCH/runtime"
 chmod 700 "$SCRATCH/runtime"
 XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" XDG_STATE_HOME="$SCRATCH/state" \
     XDG_RUNTIME_DIR="$SCRATCH/runtime" DUSKMIRE_RENDER=gl DUSKMIRE_SCREENSHOT="$SCRATCH/shot.bmp" \
+    DUSKMIRE_SCREENSHOT_AT=17.9 \
     DUSKMIRE_CONSOLE='Game.LoadLevel("Levels/Crypt") Game.Set("InitLuaLine", "WhipView = true")' \
-    DUSKMIRE_FRAME_RATE=20 DUSKMIRE_SEED=1 DUSKMIRE_FRAMES="${DUSKMIRE_FRAMES:-364}" "$ROOT/scripts/run.sh"
+    DUSKMIRE_FRAME_RATE=20 DUSKMIRE_SEED=1 DUSKMIRE_FRAMES=364 "$ROOT/scripts/run.sh"
 mkdir -p "$(dirname "$OUT")"
 # Half size, stripped of time stamps, so the same frame gives the same file.
-convert "$SCRATCH/shot.bmp" -resize 50% -strip -define png:exclude-chunks=date,time "$OUT"
+convert "$SCRATCH/shot-17.9.bmp" -resize 50% -strip -define png:exclude-chunks=date,time "$OUT"
 echo "written: $OUT"

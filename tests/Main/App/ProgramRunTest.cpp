@@ -5492,6 +5492,71 @@ TEST_F(ProgramRun, CryptWhipChainAndTrailsFollowKestrelAndTheGrenadeTrailGoesWit
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The whip view on OpenGL mid-swing: the world stands still while the
+// attack runs, and once the chain effect is ended the frame differs from the
+// one before only along a thin line of links that crosses a good part of the
+// view (its ribbon and everything else stay as they were).
+TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    // Kestrel walks to the statue as in the whip picture. The world stops
+    // 0.35 s into the swing; the HUD's clock runs on and ends the chain half
+    // a second later.
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[WhipView = true WhipTest = {} "
+             "function WhipTest.Freeze() Game.SetTimeSpeed(0) print('Test: the world stands still') "
+             "Scorer.AddScheduledFunc(0, 0.5, 'nochain', 'WhipTest.NoChain') end "
+             "function WhipTest.NoChain() FX.EndEffect('EFFECT_WHIP', 'KestrelChain') print('Test: chain ended') end "
+             "Game.AddScheduledFunc(Game.GetTime() + 17.5, 'freeze', 'WhipTest.Freeze')]])",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "18.2,18.9", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    const std::string shot = home.Root() + "/whip.bmp", before = home.Root() + "/whip-18.2.bmp",
+                      after = home.Root() + "/whip-18.9.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + after});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: whip view at ");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    const size_t still = r.log.find("Test: the world stands still\n", view);
+    ASSERT_NE(still, std::string::npos) << r.log;
+    const size_t shotWith = r.log.find("screenshot written: " + before, still);
+    ASSERT_NE(shotWith, std::string::npos) << r.log;
+    const size_t ended = r.log.find("Test: chain ended\n", shotWith);
+    ASSERT_NE(ended, std::string::npos) << r.log;
+    ASSERT_NE(r.log.find("screenshot written: " + after, ended), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    Shot with, without;
+    ASSERT_TRUE(with.Read(before));
+    ASSERT_TRUE(without.Read(after));
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.rows, without.rows);
+    int crossed = 0, thin = 0;
+    for (int x = 0; x < with.width; x += 2) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < with.rows; ++y) {
+            const std::array<int, 3> p = with.Pixel(x, y), q = without.Pixel(x, y);
+            const int d = std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+            if (d > 40) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        if (top < 0)
+            continue;
+        ++crossed;
+        thin += bottom - top <= with.rows / 18;
+    }
+    std::printf("whip chain: %d of %d columns crossed, %d of them by a thin line\n", crossed, with.width / 2, thin);
+    EXPECT_GT(crossed, with.width / 2 / 4) << "the chain stretches over a good part of the view";
+    EXPECT_GT(thin, crossed * 8 / 10) << "a line of links, not patches";
+}
+
 // The crypt's line and body effects from the preloaded pools: the blood
 // puzzle's five drops on the altar taken away one by one until its script
 // hears it is empty, the thread from Kestrel's arm to the lever fading out,

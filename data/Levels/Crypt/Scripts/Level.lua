@@ -301,8 +301,10 @@ function init.KestrelWhips(name)
 end
 
 -- The whip's chain up close, asked for by a start-up console line (WhipView
--- = true): as the attack starts the view turns onto Kestrel from above and behind,
--- the HUD layers hidden, and says when, so a picture can be taken mid-swing.
+-- = true): as the attack starts the view turns onto the ground before Kestrel
+-- from above, in front of him and to one side, where the chain sweeps over the
+-- floor, the HUD layers hidden, and says when, so a picture can be taken
+-- mid-swing.
 function init.ForceWhipView(kestrel)
     local cam = Game.GetEntity("PlayerCam")
     if cam == nil then
@@ -312,8 +314,8 @@ function init.ForceWhipView(kestrel)
         Scorer.Hide(layer)
     end
     local p = kestrel.Pos
-    local eye = WhipEye or V3D(p.x - 260, p.y + 300, p.z - 240)
-    local at = V3D(p.x, p.y + 90, p.z + 110)
+    local eye = WhipEye or V3D(p.x - 200, p.y + 260, p.z - 195)
+    local at = V3D(p.x, p.y + 40, p.z - 35)
     lookAt(cam, eye, at, 60, 1000, 0, 0)
     print(string.format("Camera: whip view at %.2f s", Game.GetTime()))
 end
