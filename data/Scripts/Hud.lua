@@ -151,11 +151,32 @@ local function lifeBar()
     print("HUD: life bar ready")
 end
 
--- The focus meter shows the player's stamina.
+-- The focus meter shows the player's stamina; it stays out of sight until
+-- the stamina has a level.
+local function staminaMeter()
+    if Scorer.GetItem(0, "HudFocus") == nil then
+        Scorer.NewItem(0, "HudFocus", "Focus", 1)
+    end
+    return Scorer.GetItem(0, "HudFocus") ~= nil
+end
+
+-- The showcase's meter, its stamina set.
 local function focusMeter()
-    if Scorer.GetItem(0, "HudFocus") == nil and Scorer.NewItem(0, "HudFocus", "Focus", 1) ~= nil then
+    if Scorer.GetItem(0, "HudFocus") == nil and staminaMeter() then
         Game.Set("ScorerStaminaLevel", 60)
         print("HUD: focus meter on")
+    end
+end
+
+-- In play Kestrel has neither magic nor a secondary weapon to count, so the
+-- life bar draws no magic bars and no weapon panel (the showcase gives both).
+local function playLifeBar()
+    Game.Set("ScorerLightPowerMax", 0)
+    Game.Set("ScorerLightPower", 0)
+    Game.Set("ScorerDarkPowerMax", 0)
+    Game.Set("ScorerDarkPower", 0)
+    for n = 0, 3 do
+        Game.Set("ScorerWeapon" .. n .. "Active", false)
     end
 end
 
@@ -180,6 +201,7 @@ local function lifeBarShowcase()
     Game.Set("ScorerTravelBook", 3)
     -- the weapon panel, a key row, a gem and the combo threshold
     Game.Set("ScorerWeaponId", 0)
+    Game.Set("ScorerWeapon0Active", true)
     Game.Set("ScorerWeapon0", 3)
     Game.Set("ScorerTotalKeys", 3)
     Game.Set("ScorerKeys", 1)
@@ -684,7 +706,8 @@ function Hud.main()
         return
     end
     lifeBar()
-    focusMeter()
+    playLifeBar()
+    staminaMeter()
     opening()
     print("HUD: play's items ready")
 end

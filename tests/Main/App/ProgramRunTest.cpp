@@ -1541,7 +1541,8 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
     EXPECT_EQ(At(r, "Shot: Kestrel misses"), std::string::npos) << r.log;
     // play's HUD, not the showcase
     EXPECT_NE(r.log.find("HUD: play's items ready\n", crypt), std::string::npos) << r.log;
-    for (const char* showcase : {"Showcase: on", "HUD: layer 0 built", "HUD: mission badge", "HUD: menu over"})
+    for (const char* showcase :
+         {"Showcase: on", "HUD: layer 0 built", "HUD: mission badge", "HUD: menu over", "HUD: focus meter on"})
         EXPECT_EQ(At(r, showcase), std::string::npos) << showcase << r.log;
     const struct {
         const char* text;
@@ -5861,10 +5862,14 @@ TEST_F(ProgramRun, CryptBenchWheelsRollWithTheCarrierAndTheExitSignSwings) {
 namespace {
 
 // A frame's share of light: its mean luminance and the shares of nearly
-// white and nearly black pixels, read from the program's 24-bit BMP.
+// white and nearly black pixels, read from the program's 24-bit BMP; and how
+// many pixels show the sample HUD sheet's frames 5 and 6 (its blue bar and
+// the pure blue of its checker), which the life bar draws as the magic bars'
+// frames.
 struct FrameLight {
     bool read = false;
     double mean = 0, white = 0, black = 0;
+    size_t magicFrames = 0;
 };
 
 FrameLight ReadFrameLight(const std::string& path) {
@@ -5885,10 +5890,13 @@ FrameLight ReadFrameLight(const std::string& path) {
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
             const size_t at = offset + size_t(y) * row + x * 3;
-            const double l = (0.114 * uint8_t(b[at]) + 0.587 * uint8_t(b[at + 1]) + 0.299 * uint8_t(b[at + 2])) / 255;
+            const int blue = uint8_t(b[at]), green = uint8_t(b[at + 1]), red = uint8_t(b[at + 2]);
+            const double l = (0.114 * blue + 0.587 * green + 0.299 * red) / 255;
             sum += l;
             white += l >= 0.9;
             black += l <= 0.03;
+            const bool bar = std::abs(red - 44) <= 3 && std::abs(green - 55) <= 3 && std::abs(blue - 194) <= 3;
+            f.magicFrames += bar || (blue >= 250 && red <= 5 && green <= 5);
         }
     const double n = double(w) * h;
     f.read = true;
@@ -5907,7 +5915,8 @@ FrameLight ReadFrameLight(const std::string& path) {
 // neither washed-out white nor crushed black covers more than a small share
 // (the sky once drew as a white flood through the moon's rays, and then as
 // a grey band over the walls below the horizon: the sky box drawn a second
-// time without the stencil, in front of the far halls).
+// time without the stencil, in front of the far halls). Over it stands play's
+// HUD only: Kestrel has no magic in the crypt, so no magic bars are drawn.
 TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "40 s of software-drawn frames run in the normal build only";
@@ -5931,6 +5940,7 @@ TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
         EXPECT_LE(f.mean, 0.35) << s << " s: washed out";
         EXPECT_LE(f.white, 0.05) << s << " s: nearly white share";
         EXPECT_LE(f.black, 0.15) << s << " s: nearly black share";
+        EXPECT_LE(f.magicFrames, 8u) << s << " s: the magic bars are drawn";
     }
 }
 

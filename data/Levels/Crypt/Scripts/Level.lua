@@ -213,6 +213,14 @@ function init.KestrelToWallLine()
     kestrel.ViewAng = V3D(0, 180, 0)
     kestrel.isFalling = 1
     kestrel.oActCtrl:SetAction("Fall")
+    -- Close behind him the view would hold only the wall: while he hangs and
+    -- strikes it stands back in the chapel, the wall, the beam and the floor
+    -- in sight, and hands the view back before the run along the beam, whose
+    -- stick goes by the view.
+    local cam = Game.GetEntity("PlayerCam")
+    if cam ~= nil then
+        lookAt(cam, V3D(2850, 330, 450), V3D(2440, 200, 960), 60, 4.5, 0.4, 1)
+    end
 end
 
 -- The "Jump" button's press: a hop off the floor.
