@@ -5530,8 +5530,9 @@ TEST_F(ProgramRun, CryptLineAndBodyEffectsRunFromTheirPools) {
 
 // The chapel's ray on OpenGL, seen from the altar view (nothing placed at the
 // altar): against the last frame before the ray begins, the first frame
-// after it holds a thin line of pale blue light across the view, where the
-// ray between the two pillars passes over the altar.
+// after it once the chest's burst has settled holds a thin line of pale blue
+// light across the view, where the ray between the two pillars passes over
+// the altar.
 TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "software-drawn seconds run in the normal build only";
@@ -5563,8 +5564,8 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
         if (at != std::string::npos && at > ray && at > settled && after.empty())
             after = name;
     }
-    ASSERT_FALSE(before.empty()) << "no frame between the view and the ray\n" << r.log;
-    ASSERT_FALSE(after.empty()) << "no frame after the ray\n" << r.log;
+    ASSERT_FALSE(before.empty()) << "no frame between the view and the ray or the chest's burst\n" << r.log;
+    ASSERT_FALSE(after.empty()) << "no frame after the ray once the burst settled\n" << r.log;
     Shot a, b;
     ASSERT_TRUE(a.Read(before)) << before;
     ASSERT_TRUE(b.Read(after)) << after;
