@@ -5599,39 +5599,43 @@ TEST_F(ProgramRun, CryptLineAndBodyEffectsRunFromTheirPools) {
 }
 
 // The chapel's ray on OpenGL, seen from the altar view (nothing placed at the
-// altar): against the last frame before the ray begins, a frame after it
-// holds a thin line of pale blue light across the view, where the ray
-// between the two pillars passes over the altar.
+// altar): against the last frame before the ray begins, the first frame
+// after it once the chest's burst has settled holds a thin line of pale blue
+// light across the view, where the ray between the two pillars passes over
+// the altar.
 TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "software-drawn seconds run in the normal build only";
 #endif
-    GTEST_SKIP() << "switched off: since the beam's picture keeps its alpha, the ray in the altar view "
-                    "lights only parts of its line (a third to a half of the columns, off the fit), so the "
-                    "ray's look in the crypt is to be set again before this picture is measured";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
              1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7", 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
     const std::string shot = home.Root() + "/ray.bmp";
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-7.bmp"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-8.bmp"});
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t view = At(r, "Camera: altar view\n");
     const size_t ray = At(r, "FX: a ray between the chapel's pillars\n");
+    // The chest's burst splits every colour of the frame into offset copies
+    // and blurs it for a few seconds: both frames are taken outside it.
+    const size_t raised = At(r, "Crypt: aberration raised\n");
+    const size_t settled = At(r, "Crypt: aberration settled\n");
     ASSERT_NE(view, std::string::npos) << r.log;
     ASSERT_NE(ray, std::string::npos) << r.log;
+    ASSERT_NE(raised, std::string::npos) << r.log;
+    ASSERT_NE(settled, std::string::npos) << r.log;
     std::string before, after;
-    for (int s = 2; s <= 7; ++s) {
+    for (int s = 2; s <= 8; ++s) {
         const std::string name = home.Root() + "/ray-" + std::to_string(s) + ".bmp";
         const size_t at = At(r, "screenshot written: " + name);
-        if (at != std::string::npos && at > view && at < ray)
+        if (at != std::string::npos && at > view && at < ray && at < raised)
             before = name;
-        if (at != std::string::npos && at > ray && after.empty())
+        if (at != std::string::npos && at > ray && at > settled && after.empty())
             after = name;
     }
-    ASSERT_FALSE(before.empty()) << "no frame between the view and the ray\n" << r.log;
-    ASSERT_FALSE(after.empty()) << "no frame after the ray\n" << r.log;
+    ASSERT_FALSE(before.empty()) << "no frame between the view and the ray or the chest's burst\n" << r.log;
+    ASSERT_FALSE(after.empty()) << "no frame after the ray once the burst settled\n" << r.log;
     Shot a, b;
     ASSERT_TRUE(a.Read(before)) << before;
     ASSERT_TRUE(b.Read(after)) << after;
@@ -5653,9 +5657,10 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
                 break;
             }
     std::printf("ray: a thin line in %zu of %d columns\n", line.size(), columns);
-    // The beam's picture wavers and fades along its length as it scrolls, so
-    // in a given frame whole stretches of the ray can fall under the mark.
-    ASSERT_GT(int(line.size()), columns / 3) << before << " -> " << after;
+    // The ray's picture is the same all along its length, so only a few
+    // columns, where it crosses the lit floor or the altar's glass, fall under
+    // the mark.
+    ASSERT_GT(int(line.size()), columns * 2 / 3) << before << " -> " << after;
     // ... and those pixels lie along one straight line across the view.
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (const auto& p : line) {

@@ -2825,7 +2825,7 @@ function init.CryptBloodPuzzle()
 end
 
 function init.CryptRay()
-    if not FX.BeginEffect("EFFECT_RAY", "ChapelRay", "0,0.1,6,10,40") then
+    if not FX.BeginEffect("EFFECT_RAY", "ChapelRay", "0,0.1,7,6,18") then
         return
     end
     FX.SetEffect("EFFECT_RAY", "ChapelRay", string.format("IniPos (%f,%f,%f)", RAY_FROM.x, RAY_FROM.y, RAY_FROM.z))

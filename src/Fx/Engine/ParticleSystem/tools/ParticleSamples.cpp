@@ -705,6 +705,14 @@ Rgba BeamPixel(int x, int y) {
     return {255, 255, 255, Byte((1 - Smooth(0.0f, 0.8f, across)) * (0.7f + 0.3f * std::sin(u * 25.0f)))};
 }
 
+// The chapel's ray: across u a soft edge round a wide white core, the same
+// all along v. The beam maps the whole picture onto each of the ray's short
+// segments, so any change along v would break the ray into dashes.
+Rgba RayPixel(int x, int) {
+    const float across = std::fabs((float(x) + 0.5f) / 16.0f - 1.0f);
+    return {255, 255, 255, Byte(1 - Smooth(0.45f, 1.0f, across))};
+}
+
 // A ragged dark burn: black, its alpha falling off with broken edges.
 Rgba ScorchPixel(int x, int y) {
     const float u = (float(x) + 0.5f) / 32.0f - 1.0f, v = (float(y) + 0.5f) / 32.0f - 1.0f;
@@ -763,6 +771,7 @@ const Picture kPictures[] = {
     {"FX/Sparks/spark.tga", 32, 32, SparkPixel},
     {"FX/Leaves/leaves.alpha.tga", 128, 128, LeafPixel},
     {"FX/Beam/beam.alpha.tga", 64, 64, BeamPixel},
+    {"FX/Crypt/ray.alpha.tga", 32, 8, RayPixel},
     {"FX/Scorch/scorch.alpha.tga", 64, 64, ScorchPixel},
     {"FX/Glass/glass.alpha.tga", 32, 32, GlassPixel},
     {"FX/HUD/ember.alpha.tga", 64, 16, EmberPixel},
@@ -1221,7 +1230,7 @@ static PS::CParticleSystem* CryptRay() {
         Seed(e)->LifeTime = 0;
         AddRender(s, FirstBatch(s),
                   "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"CryptRay\" "
-                  "DiffuseMap=\"FX/Beam/beam.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+                  "DiffuseMap=\"FX/Crypt/ray.alpha.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
     }
     return s;
 }
