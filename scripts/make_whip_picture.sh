@@ -11,17 +11,7 @@
 #     scripts/make_whip_picture.sh [picture]      (default: docs/whip.png)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-OUT="${1:-$ROOT/docs/whip.png}"
-SCRATCH="$(mktemp -d)"
-trap 'rm -rf "$SCRATCH"' EXIT
-mkdir -p "$SCRATCH/config" "$SCRATCH/data" "$SCRATCH/state" "$SCRATCH/runtime"
-chmod 700 "$SCRATCH/runtime"
-XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" XDG_STATE_HOME="$SCRATCH/state" \
-    XDG_RUNTIME_DIR="$SCRATCH/runtime" DUSKMIRE_RENDER=gl DUSKMIRE_SCREENSHOT="$SCRATCH/shot.bmp" \
-    DUSKMIRE_SCREENSHOT_AT=17.9 \
-    DUSKMIRE_CONSOLE='Game.LoadLevel("Levels/Crypt") Game.Set("InitLuaLine", "WhipView = true")' \
-    DUSKMIRE_FRAME_RATE=20 DUSKMIRE_SEED=1 DUSKMIRE_FRAMES=364 "$ROOT/scripts/run.sh"
-mkdir -p "$(dirname "$OUT")"
-# Half size, stripped of time stamps, so the same frame gives the same file.
-convert "$SCRATCH/shot-17.9.bmp" -resize 50% -strip -define png:exclude-chunks=date,time "$OUT"
-echo "written: $OUT"
+. "$ROOT/scripts/picture_run.sh"
+picture_run "${1:-$ROOT/docs/whip.png}" \
+    'Game.LoadLevel("Levels/Crypt") Game.Set("InitLuaLine", "WhipView = true")' \
+    20 364 17.9

@@ -172,29 +172,22 @@ PS::CParticleDynamic* Seed(PS::CParticleEmitterDynamic* e) {
     return static_cast<PS::CParticleDynamic*>(e->GetSeedParticle());
 }
 
-// The fire (centimetres, as the crypt): flames rising from a low disc inside
-// a narrow cone, yellow turning orange and fading out red as they grow; the
-// births and each flame's alpha fade in, so a lit fire swells rather than pops.
-PS::CParticleSystem* Fire() {
-    PS::CParticleSystem* s = new PS::CParticleSystem;
-    PS::CValueRamp* colour = AddRamp(s, "FireColor", 4);
-    AddColourKey(colour, 0.0f, V4D(1.0f, 0.9f, 0.2f, 1.0f));
-    AddColourKey(colour, 0.5f, V4D(1.0f, 0.5f, 0.1f, 0.8f));
-    AddColourKey(colour, 1.0f, V4D(0.8f, 0.1f, 0.0f, 0.0f));
-    PS::CValueRamp* size = AddRamp(s, "FireSize", 1);
-    size->AddKey(0, 0.0f, 12.0f);
-    size->AddKey(0, 1.0f, 32.0f);
+// One batch of the fire: particles rising from a low disc inside a narrow
+// cone, coloured and grown by the fire's ramps, with births and each
+// particle's alpha fading in, so a lit fire swells rather than pops.
+PS::CParticleEmitterDynamic* AddFireBatch(PS::CParticleSystem* s, PS::CValueRamp* colour, PS::CValueRamp* size,
+                                          float birthRate, int limit) {
     PS::CParticleEmitterDynamic* e = AddDynamic(s);
     if (!e)
-        return s;
+        return nullptr;
     PS::CParticleDynamic* seed = Seed(e);
     seed->ColorRamp = colour;
     seed->SizeRamp = size;
     seed->LifeTime = 1.0f;
     seed->Size = 12.0f;
     seed->Color = V4D(1, 0.9f, 0.2f, 1);
-    e->BirthRate = e->BaseBirthRate = 40;
-    e->ParticleLimit = 100;
+    e->BirthRate = e->BaseBirthRate = birthRate;
+    e->ParticleLimit = limit;
     e->BirthFadeIn = 0.5f;
     e->AlphaFade = 1.0f;
     e->AlphaFadeInTime = 0.1f;
@@ -211,43 +204,34 @@ PS::CParticleSystem* Fire() {
     c->Angle = 0.2f;
     c->LengthMin = 40.0f;
     c->LengthMax = 60.0f;
+    return e;
+}
+
+// The fire (centimetres, as the crypt): flames yellow turning orange and
+// fading out red as they grow.
+PS::CParticleSystem* Fire() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CValueRamp* colour = AddRamp(s, "FireColor", 4);
+    AddColourKey(colour, 0.0f, V4D(1.0f, 0.9f, 0.2f, 1.0f));
+    AddColourKey(colour, 0.5f, V4D(1.0f, 0.5f, 0.1f, 0.8f));
+    AddColourKey(colour, 1.0f, V4D(0.8f, 0.1f, 0.0f, 0.0f));
+    PS::CValueRamp* size = AddRamp(s, "FireSize", 1);
+    size->AddKey(0, 0.0f, 12.0f);
+    size->AddKey(0, 1.0f, 32.0f);
+    PS::CParticleEmitterDynamic* flames = AddFireBatch(s, colour, size, 40, 100);
+    if (!flames)
+        return s;
     // The flame sheet's eight cells, played once over each flame's life.
-    seed->SpriteIndexMin = 1;
-    seed->SpriteIndexMax = 8;
+    Seed(flames)->SpriteIndexMin = 1;
+    Seed(flames)->SpriteIndexMax = 8;
     AddRender(s, FirstBatch(s),
               Additive("Fire", "FX/Fire/fire.alpha.tga", "StripSize=\"(0.250000,0.500000)\" Orientation=\"PARTICLE_ORIENTATION_VIEW\""));
     // The warm light on the floor round the fire, reaching twenty times a
-    // flame's size: a few lights rising like the flames, each ten flames'
+    // flame's size: a few lights rising like the flames, each four flames'
     // worth, from a batch of their own. Every lighting particle is a light
     // pass of the frame, so one per flame would cost forty a fire.
-    PS::CParticleEmitterDynamic* glow = AddDynamic(s);
-    if (!glow)
+    if (!AddFireBatch(s, colour, size, 10, 25))
         return s;
-    PS::CParticleDynamic* glowSeed = Seed(glow);
-    glowSeed->ColorRamp = colour;
-    glowSeed->SizeRamp = size;
-    glowSeed->LifeTime = 1.0f;
-    glowSeed->Size = 12.0f;
-    glowSeed->Color = V4D(1, 0.9f, 0.2f, 1);
-    glow->BirthRate = glow->BaseBirthRate = 10;
-    glow->ParticleLimit = 25;
-    glow->BirthFadeIn = 0.5f;
-    glow->AlphaFade = 1.0f;
-    glow->AlphaFadeInTime = 0.1f;
-    glow->AlphaFadeOutTime = 0.4f;
-    glow->UpdateSlot = 1.0f / 30.0f;
-    glow->SetTranslation(V3D(0, 0, 0));
-    auto* gd =
-        static_cast<PS::CParticleDistributionCilinder*>(glow->SetDistribution(PS::PARTICLE_DISTRIBUTION_CILINDER));
-    gd->RadiusMin = 0;
-    gd->RadiusMax = 10.0f;
-    gd->LengthMin = 0;
-    gd->LengthMax = 4.0f;
-    auto* gc = static_cast<PS::CParticleDirectionCone*>(glow->SetDirection(PS::PARTICLE_DIRECTION_CONE));
-    gc->Vector = V3D(0, 1, 0);
-    gc->Angle = 0.2f;
-    gc->LengthMin = 40.0f;
-    gc->LengthMax = 60.0f;
     AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)),
               "Type=\"PARTICLE_RENDER_LIGHTING\" Scale=\"20\" Intensity=\"0.6\" LightAttStart=\"20\"");
     return s;
