@@ -41,6 +41,8 @@ struct RingGL : EffectsGLTest {
                                  "FX/Archfiend/ring.alpha.tga' FX/Archfiend/";
         if (std::system(copy.c_str()) != 0 || !StartEffects(kSize))
             return false;
+        view.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 5000, 1);
+        projection.Set(1 / kHalfView, 0, 0, 0, 0, 1 / kHalfView, 0, 0, 0, 0, 1 / 10000.0f, 0, 0, 0, 0, 1);
         g_ringDevice = device;
         GetTextureManagerHooks().device = [] { return g_ringDevice; };
         InstallTextureImageDecoder();
@@ -86,26 +88,6 @@ struct RingGL : EffectsGLTest {
     }
     // A camera 5000 above the boss looking straight down, +x to the right
     // and +z up the frame, and an orthographic view of the yard around it.
-    void Frame(float dt) {
-        fx->UpdateAll(dt);
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
-        M4D view, projection;
-        view.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 5000, 1);
-        projection.Set(1 / kHalfView, 0, 0, 0, 0, 1 / kHalfView, 0, 0, 0, 0, 1 / 10000.0f, 0, 0, 0, 0, 1);
-        SetCameraMatrices(view, projection);
-        SetWorldIdentity();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
-        ParticleSystem_SetFrameTime(dt);
-        ParticleSystem_BeginFrame();
-        ParticleSystem_SyncUpdate();
-        ParticleSystem_WaitWorker();
-        ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
-        ParticleSystem_EndFrame();
-        cache->EndScene();
-        device->Present();
-    }
     uint32_t Pixel(int x, int y) {
         const uint32_t* pixels = nullptr;
         uint32_t w = 0, h = 0;

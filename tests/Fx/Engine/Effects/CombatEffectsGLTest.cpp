@@ -21,8 +21,6 @@ IDirect3DDevice9* g_combatDevice = nullptr;
 
 struct CombatGL : EffectsGLTest {
     cWorld* world = nullptr;
-    M4D projection;
-    uint32_t clear = 0xFF000000u;
     bool Start() {
         if (!StartEffects())
             return false;
@@ -51,24 +49,9 @@ struct CombatGL : EffectsGLTest {
         GetTextureManagerHooks() = TextureManagerHooks();
         SetMaterialTextureHooks(MaterialTextureHooks());
     }
-    void Frame(float dt) {
-        fx->UpdateAll(dt);
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
+    void FrameCamera() override {
         RenderMultiplier = 1;
         ASSERT_TRUE(SetCameraMatrices(M4D(), projection));
-        SetWorldIdentity();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1, 0));
-        cache->SetCullMode(1);
-        ParticleSystem_SetFrameTime(dt);
-        ParticleSystem_BeginFrame();
-        ParticleSystem_SyncUpdate();
-        ParticleSystem_WaitWorker();
-        ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
-        ParticleSystem_EndFrame();
-        cache->EndScene();
-        device->Present();
     }
     int Red(uint32_t x, uint32_t y) {
         const uint32_t* pixels = nullptr;
@@ -85,7 +68,7 @@ struct CombatGL : EffectsGLTest {
 TEST_F(CombatGL, DecalMarkAtTheLastHitDarkensTheWallThereOnly) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
-    clear = 0xFF909090u;
+    clearColour = 0xFF909090u;
     fx->InitEffect("EFFECT_DECALSYSTEM", 1, nullptr);
     ASSERT_TRUE(fx->BeginEffect("EFFECT_DECALSYSTEM", "Marks", "FX/Crypt/Decal.ps.xml")) << log;
     // 60 in front, x 12 and y 12: about 9 pixels right of and above the middle.

@@ -39,16 +39,22 @@ struct EffectsGLTest : RenderCoreTest {
         fx->Reset();
         return ParticleSystem_InitRender();
     }
+    // The frame's camera (identity unless a test places its own) and the
+    // colour the frame is cleared to.
+    M4D view, projection;
+    uint32_t clearColour = 0xFF000000u;
+    virtual void FrameCamera() { SetCameraMatrices(view, projection); }
     // One frame of dt: the effects stepped, then the model pass of the
-    // particles drawn over black under an identity camera and presented.
+    // particles drawn over the clear colour under the frame's camera and
+    // presented.
     void Frame(float dt) {
         fx->UpdateAll(dt);
         ASSERT_TRUE(cache->BeginScene());
         RenderCore_BeginFrame();
-        SetCameraMatrices(M4D(), M4D());
+        FrameCamera();
         SetWorldIdentity();
         cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clearColour, 1, 0));
         cache->SetCullMode(1);
         ParticleSystem_SetFrameTime(dt);
         ParticleSystem_BeginFrame();

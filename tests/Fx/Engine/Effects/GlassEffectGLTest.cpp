@@ -16,35 +16,16 @@ namespace {
 constexpr uint32_t kBackground = 0x3060A0u;
 
 struct GlassGL : EffectsGLTest {
-    bool Start() { return StartEffects(); }
     // The view centred on the test layout's first pane (x -400..-300, y
     // 200..300), a hundred units to a half screen.
-    void Camera() {
-        M4D view, projection;
+    bool Start() {
+        clearColour = 0xFF000000u | kBackground;
         view.m[12] = 350;
         view.m[13] = -250;
         projection.m[0] = projection.m[5] = 0.01f;
         projection.m[10] = 0.001f;
         projection.m[14] = 0.5f;
-        SetCameraMatrices(view, projection);
-    }
-    void Frame(float dt) {
-        fx->UpdateAll(dt);
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
-        Camera();
-        SetWorldIdentity();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u | kBackground, 1, 0));
-        cache->SetCullMode(1);
-        ParticleSystem_SetFrameTime(dt);
-        ParticleSystem_BeginFrame();
-        ParticleSystem_SyncUpdate();
-        ParticleSystem_WaitWorker();
-        ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
-        ParticleSystem_EndFrame();
-        cache->EndScene();
-        device->Present();
+        return StartEffects();
     }
     uint32_t Pixel(uint32_t x, uint32_t y) {
         const uint32_t* pixels = nullptr;

@@ -16,7 +16,6 @@ const char* const kPlacedFire = "EFFECT_PARTICLES\xB7"
                           "Fire";
 
 struct ParticleEffectGL : EffectsGLTest {
-    M4D view, projection;
     bool Start() {
         if (!StartEffects())
             return false;
@@ -24,24 +23,6 @@ struct ParticleEffectGL : EffectsGLTest {
         MatrixRotationY(&view, 3.14159265f);
         MatrixPerspectiveFov(&projection, 0.6f, 1.0f, 1.0f, 10000.0f);
         return true;
-    }
-    void Frame(float dt) {
-        fx->UpdateAll(dt);
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
-        SetCameraMatrices(view, projection);
-        SetWorldIdentity();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
-        cache->SetCullMode(1);
-        ParticleSystem_SetFrameTime(dt);
-        ParticleSystem_BeginFrame();
-        ParticleSystem_SyncUpdate();
-        ParticleSystem_WaitWorker();
-        ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
-        ParticleSystem_EndFrame();
-        cache->EndScene();
-        device->Present();
     }
     // Lit pixels within `radius` of (cx, cy) and beyond `far` of it.
     void Count(int cx, int cy, int radius, int far, int* near, int* away) {

@@ -29,6 +29,10 @@ struct RainGL : EffectsGLTest {
     bool Start() {
         if (!StartEffects())
             return false;
+        // Looking along +z; the world scaled by 1/2000 onto the view.
+        projection.m[0] = projection.m[5] = 1.0f / 2000;
+        projection.m[10] = 1e-4f;
+        projection.SetTranslation(V3D(0, 0, 0.5f));
         world = new cWorld;
         SetWorld(world);
         CreateWorld3D();
@@ -60,29 +64,6 @@ struct RainGL : EffectsGLTest {
         }
         meshes.push_back(std::make_unique<sCollisionMesh>());
         floor.AddMesh(meshes.back().get(), &m, nullptr);
-    }
-    // Looking along +z; the world scaled by 1/2000 onto the view.
-    void Frame(float dt) {
-        fx->UpdateAll(dt);
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
-        M4D proj;
-        proj.m[0] = proj.m[5] = 1.0f / 2000;
-        proj.m[10] = 1e-4f;
-        proj.SetTranslation(V3D(0, 0, 0.5f));
-        SetCameraMatrices(M4D(), proj);
-        SetWorldIdentity();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
-        cache->SetCullMode(1);
-        ParticleSystem_SetFrameTime(dt);
-        ParticleSystem_BeginFrame();
-        ParticleSystem_SyncUpdate();
-        ParticleSystem_WaitWorker();
-        ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
-        ParticleSystem_EndFrame();
-        cache->EndScene();
-        device->Present();
     }
     // Lit pixels of the presented frame in columns [x0, x1).
     int LitIn(uint32_t x0, uint32_t x1) {
