@@ -85,5 +85,7 @@ private:
     uint32_t m_cursor = 0;
     IParamFunctor<SActionBuilderParams*>* m_builders[2];
     float m_dragStart[3] = {0, 0, 0};
+    // The helper selected when the drag began (compared, never read).
+    const CEditorHelper* m_dragHelper = nullptr;
     bool m_savingScripts = false;
 };

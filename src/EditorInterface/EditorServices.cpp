@@ -234,6 +234,7 @@ void CEditorClipBoard::UndoTurn() {
 
 void CEditorClipBoard::ResetClipBoard() {
     DestroyFrom(0);
+    m_dragHelper = nullptr;
     m_cursor = 0;
     NotifyEnableUndo(0);
     NotifyEnableRedo(0);
@@ -245,6 +246,7 @@ bool CEditorClipBoard::TrackDrag(bool toolOn, bool turn) {
     CEditorHelper* selected =
         CEditorHelperManager::HasInstance() ? CEditorHelperManager::GetInstance()->GetSelectedHelper() : nullptr;
     if (JustPressed("Click1")) {
+        m_dragHelper = selected;
         if (selected) {
             const float* value = turn ? selected->Ang() : selected->Pos();
             for (int i = 0; i < 3; ++i)
@@ -253,7 +255,8 @@ bool CEditorClipBoard::TrackDrag(bool toolOn, bool turn) {
         return true;
     }
     if (JustReleased("Click1")) {
-        if (selected) {
+        // A click that picked another helper is no drag of it: its start is another's.
+        if (selected && selected == m_dragHelper) {
             const float* value = turn ? selected->Ang() : selected->Pos();
             const V3D delta(value[0] - m_dragStart[0], value[1] - m_dragStart[1], value[2] - m_dragStart[2]);
             if (delta.x != 0.0f || delta.y != 0.0f || delta.z != 0.0f)

@@ -140,6 +140,15 @@ TEST_F(EditorClipBoardInput, AGizmoDragIsRecordedOnlyWhenTheHelperMoved) {
     clip->Update();
     ASSERT_EQ(clip->Count(), 1);
     EXPECT_EQ(clip->Entry(0)->delta.z, 4.0f);
+    // A click on another helper's tag selects it between press and release:
+    // neither helper moved, so nothing is recorded.
+    CEditorHelper* other = Make("B", "Torch", 50, 0, 0);
+    Set("Click1", 1, 0);
+    clip->Update();
+    manager->SetHelperSelected(other);
+    Set("Click1", 0, 1);
+    clip->Update();
+    EXPECT_EQ(clip->Count(), 1);
 }
 
 TEST_F(EditorClipBoardInput, CtrlUndoOrSelectForExpertsAndCtrlRedo) {

@@ -14,6 +14,7 @@
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
+#include "Main/App/StartInput.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Net/Game/GameClient.h"
 #include "Net/Game/GameServer.h"
@@ -68,13 +69,17 @@ void RisingEdge(bool value, bool* latch, const char* line) {
 
 // A console line handed to the run (DUSKMIRE_CONSOLE, as if typed at the
 // console), run once at the end of the first level frame that shows no
-// loading screen.
-void RunStartConsoleLine() {
+// loading screen. True from that frame on (with or without a line).
+bool RunStartConsoleLine() {
     static bool done = false;
-    const char* line = std::getenv("DUSKMIRE_CONSOLE");
-    if (done || !line || !*line || LoadingScreenActive() || !GetWorld())
-        return;
+    if (done)
+        return true;
+    if (LoadingScreenActive() || !GetWorld())
+        return false;
     done = true;
+    const char* line = std::getenv("DUSKMIRE_CONSOLE");
+    if (!line || !*line)
+        return true;
     const int failures = NetModeState().startFailures;
     ExecuteConsoleLine(line);
     // A run started to serve or join is over when that fails.
@@ -83,6 +88,7 @@ void RunStartConsoleLine() {
         GetApp()->SetExitCode(1);
         GetApp()->Quit();
     }
+    return true;
 }
 
 } // namespace
@@ -203,6 +209,6 @@ bool CApp::RunFrame(bool update) {
     v.AfterDrawCallback.CallOnce();
     v.SaveGameAfterDrawCallback.CallOnce();
     UpdateSplashPictures();
-    RunStartConsoleLine();
+    RunStartInput(RunStartConsoleLine());
     return true;
 }

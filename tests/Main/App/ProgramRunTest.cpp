@@ -579,6 +579,106 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
     EXPECT_NE(peerText.find("call BeginFrameUpdate\n"), std::string::npos) << peerText;
 }
 
+// With the peer as host, a user's keys and pointer (fed to the headless run)
+// work the editor view: the host's console lines set the view up (the
+// editor camera 200 in front of the torches, looking at them, the pointer
+// item, the "EditorIn" actions) and switch the move tool on; the held
+// "Translate" key reaches the host as its gizmo buttons; a click on the
+// torches' tags picks the first in list order, Torch02, and a drag of its X
+// handle moves it along X, which the undo history records as one entry;
+// then the host's focus request takes the camera to the other torch.
+TEST_F(ProgramRun, TheEditorViewPicksAndDragsAHelperWithTheHostsMoveTool) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    std::vector<std::string> sends = {
+        "flag\tconsoleLine\tInput.SetActionSet('EditorIn') Scorer.NewItem(0, 'Cursor', 'Sprite', 1) "
+        "Scorer.SetCursor(0, 'Cursor') Game.CreateEntity('EditorCamera', 'EditorCam', V3D(0, 0, -200)) "
+        "Game.SetCam(0, 'EditorCamera')",
+        "wait\tBeginFrameUpdate",
+        "wait\tBeginFrameUpdate",
+        // The seed's tag shares the torches' spot (the origin): it goes aside first.
+        "flag\tconsoleLine\tGame.GetEditorHelperManager():GetHelperByName('Seed01').Pos = V3D(-400, 0, 400) "
+        "Editor.ResetClipBoard() Game.Set('ManipulatorTranslate', 1) "
+        "print('Editor: move tool ' .. Game.Get('ManipulatorTranslate'))",
+        // The tag's click; forty frames later the drag is long over.
+        "wait\tClearProperties",
+    };
+    sends.insert(sends.end(), 40, "wait\tEndRequests");
+    sends.push_back("flag\tconsoleLine\tlocal h = Game.GetEditorHelperManager().oHelperSelected local p = h.Pos "
+                    "print(string.format('Editor: %s at (%g, %g, %g)', h.Text, p.x, p.y, p.z)) Editor.Undo() "
+                    "print('Editor: undone, x ' .. h.Pos.x)");
+    sends.push_back("flag\tfocusName\tTorch01");
+    std::vector<std::string> argv = {"python3",       peerScript, "duskmire-editor", "--seconds",
+                                     "600",           "--wait-socket", "600",        "--send-after",
+                                     "GetTabSize"};
+    for (const std::string& line : sends) {
+        argv.push_back("--send");
+        argv.push_back(line);
+    }
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(&a[0]);
+        args.push_back(nullptr);
+        ::execvp("python3", args.data());
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    // The pointer follows the mouse (not exclusive); the left button is
+    // "Click1" and T "Translate".
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') Game.Set('MouseExclusive', 0) "
+             "Input.AssingEntry('Kb', 'CLICK', 0, 'EditorIn', 'Click1') "
+             "Input.AssingEntry('Kb', 'T', 0, 'EditorIn', 'Translate') Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    // The editor's step runs from about frame 190 on, once the menu book has
+    // faded, and takes the host's lines at once; the user starts at frame 300.
+    // Torch02's tag is at the view's centre, its X handle runs right from it.
+    ::setenv("DUSKMIRE_INPUT",
+             "300 cursor 320 240; 300 key 84 1; 310 key 1 1; 312 key 1 0; 320 cursor 332 240; 325 key 1 1; "
+             "327 cursor 336 240; 329 cursor 344 240; 331 cursor 352 240; 335 key 1 0; 340 key 84 0",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Editor: undone, x ", "Editor: camera to Torch01\n"});
+    ::unsetenv("DUSKMIRE_INPUT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "EditorIni: undo 0\n",         "Editor: move tool 1\n",        "input: frame 312 key 1 up\n",
+        "Editor: Torch02 selected\n",  "input: frame 335 key 1 up\n",  "EditorIni: undo 1\n",
+        "Editor: Torch02 at (",        "EditorIni: undo 0\n",          "Editor: undone, x 0\n",
+    };
+    size_t at = connected;
+    std::vector<size_t> found;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        found.push_back(at);
+    }
+    // The tag's click selected another helper: no entry; the drag's release made the first.
+    EXPECT_EQ(r.log.substr(found[1], found[4] - found[1]).find("EditorIni: undo 1"), std::string::npos) << r.log;
+    float x = 0, y = 1, z = 1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + found[6], "Editor: Torch02 at (%f, %f, %f)", &x, &y, &z), 3) << r.log;
+    EXPECT_GT(x, 5.0f) << "20 pixels of drag at 200 from the camera";
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(z, 0.0f);
+    EXPECT_NE(r.log.find("Editor: camera to Torch01\n", found[5]), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR : DUSKMIRE_INPUT"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const size_t buttons = peerText.find("call SetGizmoButtons 0 1 0 0 0\n");
+    ASSERT_NE(buttons, std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call ClearProperties\n", buttons), std::string::npos) << peerText;
+}
+
 // The peer raises the host's request flags one frame after another and
 // reads back what the engine made of them; then it loads the fire into the
 // particle-effect editor and saves a copy, which loads again whole.
