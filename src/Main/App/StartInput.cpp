@@ -6,7 +6,6 @@
 #include "platform/window/Window.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 namespace {
