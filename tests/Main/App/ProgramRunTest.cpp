@@ -581,12 +581,12 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
 
 // With the peer as host, a user's keys and pointer (fed to the headless run)
 // work the editor view: the host's console lines set the view up (the
-// editor camera 200 in front of the torches, looking at them, the pointer
-// item, the "EditorIn" actions) and switch the move tool on; the held
-// "Translate" key reaches the host as its gizmo buttons; a click on the
-// torches' tags picks the first in list order, Torch02, and a drag of its X
-// handle moves it along X, which the undo history records as one entry;
-// then the host's focus request takes the camera to the other torch.
+// editor camera 200 in front of Torch02, looking at it, the pointer item,
+// the "EditorIn" actions) and switch the move tool on; the held "Translate"
+// key reaches the host as its gizmo buttons; a click on Torch02's tag picks
+// it instead of Torch01 and a drag of its X handle moves it along X, which
+// the undo history records as one entry; then the host's focus request
+// takes the camera to the other torch.
 TEST_F(ProgramRun, TheEditorViewPicksAndDragsAHelperWithTheHostsMoveTool) {
     const std::string peerLog = home.Root() + "/peer.log";
     const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
@@ -596,9 +596,14 @@ TEST_F(ProgramRun, TheEditorViewPicksAndDragsAHelperWithTheHostsMoveTool) {
         "Game.SetCam(0, 'EditorCamera')",
         "wait\tBeginFrameUpdate",
         "wait\tBeginFrameUpdate",
-        // The seed's tag shares the torches' spot (the origin): it goes aside first.
-        "flag\tconsoleLine\tGame.GetEditorHelperManager():GetHelperByName('Seed01').Pos = V3D(-400, 0, 400) "
-        "Editor.ResetClipBoard() Game.Set('ManipulatorTranslate', 1) "
+        // The three helpers share the origin: the seed and the selected
+        // Torch01 go aside, so Torch02's tag is the one at the view's centre.
+        "flag\tconsoleLine\tlocal m = Game.GetEditorHelperManager() "
+        "m:GetHelperByName('Seed01').Pos = V3D(-400, 0, 400) m:GetHelperByName('Torch01').Pos = V3D(400, 0, 400) "
+        "Editor.ResetClipBoard()",
+        "wait\tBeginFrameUpdate",
+        "wait\tBeginFrameUpdate",
+        "flag\tconsoleLine\tGame.Set('ManipulatorTranslate', 1) "
         "print('Editor: move tool ' .. Game.Get('ManipulatorTranslate'))",
         // The tag's click; forty frames later the drag is long over.
         "wait\tClearProperties",
