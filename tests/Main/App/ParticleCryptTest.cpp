@@ -6,6 +6,8 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Engine/Mundo.h"
@@ -24,18 +26,15 @@
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "PhysX/PhysicsScene.h"
 #include "LuaInterface/Libs/FXLib.h"
-#include "World/World.h"
-#include "Engine3d/Engine/MotorApp.h"
-#include "Engine3d/Render/RenderDevice.h"
-#include "Engine3d/Render/RenderMath.h"
 #include "LuaInterface/LuaMachine.h"
-#include "platform/d3d9/Direct3D.h"
-#include <cstdio>
+#include "World/World.h"
 #include "platform/TempUserHome.h"
+#include "platform/d3d9/Direct3D.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -124,12 +123,13 @@ void EditFireThroughTheFXLibrary(IParticleSystem* fire) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     LuaOpenFXLib(L);
-    const char* const script = "local info = FX.PS_Edit_GetInfo()\n"
-                               "local emitter = '/ParticleBatch\\1831/ParticleEmitter\\1831'\n"
-                               "assert(info[emitter] == 'PARTICLE_EMITTER_DYNAMIC', 'the fire lists its emitter')\n"
-                               "local rate = tonumber(FX.PS_Edit_ValueChange(emitter, 'BirthRate'))\n"
-                               "FX.PS_Edit_ValueChange(emitter, 'BirthRate', tostring(rate / 2))\n"
-                               "return rate, tonumber(FX.PS_Edit_ValueChange(emitter, 'BirthRate'))\n";
+    const char* const script =
+        "local info = FX.PS_Edit_GetInfo()\n"
+        "local emitter = '/ParticleBatch\\1831/ParticleEmitter\\1831'\n"
+        "assert(info[emitter] == 'PARTICLE_EMITTER_DYNAMIC', 'the fire lists its emitter')\n"
+        "local rate = tonumber(FX.PS_Edit_ValueChange(emitter, 'BirthRate'))\n"
+        "FX.PS_Edit_ValueChange(emitter, 'BirthRate', tostring(rate / 2))\n"
+        "return rate, tonumber(FX.PS_Edit_ValueChange(emitter, 'BirthRate'))\n";
     ASSERT_EQ(luaL_dostring(L, script), 0) << lua_tostring(L, -1);
     const double before = lua_tonumber(L, -2), after = lua_tonumber(L, -1);
     lua_close(L);
@@ -175,9 +175,9 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         const M4D at = altar->GetMatrix();
         const int before = ParticleSystem_ActiveCount();
         std::vector<IParticleSystem*> systems;
-        const char* const names[] = {"FX/Fire/Fire.ps.xml",     "FX/Smoke/Smoke.ps.xml",  "FX/Sparks/Sparks.ps.xml",
-                                     "FX/Scorch/Scorch.ps.xml", "FX/Altar/Rays.ps.xml",   "FX/Altar/Ooze.ps.xml",
-                                     "FX/Beam/Beam.ps.xml",     "FX/Rubble/Rubble.ps.xml"};
+        const char* const names[] = {"FX/Fire/Fire.ps.xml",      "FX/Smoke/Smoke.ps.xml",   "FX/Sparks/Sparks.ps.xml",
+                                     "FX/Scorch/Scorch.ps.xml",  "FX/Altar/Rays.ps.xml",    "FX/Altar/Ooze.ps.xml",
+                                     "FX/Beam/Beam.ps.xml",      "FX/Rubble/Rubble.ps.xml"};
         for (const char* name : names) {
             IParticleSystem* ps = new IParticleSystem;
             ASSERT_TRUE(ps->ParseFromXML(name)) << name;
@@ -218,8 +218,7 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         // particles, able to dissolve.
         auto* rubbleBatch = static_cast<PS::CParticleBatch*>(systems.back()->GetSystem()->batches.At(0));
         ASSERT_NE(rubbleBatch, nullptr);
-        auto* rubble =
-            dynamic_cast<PS::CParticleRenderModel*>(static_cast<PS::CParticleRender*>(rubbleBatch->renderers.At(0)));
+        auto* rubble = dynamic_cast<PS::CParticleRenderModel*>(static_cast<PS::CParticleRender*>(rubbleBatch->renderers.At(0)));
         ASSERT_NE(rubble, nullptr);
         ASSERT_EQ(rubble->GetLoadedCount(), 6);
         int shown = 0;
@@ -276,7 +275,7 @@ int BrighterAround(const Frame& before, const Frame& after, int x, int y, int ra
 // nave and the frames show, against the same view before the systems start,
 // the lantern's flare round its projected place, each shard where it hangs
 // and the ember at its place on the screen; carried behind the nave's wall,
-// the lantern shows no flare. The recording device runs the frames alone.
+// the lantern shows no flare. The recording device checks the particles only.
 TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) {
     ResetAppState();
     TempUserHome home;
