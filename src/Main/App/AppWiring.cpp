@@ -163,6 +163,7 @@
 #include "World/World.h"
 #include "World/WorldClock.h"
 #include "hud/core/Scorer.h"
+#include "hud/settings/LifeBarSettings.h"
 #include "hud/items/BookSceneScorer.h"
 #include "hud/items/LoadingScorer.h"
 #include "World/WorldServices.h"
@@ -475,6 +476,8 @@ void InstallParticleWiring() {
     scene.particleWaitWorker = ParticleSystem_WaitWorker;
     scene.particlePass = ParticleSystem_RenderPass;
     scene.particleEndFrame = ParticleSystem_EndFrame;
+    // The HUD's 2D particles (pass 12) draw while the life bar is up.
+    scene.lifeBarScorerActive = [] { return GetLifeBarSettings().LifeBarScorerActive != 0; };
     scene.particleStats = ParticleSystem_DrawStats;
     GetRenderModuleHooks().restoreParticles = [] { ParticleSystem_InitRender(); };
     GetRenderModuleHooks().invalidateParticles = [] { ParticleSystem_CleanUpRender(); };

@@ -6,6 +6,8 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Engine/Mundo.h"
@@ -24,12 +26,15 @@
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "PhysX/PhysicsScene.h"
 #include "LuaInterface/Libs/FXLib.h"
+#include "LuaInterface/LuaMachine.h"
 #include "World/World.h"
 #include "platform/TempUserHome.h"
+#include "platform/d3d9/Direct3D.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -237,7 +242,41 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
     ResetAppServices();
 }
 
-TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberRunInTheGameFrame) {
+// The presented frame's pixels, kept for a later comparison.
+struct Frame {
+    uint32_t w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    bool Take() {
+        const uint32_t* p = nullptr;
+        if (!GetMotorApp() || !GetMotorApp()->GetDevice() || !GetMotorApp()->GetDevice()->GetPresentedFrame(&w, &h, &p))
+            return false;
+        pixels.assign(p, p + size_t(w) * h);
+        return w > 0 && h > 0;
+    }
+    int Channel(int x, int y, int shift) const {
+        if (x < 0 || y < 0 || x >= int(w) || y >= int(h))
+            return 0;
+        return int(pixels[size_t(y) * w + size_t(x)] >> shift & 0xFF);
+    }
+    int Light(int x, int y) const { return Channel(x, y, 16) + Channel(x, y, 8) + Channel(x, y, 0); }
+};
+
+// Pixels of a box round (x, y) brighter in after than in before by more than 30.
+int BrighterAround(const Frame& before, const Frame& after, int x, int y, int radius) {
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            n += after.Light(x + dx, y + dy) > before.Light(x + dx, y + dy) + 30;
+    return n;
+}
+
+// The lantern at "DM_Lantern", a pane's shards and the HUD's ember, run by
+// the game's frames. On OpenGL the camera is held on the lantern from the
+// nave and the frames show, against the same view before the systems start,
+// the lantern's flare round its projected place, each shard where it hangs
+// and the ember at its place on the screen; carried behind the nave's wall,
+// the lantern shows no flare. The recording device checks the particles only.
+TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) {
     ResetAppState();
     TempUserHome home;
     struct Folder {
@@ -259,15 +298,43 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberRunInTheGameFrame) {
         TestApp app;
         SetApp(&app);
         ASSERT_TRUE(app.Init());
+        const bool onGL = GetDirect3DBackend().kind == RENDER_BACKEND_GL;
+        // An app started after another in this process finds the device
+        // objects its predecessor's shutdown released.
+        if (GetMotorApp()->deviceObjectsDeleted)
+            GetMotorApp()->CreateDeviceObjects(0);
+        if (onGL)
+            GetMotorApp()->GetDevice()->SetKeepPresentedFrame(true);
         app.LoadLevel("Levels/Crypt", false);
         CMundo* world = GetWorld3D();
         ASSERT_NE(world, nullptr);
         CWorldDummy* lantern = FindInNamedList(world->dummies, "DM_Lantern", true, false);
-        CWorldDummy* altar = FindInNamedList(world->dummies, "DM_Altar", true, false);
-        ASSERT_TRUE(lantern && altar);
+        ASSERT_NE(lantern, nullptr);
+        const V3D light = lantern->GetMatrix().GetTranslation();
+        // The camera 850 away across the nave, level with the lantern.
+        const V3D eye(light.x + 600, light.y, light.z - 600);
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      "Game.GetEntity('PlayerCam'):ForceCameraParams(%f, %f, %f, 0, -45, 0, 60, 1000, 0, 0)", eye.x,
+                      eye.y, eye.z);
+        ASSERT_EQ(luaL_dostring(GetLuaState(), line), 0) << lua_tostring(GetLuaState(), -1);
+        if (!ParticleRender_HasBuffers()) {
+            ASSERT_TRUE(ParticleRender_CreateBuffers());
+        }
+        GetParticleVars().ps_checkvisibility = 0;
+        auto run = [&app](int frames) {
+            for (int frame = 0; frame < frames; ++frame) {
+                app.clock += 1.0 / 15.0;
+                app.RunFrame(true);
+            }
+        };
+        run(45);
+        Frame bare;
+        ASSERT_TRUE(!onGL || bare.Take());
+
         std::vector<IParticleSystem*> systems;
         const char* const names[] = {"FX/Lantern/Lantern.ps.xml", "FX/Glass/Glass.ps.xml", "FX/HUD/Ember.ps.xml"};
-        const M4D places[] = {lantern->GetMatrix(), altar->GetMatrix(), M4D()};
+        const M4D at = lantern->GetMatrix();
         for (int i = 0; i < 3; ++i) {
             IParticleSystem* ps = new IParticleSystem;
             ASSERT_TRUE(ps->ParseFromXML(names[i])) << names[i];
@@ -275,51 +342,90 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberRunInTheGameFrame) {
                 ps->AddInstance();
             CParticleInstanceHandle* instance = ps->GetInstance(0);
             ASSERT_NE(instance, nullptr);
-            instance->SetMatrix(places[i]);
+            instance->SetMatrix(i == 0 ? at : M4D());
             delete instance;
             ps->SetActive(true);
             systems.push_back(ps);
         }
-        // Three shards of a pane above the altar, built as the glass effect builds them.
+        // Three shards of a pane hung between the camera and the lantern, off
+        // to its left, facing the camera, built as the glass effect builds them.
         CParticleGlassEmitterHandle* pane = systems[1]->GetGlassEmitter(0, 0);
         ASSERT_NE(pane, nullptr);
         pane->SetGravity(V3D(0, -980, 0));
-        const V3D base = altar->GetMatrix().GetTranslation();
+        const V3D across(0.7071f, 0, 0.7071f);
+        std::vector<V3D> centres;
         std::vector<PS::CParticleGlass*> shards;
         for (int k = 0; k < 3; ++k) {
             CParticleGlassHandle* shard = pane->EmitParticle();
             ASSERT_NE(shard, nullptr);
-            const float x = base.x + 40.0f * float(k);
+            const V3D corner(light.x + 300 - 140 * across.x + 45 * float(k) * across.x, light.y - 30 + 30 * float(k),
+                             light.z - 300 - 140 * across.z + 45 * float(k) * across.z);
             const float corners[4][2] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}};
             for (const auto& c : corners) {
                 PS::CParticlePointList_Point p;
-                p.Position = V3D(x + c[0], base.y + 100 + c[1], base.z);
+                p.Position = V3D(corner.x + c[0] * across.x, corner.y + c[1], corner.z + c[0] * across.z);
                 p.u = c[0] / 30;
                 p.v = c[1] / 30;
                 shard->AddPoint(p);
             }
             shard->SetUpFromPoints();
-            shard->SetVelocity(V3D(0, -50, 0));
+            shard->SetVelocity(V3D(0, -5, 0));
             shard->SetLifeTime(10);
+            centres.push_back(V3D(corner.x + 15 * across.x, corner.y + 15, corner.z + 15 * across.z));
             shards.push_back(shard->Get());
             delete shard;
         }
         delete pane;
         const float startY = shards[0]->Position.y;
-        if (!ParticleRender_HasBuffers()) {
-            ASSERT_TRUE(ParticleRender_CreateBuffers());
-        }
-        GetParticleVars().ps_checkvisibility = 0;
-        for (int frame = 0; frame < 15; ++frame) {
-            app.clock += 1.0 / 15.0;
-            app.RunFrame(true);
-        }
+        run(15);
         EXPECT_LT(shards[0]->Position.y, startY) << "the shards fall at their fixed steps";
         EXPECT_GT(shards[0]->Life, 0.5f);
-        for (IParticleSystem* ps : systems) {
+        for (IParticleSystem* ps : systems)
             EXPECT_GT(ps->GetSystem()->liveParticles, 0) << ps->GetSystem()->GetName() << " runs in the game frame";
-            delete ps;
+        Frame lit;
+        if (onGL) {
+            ASSERT_TRUE(lit.Take());
+            ASSERT_EQ(lit.w, bare.w);
+            const M4D& vp = ParticleRender_Camera().viewProjection;
+            auto pixel = [&](V3D p) {
+                TransformCoordProjective(&p, p, vp);
+                return std::make_pair(int((p.x + 1) * 0.5f * float(lit.w)), int((1 - p.y) * 0.5f * float(lit.h)));
+            };
+            // The flare's light four ways round the lantern's projected place,
+            // past the reach of the lantern's own glow: 4 when it shows.
+            const auto flare = pixel(light);
+            auto ring = [&](const Frame& after) {
+                const int r = int(after.h) / 12;
+                int sides = 0;
+                for (const auto& d :
+                     {std::make_pair(r, 0), std::make_pair(-r, 0), std::make_pair(0, r), std::make_pair(0, -r)})
+                    sides += BrighterAround(bare, after, flare.first + d.first, flare.second + d.second, 3) > 40;
+                return sides;
+            };
+            EXPECT_EQ(ring(lit), 4) << "the flare round the lantern at (" << flare.first << ", " << flare.second << ")";
+            for (size_t k = 0; k < centres.size(); ++k) {
+                const auto shard = pixel(centres[k]);
+                EXPECT_GT(BrighterAround(bare, lit, shard.first, shard.second, 3), 40)
+                    << "shard " << k << " at (" << shard.first << ", " << shard.second << ")";
+            }
+            // The ember's first particle stands at (0.8, -0.8) of the screen.
+            const int ex = int(0.9f * float(lit.w)), ey = int(0.1f * float(lit.h));
+            EXPECT_GT(BrighterAround(bare, lit, ex, ey, 4), 60) << "the ember at (" << ex << ", " << ey << ")";
+            // The lantern carried on along the camera's line through it, past the
+            // nave's north wall: the wall hides it and its flare goes.
+            M4D behind = at;
+            behind.SetTranslation(V3D(eye.x + 1.5f * (light.x - eye.x), light.y, eye.z + 1.5f * (light.z - eye.z)));
+            CParticleInstanceHandle* instance = systems[0]->GetInstance(0);
+            ASSERT_NE(instance, nullptr);
+            instance->SetMatrix(behind);
+            delete instance;
+            run(15);
+            Frame hidden;
+            ASSERT_TRUE(hidden.Take());
+            EXPECT_EQ(ring(hidden), 0) << "the flare behind the wall";
         }
+        for (IParticleSystem* ps : systems)
+            delete ps;
         GetParticleVars().ps_checkvisibility = 1;
         app.Shutdown();
         SetApp(nullptr);

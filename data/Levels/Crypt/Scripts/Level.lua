@@ -1973,7 +1973,8 @@ end
 -- line (AltarView = true): the view over the altar at once, the HUD layers
 -- hidden, and two seconds later the fire with its smoke, sparks and scorch, the
 -- rays' fan and the beam towards the lantern (AltarFX names others), all
--- placed at "DM_Altar", so the frames before and after show what they add.
+-- placed at "DM_Altar" but the lantern at "DM_Lantern", so the frames before
+-- and after show what they add.
 local ALTAR_FX = {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml", "FX/Scorch/Scorch.ps.xml",
                   "FX/Altar/Rays.ps.xml", "FX/Beam/Beam.ps.xml"}
 
@@ -1988,8 +1989,11 @@ function init.ForceAltarView()
     if cam == nil then
         return
     end
-    for layer = 0, 7 do
-        Scorer.Hide(layer)
+    -- AltarHUD = true keeps the HUD (and with its life bar the HUD's particles).
+    if not AltarHUD then
+        for layer = 0, 7 do
+            Scorer.Hide(layer)
+        end
     end
     local altar = altarPoint()
     local eye = AltarEye or V3D(altar.x - 350, altar.y + 260, altar.z + 330)
@@ -2009,6 +2013,12 @@ function init.LightAltar()
             -- The beam's points run in the level's axes, from the altar to the lantern.
             if file == "FX/Beam/Beam.ps.xml" then
                 FX.SetEffect(key, name, string.format("MatrixTranslation (%f,%f,%f)", altar.x, altar.y, altar.z))
+            elseif file == "FX/Lantern/Lantern.ps.xml" then
+                -- The lantern hangs at its own place by the nave's north wall.
+                FX.SetEffect(key, name, "MatrixFromDummy DM_Lantern")
+            elseif file:find("^FX/HUD/") then
+                -- The HUD's particles stand on the screen, unmoved.
+                FX.SetEffect(key, name, "MatrixTranslation (0,0,0)")
             else
                 FX.SetEffect(key, name, "MatrixFromDummy DM_Altar")
             end
