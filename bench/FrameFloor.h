@@ -22,12 +22,15 @@ inline void WaitForGpu() {
     glDeleteSync(fence);
 }
 
-// The raw GL side: its own target, texture, program and vertex array. The
+// The raw GL side: its own target, pictures, program and vertex array. The
 // device keeps what it last set in the context, so the quad puts back every
-// binding and switch it touches.
+// binding and switch it touches. A quad may read up to four pictures per
+// pixel (a post pass reads two or three targets, a light pass four).
 struct TexturedQuad {
-    GLuint program = 0, vao = 0, buffer = 0, texture = 0, target = 0, fbo = 0;
-    int width = 0, height = 0;
+    static constexpr int kMaxReads = 4;
+    GLuint program = 0, vao = 0, buffer = 0, target = 0, fbo = 0;
+    GLuint textures[kMaxReads] = {};
+    int width = 0, height = 0, reads = 1;
 
     static GLuint Stage(GLenum kind, const char* text) {
         GLuint s = glCreateShader(kind);
@@ -36,18 +39,24 @@ struct TexturedQuad {
         return s;
     }
 
-    bool Create(int w, int h) {
+    bool Create(int w, int h, int pictures = 1) {
         width = w;
         height = h;
+        reads = pictures < 1 ? 1 : pictures > kMaxReads ? kMaxReads : pictures;
         const char* vs = "#version 330 core\n"
                          "layout(location = 0) in vec2 pos;\n"
                          "out vec2 uv;\n"
                          "void main() { uv = pos * 0.5 + 0.5; gl_Position = vec4(pos, 0.0, 1.0); }\n";
-        const char* fs = "#version 330 core\n"
-                         "in vec2 uv;\n"
-                         "uniform sampler2D picture;\n"
-                         "out vec4 colour;\n"
-                         "void main() { colour = texture(picture, uv); }\n";
+        static const char* const kPrograms[kMaxReads] = {
+            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0;\nout vec4 colour;\n"
+            "void main() { colour = texture(p0, uv); }\n",
+            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0, p1;\nout vec4 colour;\n"
+            "void main() { colour = texture(p0, uv) + texture(p1, uv); }\n",
+            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0, p1, p2;\nout vec4 colour;\n"
+            "void main() { colour = texture(p0, uv) + texture(p1, uv) + texture(p2, uv); }\n",
+            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0, p1, p2, p3;\nout vec4 colour;\n"
+            "void main() { colour = texture(p0, uv) + texture(p1, uv) + texture(p2, uv) + texture(p3, uv); }\n"};
+        const char* fs = kPrograms[reads - 1];
         GLuint v = Stage(GL_VERTEX_SHADER, vs), f = Stage(GL_FRAGMENT_SHADER, fs);
         program = glCreateProgram();
         glAttachShader(program, v);
@@ -57,6 +66,13 @@ struct TexturedQuad {
         glDeleteShader(f);
         GLint linked = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        glUseProgram(program);
+        const char* names[kMaxReads] = {"p0", "p1", "p2", "p3"};
+        for (int i = 0; i < reads; ++i)
+            glUniform1i(glGetUniformLocation(program, names[i]), i);
+        glUseProgram(GLuint(current));
         const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
@@ -69,11 +85,13 @@ struct TexturedQuad {
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
         glActiveTexture(GL_TEXTURE0);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glGenTextures(reads, textures);
+        for (int i = 0; i < reads; ++i) {
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
         glGenTextures(1, &target);
         glBindTexture(GL_TEXTURE_2D, target);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -91,9 +109,12 @@ struct TexturedQuad {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved[3]);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved[4]);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &saved[5]);
-        glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved[6]);
-        glGetIntegerv(GL_SAMPLER_BINDING, &saved[7]);
+        GLint units[kMaxReads][2];
+        for (int i = 0; i < reads; ++i) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &units[i][0]);
+            glGetIntegerv(GL_SAMPLER_BINDING, &units[i][1]);
+        }
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         GLfloat clear[4];
@@ -114,8 +135,11 @@ struct TexturedQuad {
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(program);
         glBindVertexArray(vao);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBindSampler(0, 0);
+        for (int i = 0; i < reads; ++i) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glBindSampler(GLuint(i), 0);
+        }
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         WaitForGpu();
 
@@ -125,8 +149,11 @@ struct TexturedQuad {
         glColorMask(mask[0], mask[1], mask[2], mask[3]);
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        glBindSampler(0, GLuint(saved[7]));
-        glBindTexture(GL_TEXTURE_2D, GLuint(saved[6]));
+        for (int i = 0; i < reads; ++i) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindSampler(GLuint(i), GLuint(units[i][1]));
+            glBindTexture(GL_TEXTURE_2D, GLuint(units[i][0]));
+        }
         glActiveTexture(GLenum(saved[5]));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(saved[4]));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(saved[3]));
@@ -138,7 +165,7 @@ struct TexturedQuad {
     void Destroy() {
         glDeleteFramebuffers(1, &fbo);
         glDeleteTextures(1, &target);
-        glDeleteTextures(1, &texture);
+        glDeleteTextures(reads, textures);
         glDeleteBuffers(1, &buffer);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);

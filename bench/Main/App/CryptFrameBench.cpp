@@ -7,7 +7,8 @@
 // buffer's size in the same context: the software rasteriser's per-pixel
 // floor. The two take turns in rounds, the fastest of each counts. Prints
 // the ratio (target: at most 8 x the quad with the preset a software OpenGL
-// gets) and each pass's time in quads.
+// gets), each pass's time in quads, and what quads reading two, three and
+// four pictures cost (the floors of the post passes and of a light pass).
 //
 // --default-settings skips the video card's preset: the figure with the
 // settings the program ships with.
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -53,6 +55,7 @@ public:
 
 BenchApp* g_app = nullptr;
 TexturedQuad g_quad;
+TexturedQuad g_reads[3]; // two, three and four pictures
 
 void CryptFrame() {
     GetRenderVars().R_DrawFrame = 1;
@@ -68,6 +71,12 @@ void BM_CryptFrame(benchmark::State& state) {
 void BM_QuadFrame(benchmark::State& state) {
     for (auto _ : state)
         g_quad.Draw();
+}
+
+void BM_QuadReading(benchmark::State& state) {
+    TexturedQuad& q = g_reads[state.range(0) - 2];
+    for (auto _ : state)
+        q.Draw();
 }
 
 } // namespace
@@ -102,7 +111,8 @@ int main(int argc, char** argv) {
     const int w = int(g_pRenderStateCache->GetBackBufferWidth()), h = int(g_pRenderStateCache->GetBackBufferHeight());
     std::printf("device: %s, back buffer %d x %d, %s (video card power %d)\n", GetMotorApp()->DeviceStats(), w, h,
                 preset ? "the video card's preset" : "the shipped settings", GetAppVars().VideoCardPower);
-    if (!g_quad.Create(w, h)) {
+    if (!g_quad.Create(w, h) || !g_reads[0].Create(w, h, 2) || !g_reads[1].Create(w, h, 3) ||
+        !g_reads[2].Create(w, h, 4)) {
         std::printf("the raw GL quad could not be set up\n");
         app.Shutdown();
         return 1;
@@ -115,6 +125,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_CryptFrame", BM_CryptFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
         benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)->Unit(benchmark::kMillisecond)->MinTime(0.3);
     }
+    benchmark::RegisterBenchmark("BM_QuadReading", BM_QuadReading)
+        ->DenseRange(2, 4)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->MinTime(0.3);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double frame = reporter.Fastest("BM_CryptFrame"), quad = reporter.Fastest("BM_QuadFrame");
@@ -127,7 +142,14 @@ int main(int argc, char** argv) {
             std::printf("crypt frame %.3f ms, textured full-screen quad %.3f ms: %.2f x (shipped settings)\n",
                         frame * 1e3, quad * 1e3, r);
     }
+    for (int n = 2; n <= 4; ++n) {
+        const double t = reporter.Fastest("BM_QuadReading/" + std::to_string(n));
+        if (t > 0 && quad > 0)
+            std::printf("full-screen quad reading %d pictures: %.3f ms, %.2f quads\n", n, t * 1e3, t / quad);
+    }
     PrintPassTimes(CryptFrame, quad * 1e3);
+    for (TexturedQuad& q : g_reads)
+        q.Destroy();
     g_quad.Destroy();
     g_app = nullptr;
     app.Shutdown();
