@@ -1,8 +1,10 @@
 // One think of 50 enemies in an arena (two trigger areas, obstacle clocks,
 // chase states, decisions) beside a plain loop that makes the same queries
-// directly: trigger-area look-ups, sub-component searches, channel-0 action
-// tests and statistics reads (target: at most 1.5x); prints the time per
-// enemy.
+// directly, as many as a think makes on average (counted over 100 thinks of
+// this arena): trigger-area look-ups for every other enemy, the six state
+// searches and the do-action search of each, the chase search of the chasers, the
+// controller and component searches of some, the channel-0 action tests and
+// a statistics read (target: at most 1.5x); prints the time per enemy.
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/LevelAIObjects.h"
 #include "AI/Generic/TriggerArea.h"
@@ -94,26 +96,40 @@ void BM_Think50(benchmark::State& state) {
             benchmark::DoNotOptimize(ai->Think(kStep));
 }
 
-// The queries one think makes, made directly.
+// The queries one think makes, made directly. Per 50 thinks the enemies
+// look up about 25 trigger areas, search six state descriptions and the
+// do-action each, the 25 chasers their chase state, and about 24 and 17 of
+// them their controller and first component.
 void BM_Queries50(benchmark::State& state) {
     Arena& a = A();
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
+    static const char* const kStates[] = {"STATIC STATE",
+                                          "ORIENT ENT CHAR STATE",
+                                          "LOST PATH CHASE CHAR STATE",
+                                          "LOST PATH CHAR STATE",
+                                          "GO TO ORIENT CHAR STATE",
+                                          "CHASE DO ACTION ENT CHAR STATE"};
+    constexpr int kAnyStatus = AI_STATUS_ACTIVE | AI_STATUS_IDLE | AI_STATUS_TERMINATE | AI_STATUS_FAILED;
     for (auto _ : state)
         for (size_t i = 0; i < a.enemies.size(); ++i) {
             cAIEnemy* ai = a.enemies[i];
-            V3D p, e;
-            a.player->GetPosition(&p);
-            a.bodies[i]->GetPosition(&e);
-            benchmark::DoNotOptimize(FindTriggerAreaAt(p));
-            benchmark::DoNotOptimize(FindTriggerAreaAt(e));
+            if (i % 2 == 0) {
+                V3D e;
+                a.bodies[i]->GetPosition(&e);
+                benchmark::DoNotOptimize(FindTriggerAreaAt(e));
+                benchmark::DoNotOptimize(ai->FindSubComponent("CHASE CHAR STATE", false, kAnyStatus));
+                benchmark::DoNotOptimize(ai->FindSubComponent("STATE CONTROLLER", true, kAnyStatus));
+            }
+            if (i % 3 == 0)
+                benchmark::DoNotOptimize(ai->FindSubComponent("AI COMPONENT", true, kAnyStatus));
+            for (const char* d : kStates)
+                benchmark::DoNotOptimize(ai->FindSubComponent(d, false, kAnyStatus));
             benchmark::DoNotOptimize(ai->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE));
-            benchmark::DoNotOptimize(ai->FindSubComponent("AI PATROL CONTROL", false, AI_STATUS_ACTIVE));
             const char* action = a.bodies[i]->GetActCtrl()->GetChannelActionName(0);
             benchmark::DoNotOptimize(std::strstr(action, "Attack"));
             benchmark::DoNotOptimize(std::strstr(action, "Block"));
             benchmark::DoNotOptimize(std::strstr(action, "Dodge"));
             benchmark::DoNotOptimize(stats->blockTime);
-            benchmark::DoNotOptimize(stats->GetGauntletRatio());
         }
 }
 

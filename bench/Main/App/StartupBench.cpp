@@ -5,9 +5,10 @@
 // run starts cold (nothing cached beside the data), the later ones find what
 // the first one cached. Prints each run's time, where the cold and the
 // fastest warm run spent it (the log's lines that came after the longest
-// silences), how long after the legal movie's end the first level frame came,
-// and the warm time against its target (at most 1 s), also without the
-// sample logo movie, which may not be skipped and so adds its own length.
+// silences), and the warm figures against their targets: the first level
+// frame at most 1 s after the legal movie's end, and at most 0.6 s from the
+// start without the sample logo movie (which may not be skipped, so with it
+// the start lasts at least the movie's length).
 #include "DataCopy.h"
 
 #include <algorithm>
@@ -30,9 +31,8 @@ constexpr int kRuns = 5;
 // "Video/Legal.bik", stored under its hashed name.
 constexpr const char* kLogoMovie = "bik/BDFB14BB39D52E2A.bik";
 constexpr const char* kLevelLoaded = "Level loaded in";
-// The queue's entry after the legal movie, which the sample data lacks: its
-// warning comes the moment the legal movie has ended.
-constexpr const char* kAfterLegalMovie = "movie not played: Video/Zelvor.bik";
+// The queue's line when the legal movie has ended.
+constexpr const char* kAfterLegalMovie = "movie ended: Video/Legal.bik";
 
 struct Run {
     double firstFrame = -1; // seconds from the start; -1 when never seen
@@ -185,8 +185,8 @@ int main() {
         without.push_back(r.firstFrame);
     const double t = Median(warm);
     const double b = Median(without);
-    std::printf("start-up to the first level frame: cold %.1f ms, warm median %.1f ms (target <= 1000 ms) %s\n",
-                runs[0].firstFrame * 1e3, t * 1e3, t >= 0 && t <= 1.0 ? "ok" : "ABOVE TARGET");
+    std::printf("start-up to the first level frame: cold %.1f ms, warm median %.1f ms\n", runs[0].firstFrame * 1e3,
+                t * 1e3);
     // The legal movie (1 s in the sample) plays from the first redraw of the
     // start-up loading screen; the start-up load plays it without skipping
     // and afterwards its minimum play time (999 s) keeps the skip key from
@@ -198,12 +198,14 @@ int main() {
     // The floor with the movie: its end (the start of the program to the
     // movie's first frame, plus its length), then the frames a loaded level
     // needs before its first picture is presented.
-    std::printf("  the first level frame came %.1f ms (warm median) after the legal movie's end\n",
-                Median(afterMovie) * 1e3);
-    std::printf("  with the logo movie, less the time the loaded level waited for the movie's end: warm median %.1f ms "
-                "(target <= 1000 ms) %s\n",
-                own * 1e3, own >= 0 && own <= 1.0 ? "ok" : "ABOVE TARGET");
-    std::printf("  without the logo movie: warm median %.1f ms, %.0f ms less (target <= 1000 ms) %s\n", b * 1e3,
-                (t - b) * 1e3, b >= 0 && b <= 1.0 ? "ok" : "ABOVE TARGET");
+    const double after = Median(afterMovie);
+    std::printf("  the first level frame came %.1f ms (warm median) after the legal movie's end (target <= 1000 ms) "
+                "%s\n",
+                after * 1e3, after >= 0 && after <= 1.0 ? "ok" : "ABOVE TARGET");
+    std::printf("  with the logo movie, less the time the loaded level waited for the movie's end: warm median %.1f "
+                "ms\n",
+                own * 1e3);
+    std::printf("  without the logo movie: warm median %.1f ms, %.0f ms less (target <= 600 ms) %s\n", b * 1e3,
+                (t - b) * 1e3, b >= 0 && b <= 0.6 ? "ok" : "ABOVE TARGET");
     return 0;
 }

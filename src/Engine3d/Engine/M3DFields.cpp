@@ -205,13 +205,19 @@ bool TextValueStart(bool wrap) {
     return true;
 }
 
+// A number ends at the first blank: no need to measure the rest of the line.
+const char* TokenEnd(const char* p) {
+    while (*p && *p != ' ' && *p != '\t')
+        ++p;
+    return p;
+}
+
 int32_t TextInt(bool wrap) {
     if (!TextValueStart(wrap))
         return 0;
     const char* p = LeeDatosCursor();
-    const char* last = p + std::strlen(p);
     int32_t v = 0;
-    auto r = std::from_chars(p, last, v);
+    auto r = std::from_chars(p, TokenEnd(p), v);
     if (r.ec != std::errc()) {
         LeeDatosError("número entero no válido: %s", p);
         return 0;
@@ -227,7 +233,7 @@ float TextFloat(bool wrap) {
         return 0;
     const char* p = LeeDatosCursor();
     float v = 0;
-    auto r = std::from_chars(p, p + std::strlen(p), v);
+    auto r = std::from_chars(p, TokenEnd(p), v);
     const char* end = r.ec == std::errc() ? r.ptr : p;
     if (end == p) {
         // what from_chars leaves out ('+', hexadecimal) the C library still takes

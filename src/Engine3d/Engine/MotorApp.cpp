@@ -1110,7 +1110,7 @@ void DrawGameFrame() {
     if (H.particleBeginFrame)
         H.particleBeginFrame();
     // 4
-    PassTimingMark("reflection, g-buffer");
+    PassTimingMark("reflection");
     if (Active(RENDEREFFECT_REFLECTION)) {
         const uint32_t previous = GetCurrentRenderPass();
         SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_TERRAIN);
@@ -1120,6 +1120,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(previous);
     }
     // 5
+    PassTimingMark("g-buffer");
     if (StartGBuffer()) {
         RunIfActive(RENDEREFFECT_AMBIENTOCCLUSION);
         RenderEffect(RENDEREFFECT_GBUFFER);
@@ -1197,6 +1198,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(0);
     }
     // 9, 10
+    PassTimingMark("light passes");
     if (V.RP_Lighting) {
         Step("RenderLightPasses");
         if (deferred && GetRenderPassHooks().renderLightPasses)
@@ -1206,6 +1208,7 @@ void DrawGameFrame() {
     if (H.particleWaitWorker)
         H.particleWaitWorker();
     // 11
+    PassTimingMark("self-illuminated particles");
     if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
         Particles(2);
         c->SetAlphaBlendEnable(false);
@@ -1282,7 +1285,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(0);
     }
     // 17
-    PassTimingMark("waves, fog, blur, focus");
+    PassTimingMark("waves");
     Step("ProcessWorldQueryResults");
     if (V.RP_WorldQuery)
         AccumulateLayerPixels();
@@ -1317,6 +1320,7 @@ void DrawGameFrame() {
     Particles(3);
     Flush();
     SetCurrentRenderPass(0);
+    PassTimingMark("fog, blur, focus");
     RunIfActive(RENDEREFFECT_FOG);
     RunIfActive(RENDEREFFECT_SCENEBLUR);
     RunIfActive(RENDEREFFECT_DOF);
@@ -1366,12 +1370,13 @@ void DrawGameFrame() {
     if (RV.RP_Antialias)
         RunIfActive(RENDEREFFECT_ANTIALIAS);
     // 30, 31
-    PassTimingMark("resolve, hdr, god rays");
+    PassTimingMark("resolve");
     if (CRenderTarget* scene = g_pLastRenderTarget) {
         if (!scene->IsResolved())
             scene->Resolve();
         scene->Activate();
     }
+    PassTimingMark("hdr, god rays");
     RunIfActive(RENDEREFFECT_HDRLUMINANCE);
     if (Active(RENDEREFFECT_HDRPOSTPROCESSING)) {
         Particles(10);

@@ -97,8 +97,10 @@ bool StartNext(uint32_t now) {
     // The last place is emptied: keeping its old entry would play that movie twice.
     q.names[kMovieQueueSize - 1][0] = '\0';
     q.minimumTimes[kMovieQueueSize - 1] = 9999.0f;
-    if (Play(q.currentName, false, nullptr) == VIDEO_NOT_PLAYED)
+    if (Play(q.currentName, false, nullptr) == VIDEO_NOT_PLAYED) {
         DebugPrintf("WARNING : movie not played: %s\n", q.currentName);
+        q.currentName[0] = '\0';
+    }
     q.moviePlaying = true;
     return true;
 }
@@ -154,6 +156,11 @@ bool UpdateMovies(bool allowSkip) {
     if (Call(H().deviceRestoring, false))
         return true;
     bool open = VideoOpenNow();
+    // The log shows when the start-up waits on a movie and when it stopped.
+    if (!open && q.moviePlaying && !q.waitingForDevice && q.currentName[0]) {
+        DebugPrintf("movie ended: %s\n", q.currentName);
+        q.currentName[0] = '\0';
+    }
     if (!open && MovieQueueEmpty()) {
         q.moviePlaying = false;
         return false;

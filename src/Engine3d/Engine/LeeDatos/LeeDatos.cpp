@@ -47,20 +47,29 @@ int NextByte(sInputRecord* r) {
     return r->block[r->blockUsed++];
 }
 
-// One physical line (the line feed kept) of at most n - 1 bytes; false when
-// no byte is left.
-bool ReadPhysicalLine(sInputRecord* r, char* out, int n) {
+// One physical line (the line feed kept) of at most n - 1 bytes, taken from
+// the block a run at a time; its length, 0 when no byte is left.
+int ReadPhysicalLine(sInputRecord* r, char* out, int n) {
     int got = 0;
     while (got < n - 1) {
-        int c = NextByte(r);
-        if (c < 0)
+        if (r->blockUsed >= r->blockFill && !Refill(r))
             break;
-        out[got++] = char(c);
-        if (c == '\n')
+        const unsigned char* start = r->block + r->blockUsed;
+        int take = r->blockFill - r->blockUsed;
+        if (take > n - 1 - got)
+            take = n - 1 - got;
+        const void* feed = std::memchr(start, '\n', size_t(take));
+        if (feed)
+            take = int(static_cast<const unsigned char*>(feed) - start) + 1;
+        std::memcpy(out + got, start, size_t(take));
+        got += take;
+        r->blockUsed += take;
+        r->consumed += take;
+        if (feed)
             break;
     }
     out[got] = 0;
-    return got > 0;
+    return got;
 }
 
 sInputRecord* g_current = nullptr;
@@ -132,17 +141,22 @@ int LeeDatosNextLine() {
     for (;;) {
         g_cursor = r->line;
         r->line[0] = 0;
-        if (!ReadPhysicalLine(r, r->line, LEEDATOS_LINE_SIZE)) {
-            r->line[0] = 0;
+        const int got = ReadPhysicalLine(r, r->line, LEEDATOS_LINE_SIZE);
+        if (got == 0) {
             g_endOfFile = true;
             return -1;
         }
         char* p = SkipBlanks(r->line);
         if (*p == 0 || *p == '#')
             continue;
-        if (char* hash = std::strchr(p, '#'))
-            *hash = 0;
-        size_t n = std::strlen(p);
+        // The line ends at its first zero byte or comment, whichever comes first.
+        size_t n = size_t(r->line + got - p);
+        if (const void* zero = std::memchr(p, 0, n))
+            n = size_t(static_cast<const char*>(zero) - p);
+        if (const void* hash = std::memchr(p, '#', n)) {
+            n = size_t(static_cast<const char*>(hash) - p);
+            p[n] = 0;
+        }
         while (n > 0 && IsTrailingJunk(p[n - 1]))
             p[--n] = 0;
         if (n == 0)
