@@ -13,6 +13,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/SystemInfo.h"
 
+#include "BenchApp.h"
 #include "DataCopy.h"
 #include "RatioReporter.h"
 
@@ -25,26 +26,6 @@
 #include <string>
 
 namespace {
-
-class BenchApp : public CApp {
-public:
-    BenchApp() : CApp("") {}
-    // With a stepped clock every call advances 1/60 s, so each frame runs
-    // whole instead of being skipped for a clock that has not moved.
-    bool stepped = false;
-    double steppedNow = 0;
-    double GetTime() override {
-        if (stepped)
-            return steppedNow += 1.0 / 60.0;
-        int64_t c = 0, f = 1;
-        GetTimerFrequency(&f);
-        GetTimerCounter(&c);
-        return double(c) / double(f);
-    }
-    void SetWindowed(bool) override {}
-    void PlatformHook1() override {}
-    int PlatformHook2() override { return 0; }
-};
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -23,6 +23,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/window/SystemInfo.h"
 
+#include "BenchApp.h"
 #include "DataCopy.h"
 #include "FrameFloor.h"
 #include "RatioReporter.h"
@@ -38,20 +39,6 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr int kSettleFrames = 30;
-
-class BenchApp : public CApp {
-public:
-    BenchApp() : CApp("") {}
-    double GetTime() override {
-        int64_t c = 0, f = 1;
-        GetTimerFrequency(&f);
-        GetTimerCounter(&c);
-        return double(c) / double(f);
-    }
-    void SetWindowed(bool) override {}
-    void PlatformHook1() override {}
-    int PlatformHook2() override { return 0; }
-};
 
 BenchApp* g_app = nullptr;
 TexturedQuad g_quad;

@@ -14,6 +14,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/SystemInfo.h"
 
+#include "BenchApp.h"
 #include "DataCopy.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
@@ -24,20 +25,6 @@
 #include <cstdlib>
 
 namespace {
-
-class BenchApp : public CApp {
-public:
-    BenchApp() : CApp("") {}
-    double GetTime() override {
-        int64_t c = 0, f = 1;
-        GetTimerFrequency(&f);
-        GetTimerCounter(&c);
-        return double(c) / double(f);
-    }
-    void SetWindowed(bool) override {}
-    void PlatformHook1() override {}
-    int PlatformHook2() override { return 0; }
-};
 
 BenchApp* g_app = nullptr;
 
