@@ -44,9 +44,17 @@ CParticleEmitter::CParticleEmitter(int particleKind) : m_seed(CreateHeapParticle
 CParticleEmitter::~CParticleEmitter() {
     DetachFromList();
     DeleteHeapParticle(m_seed);
-    while (m_particles.First())
-        DeleteParticle(static_cast<CParticle*>(m_particles.First()->value));
+    DeleteAllParticles();
     MemFree(m_bounds);
+}
+
+void CParticleEmitter::DeleteAllParticles() {
+    // Front to back, asking for the next particle while this one goes.
+    while (PtrList::Node* first = m_particles.First()) {
+        if (first->next)
+            __builtin_prefetch(first->next->value);
+        DeleteParticle(static_cast<CParticle*>(first->value));
+    }
 }
 
 CParticle* CParticleEmitter::SetParticleType(int kind) {
