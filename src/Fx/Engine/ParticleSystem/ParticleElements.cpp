@@ -49,10 +49,13 @@ CParticleEmitter::~CParticleEmitter() {
 }
 
 void CParticleEmitter::DeleteAllParticles() {
-    // Front to back, asking for the next particle while this one goes.
+    // Front to back, asking for the particle two places on while this one goes.
     while (PtrList::Node* first = m_particles.First()) {
-        if (first->next)
-            __builtin_prefetch(first->next->value);
+        if (PtrList::Node* next = first->next) {
+            if (next->next)
+                __builtin_prefetch(next->next);
+            __builtin_prefetch(next->value);
+        }
         DeleteParticle(static_cast<CParticle*>(first->value));
     }
 }

@@ -167,6 +167,13 @@ void* VMemPool::Alloc() {
     const int32_t index = TakeIndex();
     if (index >= 0) {
         ++m_inUse;
+        // Blocks come back in the order they were freed, so the next one is
+        // the longest unused: ask for it now, before its caller writes it.
+        if (!RingEmpty()) {
+            const uint8_t* next = m_blocks + size_t(m_ring[m_read]) * m_blockBytes;
+            for (uint32_t b = 0; b < m_blockBytes && b < 256; b += 64)
+                __builtin_prefetch(next + b, 1);
+        }
         return BlockAt(uint32_t(index));
     }
     if (!m_overflow || m_blockBytes == 0)
