@@ -56,6 +56,8 @@ void* VMemPool::TakeChunkBlock() {
 }
 
 void VMemPool::GiveChunkBlock(void* block) {
+    if (m_chunkFrozen)
+        return;
     NextOf(block) = m_chunkFree;
     m_chunkFree = block;
 }
@@ -66,6 +68,7 @@ void VMemPool::FreeChunks() {
         MemFree(m_chunks);
         m_chunks = next;
     }
+    m_chunkFrozen = false;
     m_chunkFree = nullptr;
     m_chunkNext = m_chunkEnd = nullptr;
 }
@@ -80,6 +83,7 @@ void VMemPool::ResetChunks() {
         first = next;
     }
     m_chunks = first;
+    m_chunkFrozen = false;
     m_chunkFree = nullptr;
     m_chunkNext = static_cast<uint8_t*>(first) + kChunkHeader;
     m_chunkEnd = EndOf(first);
@@ -105,13 +109,20 @@ bool VMemPool::Init(uint32_t blocks, uint32_t blockBytes) {
         DebugPrintf("VMemPool: %u blocks of %u bytes is too large\n", blocks, blockBytes);
         return false;
     }
-    // Chunk blocks of an earlier size still out: none of the chunks is reused.
-    m_chunkFree = nullptr;
-    m_chunkNext = m_chunkEnd = nullptr;
+    // Chunk blocks still out (a restart with live particles) stay counted, so
+    // that their chunks live until the last comes back. Of another size, the
+    // blocks given back are not handed out again until then.
+    if (!(m_chunks && m_extra > 0)) {
+        m_extra = 0;
+        FreeChunks();
+    } else if (blockBytes != m_blockBytes) {
+        m_chunkFrozen = true;
+        m_chunkFree = nullptr;
+        m_chunkNext = m_chunkEnd = nullptr;
+    }
     m_count = blocks;
     m_blockBytes = blockBytes;
     m_inUse = 0;
-    m_extra = 0;
     m_read = m_write = 0;
     m_memory = static_cast<uint8_t*>(MEM_ALLOC(size_t(total), MEMORY_TYPE_PS_vMemPool));
     if (!m_memory) {

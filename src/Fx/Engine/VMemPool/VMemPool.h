@@ -119,6 +119,8 @@ private:
     void* m_chunkFree = nullptr;
     uint8_t* m_chunkNext = nullptr;
     uint8_t* m_chunkEnd = nullptr;
+    // Chunk blocks of an earlier block size are out: none is handed out again.
+    bool m_chunkFrozen = false;
 };
 
 // A node of the pooled pointer lists: value, previous, next.

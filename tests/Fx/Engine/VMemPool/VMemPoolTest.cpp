@@ -127,6 +127,38 @@ TEST(VMemPool, ChunkedOverflowStaysContiguousAndShrinksWhenAllAreBack) {
     EXPECT_EQ(p.InUse(), 0);
 }
 
+TEST(VMemPool, ChunkBlocksOutliveARestartAndAnotherSizeNeverReusesThem) {
+    VMemPool p;
+    p.SetOverflowChunk(4);
+    ASSERT_TRUE(p.Create(1, 12));
+    void* array = p.Alloc();
+    void* out = p.Alloc();
+    p.Free(array);
+    // The same size again: the block out stays counted and comes back.
+    ASSERT_TRUE(p.Init(1, 12));
+    EXPECT_EQ(p.Extra(), 1);
+    p.Free(out);
+    EXPECT_EQ(p.Extra(), 0);
+    // A larger size with blocks out: a small block given back is not handed
+    // out again while another is still out.
+    array = p.Alloc();
+    out = p.Alloc();
+    void* stillOut = p.Alloc();
+    p.Free(array);
+    ASSERT_TRUE(p.Init(1, 40));
+    void* array40 = p.Alloc();
+    p.Free(out);
+    void* big = p.Alloc();
+    EXPECT_NE(big, out);
+    EXPECT_NE(big, stillOut);
+    std::memset(big, 0x5A, 40);
+    p.Free(stillOut);
+    p.Free(big);
+    p.Free(array40);
+    EXPECT_EQ(p.Extra(), 0);
+    EXPECT_EQ(p.InUse(), 0);
+}
+
 TEST(VMemPool, IndicesAndTheFullRing) {
     VMemPool p;
     ASSERT_TRUE(p.Init(3, 16));
