@@ -1,7 +1,7 @@
 // One rain frame of 100 drops over a stone floor (a floor query, a drop and a
 // splash emitted for each) beside the same 100 floor queries alone (target:
 // at most 1.5x); and one ambient grid frame with its 121 line tests against
-// a walled floor beside those line tests alone (target: at most 1.2x). The
+// a walled floor beside the same line tests alone (target: at most 1.2x). The
 // floor and walls are a map collision of the crypt's scale: a 40 x 40 grid of
 // flagstone quads and a ring of walls.
 #include "Engine3d/Engine/Engine3D.h"
@@ -108,9 +108,13 @@ void Setup() {
     g_dust->Init();
     g_dust->Begin("200,50,30,1");
     g_dust->UpdateFrame(0.01f); // the reset and pre-simulation
+    // The lines the frame tests: from each cell's instance, raised by the
+    // effect's height offset (50), to the camera.
     for (int i = 0; i < 11; ++i)
-        for (int j = 0; j < 11; ++j)
-            g_cells.push_back(V3D(float(j - 5) * 200, 80, float(i - 5) * 200));
+        for (int j = 0; j < 11; ++j) {
+            const V3D t = g_dust->GetCell(i, j)->GetTranslation();
+            g_cells.push_back(V3D(t.x, t.y + 50, t.z));
+        }
 }
 
 void BM_RainFrame(benchmark::State& state) {

@@ -2,6 +2,8 @@
 // births off, endless life) against a plain structure-of-arrays loop doing
 // the same arithmetic: at most 4x. The same particles with a colour ramp, a
 // size ramp and alpha fades against the plain loop doing that too: at most 8x.
+// Both sides age each particle and test its life; a particle past it would be
+// dropped (the plain arrays swap the last one into its place).
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -80,6 +82,7 @@ void BM_EmitterRampsAndFades(benchmark::State& state) {
 BENCHMARK(BM_EmitterRampsAndFades)->Unit(benchmark::kMicrosecond);
 
 struct Plain {
+    size_t live = size_t(kParticles);
     std::vector<float> px, py, pz, vx, vy, vz, ax, ay, az, life, lifeTime, size, r, g, b, a;
     Plain() {
         for (auto* v : {&px, &py, &pz, &vx, &vy, &vz, &ax, &ay, &az, &life, &lifeTime, &size, &r, &g, &b, &a})
@@ -89,6 +92,16 @@ struct Plain {
             vy[size_t(i)] = 1;
             lifeTime[size_t(i)] = 1.0e6f;
         }
+    }
+    // Ages particle i by s; false (and the last one moved into its place) when its life is over.
+    bool Age(size_t i, float s) {
+        life[i] += s;
+        if (!(lifeTime[i] < life[i]))
+            return true;
+        --live;
+        for (auto* v : {&px, &py, &pz, &vx, &vy, &vz, &ax, &ay, &az, &life, &lifeTime, &size, &r, &g, &b, &a})
+            (*v)[i] = (*v)[live];
+        return false;
     }
     void Move(size_t i, float s) {
         const float gx = 0, gy = kGravity * s, gz = 0;
@@ -105,10 +118,9 @@ struct Plain {
 void BM_PlainGravity(benchmark::State& state) {
     Plain p;
     for (auto _ : state) {
-        for (size_t i = 0; i < size_t(kParticles); ++i) {
-            p.life[i] += kStep;
-            p.Move(i, kStep);
-        }
+        for (size_t i = 0; i < p.live;)
+            if (p.Age(i, kStep))
+                p.Move(i++, kStep);
         benchmark::ClobberMemory();
     }
 }
@@ -117,8 +129,9 @@ BENCHMARK(BM_PlainGravity)->Unit(benchmark::kMicrosecond);
 void BM_PlainRampsAndFades(benchmark::State& state) {
     Plain p;
     for (auto _ : state) {
-        for (size_t i = 0; i < size_t(kParticles); ++i) {
-            p.life[i] += kStep;
+        for (size_t i = 0; i < p.live;) {
+            if (!p.Age(i, kStep))
+                continue;
             const float f = p.life[i] / p.lifeTime[i];
             p.Move(i, kStep);
             const int k = f > kColourTimes[1] ? 1 : 0;
@@ -131,6 +144,7 @@ void BM_PlainRampsAndFades(benchmark::State& state) {
             const float in = std::min(1.0f, p.life[i] / 0.2f);
             const float out = std::min(1.0f, (p.lifeTime[i] - p.life[i]) / 0.5f);
             p.a[i] = std::min(alpha, std::min(in, out));
+            ++i;
         }
         benchmark::ClobberMemory();
     }

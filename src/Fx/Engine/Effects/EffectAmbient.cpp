@@ -114,6 +114,8 @@ bool CEffectAmbient::Begin(const char* params) {
             h->SetRotation(0, 6.28f * R01(), 0);
             h->SetTranslation(V3D(0, jitter * (2 * R01() - 1), 0));
         }
+        grid[i].placed = false;
+        grid[i].enabled = -1;
     }
     lastCell = V3D();
     resetCountdown = 1;
@@ -205,14 +207,24 @@ bool CEffectAmbient::UpdateFrame(float dt) {
             Cell& c = grid[i * kSide + j];
             if (!c.handle)
                 continue;
-            const V3D t = c.handle->GetTranslation();
-            const V3D at(float(cx - 5 + j) * cellSize, t.y, float(cz - 5 + i) * cellSize);
-            c.handle->SetTranslation(at);
-            c.handle->SetEnabled(true);
+            if (!c.placed)
+                c.y = c.handle->GetTranslation().y;
+            const V3D at(float(cx - 5 + j) * cellSize, c.y, float(cz - 5 + i) * cellSize);
+            if (!c.placed || at.x != c.x || at.z != c.z) {
+                c.handle->SetTranslation(at);
+                c.placed = true;
+                c.x = at.x;
+                c.z = at.z;
+            }
+            bool on = true;
             if (visibilityTest) {
                 V3D hit;
                 if (WorldLine3DTest(V3D(at.x, at.y + heightOffset, at.z), p, &hit, nullptr, 2))
-                    c.handle->SetEnabled(false);
+                    on = false;
+            }
+            if (c.enabled != int8_t(on)) {
+                c.handle->SetEnabled(on);
+                c.enabled = int8_t(on);
             }
         }
     if (resetCountdown == 1) {

@@ -10,6 +10,7 @@
 #include "Fx/Engine/EffectBase.h"
 #include "Global/Math/Vector.h"
 
+#include <cstdint>
 #include <vector>
 
 class IParticleSystem;
@@ -55,6 +56,12 @@ private:
     struct Cell {
         CParticleInstanceHandle* handle = nullptr;
         int index = -1;
+        // What the frames last gave the instance, so that a cell that stays
+        // where it is costs no writes: its place (x, z and its own height,
+        // once read) and whether it is on (-1 before the first frame).
+        bool placed = false;
+        float x = 0, y = 0, z = 0;
+        int8_t enabled = -1;
     };
     static void Shift(const Cell* from, Cell* to, int d, bool columns);
 

@@ -10,6 +10,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
+#include "Global/Math/VectorInline.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/SoundEmitter.h"
 #include "World/World.h"
@@ -322,7 +323,7 @@ bool CEffectRain::UpdateFrame(float dt) {
             const float s = rho / discRadius;
             const float dx = 2 * R01() - 1;
             const float dz = 2 * R01() - 1;
-            const V3D dir = V3D(dx, 0, dz).Normalized();
+            const V3D dir = V3DNormalizedInline(V3D(dx, 0, dz));
             const float base = 90 + 200 * up;
             V3D at(M.x + dir.x * rho, 0, M.z + dir.z * rho);
             at.y = M.y + (base + R01() * (360 - base)) * (1 + 10 * s);

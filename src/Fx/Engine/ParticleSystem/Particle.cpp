@@ -452,7 +452,8 @@ void CParticleDynamic_TrailInfo::RemovePoints(int n) {
 CParticleDynamic::~CParticleDynamic() {
     FreeRecord(PSPOOL_DynamicModel, ModelInfo);
     FreeRecord(PSPOOL_DynamicTrail, TrailInfo);
-    FreePhysics(PhysicsInfo);
+    if (PhysicsInfo)
+        FreePhysics(PhysicsInfo);
     FreeRecord(PSPOOL_DynamicSticky, StickyInfo);
 }
 
@@ -625,24 +626,33 @@ void CParticleDynamic::CopyFrom(const CParticle& source) {
     SpriteIndexMin = s.SpriteIndexMin;
     SpriteIndexMax = s.SpriteIndexMax;
     LoopCounter = s.LoopCounter;
-    SetModelInfo(s.ModelInfo != nullptr);
-    if (ModelInfo && s.ModelInfo) {
-        ModelInfo->mesh = s.ModelInfo->mesh;
-        ModelInfo->vertex = s.ModelInfo->vertex;
-        ModelInfo->position = s.ModelInfo->position;
+    // Most seeds carry no record: a birth then touches none.
+    if (ModelInfo || s.ModelInfo) {
+        SetModelInfo(s.ModelInfo != nullptr);
+        if (ModelInfo && s.ModelInfo) {
+            ModelInfo->mesh = s.ModelInfo->mesh;
+            ModelInfo->vertex = s.ModelInfo->vertex;
+            ModelInfo->position = s.ModelInfo->position;
+        }
     }
     // A trail is the particle's own path: a copy starts empty.
-    FreeRecord(PSPOOL_DynamicTrail, TrailInfo);
-    SetTrailInfo(s.TrailInfo != nullptr);
-    SetPhysicsInfo(s.PhysicsInfo != nullptr);
-    if (PhysicsInfo && s.PhysicsInfo) {
-        PhysicsInfo->vector = s.PhysicsInfo->vector;
-        std::memcpy(PhysicsInfo->orientation, s.PhysicsInfo->orientation, sizeof(PhysicsInfo->orientation));
+    if (TrailInfo || s.TrailInfo) {
+        FreeRecord(PSPOOL_DynamicTrail, TrailInfo);
+        SetTrailInfo(s.TrailInfo != nullptr);
     }
-    SetStickyInfo(s.StickyInfo != nullptr);
-    if (StickyInfo && s.StickyInfo) {
-        StickyInfo->a = s.StickyInfo->a;
-        StickyInfo->b = s.StickyInfo->b;
+    if (PhysicsInfo || s.PhysicsInfo) {
+        SetPhysicsInfo(s.PhysicsInfo != nullptr);
+        if (PhysicsInfo && s.PhysicsInfo) {
+            PhysicsInfo->vector = s.PhysicsInfo->vector;
+            std::memcpy(PhysicsInfo->orientation, s.PhysicsInfo->orientation, sizeof(PhysicsInfo->orientation));
+        }
+    }
+    if (StickyInfo || s.StickyInfo) {
+        SetStickyInfo(s.StickyInfo != nullptr);
+        if (StickyInfo && s.StickyInfo) {
+            StickyInfo->a = s.StickyInfo->a;
+            StickyInfo->b = s.StickyInfo->b;
+        }
     }
 }
 

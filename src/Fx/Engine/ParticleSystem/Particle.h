@@ -239,23 +239,25 @@ public:
     void SetPhysicsInfo(bool on);
     void SetStickyInfo(bool on);
 
+    // Pointers first, then the numbers: no padding between them, as the
+    // update streams every live particle through memory.
     CValueRamp* ColorRamp = nullptr;
     CValueRamp* SizeRamp = nullptr;
+    CValueRamp* RotationRamp = nullptr;
+    CParticleDynamic_ModelInfo* ModelInfo = nullptr;
+    CParticleDynamic_TrailInfo* TrailInfo = nullptr;
+    CParticleDynamic_PhysicsInfo* PhysicsInfo = nullptr;
+    CParticleDynamic_StickyInfo* StickyInfo = nullptr;
     float SizeSpeed = 0;
     V2D ScaleSpeed{0, 0};
-    CValueRamp* RotationRamp = nullptr;
     float RotationSpeed = 0;
     float Life = 0;
     float LifeTime = 0;
     V3D Velocity;
     V3D Acceleration;
+    float LoopCounter = 0;
     int8_t SpriteIndexMin = 0;
     int8_t SpriteIndexMax = 0;
-    float LoopCounter = 0;
-    CParticleDynamic_ModelInfo* ModelInfo = nullptr;
-    CParticleDynamic_TrailInfo* TrailInfo = nullptr;
-    CParticleDynamic_PhysicsInfo* PhysicsInfo = nullptr;
-    CParticleDynamic_StickyInfo* StickyInfo = nullptr;
 
 protected:
     const ParamRow* GetParamRows(int* count) const override;

@@ -44,9 +44,20 @@ CParticleEmitter::CParticleEmitter(int particleKind) : m_seed(CreateHeapParticle
 CParticleEmitter::~CParticleEmitter() {
     DetachFromList();
     DeleteHeapParticle(m_seed);
-    while (m_particles.First())
-        DeleteParticle(static_cast<CParticle*>(m_particles.First()->value));
+    DeleteAllParticles();
     MemFree(m_bounds);
+}
+
+void CParticleEmitter::DeleteAllParticles() {
+    // Front to back, asking for the particle two places on while this one goes.
+    while (PtrList::Node* first = m_particles.First()) {
+        if (PtrList::Node* next = first->next) {
+            if (next->next)
+                __builtin_prefetch(next->next);
+            __builtin_prefetch(next->value);
+        }
+        DeleteParticle(static_cast<CParticle*>(first->value));
+    }
 }
 
 CParticle* CParticleEmitter::SetParticleType(int kind) {

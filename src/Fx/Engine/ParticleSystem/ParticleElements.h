@@ -148,6 +148,8 @@ protected:
     void ReadElement(XML::Element& element, bool withKind);
     // The kinds append their child handlers; returns the new row count.
     virtual int AddChildHandlers(XML::HandlerEntry* table, int count, int capacity);
+    // Deletes every live particle, front to back.
+    void DeleteAllParticles();
 
     PtrList* m_ownerList = nullptr;
     PtrList::Node* m_ownerNode = nullptr;

@@ -238,6 +238,114 @@ void CParticleEmitterDynamic::PreUpdate() {
     }
 }
 
+bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
+    const int type = particle ? particle->GetType() : 0;
+    if (type != PARTICLE_DYNAMIC && type != PARTICLE_LEAF)
+        return true;
+    return UpdateDynamic(static_cast<CParticleDynamic*>(particle), s);
+}
+
+// The update's walk calls this for every particle: inlined there.
+inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynamic(CParticleDynamic* p, float s) {
+    const float lifeTime = p->LifeTime == 0 ? kLargestFloat : p->LifeTime;
+    p->Life += s;
+    if (lifeTime < p->Life)
+        return false;
+    // Over the largest float an endless life's fraction is 0 or a denormal,
+    // which every ramp reads as 0 and which costs dearly in arithmetic.
+    const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
+
+    bool after = false;
+    if (Motions && Motions->First()) {
+        for (PtrList::Node* n = Motions->First(); n; n = n->next) {
+            CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
+            if (m->GetType() > kLastBeforeMotion) {
+                after = true;
+                break;
+            }
+            m->ApplyToParticle(s, p);
+        }
+    }
+    if (UpdateMotion) {
+        CParticleDynamic_PhysicsInfo* body = nullptr;
+        if (p->PhysicsInfo && p->PhysicsInfo->body) {
+            const ParticleBodyHooks& hooks = GetParticleBodyHooks();
+            if (hooks.readBody && hooks.setBodyVelocity)
+                body = p->PhysicsInfo;
+        }
+        if (body) {
+            const ParticleBodyHooks& hooks = GetParticleBodyHooks();
+            float q[4] = {0, 0, 0, 1};
+            hooks.readBody(body->body, &p->Position, &p->Velocity, q);
+            body->orientation[0] = q[0];
+            body->orientation[1] = q[1];
+            body->orientation[2] = q[2];
+            body->orientation[3] = -q[3];
+        }
+        // Component by component: vector temporaries cost store-forwarding
+        // stalls in this loop.
+        const float h = 0.5f * s;
+        const float gx = s * Gravity.x, gy = s * Gravity.y, gz = s * Gravity.z;
+        const float ax = s * p->Acceleration.x, ay = s * p->Acceleration.y, az = s * p->Acceleration.z;
+        const float vx = p->Velocity.x, vy = p->Velocity.y, vz = p->Velocity.z;
+        p->Velocity.x = vx + gx + ax;
+        p->Velocity.y = vy + gy + ay;
+        p->Velocity.z = vz + gz + az;
+        if (body) {
+            GetParticleBodyHooks().setBodyVelocity(body->body, p->Velocity);
+        } else {
+            p->Position.x = p->Position.x + s * vx + h * (gx + ax);
+            p->Position.y = p->Position.y + s * vy + h * (gy + ay);
+            p->Position.z = p->Position.z + s * vz + h * (gz + az);
+        }
+    }
+    if (after && Motions) {
+        for (PtrList::Node* n = Motions->First(); n; n = n->next) {
+            CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
+            if (m->GetType() >= kLastBeforeMotion)
+                m->ApplyToParticle(s, p);
+        }
+    }
+    if (p->ColorRamp)
+        p->ColorRamp->GetVector4(&p->Color, f);
+    if (p->SizeRamp)
+        p->Size = p->SizeRamp->GetValue(0, f);
+    else if (p->SizeSpeed != 0 && !MotionSize)
+        p->Size += p->SizeSpeed * s;
+    if (p->ScaleSpeed.x != 0 || p->ScaleSpeed.y != 0) {
+        p->Scale.x += p->ScaleSpeed.x * s;
+        p->Scale.y += p->ScaleSpeed.y * s;
+    }
+    if ((p->Size < 0 || p->Scale.x < 0 || p->Scale.y < 0) && p->Life > 0) {
+        p->Size = 0;
+        return false;
+    }
+    if (p->RotationRamp)
+        p->Rotation = p->RotationRamp->GetValue(0, f);
+    else if (p->RotationSpeed != 0 && !MotionRotation)
+        p->Rotation += p->RotationSpeed * s;
+    float h = Clamp01(f);
+    if (p->LoopCounter > 0 && p->LifeTime != 0) {
+        const float period = p->LifeTime / p->LoopCounter;
+        const float x = p->Life / period;
+        h = x - std::floor(x);
+    }
+    if (p->SpriteIndexMin > 0 && p->SpriteIndexMax > 0)
+        p->SpriteIndex = int8_t(p->SpriteIndexMin + int(h * float(p->SpriteIndexMax - p->SpriteIndexMin)));
+    if (OrientationMotionAlign)
+        p->Orientation = Normalised(p->Velocity);
+    if (OrientationFromEmitterSpeed) {
+        const V3D d = Normalised(p->Velocity - EmitterVelocity);
+        p->Orientation = Normalised(p->Orientation + (s * 0.1f) * d);
+    }
+    if (AlphaFade > 0) {
+        const float b = AlphaFadeInTime > 0 ? Clamp01(p->Life / AlphaFadeInTime) : 1.0f;
+        const float d = AlphaFadeOutTime > 0 ? Clamp01((lifeTime - p->Life) / AlphaFadeOutTime) : 1.0f;
+        p->Color.w = std::min(AlphaFadeEmitter, std::min(b, d) * AlphaFade);
+    }
+    return true;
+}
+
 // Update -------------------------------------------------------------------------
 
 void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVisible) {
@@ -301,7 +409,7 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
         // The walk is bound by memory: ask for the particle a few places
         // ahead while this one is worked on. Only the current particle is
         // ever deleted, so the look-ahead node stays valid.
-        constexpr int kAhead = 6;
+        constexpr int kAhead = 12;
         PtrList::Node* ahead = m_particles.First();
         for (int k = 0; k < kAhead && ahead; ++k)
             ahead = ahead->next;
@@ -312,10 +420,12 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
                 __builtin_prefetch(block);
                 __builtin_prefetch(block + 64);
                 __builtin_prefetch(block + 128);
+                __builtin_prefetch(block + 192);
                 ahead = ahead->next;
             }
             CParticle* p = static_cast<CParticle*>(node->value);
-            if (!UpdateParticle(p, s))
+            const int type = p->GetType();
+            if ((type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF) && !UpdateDynamic(static_cast<CParticleDynamic*>(p), s))
                 DeleteParticle(p);
             node = next;
         }
@@ -428,115 +538,19 @@ bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birth
     return true;
 }
 
-bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
-    const int type = particle ? particle->GetType() : 0;
-    if (type != PARTICLE_DYNAMIC && type != PARTICLE_LEAF)
-        return true;
-    CParticleDynamic* p = static_cast<CParticleDynamic*>(particle);
-    const float lifeTime = p->LifeTime == 0 ? kLargestFloat : p->LifeTime;
-    p->Life += s;
-    if (lifeTime < p->Life)
-        return false;
-    // Over the largest float an endless life's fraction is 0 or a denormal,
-    // which every ramp reads as 0 and which costs dearly in arithmetic.
-    const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
-
-    bool after = false;
-    if (Motions) {
-        for (PtrList::Node* n = Motions->First(); n; n = n->next) {
-            CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
-            if (m->GetType() > kLastBeforeMotion) {
-                after = true;
-                break;
-            }
-            m->ApplyToParticle(s, p);
-        }
-    }
-    if (UpdateMotion) {
-        const ParticleBodyHooks& hooks = GetParticleBodyHooks();
-        CParticleDynamic_PhysicsInfo* body =
-            hooks.readBody && hooks.setBodyVelocity && p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo
-                                                                                              : nullptr;
-        if (body) {
-            float q[4] = {0, 0, 0, 1};
-            hooks.readBody(body->body, &p->Position, &p->Velocity, q);
-            body->orientation[0] = q[0];
-            body->orientation[1] = q[1];
-            body->orientation[2] = q[2];
-            body->orientation[3] = -q[3];
-        }
-        const V3D& v = p->Velocity;
-        const V3D& a = p->Acceleration;
-        const V3D gs = s * Gravity;
-        const V3D as = s * a;
-        const V3D position = p->Position + s * v + (0.5f * s) * (gs + as);
-        const V3D velocity = v + gs + as;
-        p->Velocity = velocity;
-        if (body)
-            hooks.setBodyVelocity(body->body, velocity);
-        else
-            p->Position = position;
-    }
-    if (after && Motions) {
-        for (PtrList::Node* n = Motions->First(); n; n = n->next) {
-            CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
-            if (m->GetType() >= kLastBeforeMotion)
-                m->ApplyToParticle(s, p);
-        }
-    }
-    if (p->ColorRamp)
-        p->ColorRamp->GetVector4(&p->Color, f);
-    if (p->SizeRamp)
-        p->Size = p->SizeRamp->GetValue(0, f);
-    else if (p->SizeSpeed != 0 && !MotionSize)
-        p->Size += p->SizeSpeed * s;
-    if (p->ScaleSpeed.x != 0 || p->ScaleSpeed.y != 0) {
-        p->Scale.x += p->ScaleSpeed.x * s;
-        p->Scale.y += p->ScaleSpeed.y * s;
-    }
-    if ((p->Size < 0 || p->Scale.x < 0 || p->Scale.y < 0) && p->Life > 0) {
-        p->Size = 0;
-        return false;
-    }
-    if (p->RotationRamp)
-        p->Rotation = p->RotationRamp->GetValue(0, f);
-    else if (p->RotationSpeed != 0 && !MotionRotation)
-        p->Rotation += p->RotationSpeed * s;
-    float h = Clamp01(f);
-    if (p->LoopCounter > 0 && p->LifeTime != 0) {
-        const float period = p->LifeTime / p->LoopCounter;
-        const float x = p->Life / period;
-        h = x - std::floor(x);
-    }
-    if (p->SpriteIndexMin > 0 && p->SpriteIndexMax > 0)
-        p->SpriteIndex = int8_t(p->SpriteIndexMin + int(h * float(p->SpriteIndexMax - p->SpriteIndexMin)));
-    if (OrientationMotionAlign)
-        p->Orientation = Normalised(p->Velocity);
-    if (OrientationFromEmitterSpeed) {
-        const V3D d = Normalised(p->Velocity - EmitterVelocity);
-        p->Orientation = Normalised(p->Orientation + (s * 0.1f) * d);
-    }
-    if (AlphaFade > 0) {
-        const float b = AlphaFadeInTime > 0 ? Clamp01(p->Life / AlphaFadeInTime) : 1.0f;
-        const float d = AlphaFadeOutTime > 0 ? Clamp01((lifeTime - p->Life) / AlphaFadeOutTime) : 1.0f;
-        p->Color.w = std::min(AlphaFadeEmitter, std::min(b, d) * AlphaFade);
-    }
-    return true;
-}
-
 void CParticleEmitterDynamic::Emit(float time) {
     CParticle* particle = NewParticle();
     if (!particle)
         return;
+    // The birth matrix only places a distribution's draw: none, none made.
     M4D birth;
-    const M4D* matrix = BirthMatrix(&birth, true);
+    const M4D* matrix = Distribution ? BirthMatrix(&birth, true) : nullptr;
     if (InitParticle(particle, matrix) && UpdateAfterBirth && !UpdateParticle(particle, time))
         DeleteParticle(particle);
 }
 
 void CParticleEmitterDynamic::Reset() {
-    while (m_particles.First())
-        DeleteParticle(static_cast<CParticle*>(m_particles.First()->value));
+    DeleteAllParticles();
     Life = 0;
     BirthTimeAccum = 0;
     BirthCount = 0;

@@ -195,6 +195,7 @@ private:
     static int ReadRandomize(XML::Element& element, void* data);
     static int ReadMotion(XML::Element& element, void* data);
     void FreeNodeMatrix();
+    bool UpdateDynamic(CParticleDynamic* p, float s);
     // The node whose reference the emitter gives back when destroyed.
     CNodo3D* m_countedNode = nullptr;
     bool m_stepBoundLogged = false;

@@ -106,6 +106,8 @@ PoolRow g_poolRows[PSPOOL_COUNT] = {
     {"CParticleGlass", 0, 128, 2},
 };
 
+constexpr uint32_t kOverflowChunkBlocks = 512;
+
 VMemPool& PoolObject(int pool) {
     static VMemPool* pools = new VMemPool[PSPOOL_COUNT - 1];
     return pool == PSPOOL_VoidPtr ? VoidPtrPool() : pools[pool - 1];
@@ -239,6 +241,9 @@ bool ParticleSystem_Init() {
         // A pool kept by the last shutdown (blocks still alive) stays as it is.
         if (pool.HasMemory())
             continue;
+        // Past its slots a pool grows by chunks, so that a long run of
+        // particles (and their list nodes) stays contiguous for the update's walk.
+        pool.SetOverflowChunk(kOverflowChunkBlocks);
         pool.Create(g_poolRows[i].slots, g_poolRows[i].blockBytes);
     }
     ParticleSystem_LogPoolInfo(false);

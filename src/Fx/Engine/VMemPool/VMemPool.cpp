@@ -9,6 +9,86 @@ VMemPool::~VMemPool() {
         Destroy();
 }
 
+namespace {
+
+// Chunk blocks keep pointer alignment whatever the block size; a chunk's
+// header holds the next chunk's address and the chunk's end.
+constexpr uintptr_t kChunkAlign = 8;
+constexpr size_t kChunkHeader = 16;
+
+uint32_t ChunkStride(uint32_t blockBytes) {
+    return uint32_t((blockBytes + kChunkAlign - 1) & ~(kChunkAlign - 1));
+}
+
+void*& NextOf(void* p) {
+    return *static_cast<void**>(p);
+}
+
+uint8_t*& EndOf(void* chunk) {
+    return static_cast<uint8_t**>(chunk)[1];
+}
+
+} // namespace
+
+void* VMemPool::TakeChunkBlock() {
+    if (m_chunkFree) {
+        void* block = m_chunkFree;
+        m_chunkFree = NextOf(block);
+        return block;
+    }
+    const uint32_t stride = ChunkStride(m_blockBytes);
+    if (m_chunkNext && m_chunkNext + stride <= m_chunkEnd) {
+        void* block = m_chunkNext;
+        m_chunkNext += stride;
+        return block;
+    }
+    const size_t bytes = kChunkHeader + size_t(stride) * m_chunkBlocks;
+    uint8_t* chunk = static_cast<uint8_t*>(MEM_ALLOC(bytes, MEMORY_TYPE_PS_vMemAlloc));
+    if (!chunk)
+        return nullptr;
+    // Newest first, so the first chunk is the list's last.
+    NextOf(chunk) = m_chunks;
+    EndOf(chunk) = chunk + bytes;
+    m_chunks = chunk;
+    m_chunkNext = chunk + kChunkHeader + stride;
+    m_chunkEnd = chunk + bytes;
+    return chunk + kChunkHeader;
+}
+
+void VMemPool::GiveChunkBlock(void* block) {
+    if (m_chunkFrozen)
+        return;
+    NextOf(block) = m_chunkFree;
+    m_chunkFree = block;
+}
+
+void VMemPool::FreeChunks() {
+    while (m_chunks) {
+        void* next = NextOf(m_chunks);
+        MemFree(m_chunks);
+        m_chunks = next;
+    }
+    m_chunkFrozen = false;
+    m_chunkFree = nullptr;
+    m_chunkNext = m_chunkEnd = nullptr;
+}
+
+void VMemPool::ResetChunks() {
+    if (!m_chunks)
+        return;
+    void* first = m_chunks;
+    while (NextOf(first)) {
+        void* next = NextOf(first);
+        MemFree(first);
+        first = next;
+    }
+    m_chunks = first;
+    m_chunkFrozen = false;
+    m_chunkFree = nullptr;
+    m_chunkNext = static_cast<uint8_t*>(first) + kChunkHeader;
+    m_chunkEnd = EndOf(first);
+}
+
 uint32_t VMemPool::BitMapBytes(uint32_t blocks) {
     const uint32_t k = (blocks + 7) / 8;
     return k - k % 4 + 4;
@@ -29,10 +109,20 @@ bool VMemPool::Init(uint32_t blocks, uint32_t blockBytes) {
         DebugPrintf("VMemPool: %u blocks of %u bytes is too large\n", blocks, blockBytes);
         return false;
     }
+    // Chunk blocks still out (a restart with live particles) stay counted, so
+    // that their chunks live until the last comes back. Of another size, the
+    // blocks given back are not handed out again until then.
+    if (!(m_chunks && m_extra > 0)) {
+        m_extra = 0;
+        FreeChunks();
+    } else if (blockBytes != m_blockBytes) {
+        m_chunkFrozen = true;
+        m_chunkFree = nullptr;
+        m_chunkNext = m_chunkEnd = nullptr;
+    }
     m_count = blocks;
     m_blockBytes = blockBytes;
     m_inUse = 0;
-    m_extra = 0;
     m_read = m_write = 0;
     m_memory = static_cast<uint8_t*>(MEM_ALLOC(size_t(total), MEMORY_TYPE_PS_vMemPool));
     if (!m_memory) {
@@ -88,19 +178,21 @@ void* VMemPool::Alloc() {
     const int32_t index = TakeIndex();
     if (index >= 0) {
         ++m_inUse;
+        // Blocks come back in the order they were freed, so the next one is
+        // the longest unused: ask for it now, before its caller writes it.
+        if (!RingEmpty()) {
+            const uint8_t* next = m_blocks + size_t(m_ring[m_read]) * m_blockBytes;
+            for (uint32_t b = 0; b < m_blockBytes && b < 256; b += 64)
+                __builtin_prefetch(next + b, 1);
+        }
         return BlockAt(uint32_t(index));
     }
     if (!m_overflow || m_blockBytes == 0)
         return nullptr;
-    void* block = MEM_ALLOC(m_blockBytes, MEMORY_TYPE_PS_vMemAlloc);
+    void* block = Chunked() ? TakeChunkBlock() : MEM_ALLOC(m_blockBytes, MEMORY_TYPE_PS_vMemAlloc);
     if (block)
         ++m_extra;
     return block;
-}
-
-bool VMemPool::Owns(const void* block) const {
-    const uint8_t* p = static_cast<const uint8_t*>(block);
-    return m_memory && p >= m_blocks && p < m_blocks + size_t(m_count) * m_blockBytes;
 }
 
 void VMemPool::Free(void* block) {
@@ -108,8 +200,12 @@ void VMemPool::Free(void* block) {
         return;
     if (!Owns(block)) {
         if (m_overflow && m_extra > 0) {
-            MemFree(block);
-            --m_extra;
+            if (Chunked())
+                GiveChunkBlock(block);
+            else
+                MemFree(block);
+            if (--m_extra == 0 && Chunked())
+                ResetChunks();
         } else {
             DebugPrintf("VMemPool: block %p is not one of this pool's; ignored\n", block);
         }
@@ -124,20 +220,10 @@ void VMemPool::Free(void* block) {
         --m_inUse;
 }
 
-int32_t VMemPool::IndexOf(const void* block) const {
-    if (!m_memory || m_blockBytes == 0)
-        return -1;
-    const intptr_t offset = static_cast<const uint8_t*>(block) - m_blocks;
-    if (offset < 0)
-        return -1;
-    return int32_t(offset / intptr_t(m_blockBytes));
-}
-
-void* VMemPool::BlockAt(uint32_t index) const {
-    return m_blocks ? m_blocks + size_t(index) * m_blockBytes : nullptr;
-}
-
 void VMemPool::Destroy() {
+    // Chunk blocks still handed out keep their chunks.
+    if (m_extra == 0)
+        FreeChunks();
     if (m_memory)
         MemFree(m_memory);
     m_memory = nullptr;

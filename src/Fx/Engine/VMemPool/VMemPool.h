@@ -5,12 +5,15 @@
 // back in constant time through the ring; freed blocks queue behind those
 // already free, so a fresh pool hands its blocks out in address order. With
 // overflow allowed an empty pool (or one without blocks at all) serves single
-// blocks from the general allocator instead. No lock: each pool is used by one
+// blocks from the general allocator instead; a pool may instead take its
+// overflow in chunks of several blocks, handed out in address order, so that a
+// long run past the array stays contiguous. No lock: each pool is used by one
 // thread at a time.
 #pragma once
 
 #include "Fx/Engine/BitSet/BitSet.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct VMemPoolInfo {
@@ -34,6 +37,12 @@ public:
     // Whether an empty pool falls back to the general allocator; set before Init.
     void SetOverflow(bool allowed) { m_overflow = allowed; }
     bool OverflowAllowed() const { return m_overflow; }
+    // Overflow blocks taken this many at a time from the general allocator
+    // (0 or 1: one at a time); set before the first overflow.
+    void SetOverflowChunk(uint32_t blocks) {
+        if (m_extra == 0)
+            m_chunkBlocks = blocks;
+    }
 
     // Lays out N blocks of S bytes, all free. False (pool empty) when the
     // memory cannot be had; an empty pool with overflow still serves blocks.
@@ -48,13 +57,26 @@ public:
     int32_t TakeIndex();
     // False when the ring is full; else the index is free again.
     bool ReleaseIndex(uint32_t index);
-    int32_t IndexOf(const void* block) const;
-    void* BlockAt(uint32_t index) const;
+    int32_t IndexOf(const void* block) const {
+        if (!m_memory || m_blockBytes == 0)
+            return -1;
+        const intptr_t offset = static_cast<const uint8_t*>(block) - m_blocks;
+        if (offset < 0)
+            return -1;
+        // Every block of the array lies within 31 bits of its start: a 32-bit division.
+        if (offset <= 0x7FFFFFFF)
+            return int32_t(uint32_t(offset) / m_blockBytes);
+        return int32_t(offset / intptr_t(m_blockBytes));
+    }
+    void* BlockAt(uint32_t index) const { return m_blocks ? m_blocks + size_t(index) * m_blockBytes : nullptr; }
     // Frees the pool's memory; blocks handed out from it must be gone.
     void Destroy();
     void GetInfo(VMemPoolInfo* out) const;
 
-    bool Owns(const void* block) const;
+    bool Owns(const void* block) const {
+        const uint8_t* p = static_cast<const uint8_t*>(block);
+        return m_memory && p >= m_blocks && p < m_blocks + size_t(m_count) * m_blockBytes;
+    }
     bool HasMemory() const { return m_memory != nullptr; }
     uint32_t BlockBytes() const { return m_blockBytes; }
     uint32_t BlockCount() const { return m_count; }
@@ -70,6 +92,12 @@ private:
     uint32_t NextPosition(uint32_t p) const { return p == m_count ? 0 : p + 1; }
     bool RingEmpty() const { return m_read == m_write; }
     bool RingFull() const { return NextPosition(m_write) == m_read; }
+    bool Chunked() const { return m_chunkBlocks > 1; }
+    void* TakeChunkBlock();
+    void GiveChunkBlock(void* block);
+    // Every overflow block is back: all chunks but the first go.
+    void ResetChunks();
+    void FreeChunks();
 
     uint8_t* m_memory = nullptr;
     uint32_t* m_ring = nullptr;
@@ -83,6 +111,16 @@ private:
     int32_t m_inUse = 0;
     int32_t m_extra = 0;
     bool m_overflow = false;
+    // Chunked overflow: the chunks (each starts with the next one's address),
+    // the free blocks (each starts with the next one's), and the unused tail
+    // of the newest chunk.
+    uint32_t m_chunkBlocks = 0;
+    void* m_chunks = nullptr;
+    void* m_chunkFree = nullptr;
+    uint8_t* m_chunkNext = nullptr;
+    uint8_t* m_chunkEnd = nullptr;
+    // Chunk blocks of an earlier block size are out: none is handed out again.
+    bool m_chunkFrozen = false;
 };
 
 // A node of the pooled pointer lists: value, previous, next.

@@ -610,6 +610,10 @@ TEST_F(AmbientEffects, CellsBehindAWallAreSwitchedOff) {
     SetWorldLine3DTestHook(nullptr);
     for (int j = 0; j < 11; ++j)
         EXPECT_EQ(a->GetCell(5, j)->IsEnabled(), float(j - 5) * 100 <= 250) << j;
+    // The wall gone, the same cells (nothing moved) see the camera again.
+    fx->UpdateAll(0.1f);
+    for (int j = 0; j < 11; ++j)
+        EXPECT_TRUE(a->GetCell(5, j)->IsEnabled()) << j;
 }
 
 TEST_F(WeatherEffects, FogSamplesOnlyWholeSamplesOverMappedFloors) {

@@ -261,6 +261,31 @@ TEST_F(DynamicEmitter, ParticlesDieOfAgeAndOfNegativeSize) {
     EXPECT_EQ(falling->Velocity, V3D(1, -5, 1));
 }
 
+// Past the pools' slots (8192 particles, 16384 list nodes) particles come
+// from chunks of the heap and behave as the rest.
+TEST_F(DynamicEmitter, ParticlesPastThePoolsUpdateDieAndGoBack) {
+    VMemPool& particles = ParticlePoolAt(PSPOOL_Dynamic);
+    VMemPool& nodes = ParticlePoolAt(PSPOOL_VoidPtr);
+    const int32_t nodesBefore = nodes.InUse();
+    CParticleEmitterDynamic* e = Make();
+    e->Gravity = V3D(0, -10, 0);
+    constexpr int kCount = 20000;
+    for (int i = 0; i < kCount; ++i)
+        AddLive(e)->LifeTime = i % 2 ? 0.25f : 0;
+    ASSERT_EQ(e->GetLiveCount(), kCount);
+    EXPECT_GT(particles.Extra(), 0);
+    EXPECT_GT(nodes.Extra(), 0);
+    e->Update(0.5f, false, true);
+    EXPECT_EQ(e->GetLiveCount(), kCount / 2) << "the short lives ended, in the pool and past it";
+    EXPECT_EQ(Live(e, 0)->Position, Live(e, kCount / 2 - 1)->Position);
+    EXPECT_EQ(Live(e, kCount / 2 - 1)->Velocity, V3D(0, -5, 0));
+    e->Reset();
+    EXPECT_EQ(particles.InUse(), 0);
+    EXPECT_EQ(particles.Extra(), 0);
+    EXPECT_EQ(nodes.InUse(), nodesBefore);
+    EXPECT_EQ(nodes.Extra(), 0);
+}
+
 TEST_F(DynamicEmitter, AlphaFadesOfParticlesAndOfTheEmitter) {
     CParticleEmitterDynamic* e = Make();
     e->AlphaFade = 0.8f;

@@ -1,10 +1,12 @@
 // The fixed-size block pool: layout sizes, address and reuse order, the
-// overflow into the general allocator, and blocks freed twice or foreign.
+// overflow into the general allocator (one block or a chunk at a time), and
+// blocks freed twice or foreign.
 #include "Fx/Engine/VMemPool/VMemPool.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,78 @@ TEST(VMemPool, ZeroSlotsServeEverythingFromTheGeneralAllocator) {
     for (void* b : blocks)
         p.Free(b);
     EXPECT_EQ(p.Extra(), 0);
+}
+
+TEST(VMemPool, ChunkedOverflowStaysContiguousAndShrinksWhenAllAreBack) {
+    VMemPool p;
+    p.SetOverflowChunk(4);
+    ASSERT_TRUE(p.Create(2, 12));
+    std::vector<uint8_t*> b;
+    for (int i = 0; i < 11; ++i)
+        b.push_back(static_cast<uint8_t*>(p.Alloc()));
+    EXPECT_EQ(p.InUse(), 2);
+    EXPECT_EQ(p.Extra(), 9);
+    // Past the array, each chunk's blocks follow one another at a pointer-aligned stride.
+    for (size_t i = 2; i < b.size(); ++i) {
+        ASSERT_NE(b[i], nullptr);
+        EXPECT_FALSE(p.Owns(b[i]));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b[i]) % alignof(void*), 0u);
+    }
+    for (size_t first : {2, 6})
+        for (size_t k = 1; k < 4; ++k)
+            EXPECT_EQ(b[first + k] - b[first + k - 1], 16) << first + k;
+    for (size_t i = 2; i < b.size(); ++i)
+        std::memset(b[i], 0x5A, 12);
+    // A freed overflow block is the next one handed out; an array block goes back to the ring.
+    p.Free(b[4]);
+    EXPECT_EQ(p.Extra(), 8);
+    EXPECT_EQ(p.Alloc(), b[4]);
+    p.Free(b[0]);
+    EXPECT_EQ(p.Alloc(), b[0]);
+    // With every overflow block back, the first chunk serves again from its start.
+    for (size_t i = 2; i < b.size(); ++i)
+        p.Free(b[i]);
+    EXPECT_EQ(p.Extra(), 0);
+    EXPECT_EQ(p.InUse(), 2);
+    EXPECT_EQ(p.Alloc(), b[2]);
+    EXPECT_EQ(p.Alloc(), b[3]);
+    p.Free(b[2]);
+    p.Free(b[3]);
+    p.Free(b[0]);
+    p.Free(b[1]);
+    EXPECT_EQ(p.InUse(), 0);
+}
+
+TEST(VMemPool, ChunkBlocksOutliveARestartAndAnotherSizeNeverReusesThem) {
+    VMemPool p;
+    p.SetOverflowChunk(4);
+    ASSERT_TRUE(p.Create(1, 12));
+    void* array = p.Alloc();
+    void* out = p.Alloc();
+    p.Free(array);
+    // The same size again: the block out stays counted and comes back.
+    ASSERT_TRUE(p.Init(1, 12));
+    EXPECT_EQ(p.Extra(), 1);
+    p.Free(out);
+    EXPECT_EQ(p.Extra(), 0);
+    // A larger size with blocks out: a small block given back is not handed
+    // out again while another is still out.
+    array = p.Alloc();
+    out = p.Alloc();
+    void* stillOut = p.Alloc();
+    p.Free(array);
+    ASSERT_TRUE(p.Init(1, 40));
+    void* array40 = p.Alloc();
+    p.Free(out);
+    void* big = p.Alloc();
+    EXPECT_NE(big, out);
+    EXPECT_NE(big, stillOut);
+    std::memset(big, 0x5A, 40);
+    p.Free(stillOut);
+    p.Free(big);
+    p.Free(array40);
+    EXPECT_EQ(p.Extra(), 0);
+    EXPECT_EQ(p.InUse(), 0);
 }
 
 TEST(VMemPool, IndicesAndTheFullRing) {
