@@ -1,6 +1,7 @@
 // Loading a floor-graph point file of 200,000 points (a grid 20 apart), each
 // linked to the last point (6.4 MB), beside a plain read of the same file's
-// bytes into memory (target: the load at most 5x the read).
+// bytes into memory (target: the load at most 5x the read), and the floor:
+// the read with only the points and links stored.
 #include "AI/Generic/NodesWorldSup.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
@@ -96,6 +97,44 @@ void BM_PlainRead(benchmark::State& state) {
     }
 }
 
+// The least a load does beside the read: each point and link stored in the
+// graph's own layout (the link targets known from the file's order, with no
+// index and no joining of close points). Its ratio is the floor of the load's.
+void BM_StorePointsAndLinks(benchmark::State& state) {
+    if (MakeFolder().empty()) {
+        state.SkipWithError("no folder for the graph file");
+        return;
+    }
+    const std::string file = std::string(kBase) + ".pth";
+    std::vector<uint8_t> buffer(size_t(kPoints) * 32 + 4);
+    for (auto _ : state) {
+        FILE* f = std::fopen(file.c_str(), "rb");
+        const size_t n = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
+        if (f)
+            std::fclose(f);
+        if (n != buffer.size()) {
+            state.SkipWithError("the graph file is short");
+            return;
+        }
+        PointVis* points = static_cast<PointVis*>(std::calloc(kPoints, sizeof(PointVis)));
+        PointVis** links = static_cast<PointVis**>(std::malloc(sizeof(PointVis*) * kPoints));
+        const uint8_t* at = buffer.data() + 4;
+        for (int i = 0; i < kPoints; ++i, at += 12)
+            std::memcpy(&points[i].position, at, 12);
+        for (int i = 0; i < kPoints; ++i, at += 20) {
+            int32_t count;
+            std::memcpy(&count, at, 4);
+            points[i].links = links + i;
+            points[i].links[0] = points + kPoints - 1;
+            points[i].numLinks = count;
+        }
+        benchmark::DoNotOptimize(points);
+        benchmark::ClobberMemory();
+        std::free(links);
+        std::free(points);
+    }
+}
+
 void BM_LoadGraph(benchmark::State& state) {
     if (MakeFolder().empty()) {
         state.SkipWithError("no folder for the graph file");
@@ -112,6 +151,7 @@ void BM_LoadGraph(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_StorePointsAndLinks)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LoadGraph)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 } // namespace
@@ -121,7 +161,10 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double load = reporter.Fastest("BM_LoadGraph"), read = reporter.Fastest("BM_PlainRead");
+    const double store = reporter.Fastest("BM_StorePointsAndLinks");
     if (load > 0 && read > 0)
         std::printf("ratio BM_LoadGraph / BM_PlainRead: %.2fx (target at most 5x)\n", load / read);
+    if (store > 0 && read > 0)
+        std::printf("floor BM_StorePointsAndLinks / BM_PlainRead: %.2fx\n", store / read);
     return 0;
 }

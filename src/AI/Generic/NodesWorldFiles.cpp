@@ -199,7 +199,9 @@ private:
 // read, so each link finds its target at once; of equal positions the first
 // point answers. The hash multiplies each coordinate's bits by a number drawn
 // per run and keeps the sum's top bits, so no file can aim its positions at
-// one slot.
+// one slot. A slot holds the point's number plus one in its low bits and, in
+// the bits the number leaves free, more bits of its hash: a probe passes most
+// slots of other positions without reading their points.
 class PointIndex {
 public:
     PointIndex(const PointVis* points, int count) : m_points(points) {
@@ -208,9 +210,11 @@ public:
             ++bits;
         m_shift = 64 - bits;
         m_mask = (size_t(1) << bits) - 1;
-        m_slots.reset(new (std::nothrow) int32_t[m_mask + 1]);
-        if (m_slots)
-            std::memset(m_slots.get(), 0xFF, (m_mask + 1) * sizeof(int32_t));
+        m_pointBits = 1;
+        while (m_pointBits < 32 && (uint64_t(1) << m_pointBits) <= uint64_t(count))
+            ++m_pointBits;
+        m_pointMask = m_pointBits >= 32 ? 0xFFFFFFFFu : (1u << m_pointBits) - 1;
+        m_slots.reset(new (std::nothrow) uint32_t[m_mask + 1]()); // 0: empty
         const Seeds& seeds = RunSeeds();
         std::memcpy(m_factor, seeds.factor, sizeof(m_factor));
         m_add = seeds.add;
@@ -220,23 +224,28 @@ public:
     // points later: the table is far larger than the cache, so each
     // insertion would otherwise wait on memory.
     void Add(int point) {
-        const size_t slot = Hash(m_points[point].position);
-        __builtin_prefetch(&m_slots[slot]);
+        const uint64_t hash = Hash(m_points[point].position);
+        __builtin_prefetch(&m_slots[Slot(hash)]);
         Pending& ring = m_pending[point % kAhead];
         if (point >= kAhead)
-            Insert(ring.point, ring.slot);
-        ring = Pending{point, slot};
+            Insert(ring.point, ring.hash);
+        ring = Pending{point, hash};
     }
     // Inserts the points still waiting; call once after the last Add.
     void Finish(int count) {
         for (int point = count > kAhead ? count - kAhead : 0; point < count; ++point)
-            Insert(m_pending[point % kAhead].point, m_pending[point % kAhead].slot);
+            Insert(m_pending[point % kAhead].point, m_pending[point % kAhead].hash);
     }
     // The point at exactly this position, or -1.
     int Find(const V3D& at) const {
-        for (size_t slot = Hash(at);; slot = (slot + 1) & m_mask) {
-            const int32_t point = m_slots[slot];
-            if (point < 0 || Same(m_points[point].position, at))
+        const uint64_t hash = Hash(at);
+        const uint32_t tag = Tag(hash);
+        for (size_t slot = Slot(hash);; slot = (slot + 1) & m_mask) {
+            const uint32_t entry = m_slots[slot];
+            if (entry == 0)
+                return -1;
+            const int point = int(entry & m_pointMask) - 1;
+            if ((entry & ~m_pointMask) == tag && Same(m_points[point].position, at))
                 return point;
         }
     }
@@ -245,7 +254,7 @@ private:
     static constexpr int kAhead = 8;
     struct Pending {
         int point;
-        size_t slot;
+        uint64_t hash;
     };
     struct Seeds {
         uint64_t factor[3];
@@ -263,12 +272,18 @@ private:
         }();
         return seeds;
     }
-    void Insert(int point, size_t slot) {
+    void Insert(int point, uint64_t hash) {
+        const uint32_t tag = Tag(hash);
         const V3D& at = m_points[point].position;
-        while (m_slots[slot] >= 0 && !Same(m_points[m_slots[slot]].position, at))
-            slot = (slot + 1) & m_mask;
-        if (m_slots[slot] < 0)
-            m_slots[slot] = point;
+        for (size_t slot = Slot(hash);; slot = (slot + 1) & m_mask) {
+            const uint32_t entry = m_slots[slot];
+            if (entry == 0) {
+                m_slots[slot] = tag | uint32_t(point + 1);
+                return;
+            }
+            if ((entry & ~m_pointMask) == tag && Same(m_points[int(entry & m_pointMask) - 1].position, at))
+                return; // the first of equal positions stays
+        }
     }
     // Adding 0 makes -0 into 0, as the comparison of positions has it.
     static uint64_t Bits(float f) {
@@ -278,16 +293,21 @@ private:
         return u;
     }
     static bool Same(const V3D& a, const V3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-    size_t Hash(const V3D& v) const {
-        return size_t((Bits(v.x) * m_factor[0] + Bits(v.y) * m_factor[1] + Bits(v.z) * m_factor[2] + m_add) >> m_shift);
+    uint64_t Hash(const V3D& v) const {
+        return Bits(v.x) * m_factor[0] + Bits(v.y) * m_factor[1] + Bits(v.z) * m_factor[2] + m_add;
     }
+    size_t Slot(uint64_t hash) const { return size_t(hash >> m_shift); }
+    // The hash's 32 bits below the slot's, masked to the bits the point's number leaves.
+    uint32_t Tag(uint64_t hash) const { return uint32_t(hash >> (m_shift - 32)) & ~m_pointMask; }
     const PointVis* m_points;
     uint64_t m_factor[3];
     uint64_t m_add;
     int m_shift = 0;
     size_t m_mask = 0;
+    int m_pointBits = 1;
+    uint32_t m_pointMask = 1;
     Pending m_pending[kAhead] = {};
-    std::unique_ptr<int32_t[]> m_slots;
+    std::unique_ptr<uint32_t[]> m_slots;
 };
 
 // A text of the format: i32 length, then the bytes; at most max characters.

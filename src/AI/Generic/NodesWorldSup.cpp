@@ -539,16 +539,59 @@ bool CNodesWorldSup::StitchPointsWithin(const float least[3], const float most[3
             return false;
         extent[a] = uint64_t(high - low[a]) + 4;
     }
+    auto cellOf = [&](const V3D& p, uint64_t* x, uint64_t* y, uint64_t* z) {
+        *x = uint64_t(double(p.x) * tenth - low[0]) + 2;
+        *y = uint64_t(double(p.y) * tenth - low[1]) + 2;
+        *z = uint64_t(double(p.z) * tenth - low[2]) + 2;
+    };
     auto keyOf = [&](const V3D& p) {
-        const uint64_t x = uint64_t(double(p.x) * tenth - low[0]) + 2;
-        const uint64_t y = uint64_t(double(p.y) * tenth - low[1]) + 2;
-        const uint64_t z = uint64_t(double(p.z) * tenth - low[2]) + 2;
+        uint64_t x, y, z;
+        cellOf(p, &x, &y, &z);
         return (x * extent[1] + y) * extent[2] + z;
     };
     const int pointBits = BitsFor(uint64_t(count - 1));
     const int keyBits = BitsFor(extent[0] * extent[1] * extent[2] - 1);
     std::vector<std::pair<int, int>> pairs;
-    if (keyBits + pointBits <= 64) {
+    const uint64_t columns = extent[0] * extent[1];
+    if (keyBits + pointBits <= 64 && columns <= uint64_t(count) * 4 + 1024) {
+        // Few columns (one x and y cell each) for the points: a counting sort
+        // by column, stable, then each column by its words. A column whose
+        // points came in z order, as a builder's scan gives them, is sorted
+        // already.
+        const size_t n = size_t(count);
+        std::unique_ptr<uint64_t[]> words(new uint64_t[n]), sorted(new uint64_t[n]);
+        std::unique_ptr<uint32_t[]> column(new uint32_t[n]);
+        std::vector<size_t> starts(size_t(columns) + 1, 0);
+        for (int i = 0; i < count; ++i) {
+            uint64_t x, y, z;
+            cellOf(m_points[i].position, &x, &y, &z);
+            const uint64_t c = x * extent[1] + y;
+            words[size_t(i)] = ((c * extent[2] + z) << pointBits) | uint64_t(i);
+            column[size_t(i)] = uint32_t(c);
+            ++starts[c + 1];
+        }
+        for (size_t c = 1; c <= columns; ++c)
+            starts[c] += starts[c - 1];
+        {
+            std::vector<size_t> next(starts.begin(), starts.end() - 1);
+            for (size_t i = 0; i < n; ++i)
+                sorted[next[column[i]]++] = words[i];
+        }
+        column.reset();
+        words.reset();
+        for (size_t c = 0; c < columns; ++c) {
+            uint64_t* const first = sorted.get() + starts[c];
+            uint64_t* const last = sorted.get() + starts[c + 1];
+            if (!std::is_sorted(first, last))
+                std::sort(first, last);
+        }
+        const uint64_t pointMask = (uint64_t(1) << pointBits) - 1;
+        const uint64_t* w = sorted.get();
+        if (!FindClosePairs(
+                n, [&](size_t i) { return w[i] >> pointBits; }, [&](size_t i) { return int(w[i] & pointMask); },
+                m_points, extent, &pairs))
+            return false;
+    } else if (keyBits + pointBits <= 64) {
         // Key above point in one word, sorted by a stable radix sort over the
         // key's bits alone, of words made in point order: by key, then point.
         const size_t n = size_t(count);

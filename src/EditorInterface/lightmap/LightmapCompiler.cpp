@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderPipeline.h"
@@ -38,6 +39,8 @@ cLightmapCompiler* g_compiler = nullptr;
 std::atomic<uint64_t> g_segments{0};
 // The summary's counters: segments blocked and open, and the most segments one chart tested.
 uint64_t g_hits = 0, g_misses = 0, g_peak = 0;
+// Bounce segments from another sector that no portal led into the receiver's.
+uint64_t g_portalRefusals = 0;
 const uint32_t kShadowRayFlags = 128 | kSegmentHitsLevelGeometry;
 const uint32_t kLightmapSeed = 30757;
 const int kCompilerVersion = 8814;
@@ -145,6 +148,17 @@ float TexelCoverage(const sLmTriangle* chart, const sLmTriangle* t, int ax, int 
     return float(in) / 49.0f;
 }
 
+// The triangle's interpolated normal at a point of its plane.
+V3D NormalAt(const sLmTriangle* t, const V3D& point) {
+    float w[3];
+    V3D n(t->plane[0], t->plane[1], t->plane[2]);
+    if (Barycentric(t, point, w))
+        n = Normalised(t->normals[0] * w[0] + t->normals[1] * w[1] + t->normals[2] * w[2]);
+    if (Length(n) < 0.5f)
+        n = V3D(t->plane[0], t->plane[1], t->plane[2]);
+    return n;
+}
+
 // The point and normal a texel is lit at: its centre, or with subSamples the
 // mean of its covered samples, borrowing the best neighbour's when less than
 // 0.2 of it is covered.
@@ -193,13 +207,7 @@ bool TexelPoint(const sLmTriangle* chart, int x, int y, bool subSamples, V3D* po
                 *point = p;
         }
     }
-    float w[3];
-    if (Barycentric(t, *point, w))
-        *normal = Normalised(t->normals[0] * w[0] + t->normals[1] * w[1] + t->normals[2] * w[2]);
-    else
-        *normal = V3D(t->plane[0], t->plane[1], t->plane[2]);
-    if (Length(*normal) < 0.5f)
-        *normal = V3D(t->plane[0], t->plane[1], t->plane[2]);
+    *normal = NormalAt(t, *point);
     return true;
 }
 
@@ -282,6 +290,51 @@ std::string LightmapPagePath(const char* levelPath, int n, const char* suffix) {
     char out[1200];
     std::snprintf(out, sizeof(out), "%s.%04d%s", base, n, suffix);
     return out;
+}
+
+bool ChartIsFlat(const sLmTriangle* chart) {
+    const sLmTriangle* first = chart->members.empty() ? chart : chart->members.front();
+    for (const sLmTriangle* t : chart->members)
+        for (int k = 0; k < 4; ++k)
+            if (std::fabs(t->plane[k] - first->plane[k]) > 0.0001f)
+                return false;
+    return true;
+}
+
+// The point a gather lights a texel at: its centre; on a flat chart a centre
+// outside every triangle of the chart moves to the mean of the texel's corners
+// inside the owning triangle, so edge texels do not gather from off the surface.
+bool GatherTexelPoint(const sLmTriangle* chart, bool flat, int x, int y, V3D* point, V3D* normal) {
+    const sLmTriangle* t = OwnerOf(chart, x, y);
+    if (!t)
+        return false;
+    const float s = LightmapTexelScale();
+    const float ax = float(chart->x0 + x), ay = float(chart->y0 + y);
+    *point = TexelToWorld(t, ax + 0.5f, ay + 0.5f, s);
+    if (flat && !PointInTriangle(t, *point)) {
+        bool inChart = false;
+        for (const sLmTriangle* o : chart->members)
+            if (o != t && PointInTriangle(o, *point)) {
+                inChart = true;
+                break;
+            }
+        if (!inChart) {
+            V3D sum(0, 0, 0);
+            int n = 0;
+            for (int j = 0; j <= 1; ++j)
+                for (int i = 0; i <= 1; ++i) {
+                    const V3D c = TexelToWorld(t, ax + float(i), ay + float(j), s);
+                    if (PointInTriangle(t, c)) {
+                        sum = sum + c;
+                        ++n;
+                    }
+                }
+            if (n)
+                *point = sum * (1.0f / float(n));
+        }
+    }
+    *normal = NormalAt(t, *point);
+    return true;
 }
 
 // Compiler state ---------------------------------------------------------------
@@ -1495,13 +1548,15 @@ void GatherChart(cLightmapCompiler* c, sLmTriangle* r, const std::vector<sEmitte
     const float s = LightmapTexelScale(), t = 1.0f / s;
     const float m = RadiosityMinDistVar().GetValue() / (s * s);
     const bool bySector = RadSkipBySectorsVar().GetValue() != 0;
+    const bool portals = !areaLights && RadiosityPortalsVar().GetValue() != 0;
+    const bool flat = ChartIsFlat(r);
     float md[4], ma[4], me[4];
     MaterialColours(r->material, md, ma, me);
     r->image3.CreateFilled(r->width, r->height, 1, 0, 1, 0);
     for (int y = 0; y < r->height; ++y)
         for (int x = 0; x < r->width; ++x) {
             V3D P, n;
-            if (!TexelPoint(r, x, y, true, &P, &n))
+            if (!GatherTexelPoint(r, flat, x, y, &P, &n))
                 continue;
             if (areaLights && r->isAreaLight) {
                 const float k = r->areaLight.intensity / 255.0f * 2.0f;
@@ -1527,6 +1582,8 @@ void GatherChart(cLightmapCompiler* c, sLmTriangle* r, const std::vector<sEmitte
                 else
                     level = SelectPatchLevel(D, t, E->maxPatch);
                 const float intensity = areaLights ? E->areaLight.intensity : 0.0f;
+                // Light from another known sector comes in through the portals only.
+                const bool throughPortals = portals && r->sector >= 0 && E->sector >= 0 && r->sector != E->sector;
                 for (const sLmPatch& q : E->patches[level]) {
                     const V3D d = Pp - q.position;
                     const float r2 = Dot(d, d);
@@ -1539,7 +1596,12 @@ void GatherChart(cLightmapCompiler* c, sLmTriangle* r, const std::vector<sEmitte
                     const float len = std::sqrt(r2);
                     const V3D dh = d * (1.0f / len);
                     const float lead = 0.3f / set.scale;
-                    if (LightmapSegmentBlocked(c->collision, Pp - dh * lead, q.position + dh * (0.01f * lead), 0.8f / s))
+                    const V3D from = Pp - dh * lead, to = q.position + dh * (0.01f * lead);
+                    if (throughPortals && Portal_calc_corte(r->sector, from, to, false) != E->sector) {
+                        ++g_portalRefusals;
+                        continue;
+                    }
+                    if (LightmapSegmentBlocked(c->collision, from, to, 0.8f / s))
                         continue;
                     if (areaLights) {
                         const float w = E->areaLight.falloff == 1.0f
@@ -1653,8 +1715,12 @@ int RadiosityBounces() {
                     emitters.push_back(MakeEmitter(ch));
                 ch->image3.CreateFilled(ch->width, ch->height, 0, 0, 0, 0);
             }
+            g_portalRefusals = 0;
             if (GatherSweeps(c, "rad", k, emitters, false) != 0)
                 return -1;
+            if (RadiosityPortalsVar().GetValue() != 0)
+                DebugPrintf("Lightmap: bounce %d: %llu patches of other sectors refused, no portal leads to them\n", k + 1,
+                            (unsigned long long)g_portalRefusals);
         }
         const int mode = TxfCompileMode();
         if (mode == 1 || mode == 2) {

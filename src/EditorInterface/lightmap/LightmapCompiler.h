@@ -191,6 +191,11 @@ int RunLightmapCompileWithSettings(CMapPartList* parts, CEscena* scene, std::vec
 void TexelRect(const sLmTriangle* t, float s, int* x0, int* y0, int* x1, int* y1);
 V3D TexelToWorld(const sLmTriangle* t, float tx, float ty, float s);
 bool PointInTriangle(const sLmTriangle* t, const V3D& p);
+// Every triangle of the chart on the first one's plane.
+bool ChartIsFlat(const sLmTriangle* chart);
+// The point and normal at which the area-light and bounce gathers light an
+// owned texel; false for an unowned one.
+bool GatherTexelPoint(const sLmTriangle* chart, bool flat, int x, int y, V3D* point, V3D* normal);
 // Page file of page number n: "<dir><name>.NNNN<suffix>".
 std::string LightmapPagePath(const char* levelPath, int n, const char* suffix);
 // Texels per world unit.

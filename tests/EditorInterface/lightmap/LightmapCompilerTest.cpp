@@ -1,7 +1,8 @@
 // The light-map compiler over small generated scenes: charting (degenerate
 // triangles, materials, the page-width stop), page placement and colour
 // packing, the targa pages and materials it writes, the lights' fall-off and
-// cones, shadow visibility, and a lit floor with a box casting a shadow.
+// cones, shadow visibility, a lit floor with a box casting a shadow, and the
+// bounces with and without portals between sectors.
 #include "EditorInterface/lightmap/LightmapCompiler.h"
 #include "EditorInterface/lightmap/LightmapSettings.h"
 #include "EditorInterface/lightmap/TxfWorkSet.h"
@@ -9,6 +10,7 @@
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/SceneKit.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderPipeline.h"
@@ -70,6 +72,7 @@ struct LightmapCompilerTest : ::testing::Test {
     CSuelo collision;
     CMaterial stone, wood, glow;
     CMapPartList parts;
+    std::unique_ptr<CEscena> sectors; // the sectors and portals of a bounce test
     LogCapture log;
 
     void SetUp() override {
@@ -92,6 +95,7 @@ struct LightmapCompilerTest : ::testing::Test {
         parts.Reserve(16);
     }
     void TearDown() override {
+        FreeSectorTable();
         DestroyLightmapCompiler();
         StopCheckLineThreads();
         LightmapLights().clear();
@@ -109,6 +113,46 @@ struct LightmapCompilerTest : ::testing::Test {
         p->passBits = 2;
         parts.Append(p);
         return p;
+    }
+    // The red of the wall's light map at x = wallX, facing the floor lit from
+    // above at 0..100, after a compile with or without the bounce.
+    int BouncedWallRed(bool bounce, float wallX, int floorSector = -1, int wallSector = -1) {
+        parts.Clear();
+        parts.Reserve(4);
+        Add(Mesh(Floor(0, 0, 100, 100, 0), {&stone}, V3D(0, 1, 0)))->sector = floorSector;
+        Add(Mesh(Wall(V3D(wallX, 0, 0), V3D(wallX, 0, 100), 60), {&wood}, V3D(-1, 0, 0)))->sector = wallSector;
+        cLightmapSettings& s = GetLightmapSettings();
+        s.noAmbientLight = true;
+        s.compute = true;
+        s.radiosity = true;
+        s.globalIllumination = bounce;
+        s.radiosityCoef = 1.0f;
+        s.pageWidth = s.pageHeight = 32;
+        LightmapLights().clear();
+        sLmLight l;
+        l.position = V3D(50, 40, 50);
+        l.range = 1000.0f;
+        l.castsShadows = false;
+        LightmapLights().push_back(l);
+        std::vector<CMaterial*> materials;
+        EXPECT_EQ(RunLightmapCompileWithSettings(&parts, nullptr, &materials, Level().c_str(), &collision), 0);
+        const std::vector<uint8_t> tga = Bytes(LightmapPagePath(Level().c_str(), 1, ".LMAP1.tga"));
+        CImageRGBA image;
+        EXPECT_EQ(image.LoadFromMemory(tga.data(), tga.size(), IMAGE_FILE_TGA, 0), 0);
+        // the wall's texel at its first triangle's centre, from its channel 3
+        int red = -1;
+        for (const sMapPart* p : parts)
+            if (p->mesh->triangles[0].material == &wood) {
+                const CornerChannel* lm = p->mesh->GetChannel(3);
+                float u = 0, v = 0;
+                for (int k = 0; k < 3; ++k) {
+                    u += lm->entries[0][k].x / 3.0f;
+                    v += lm->entries[0][k].y / 3.0f;
+                }
+                red = int(image.GetPixel(int(u * 32.0f), int(v * 32.0f)) & 0xFF);
+            }
+        DropMaterials(&materials);
+        return red;
     }
     // Charts of the parts as the compile makes them.
     cLightmapCompiler* Chart() {
@@ -454,49 +498,83 @@ TEST_F(LightmapCompilerTest, AnAreaLightReachesTheFirstMapWithoutBounces) {
 }
 
 TEST_F(LightmapCompilerTest, ABounceBrightensAWallFacingALitFloor) {
-    // a wall at x = 100 facing the lit floor
-    auto wallRed = [&](bool bounce) {
-        parts.Clear();
-        parts.Reserve(4);
-        Add(Mesh(Floor(0, 0, 100, 100, 0), {&stone}, V3D(0, 1, 0)));
-        std::vector<Tri> wall = Wall(V3D(100, 0, 0), V3D(100, 0, 100), 60);
-        Add(Mesh(wall, {&wood}, V3D(-1, 0, 0)));
-        cLightmapSettings& s = GetLightmapSettings();
-        s.noAmbientLight = true;
-        s.compute = true;
-        s.radiosity = true;
-        s.globalIllumination = bounce;
-        s.radiosityCoef = 1.0f;
-        s.pageWidth = s.pageHeight = 32;
-        LightmapLights().clear();
-        sLmLight l;
-        l.position = V3D(50, 40, 50);
-        l.range = 1000.0f;
-        l.castsShadows = false;
-        LightmapLights().push_back(l);
-        std::vector<CMaterial*> materials;
-        EXPECT_EQ(RunLightmapCompileWithSettings(&parts, nullptr, &materials, Level().c_str(), &collision), 0);
-        const std::vector<uint8_t> tga = Bytes(LightmapPagePath(Level().c_str(), 1, ".LMAP1.tga"));
-        CImageRGBA image;
-        EXPECT_EQ(image.LoadFromMemory(tga.data(), tga.size(), IMAGE_FILE_TGA, 0), 0);
-        // the wall's texel at (100, 5, 50) from its channel 3
-        int red = -1;
-        for (const sMapPart* p : parts)
-            if (p->mesh->triangles[0].material == &wood) {
-                const CornerChannel* lm = p->mesh->GetChannel(3);
-                float u = 0, v = 0;
-                for (int k = 0; k < 3; ++k) {
-                    u += lm->entries[0][k].x / 3.0f;
-                    v += lm->entries[0][k].y / 3.0f;
-                }
-                red = int(image.GetPixel(int(u * 32.0f), int(v * 32.0f)) & 0xFF);
-            }
-        DropMaterials(&materials);
-        return red;
-    };
-    const int direct = wallRed(false), bounced = wallRed(true);
+    const int direct = BouncedWallRed(false, 100), bounced = BouncedWallRed(true, 100);
     EXPECT_GE(direct, 0);
     EXPECT_GT(bounced, direct) << "the floor's light reaches the wall";
+}
+
+TEST_F(LightmapCompilerTest, WithPortalsBouncedLightFromAnotherSectorComesThroughADoorOnly) {
+    // the lit floor is the hall, the wall across a gap at x = 150 the room;
+    // the door between them stands at x = 125, on the line from floor to wall or aside
+    const int direct = BouncedWallRed(false, 150);
+    ASSERT_GE(direct, 0);
+    struct Case {
+        const char* name;
+        bool portals;
+        float doorZ;
+        bool lit;
+    } cases[] = {
+        {"portals off, the door aside", false, 1000.0f, true},
+        {"portals on, the door between", true, 50.0f, true},
+        {"portals on, the door aside", true, 1000.0f, false},
+    };
+    for (const Case& c : cases) {
+        // sectors are known through the portals that join them
+        FreeSectorTable();
+        sectors = std::make_unique<CEscena>();
+        AddSectorNode(*sectors, "Hall", 0);
+        AddSectorNode(*sectors, "Room", 1);
+        AddPortal(*sectors, "Door", 125, 1, 0, c.doorZ, 200, 200, 30);
+        BuildSectorTable(sectors.get());
+        const int hall = FindSectorByName("Hall"), room = FindSectorByName("Room");
+        ASSERT_GE(hall, 0);
+        ASSERT_GE(room, 0);
+        RadiosityPortalsVar().SetValue(c.portals ? 1 : 0);
+        const int red = BouncedWallRed(true, 150, hall, room);
+        if (c.lit)
+            EXPECT_GT(red, direct) << c.name;
+        else
+            EXPECT_EQ(red, direct) << c.name;
+    }
+    RadiosityPortalsVar().SetValue(0);
+}
+
+TEST_F(LightmapCompilerTest, AGatherLightsAFlatChartAtTexelCentresOrItsCornersOnTheSurface) {
+    // one triangle: its slanted edge cuts texels with their centre in and out of it
+    Add(Mesh({Tri{V3D(0, 0, 0), V3D(0, 0, 95), V3D(95, 0, 0)}}, {&stone}, V3D(0, 1, 0)));
+    cLightmapCompiler* c = Chart();
+    ASSERT_EQ(c->charts.size(), 1u);
+    const sLmTriangle* ch = c->charts[0];
+    const sLmTriangle* t = ch->members[0];
+    ASSERT_TRUE(ChartIsFlat(ch));
+    const float s = LightmapTexelScale();
+    int centres = 0, corners = 0;
+    for (int y = 0; y < ch->height; ++y)
+        for (int x = 0; x < ch->width; ++x) {
+            V3D p, n;
+            if (!GatherTexelPoint(ch, true, x, y, &p, &n))
+                continue;
+            const float ax = float(ch->x0 + x), ay = float(ch->y0 + y);
+            const V3D centre = TexelToWorld(t, ax + 0.5f, ay + 0.5f, s);
+            EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+            if (PointInTriangle(t, centre)) {
+                EXPECT_V3D_NEAR(p, centre, 1e-3f);
+                ++centres;
+                continue;
+            }
+            V3D sum(0, 0, 0);
+            int in = 0;
+            for (int j = 0; j <= 1; ++j)
+                for (int i = 0; i <= 1; ++i) {
+                    const V3D q = TexelToWorld(t, ax + float(i), ay + float(j), s);
+                    if (PointInTriangle(t, q))
+                        sum = sum + q, ++in;
+                }
+            EXPECT_V3D_NEAR(p, in ? sum * (1.0f / float(in)) : centre, 1e-3f);
+            corners += in > 0;
+        }
+    EXPECT_GT(centres, 10);
+    EXPECT_GT(corners, 0) << "some edge texel has its centre off the triangle";
 }
 
 TEST_F(LightmapCompilerTest, ChartsMergeIntoPartsOnlyWithTheSamePassesAndACancelStopsTheCompile) {

@@ -134,7 +134,9 @@ TEST_F(LightmapToolTest, TheCryptsPartsComeBackLightMapped) {
         EXPECT_EQ(m->maps[0]->lightmapNumber, 1);
     }
     int lit = 0;
+    std::set<int> sectors; // the crypt's five halls, as its portals name them
     for (sMapPart* p : parts) {
+        sectors.insert(p->sector);
         const CornerChannel* lm = p->mesh ? p->mesh->GetChannel(3) : nullptr;
         if (!lm)
             continue;
@@ -154,6 +156,7 @@ TEST_F(LightmapToolTest, TheCryptsPartsComeBackLightMapped) {
         EXPECT_GT(d3d.CountPieces(), 0);
     }
     EXPECT_GT(lit, 0);
+    EXPECT_EQ(sectors, (std::set<int>{0, 1, 2, 3, 4}));
     parts.Clear();
     DropMaterials(&materials);
     DropMaterials(&lightmaps);

@@ -4,6 +4,7 @@
 
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/Portal.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "FileSys/FilePak/ChunkStream.h"
 #include "Global/Math/Matrix.h"
@@ -21,6 +22,36 @@ inline CNodo3D* AddNamedNode(CEscena& scene, const char* name, CNodo3D* parent =
     scene.AddNode(n);
     if (parent)
         n->SetParent(parent);
+    return n;
+}
+
+// A vertical portal in the plane x = at, facing +x, width along z and height
+// along y, centred on (at, y, z); it joins the sectors whose nodes carry the
+// two indices.
+inline CNodo3D* AddPortal(CEscena& scene, const char* name, float at, int towardsPlus, int towardsMinus, float z = 0,
+                          float width = 100, float height = 100, float y = 0) {
+    CNodo3D* n = AddNamedNode(scene, name);
+    CPortal* p = new CPortal();
+    p->SetNode(n);
+    n->SetObject(p);
+    p->width = width;
+    p->height = height;
+    M4D& w = n->world;
+    w = M4D();
+    // local x -> world z, local y -> world x, local z -> world y
+    w.m[0] = 0, w.m[1] = 0, w.m[2] = 1;
+    w.m[4] = 1, w.m[5] = 0, w.m[6] = 0;
+    w.m[8] = 0, w.m[9] = 1, w.m[10] = 0;
+    w.m[12] = at, w.m[13] = y, w.m[14] = z;
+    p->sectorIndexA = towardsPlus;
+    p->sectorIndexB = towardsMinus;
+    return n;
+}
+
+// A sector's node: named after the sector, carrying the index portals name.
+inline CNodo3D* AddSectorNode(CEscena& scene, const std::string& name, int index) {
+    CNodo3D* n = AddNamedNode(scene, name.c_str());
+    n->nodeIndex = index;
     return n;
 }
 

@@ -30,32 +30,6 @@ bool TestFloor(float x, float, float maxHeight, float* height, int* sector) {
     return true;
 }
 
-// A vertical portal in the plane x = at, facing +x, 100 wide (z) and 100 high (y).
-CNodo3D* AddPortal(CEscena& scene, const char* name, float at, int towardsPlus, int towardsMinus, float z = 0) {
-    CNodo3D* n = AddNamedNode(scene, name);
-    CPortal* p = new CPortal();
-    p->SetNode(n);
-    n->SetObject(p);
-    p->width = 100;
-    p->height = 100;
-    M4D& w = n->world;
-    w = M4D();
-    // local x -> world z, local y -> world x, local z -> world y
-    w.m[0] = 0, w.m[1] = 0, w.m[2] = 1;
-    w.m[4] = 1, w.m[5] = 0, w.m[6] = 0;
-    w.m[8] = 0, w.m[9] = 1, w.m[10] = 0;
-    w.m[12] = at, w.m[13] = 0, w.m[14] = z;
-    p->sectorIndexA = towardsPlus;
-    p->sectorIndexB = towardsMinus;
-    return n;
-}
-
-CNodo3D* AddSectorNode(CEscena& scene, const std::string& name, int index) {
-    CNodo3D* n = AddNamedNode(scene, name.c_str());
-    n->nodeIndex = index;
-    return n;
-}
-
 struct SectorFixture : ::testing::Test {
     CEscena scene;
     LogCapture log;

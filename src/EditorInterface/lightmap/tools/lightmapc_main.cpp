@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/MapParts.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "PhysX/Suelo.h"
@@ -42,7 +43,9 @@ const char* kUsage =
     "  --answer yes|no        answer the next question (repeatable; else the headless defaults)\n"
     "  --settings             compile with the scene's lights and dialog 162's settings; then:\n"
     "    --scale S --res R --gamma G --soft-shadows --area-lights --radiosity --no-ambient\n"
-    "    --mod4x --stencil --compute --debug-images --no-ini --selection\n";
+    "    --mod4x --stencil --compute --debug-images --no-ini --selection\n"
+    "  --portals              bounced light from another sector comes in through the portals only\n"
+    "                         (RadiosityPortals)\n";
 
 bool ParseFloat(const char* text, float* out) {
     char* end = nullptr;
@@ -57,7 +60,7 @@ bool ParseFloat(const char* text, float* out) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
-    bool settingsMode = false, check = false, txf = false;
+    bool settingsMode = false, check = false, txf = false, portals = false;
     float resolution = -1, distRays = -1, pageSize = -1;
     int rays = -1;
     // The dialog's steps, as clicks and texts in order.
@@ -127,6 +130,8 @@ int main(int argc, char** argv) {
             steps.emplace_back(IDC_LM_DEBUG, "");
         } else if (a == "--no-ini") {
             steps.emplace_back(IDC_LM_INI, "");
+        } else if (a == "--portals") {
+            portals = true;
         } else if (a == "--selection") {
             steps.emplace_back(IDC_LM_SELECTION, "");
         } else if (!a.empty() && a[0] == '-') {
@@ -158,6 +163,8 @@ int main(int argc, char** argv) {
     set.useWorkFiles = txf;
     if (check)
         TXFCheckFilesVar().SetValue(1);
+    if (portals)
+        RadiosityPortalsVar().SetValue(1);
 
     PrepareMapBuildSettings(level);
     ReadMapBuildSettings();
@@ -177,6 +184,8 @@ int main(int argc, char** argv) {
         UnmountPacks();
         return 1;
     }
+    // The parts take their sectors from the portals, as the game's own build does.
+    BuildSectorTable(scene);
     CSuelo collision;
     if (collision.BuildFromScene(scene) != 0)
         std::fprintf(stderr, "lightmapc: '%s' has no map collision; nothing casts shadows\n", level);
@@ -228,6 +237,7 @@ int main(int argc, char** argv) {
     parts.Clear();
     DropMaterials(&materials);
     DropMaterials(&lightmaps);
+    FreeSectorTable();
     delete scene;
     UnmountPacks();
     return status;

@@ -49,12 +49,15 @@ TEST_F(NodesWorldSupTest, StitchingMatchesAWalkOverEveryPair) {
     // Near the origin, and moved off it with a far pair at the other end of
     // the widest level stitching takes, whose cells make keys too wide to
     // share a word with the point numbers.
+    // Spread far apart, the points leave most columns of cells empty.
     struct Case {
         V3D shift;
         bool farPair;
-    } cases[] = {{V3D(0, 0, 0), false}, {V3D(-3.0e6f, -2.0e6f, 1.0e6f), true}};
+        float spread;
+    } cases[] = {{V3D(0, 0, 0), false, 1.0f}, {V3D(-3.0e6f, -2.0e6f, 1.0e6f), true, 1.0f}, {V3D(0, 0, 0), false, 500.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.farPair);
+        SCOPED_TRACE(c.spread);
         std::vector<std::vector<V3D>> graphs(3);
         unsigned seed = 7;
         auto next = [&] {
@@ -62,7 +65,7 @@ TEST_F(NodesWorldSupTest, StitchingMatchesAWalkOverEveryPair) {
             return float((seed >> 8) % 2000) / 10.0f - 100.0f;
         };
         for (int i = 0; i < 600; ++i) {
-            const V3D p = V3D(next(), next() * 0.1f, next()) + c.shift;
+            const V3D p = V3D(next(), next() * 0.1f, next()) * c.spread + c.shift;
             graphs[size_t(i % 3)].push_back(p);
             if (i % 7 == 0)
                 graphs[size_t((i + 1) % 3)].push_back(p + V3D(9.99f, 0, 0));
