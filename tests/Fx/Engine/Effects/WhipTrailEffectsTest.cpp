@@ -258,6 +258,15 @@ TEST_F(WhipTrailEffects, TheSparkRefusesATipWithinItsDistanceAndTakesItsPlacemen
             fx->EndEffect(kSpark, "spark");
         }
     }
+    // The animation moves the tip along x: the spark's second row follows it.
+    MoveNode("DC_WHIP_04", V3D(150, 0, 0), V3D(3, 0, 0));
+    auto* along = Start<CEffectWhipImpact>(kSpark, "spark", "");
+    ASSERT_NE(along, nullptr);
+    const M4D rows = along->GetInstance()->GetMatrix();
+    EXPECT_NEAR(rows.m[4], 1, 1e-5f);
+    EXPECT_NEAR(rows.m[5], 0, 1e-5f);
+    EXPECT_NEAR(rows.m[6], 0, 1e-5f);
+    fx->EndEffect(kSpark, "spark");
     auto* spark = Start<CEffectWhipImpact>(kSpark, "spark", "");
     ASSERT_NE(spark, nullptr);
     fx->EffectSet(kSpark, "spark", "MatrixT (1,2,3)");
