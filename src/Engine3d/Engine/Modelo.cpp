@@ -239,12 +239,12 @@ void CModelo::CapturePose(CModelPose* p) {
     p->Capture(this);
 }
 
-void CModelo::GetNodeMatrix(M4D* out, int n, V3D* rootOffsetOut, CModelPose* givenPose, bool useCache) {
+void CModelo::GetNodeMatrix(M4D* out, int n, V3D* motionOut, CModelPose* givenPose, bool useCache) {
     CNodoR* target = GetEntry(n);
     if (!target || !target->node) {
         out->SetIdentity();
-        if (rootOffsetOut)
-            *rootOffsetOut = V3D();
+        if (motionOut)
+            *motionOut = V3D();
         return;
     }
     CModelPose temp;
@@ -257,6 +257,9 @@ void CModelo::GetNodeMatrix(M4D* out, int n, V3D* rootOffsetOut, CModelPose* giv
     PublishPose(p);
     const uint32_t frame = RenderFrameCounter();
     const bool unchanged = (p->changeFlags & POSE_UNCHANGED) != 0;
+    // The track of a motion is in the parent's space; a root's parent is the model's placement.
+    M4D parentOfTarget = p->baseMatrix;
+    bool haveParent = !target->node->parent;
     if (useCache && (target->matrixFrame == frame || (!(target->node->flags & NODO_UNUSED) && unchanged))) {
         *out = target->world;
     } else {
@@ -278,6 +281,10 @@ void CModelo::GetNodeMatrix(M4D* out, int n, V3D* rootOffsetOut, CModelPose* giv
         M4D m;
         for (size_t c = depth; c-- > 0;) {
             CNodo3D* k = chain[c];
+            if (c == 0 && k->parent) {
+                parentOfTarget = parentMatrix;
+                haveParent = true;
+            }
             CNodoR* e = GetEntry(k->nodeIndex);
             if (!e || e->node != k) {
                 // A node outside the table: evaluate it without an entry.
@@ -304,14 +311,13 @@ void CModelo::GetNodeMatrix(M4D* out, int n, V3D* rootOffsetOut, CModelPose* giv
         }
         *out = m;
     }
-    if (rootOffsetOut) {
-        *rootOffsetOut = V3D();
-        V3D offset, tangent;
-        if (target->SampleSmoothPos(&offset, &tangent, p)) {
-            M4D parent;
-            if (target->node->parent)
-                GetNodeMatrix(&parent, target->node->parent->nodeIndex, nullptr, p, true);
-            TransformNormal(rootOffsetOut, offset, parent);
+    if (motionOut) {
+        *motionOut = V3D();
+        V3D tangent;
+        if (target->SampleSmoothPos(nullptr, &tangent, p)) {
+            if (!haveParent)
+                GetNodeMatrix(&parentOfTarget, target->node->parent->nodeIndex, nullptr, p, useCache);
+            TransformNormal(motionOut, tangent, parentOfTarget);
         }
     }
     PublishPose(outer);

@@ -71,7 +71,10 @@ public:
 
     // Placement and matrices.
     void GetWorldMatrix(M4D* out) const;
-    void GetNodeMatrix(M4D* out, int index, V3D* rootOffset, CModelPose* pose, bool useCache);
+    // motionOut: the node's direction of motion, the tangent of its smooth
+    // position track on the highest channel that has one, in world
+    // orientation; (0, 0, 0) when no channel moves the node.
+    void GetNodeMatrix(M4D* out, int index, V3D* motionOut, CModelPose* pose, bool useCache);
     // GetNodeMatrix without the cache for count nodes (an index outside the
     // table gives identity): a node shared by several chains is computed once.
     void GetNodeMatricesUncached(const int* nodes, int count, M4D* out, CModelPose* pose);

@@ -16,7 +16,7 @@
 // node visibility, node flags and node effect switches, the never-visible
 // slot mask, the model's lights (kind, colour, range, cone, enable bit, owner
 // name), the selection and focus effects, sky shadows and ambient occlusion,
-// with the nodes, lights, materials, model effects and bounding box the test
+// with the nodes (and their motion), lights, materials, model effects and bounding box the test
 // registered; without the data, "Models/Unknown/Unknown.M3D" is such a model
 // with one omni light. Neither kind is drawn, so WasRendered answers false;
 // they have no geometry, so the light precalculation answers failure and
@@ -175,8 +175,10 @@ public:
     // The number of nodes; counts[i] (for i < max) the vertices of node i's shown mesh parts.
     int GetMeshVertexCounts(int* counts, int max) const;
     const char* GetNodeName(int node) const;
-    // The node's world matrix (the model's placement applied); false for a bad node.
-    bool GetNodeMatrix(M4D* out, int node, const V3D* offset) const;
+    // The node's world matrix (the model's placement applied); false for a bad node. With motion,
+    // also its direction of motion in world orientation: the tangent of its animated position on the
+    // highest channel that drives it, (0, 0, 0) when none moves it.
+    bool GetNodeMatrix(M4D* out, int node, const V3D* offset, V3D* motion = nullptr) const;
     // The node's bind-pose position in model space (zero for a bad node).
     V3D GetNodePosition(int node, bool animated) const;
     void SetNodeVisible(int node, bool on);
@@ -585,8 +587,9 @@ struct sRegisteredModelExtras {
 void RegisterMemoryModelExtras(const char* name, const sRegisteredModelExtras& extras);
 // The placeholder a missing model file is replaced by.
 extern const char* const kUnknownModelName;
-// Changes one node's model-space matrix of a registered model (moving scenery).
-bool SetMemoryModelNode(const char* model, const char* node, const M4D& matrix);
+// Changes one node's model-space matrix of a registered model (moving scenery) and its direction of
+// motion in model space, as an animation would give it.
+bool SetMemoryModelNode(const char* model, const char* node, const M4D& matrix, const V3D& motion = V3D());
 void ClearMemoryModels();
 // In-memory animations for tests: frame count, frame rate, first frame and root velocity (per second),
 // by file path (case-insensitive).

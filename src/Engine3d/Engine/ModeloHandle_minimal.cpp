@@ -17,6 +17,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MatrixOps.h"
 
 #include <cctype>
 #include <cmath>
@@ -29,6 +30,7 @@ namespace {
 
 struct MemoryModel {
     std::vector<sRegisteredModelNode> nodes;
+    std::vector<V3D> motion; // one per node
     sRegisteredModelExtras extras;
 };
 
@@ -78,17 +80,22 @@ sModelCounters& ModelCounters() {
 }
 
 void RegisterMemoryModel(const char* name, const std::vector<sRegisteredModelNode>& nodes) {
-    if (name && *name)
+    if (name && *name) {
         Models()[name].nodes = nodes;
+        Models()[name].motion.clear();
+    }
 }
 
-bool SetMemoryModelNode(const char* model, const char* node, const M4D& matrix) {
+bool SetMemoryModelNode(const char* model, const char* node, const M4D& matrix, const V3D& motion) {
     auto it = Models().find(model ? model : "");
     if (it == Models().end())
         return false;
-    for (sRegisteredModelNode& n : it->second.nodes) {
-        if (!strcasecmp(n.name.c_str(), node ? node : "")) {
-            n.matrix = matrix;
+    MemoryModel& m = it->second;
+    for (size_t i = 0; i < m.nodes.size(); ++i) {
+        if (!strcasecmp(m.nodes[i].name.c_str(), node ? node : "")) {
+            m.nodes[i].matrix = matrix;
+            m.motion.resize(m.nodes.size());
+            m.motion[i] = motion;
             return true;
         }
     }
@@ -257,11 +264,11 @@ const char* CModeloHandle::GetNodeName(int node) const {
     return model && node >= 0 && node < int(model->nodes.size()) ? model->nodes[size_t(node)].name.c_str() : "";
 }
 
-bool CModeloHandle::GetNodeMatrix(M4D* out, int node, const V3D* offset) const {
+bool CModeloHandle::GetNodeMatrix(M4D* out, int node, const V3D* offset, V3D* motion) const {
     if (m_model) {
         if (!CheckedEntry(node, "GetNodeMatrix"))
             return false;
-        m_model->GetNodeMatrix(out, node, nullptr, nullptr, false);
+        m_model->GetNodeMatrix(out, node, motion, nullptr, false);
         if (offset) {
             V3D p;
             M4DTransformPoint(&p, *offset, *out);
@@ -275,6 +282,8 @@ bool CModeloHandle::GetNodeMatrix(M4D* out, int node, const V3D* offset) const {
     M4D placement;
     placement.SetPositionAndEuler(m_position, m_rotation);
     M4DMultiply(model->nodes[size_t(node)].matrix, out, placement);
+    if (motion)
+        TransformNormal(motion, size_t(node) < model->motion.size() ? model->motion[size_t(node)] : V3D(), placement);
     if (const M4D* ragdoll = RagdollDrivenMatrix(node))
         *out = *ragdoll;
     if (offset) {

@@ -47,10 +47,11 @@ bool CEffectBase::Step(float dt) {
         return false;
     if (!(LifeTime > SlotTime))
         return false;
-    if (SlotTimeStep > 0) {
+    // The largest float as a period means no slot updates: its clock would never run out.
+    if (SlotTimeStep > 0 && SlotTimeStep < kEffectForever) {
         SlotAccumulator += dt;
         if (SlotAccumulator >= SlotTimeStep) {
-            // The largest float as a period means no slot updates; so does a count past any sane bound.
+            // A count past any sane bound is cut short.
             const double n = double(SlotAccumulator) / double(SlotTimeStep);
             const long count = n > 1e6 ? 1000000 : long(n);
             for (long i = 0; i < count; ++i) {

@@ -199,7 +199,7 @@ TEST(ModelInstances, NodeMatricesWithAndWithoutTheCache) {
     V3D offset(9, 9, 9);
     m->GetNodeMatrix(&out, b->nodeIndex, &offset, nullptr, false);
     EXPECT_V3D_NEAR(out.GetTranslation(), V3D(5, 2, 3), 1e-5f);
-    EXPECT_EQ(offset, V3D()); // no channel gives a root offset
+    EXPECT_EQ(offset, V3D()); // no channel moves the node
 
     // Prepared this frame: the cached matrix answers, even after the node moved.
     RenderFrameCounter() = 5;
@@ -211,6 +211,47 @@ TEST(ModelInstances, NodeMatricesWithAndWithoutTheCache) {
     m->GetNodeMatrix(&out, b->nodeIndex, nullptr, &m->pose, false);
     EXPECT_V3D_NEAR(out.GetTranslation(), V3D(5, 2, 30), 1e-5f);
     RenderFrameCounter() = 0;
+    delete m;
+}
+
+// An animation scene moving the node of the given id from 0 along `way` over two frames.
+CEscena* Moving(int nodeId, const V3D& way) {
+    CEscena* s = new CEscena();
+    s->animation = new CAnimacion();
+    s->animation->Init(1, 2, 0);
+    CAnimNodo* t = s->animation->GetTrack(0);
+    t->Reset(2, 0, ANIMCH_POS);
+    t->Positions()[0] = V3D();
+    t->Positions()[1] = way;
+    s->animation->SetNodeTrack(nodeId, 0);
+    return s;
+}
+
+TEST(ModelInstances, NodeMotionComesFromTheHighestChannelThatDrivesTheNode) {
+    CEscena* s = MakeModelScene("mover.M3D", 2);
+    CNodo3D* moving = s->FindNode("part0");
+    CNodo3D* still = s->FindNode("part1");
+    CModelo* m = MakeModel(s);
+    m->rotation = V3D(0, float(M_PI) / 2, 0); // +x turns to -z, +z to +x
+    const int along = m->AddAnimation(Moving(moving->id, V3D(4, 0, 0)));
+    const int up = m->AddAnimation(Moving(moving->id, V3D(0, 0, 3)));
+    M4D out;
+    V3D motion(9, 9, 9);
+    m->GetNodeMatrix(&out, moving->nodeIndex, &motion, nullptr, false);
+    EXPECT_EQ(motion, V3D()) << "nothing plays";
+
+    m->PlayAnimation(along, 0);
+    m->PlayAnimation(up, 1);
+    m->GetNodeMatrix(&out, moving->nodeIndex, &motion, nullptr, false);
+    // Channel 1 wins, turned into world orientation.
+    EXPECT_V3D_NEAR(motion.Normalized(), V3D(1, 0, 0), 1e-5f);
+    motion = V3D(9, 9, 9);
+    m->GetNodeMatrix(&out, still->nodeIndex, &motion, nullptr, false);
+    EXPECT_EQ(motion, V3D()) << "no channel has a track for it";
+
+    m->PlayAnimation(-1, 1);
+    m->GetNodeMatrix(&out, moving->nodeIndex, &motion, nullptr, false);
+    EXPECT_V3D_NEAR(motion.Normalized(), V3D(0, 0, -1), 1e-5f); // channel 0 alone
     delete m;
 }
 

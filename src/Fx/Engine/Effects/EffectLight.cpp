@@ -104,6 +104,7 @@ bool CEffectLight::Begin(const char* params) {
     std::memset(keyIntensity, 0, sizeof(keyIntensity));
     std::memset(keyUnused, 0, sizeof(keyUnused));
     std::memset(keyColour, 0, sizeof(keyColour));
+    std::memset(keySpan, 0, sizeof(keySpan));
     model->Show();
     ResetLight(model, 0);
     model->SetPlacement(V3D(), V3D());
@@ -111,7 +112,7 @@ bool CEffectLight::Begin(const char* params) {
 }
 
 bool CEffectLight::UpdateFrame(float dt) {
-    if (entity[0] && node >= 0) {
+    if (node >= 0 && entity[0]) {
         cEntity* e = FindLiveEntity(entity);
         if (!e)
             return false;
@@ -125,18 +126,19 @@ bool CEffectLight::UpdateFrame(float dt) {
     }
     float f = kEffectForever;
     if (flicker) {
-        flickerClock += dt;
-        if (flickerClock > flickerPeriod) {
+        float clock = flickerClock + dt;
+        if (clock > flickerPeriod) {
             // A period of 0 would never be used up: the clock starts again.
             if (flickerPeriod > 0)
-                while (flickerClock > flickerPeriod)
-                    flickerClock -= flickerPeriod;
+                while (clock > flickerPeriod)
+                    clock -= flickerPeriod;
             else
-                flickerClock = 0;
+                clock = 0;
             flickerFrom = flickerTo;
             flickerTo = RandRange(flickerMin, flickerMax);
         }
-        const float u = flickerPeriod > 0 ? flickerClock * flickerRate : 1.0f;
+        flickerClock = clock;
+        const float u = flickerPeriod > 0 ? clock * flickerRate : 1.0f;
         f = flickerFrom + u * (flickerTo - flickerFrom);
     }
     if (keyCount == 1) {
@@ -144,14 +146,15 @@ bool CEffectLight::UpdateFrame(float dt) {
         model->SetLightRange(0, Lower(20.0f, keyRange[0]), keyRange[0]);
         model->SetLightColor(0, keyColour[0], Lower(f, keyIntensity[0]));
     } else if (keyCount >= 2) {
-        const int a = keyCount == 3 && FrameTime >= keyTime[1] ? 1 : 0, b = a + 1;
-        const float t = keyTime[b] > keyTime[a] ? Clamp((FrameTime - keyTime[a]) * keyRate[a], 0, 1) : 1.0f;
-        const float w = 3 * t * t - 2 * t * t * t;
-        const float range = (1 - w) * keyRange[a] + w * keyRange[b];
-        const float intensity = (1 - w) * keyIntensity[a] + w * keyIntensity[b];
-        float colour[3];
-        for (int i = 0; i < 3; ++i)
-            colour[i] = (1 - w) * keyColour[a][i] + w * keyColour[b][i];
+        const int a = keyCount == 3 && FrameTime >= keyTime[1] ? 1 : 0;
+        // A rate of 0 marks a segment whose end is not after its start.
+        const float t = keyRate[a] > 0 ? Clamp((FrameTime - keyTime[a]) * keyRate[a], 0, 1) : 1.0f;
+        const float w = (3 - 2 * t) * t * t;
+        const float* span = keySpan[a];
+        const float range = keyRange[a] + w * span[0];
+        const float intensity = keyIntensity[a] + w * span[1];
+        const float colour[3] = {keyColour[a][0] + w * span[2], keyColour[a][1] + w * span[3],
+                                 keyColour[a][2] + w * span[4]};
         model->EnableLight(0, true);
         model->SetLightRange(0, Lower(20.0f, range), range);
         model->SetLightColor(0, colour, Lower(intensity, f));
@@ -210,8 +213,14 @@ bool CEffectLight::SetParam(const char* command) {
             std::sscanf(p + 1, "%f,[%f,%f,%f,(%f,%f,%f)]", &keyTime[i], &keyRange[i], &keyIntensity[i], &keyUnused[i],
                         &keyColour[i][0], &keyColour[i][1], &keyColour[i][2]);
         keyCount = count;
-        for (int i = 0; i + 1 < kMaxKeys; ++i)
+        for (int i = 0; i + 1 < kMaxKeys; ++i) {
             keyRate[i] = keyTime[i + 1] > keyTime[i] ? 1 / (keyTime[i + 1] - keyTime[i]) : 0;
+            float* span = keySpan[i];
+            span[0] = keyRange[i + 1] - keyRange[i];
+            span[1] = keyIntensity[i + 1] - keyIntensity[i];
+            for (int c = 0; c < 3; ++c)
+                span[2 + c] = keyColour[i + 1][c] - keyColour[i][c];
+        }
         UpdateFrame(0);
     } else if (is("LocalOffset")) {
         std::sscanf(arg, "(%f,%f,%f)", &offset.x, &offset.y, &offset.z);

@@ -44,19 +44,24 @@ public:
     bool IsFlickering() const { return flicker; }
 
 private:
+    // What every frame reads comes first, next to the base's clock: a frame
+    // then touches three cache lines of the effect rather than six.
     int keyCount = 0;
-    float keyTime[kMaxKeys] = {};
-    float keyRate[kMaxKeys - 1] = {}; // 1 / the length of each segment
-    float keyRange[kMaxKeys] = {}, keyIntensity[kMaxKeys] = {}, keyUnused[kMaxKeys] = {};
-    float keyColour[kMaxKeys][3] = {};
-    char entity[128] = "";
+    bool flicker = false;
+    bool accurateLink = false;
     int node = -1;
     CModeloHandle* model = nullptr;
-    V3D offset;
-    bool accurateLink = false;
+    float flickerClock = 0, flickerPeriod = 0, flickerRate = 0, flickerFrom = 0, flickerTo = 0;
     float flickerMin = 0, flickerMax = 0;
-    bool flicker = false;
-    float flickerPeriod = 0, flickerRate = 0, flickerClock = 0, flickerFrom = 0, flickerTo = 0;
+    float keyTime[kMaxKeys] = {};
+    float keyRate[kMaxKeys - 1] = {}; // 1 / the length of each segment
+    float keyRange[kMaxKeys] = {}, keyIntensity[kMaxKeys] = {};
+    float keyColour[kMaxKeys][3] = {};
+    // Per segment, key b less key a: range, intensity, red, green, blue.
+    float keySpan[kMaxKeys - 1][5] = {};
+    V3D offset;
+    float keyUnused[kMaxKeys] = {};
+    char entity[128] = "";
 };
 
 class CEffectLightBeam : public CEffectBase {

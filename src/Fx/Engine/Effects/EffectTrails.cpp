@@ -41,14 +41,15 @@ IParticleSystem* LoadTrailSystem(const char* type, const char* file) {
     return s;
 }
 
-// The node's world position and its direction of motion: the unit
-// displacement since the last sample, zero without one or when still.
-bool SampleNode(CModeloHandle* model, int node, const V3D& last, bool hasLast, V3D* position, V3D* direction) {
+// The node's world position and its unit direction of motion (zero when
+// no animation moves it).
+bool SampleNode(CModeloHandle* model, int node, V3D* position, V3D* direction) {
     M4D m;
-    if (!model || node < 0 || !model->GetNodeMatrix(&m, node, nullptr))
+    V3D motion;
+    if (!model || node < 0 || !model->GetNodeMatrix(&m, node, nullptr, &motion))
         return false;
     *position = m.GetTranslation();
-    *direction = hasLast ? (*position - last).Normalized() : V3D();
+    *direction = motion.Normalized();
     return true;
 }
 
@@ -220,10 +221,10 @@ bool CEffectSmoothTrail::UpdateFrame(float dt) {
     CModeloHandle* model = e->GetModelHandle();
     V3D position[2], direction[2];
     for (int k = 0; k < 2; ++k) {
-        if (!SampleNode(model, nodes[k], current[k], !skipFirst, &position[k], &direction[k]))
+        if (!SampleNode(model, nodes[k], &position[k], &direction[k]))
             return false;
         // Without motion the trail switches itself off until "Active".
-        if (!skipFirst && IsZero(direction[k])) {
+        if (IsZero(direction[k])) {
             emitting = false;
             return true;
         }
@@ -312,7 +313,7 @@ bool CEffectSplineTrail::UpdateFrame(float dt) {
     CModeloHandle* model = e->GetModelHandle();
     V3D position[4], direction[4];
     for (int k = 0; k < 4; ++k)
-        if (!SampleNode(model, nodes[k], current[k], recorded, &position[k], &direction[k]))
+        if (!SampleNode(model, nodes[k], &position[k], &direction[k]))
             return true;
     for (int k = 0; k < 4; ++k) {
         previous[k] = current[k];

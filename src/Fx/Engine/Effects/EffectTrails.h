@@ -5,10 +5,6 @@
 // trail system along the flight in fixed steps, and the grenade's variant
 // that blinks and beeps faster as the fuse runs down. Every system and
 // handle is made in Init; a frame allocates nothing.
-//
-// The model handle gives no direction of motion of a node, so the ribbons
-// take it from the node's displacement since the last sample (zero when it
-// did not move).
 #pragma once
 
 #include "Fx/Engine/EffectBase.h"

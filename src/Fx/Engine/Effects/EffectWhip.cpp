@@ -354,9 +354,14 @@ bool CEffectWhipImpact::Begin(const char* params) {
     player->GetPosition(&at);
     if (maxDistance > 0 && (at - tip).Length() <= maxDistance)
         return false;
-    // Along the tip's motion, as the whip weapon measures it each step.
+    // Along the tip node's motion; where no animation moves it, the whip
+    // weapon's own measure of the tip keeps the spark from collapsing to a point.
     const V3D a = (at - tip).Normalized();
-    const V3D v = player->GetWhip().velocity.Normalized();
+    V3D motion;
+    M4D node;
+    if (tipNode < 0 || !player->GetModelHandle()->GetNodeMatrix(&node, tipNode, nullptr, &motion))
+        motion = V3D();
+    const V3D v = (motion.x != 0 || motion.y != 0 || motion.z != 0 ? motion : player->GetWhip().velocity).Normalized();
     // Unit rows: the tip's motion and the line to the player are seldom at
     // right angles, and a shorter row would shrink the spark.
     V3D w, u;

@@ -38,8 +38,8 @@ struct RibbonGL : EffectsGLTest {
         ClearMemoryModels();
     }
     void Sweep(float x) {
-        SetMemoryModelNode(kRibbonRig, "Base", RibbonNode(x, -0.3f));
-        SetMemoryModelNode(kRibbonRig, "Tip", RibbonNode(x, 0.3f));
+        SetMemoryModelNode(kRibbonRig, "Base", RibbonNode(x, -0.3f), V3D(1, 0, 0));
+        SetMemoryModelNode(kRibbonRig, "Tip", RibbonNode(x, 0.3f), V3D(1, 0, 0));
     }
     uint32_t Pixel(uint32_t x, uint32_t y) {
         const uint32_t* pixels = nullptr;
@@ -59,6 +59,7 @@ TEST_F(RibbonGL, NodesSweptAcrossTheViewLeaveTheRibbonBehindThem) {
     XML::FlushXmlFileCache();
     RegisterMemoryModel(kRibbonRig,
                         {{"DC_Root", M4D()}, {"Base", RibbonNode(-0.7f, -0.3f)}, {"Tip", RibbonNode(-0.7f, 0.3f)}});
+    Sweep(-0.7f);
     auto* blade = static_cast<cObjEntity*>(world->CreateEntity("Blade", 0, 0, 0, EntityType::Obj));
     blade->LoadModel(kRibbonRig, 1, 1, 1, 1, 0);
     const char* key = "EFFECT_SMOOTHTRAIL\xB7"

@@ -116,7 +116,10 @@ protected:
             f.animated[k] = V3D(x, 0.0f, spacing * float(k + 1));
         w->GetWhip().Step(f, 0.1f);
     }
-    void MoveNode(const char* node, const V3D& p) { ASSERT_TRUE(SetMemoryModelNode(kRig, node, At(p))); }
+    // The motion stands for what the node's animation reports.
+    void MoveNode(const char* node, const V3D& p, const V3D& motion = V3D()) {
+        ASSERT_TRUE(SetMemoryModelNode(kRig, node, At(p), motion));
+    }
     template <class T> T* Start(const char* key, const char* name, const char* params) {
         if (!fx->BeginEffect(key, name, params))
             return nullptr;
@@ -255,6 +258,15 @@ TEST_F(WhipTrailEffects, TheSparkRefusesATipWithinItsDistanceAndTakesItsPlacemen
             fx->EndEffect(kSpark, "spark");
         }
     }
+    // The animation moves the tip along x: the spark's second row follows it.
+    MoveNode("DC_WHIP_04", V3D(150, 0, 0), V3D(3, 0, 0));
+    auto* along = Start<CEffectWhipImpact>(kSpark, "spark", "");
+    ASSERT_NE(along, nullptr);
+    const M4D rows = along->GetInstance()->GetMatrix();
+    EXPECT_NEAR(rows.m[4], 1, 1e-5f);
+    EXPECT_NEAR(rows.m[5], 0, 1e-5f);
+    EXPECT_NEAR(rows.m[6], 0, 1e-5f);
+    fx->EndEffect(kSpark, "spark");
     auto* spark = Start<CEffectWhipImpact>(kSpark, "spark", "");
     ASSERT_NE(spark, nullptr);
     fx->EffectSet(kSpark, "spark", "MatrixT (1,2,3)");
@@ -275,29 +287,35 @@ TEST_F(WhipTrailEffects, TheSmoothTrailStopsWithoutMotionAndStartsAgainOnActive)
     EXPECT_EQ(Start<CEffectSmoothTrail>(kSmooth, "blade", "Rig,Base,Nothing"), nullptr);
     auto* trail = Start<CEffectSmoothTrail>(kSmooth, "blade", "Rig,Base,Tip");
     ASSERT_NE(trail, nullptr);
+    const V3D along(1, 0, 0);
+    auto sweep = [&](float x, const V3D& motion) {
+        MoveNode("Base", V3D(x, 0, 0), motion);
+        MoveNode("Tip", V3D(x, 100, 0), motion);
+    };
+    sweep(0, along);
     fx->UpdateAll(0.05f); // records
-    MoveNode("Base", V3D(10, 0, 0));
-    MoveNode("Tip", V3D(10, 100, 0));
+    sweep(10, along);
     fx->UpdateAll(0.05f);
     EXPECT_EQ(trail->GetEmitted(), 1) << "10 units: one sub-step";
-    MoveNode("Base", V3D(60, 0, 0));
-    MoveNode("Tip", V3D(60, 100, 0));
+    sweep(60, along);
     fx->UpdateAll(0.05f);
     EXPECT_EQ(trail->GetEmitted(), 1 + 2) << "50 units: one sub-step per 20";
-
     fx->UpdateAll(0.05f);
-    EXPECT_FALSE(trail->IsEmitting()) << "still nodes switch it off";
+    EXPECT_EQ(trail->GetEmitted(), 3 + 1) << "in place but with motion: one zero-width quad";
+
+    MoveNode("Tip", V3D(60, 100, 0)); // the animation no longer moves the tip
+    fx->UpdateAll(0.05f);
+    EXPECT_FALSE(trail->IsEmitting()) << "a node without motion switches it off";
+    EXPECT_EQ(trail->GetEmitted(), 4);
     EXPECT_TRUE(fx->IsEffectLive("blade"));
     fx->EffectSet(kSmooth, "blade", "Act");
     EXPECT_TRUE(trail->IsEmitting());
-    MoveNode("Tip", V3D(80, 100, 0));
-    MoveNode("Base", V3D(80, 0, 0));
+    sweep(80, along);
     fx->UpdateAll(0.05f);
-    EXPECT_EQ(trail->GetEmitted(), 3) << "the first frame after Active records";
-    MoveNode("Tip", V3D(2200, 100, 0));
-    MoveNode("Base", V3D(2200, 0, 0));
+    EXPECT_EQ(trail->GetEmitted(), 4) << "the first frame after Active records";
+    sweep(2200, along);
     fx->UpdateAll(0.05f);
-    EXPECT_EQ(trail->GetEmitted(), 3) << "a jump over 2000";
+    EXPECT_EQ(trail->GetEmitted(), 4) << "a jump over 2000";
     EXPECT_GT(trail->GetParticleCount(), 0);
     fx->EffectSet(kSmooth, "blade", "De");
     EXPECT_EQ(trail->GetParticleCount(), 0) << "DeActive kills its particles";
