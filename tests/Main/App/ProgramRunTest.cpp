@@ -6511,8 +6511,9 @@ TEST_F(ProgramRun, BossHallsLycanDarkLordInHumanFormTauntsAndCharges) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The swamp troll's hall: crates in its way, and its rage calls its own effect.
-TEST_F(ProgramRun, BossHallsSwampTrollRages) {
+// The swamp troll's hall: crates in its way, which its obstacle attack
+// breaks, and its rage calls its own effect.
+TEST_F(ProgramRun, BossHallsSwampTrollBreaksACrateAndRages) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"TrollBigSwamp\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
@@ -6521,6 +6522,7 @@ TEST_F(ProgramRun, BossHallsSwampTrollRages) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the TrollBigSwamp hall\n", "BossHalls: 3 crates in the swamp troll's way\n",
                           "Arena: TrollBigSwamp01 (TrollBigSwamp) enters",
+                          "BossHalls: TrollBigSwamp01 breaks SwampCrate0",
                           "Arena hook: TrollBigSwamp.OnStartRageFX(TrollBigSwamp01)", "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
