@@ -34,8 +34,9 @@ local OWN = {
                  "BlockTurnRight", "BlockRelax", "TbCatchedInit", "HitCrazy", "HitMedBackTurn180", "HitBackTurn180",
                  "WhipTbRideHitTb", "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack", "PickClub" },
 }
--- The swamp troll is the big troll with an obstacle attack on the second
--- channel (its figure's "PickAttack"), on the big troll's figure.
+-- The swamp troll is the big troll with an obstacle attack (its figure's
+-- "PickAttack"), on the big troll's figure; both of its obstacle attacks,
+-- "ObstacleBreaker" and "PickAttack", play on the second channel.
 OWN.TrollBigSwamp = { "ObstacleBreaker" }
 for _, action in ipairs(OWN.TrollBig) do
     OWN.TrollBigSwamp[#OWN.TrollBigSwamp + 1] = action
@@ -113,7 +114,7 @@ function Trolls.BuildClass(name)
             Act.SetAct("AnmFilePath", path .. (FILES[action] or action) .. ".M3D")
             Act.SetAct("UseUserControl", 1)
             Act.SetAct("RotSpeed", 300)
-            if action == "ObstacleBreaker" then
+            if action == "ObstacleBreaker" or (name == "TrollBigSwamp" and action == "PickAttack") then
                 Act.SetAct("Chanel", 1)
             end
             if action:find("Relax") ~= nil or action == "Panic" then

@@ -168,7 +168,6 @@ public:
 
     NxActor* GetActor() const { return m_actor; }
     NxCCDSkeleton* GetSavedSkeleton() const { return m_savedSkeleton; }
-    uint32_t GetEntityFlags() const { return m_entityFlags; }
     bool IsRagdollPart() const { return m_ragdoll != nullptr; }
     cPxRagdollContainer* GetRagdoll() const { return m_ragdoll; }
     void SetRagdoll(cPxRagdollContainer* ragdoll) { m_ragdoll = ragdoll; }
@@ -185,7 +184,10 @@ public:
     float GetUnseenTime() const { return m_unseenTime; }
 
 protected:
-    void AddEntityFlags(uint32_t bits) { m_entityFlags |= bits; }
+    // The kind's bit (box 0x100, sphere 0x200, capsule 0x400, convex mesh
+    // 0x800) joins the collision mask, where the world's body queries (mask
+    // 0xF00) look for it.
+    void AddEntityFlags(uint32_t bits) { SetCollisionMask(GetCollisionMask() | bits); }
     // Colour of the kinds' shape drawing: dim while asleep or kinematic.
     uint32_t ShapeColour() const;
     void DrawName(const V3D& at) const;
@@ -231,7 +233,6 @@ protected:
     float m_radialForceScalar = 0.0f;
     CName m_surfaceHitSound;
     bool m_useWhipCollisionMesh = false, m_weakPoint = false, m_dontBlockAim = false;
-    uint32_t m_entityFlags = 0;
     cPxBodyPhysics* m_pieceParent = nullptr;
     std::vector<cPxBodyPhysics*> m_pieces;
     size_t m_pieceCursor = 0;

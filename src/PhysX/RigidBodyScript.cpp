@@ -113,10 +113,10 @@ bool cPxBodyPhysics::AccessBool(const char* name, bool* value, bool set) {
     }
     if (Is(name, "bFootTest")) {
         if (!set) {
-            *value = (m_entityFlags & 0x1000) != 0;
+            *value = (GetCollisionMask() & 0x1000) != 0;
             return true;
         }
-        m_entityFlags = *value ? (m_entityFlags | 0x1000u) : (m_entityFlags & ~0x1000u);
+        SetCollisionMask(*value ? (GetCollisionMask() | 0x1000u) : (GetCollisionMask() & ~0x1000u));
         return true;
     }
     if (Is(name, "bKinematicPieceStatus"))

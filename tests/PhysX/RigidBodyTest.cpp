@@ -318,7 +318,8 @@ TEST_F(RigidBody, TheWorldMakesTheKindsWithTheirDefaults) {
         EXPECT_TRUE(e->IsTypeHash(EntityType::PxBodyPhysics)) << c.type;
         EXPECT_TRUE(e->IsTypeName(c.type));
         EXPECT_TRUE(e->IsTypeName("WithLife"));
-        EXPECT_EQ(body->GetEntityFlags(), c.flag) << c.type;
+        // the living entity's bit and the kind's, which the world's body queries (0xF00) look for
+        EXPECT_EQ(e->GetCollisionMask(), 0x8u | c.flag) << c.type;
         EXPECT_FLOAT_EQ(body->GetDamping(), c.damping) << c.type;
         if (c.hash != EntityType::PxConvexMeshPhysics) { // its mass waits for its shape
             EXPECT_FLOAT_EQ(body->GetMass(), c.mass) << c.type;

@@ -105,7 +105,6 @@ protected:
     cPxBodyPhysics* Box(const char* name, const V3D& at) {
         auto* box = static_cast<cPxBodyBox*>(world->CreateEntity(name, at.x, at.y, at.z, EntityType::PxBoxPhysics));
         box->SetBoxDimensions(V3D(20, 20, 20), 1.0f);
-        box->SetCollisionMask(0x100);
         box->UpdateInCollisionGrid();
         return box;
     }

@@ -6616,8 +6616,9 @@ TEST_F(ProgramRun, BossHallsLycanDarkLordInHumanFormTauntsAndCharges) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The swamp troll's hall: crates in its way, and its rage calls its own effect.
-TEST_F(ProgramRun, BossHallsSwampTrollRages) {
+// The swamp troll's hall: crates in its way, which its obstacle attack
+// breaks, and its rage calls its own effect.
+TEST_F(ProgramRun, BossHallsSwampTrollBreaksACrateAndRages) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"TrollBigSwamp\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
@@ -6626,8 +6627,120 @@ TEST_F(ProgramRun, BossHallsSwampTrollRages) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the TrollBigSwamp hall\n", "BossHalls: 3 crates in the swamp troll's way\n",
                           "Arena: TrollBigSwamp01 (TrollBigSwamp) enters",
+                          "BossHalls: TrollBigSwamp01 breaks SwampCrate0",
                           "Arena hook: TrollBigSwamp.OnStartRageFX(TrollBigSwamp01)", "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// On OpenGL the first crate on the swamp troll's run is drawn where it
+// stands, and once the troll's obstacle attack has broken it that spot shows
+// the hall behind. The run's script turns the follow camera on the crate from
+// its side and holds the world still for the first frames (1.5 s of the HUD's
+// clock); the world runs on and stands still again 3 s later, by when the
+// troll has broken the crate and moved on towards Kestrel.
+TEST_F(ProgramRun, BossHallsSwampTrollsBrokenCrateIsNoLongerDrawnOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    std::ofstream(game + "/Levels/BossHalls/Scripts/Level.lua", std::ios::app) << R"(
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    local crate, cam = Game.GetEntity("SwampCrate01"), Game.GetEntity("PlayerCam")
+    if crate == nil or cam == nil then
+        print("Frame: no crate")
+        return
+    end
+    -- 500 units off the troll's run along +x, 60 above the crate's middle, looking at it
+    local p = crate.Pos
+    cam:ForceCameraParams(p.x + 500, p.y + 60, p.z, math.deg(math.atan2(60, 500)), -90, 0, 60, 60, 0, 0)
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "swampbefore", "init.SwampShotBefore")
+end
+function init.SwampShotBefore()
+    Game.SetTimeSpeed(0)
+    local x, y = Scorer.Get2DPos(Game.GetEntity("SwampCrate01").Pos)
+    print(string.format("Frame: SwampCrate01 at %.2f %.2f, the world stands still", x, y))
+    Scorer.AddScheduledFunc(0, 1.5, "swampgo", "init.SwampShotGo")
+end
+function init.SwampShotGo()
+    print("Frame: the world goes on")
+    Game.SetTimeSpeed(1)
+    Game.AddScheduledFunc(Game.GetTime() + 3, "swampafter", "init.SwampShotAfter")
+end
+function init.SwampShotAfter()
+    Game.SetTimeSpeed(0)
+    print("Frame: the world stands still again")
+end
+)";
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"TrollBigSwamp\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    const std::string shot = home.Root() + "/swamp.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    // Frames every quarter second: those written while the world first stands still show the crate.
+    std::string times;
+    for (int q = 4; q <= 24; ++q)
+        times += (times.empty() ? "" : ",") + std::to_string(q * 0.25);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", times.c_str(), 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: the world stands still again\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const size_t framed = At(r, "Frame: SwampCrate01 at ");
+    ASSERT_NE(framed, std::string::npos) << r.log;
+    float vx = 0, vy = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + framed, "Frame: SwampCrate01 at %f %f", &vx, &vy), 2) << r.log;
+    const size_t goes = r.log.find("Frame: the world goes on\n", framed);
+    ASSERT_NE(goes, std::string::npos) << r.log;
+    // The last frame written while the world stood still the first time.
+    const std::string written = "screenshot written: " + home.Root() + "/swamp-";
+    std::string before;
+    for (size_t at = r.log.find(written, framed); at != std::string::npos && at < goes;
+         at = r.log.find(written, at + 1))
+        before = r.log.substr(at + 20, r.log.find(" (", at) - at - 20);
+    ASSERT_FALSE(before.empty()) << "no frame while the world stood still\n" << r.log;
+    const size_t broken = r.log.find("BossHalls: TrollBigSwamp01 breaks SwampCrate01\n", goes);
+    ASSERT_NE(broken, std::string::npos) << r.log;
+    ASSERT_NE(r.log.find("Frame: the world stands still again\n", broken), std::string::npos) << r.log;
+    ASSERT_NE(r.log.find("screenshot written: " + shot, broken), std::string::npos) << r.log;
+    Shot with, without;
+    ASSERT_TRUE(with.Read(before)) << before;
+    ASSERT_TRUE(without.Read(shot));
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.rows, without.rows);
+    const int width = with.width, h = with.rows;
+    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
+    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
+    const int py = int(vy / 480.0f * float(h));
+    // Above the crate: the far wall, the same in both frames.
+    const int wallY = py - h / 8;
+    ASSERT_GE(px, 4);
+    ASSERT_LT(px, width - 4);
+    ASSERT_GE(wallY, 4);
+    ASSERT_LT(py, h - 4);
+    // The mean colour of the 9 by 9 pixels round a point.
+    auto mean = [](const Shot& s, int cx, int cy) {
+        std::array<int, 3> sum{0, 0, 0};
+        for (int y = cy - 4; y <= cy + 4; ++y)
+            for (int x = cx - 4; x <= cx + 4; ++x) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += p[k];
+            }
+        for (int& v : sum)
+            v /= 81;
+        return sum;
+    };
+    auto differ = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+    };
+    const std::array<int, 3> crate = mean(with, px, py), gone = mean(without, px, py);
+    std::printf("swamp crate at %d,%d: rgb %d %d %d before the break, %d %d %d after\n", px, py, crate[0], crate[1],
+                crate[2], gone[0], gone[1], gone[2]);
+    EXPECT_LE(differ(mean(with, px, wallY), mean(without, px, wallY)), 8) << "the view stayed where it was";
+    EXPECT_GT(differ(crate, gone), 25) << "the crate's spot shows something else once it is broken";
 }
