@@ -12,6 +12,7 @@
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
 #include "Global/Script/ScriptHooks.h"
+#include "Main/Debug/DebugOutput.h"
 #include "PhysX/SurfaceTable.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
@@ -321,8 +322,11 @@ bool cAIMandrake::FindRespawnPoint(cAICharStChase* chase, V3D* out) {
     sPhysicsLineHit hit{};
     hit.material = -1;
     if (WorldLine3DPhysicsTest(candidate, V3D(out->x, out->y - 2.0f * height, out->z), &hitPoint, &hit, true, 6) &&
-        EnemyNameIs(GetSurfaceName(hit.material), "WEB_EQ"))
+        EnemyNameIs(GetSurfaceName(hit.material), "WEB_EQ")) {
+        DebugPrintf("Mandrake %s: no surfacing on WEB_EQ at (%.0f, %.0f, %.0f)\n", EntityName(), double(out->x),
+                    double(out->y), double(out->z));
         return false;
+    }
     return AIIsPointReachable(self, *out, &at);
 }
 

@@ -4446,7 +4446,7 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
 }
 
 // The mandrake, set down behind Kestrel, sinks and rises in front of him
-// behind its joker; the stone idol stomps or throws.
+// behind its joker, off the arena's web; the stone idol stomps or throws.
 TEST_F(ProgramRun, ArenaMandrakeSinksAndRisesAndTheIdolAttacks) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Mandrake,StoneIdol\")]]) "
                              "Game.LoadLevel(\"Levels/Arena\")";
@@ -4463,12 +4463,26 @@ TEST_F(ProgramRun, ArenaMandrakeSinksAndRisesAndTheIdolAttacks) {
     ASSERT_NE(sinks, mandrake.end()) << r.log;
     EXPECT_NE(std::find(sinks, mandrake.end(), "Appear"), mandrake.end()) << r.log;
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "StoneIdol01"), {"Stomp", "Throw"})) << r.log;
+    // The web Kestrel is set before covers most of the ground in front of
+    // him: points found on it are refused, and the mandrake rises beside it,
+    // never on it (the patch spans x -2000..-1000, z -2750..-2000).
+    EXPECT_NE(At(r, "Mandrake Mandrake01: no surfacing on WEB_EQ at ("), std::string::npos) << r.log;
+    const std::string rises = "Arena: Mandrake01 rises at (";
+    int risings = 0;
+    for (size_t at = r.log.find(rises); at != std::string::npos; at = r.log.find(rises, at + 1)) {
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(r.log.c_str() + at + rises.size(), "%f, %f, %f", &x, &y, &z), 3) << r.log;
+        EXPECT_FALSE(x >= -2000 && x <= -1000 && z >= -2750 && z <= -2000) << x << ", " << z << "\n" << r.log;
+        ++risings;
+    }
+    EXPECT_GT(risings, 0) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The ice elemental's hall: its first attack is the far one, and its punches
-// open holes of which the oldest is handed back to the scripts to delete.
+// The ice elemental's hall: its first attack is the far one, and its punches,
+// all inside its arena, open holes of which the oldest is handed back to the
+// scripts to delete.
 TEST_F(ProgramRun, BossHallsIceElementalOpensFarAndDeletesOldHoles) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"IceElemental\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
@@ -4478,8 +4492,11 @@ TEST_F(ProgramRun, BossHallsIceElementalOpensFarAndDeletesOldHoles) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the IceElemental hall\n", "Arena: fight IceElemental\n",
                           "Arena: IceElemental01 (IceElemental) enters, life 1000\n",
+                          "BossHalls: IceElemental01 punches hole IceHole01 inside its arena\n",
                           "Arena hook: IceElemental.DeleteHole(IceHole01)\n"})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    // The hall's round floor lies about the elemental's arena.
+    EXPECT_EQ(At(r, "outside its arena"), std::string::npos) << r.log;
     std::vector<std::string> attacks;
     for (const std::string& a : ArenaPlays(r, "IceElemental01"))
         if (a.rfind("Attack", 0) == 0)

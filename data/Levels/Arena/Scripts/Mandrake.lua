@@ -2,8 +2,10 @@
 -- reach their AI ("AfterDisappear", "AfterAppear", "OnAfterStomp",
 -- "OnAfterThrow", "Recover", the idol's turns); "Mandrake.DoDamage", which the mandrake calls on
 -- every step of its attack, is logged once a second of its attack; and three
--- seconds in, the first mandrake is set down 1200 behind Kestrel, who faces
--- away from it, so that it sinks and rises in front of him.
+-- seconds in, Kestrel steps to "DM_Web" before the arena's web and the first
+-- mandrake is set down 1200 behind him, who faces away from it, so that it
+-- sinks and rises in front of him (where it rises is logged; the web, which
+-- lies over most of that ground, is never the place).
 local AWAY = 1200
 
 local function aiOf(name)
@@ -16,6 +18,12 @@ for _, method in ipairs({ "AfterDisappear", "AfterAppear", "OnAfterStomp", "OnAf
         local ai = aiOf(name)
         if ai ~= nil then
             pcall(function() ai[method](ai) end)
+        end
+        -- a sunk mandrake is set down where it rises
+        local e = Game.GetEntity(name)
+        if method == "AfterDisappear" and e ~= nil then
+            local p = e.Pos
+            print(string.format("Arena: %s rises at (%.0f, %.0f, %.0f)", name, p.x, p.y, p.z))
         end
     end
 end
@@ -57,6 +65,10 @@ function init.ArenaMandrakeAway()
     local m = Game.GetEntity("Mandrake01")
     if kestrel == nil or m == nil then
         return
+    end
+    local web = init.ArenaDummyAt("DM_Web")
+    if web ~= nil then
+        kestrel.Pos = V3D(web.x, kestrel.Pos.y, web.z)
     end
     local k = kestrel.Pos
     -- Kestrel faces -z: the mandrake stands behind him

@@ -1,6 +1,8 @@
 -- The boss halls' navigation graphs (Levels/BossHalls/AI), one from each
 -- hall's start over the hall's own box (a start stands 1000 from its hall's
--- middle, the hall is 3600 wide); the fighters keep their kinds' bodies.
+-- middle, the hall is 3600 wide; in the ice elemental's round hall, 12000
+-- across, the box holds the floor's middle); the fighters keep their kinds'
+-- bodies.
 Game.PreloadLibrary("Scripts/LevelGraphs.lua", "LevelGraphs", true)
 
 function BossHallsGraphs.main()

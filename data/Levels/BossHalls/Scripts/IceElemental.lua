@@ -1,6 +1,8 @@
--- The ice elemental's hook module in the boss halls. At each punch's frame
--- event a hole entity is made in the ice round the blow and reported to the AI with "OnHoleCreated"; the AI keeps at
--- most "MaxHolesAtATime" and hands the oldest back through
+-- The ice elemental's hook module in the boss halls, whose round ice floor
+-- lies about the elemental's arena. At each punch's frame event a hole
+-- entity is made in the ice round the blow and reported to the AI with
+-- "OnHoleCreated" (the log says whether the elemental stands in its
+-- arena); the AI keeps at most "MaxHolesAtATime" and hands the oldest back through
 -- "IceElemental.DeleteHole", which is logged as the arena logs its hooks
 -- ("Arena hook: IceElemental.DeleteHole(<hole>)") and deletes it.
 local holes = 0
@@ -25,7 +27,10 @@ function init.ArenaIcePunch(name)
     local at = V3D(p.x - CRACK * math.sin(a), p.y, p.z - CRACK * math.cos(a))
     local hole = Game.CreateEntity(string.format("IceHole%02d", holes), "Obj", at)
     if hole ~= nil then
-        print(string.format("BossHalls: %s punches hole %s", name, hole.Name))
+        -- the hall's round floor lies about the elemental's arena
+        local ok, out = pcall(function() return ai:IsOutOfMapRange() end)
+        print(string.format("BossHalls: %s punches hole %s %s its arena", name, hole.Name,
+                            (ok and not out) and "inside" or "outside"))
         ai:OnHoleCreated(hole)
     end
 end

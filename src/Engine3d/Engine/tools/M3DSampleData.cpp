@@ -1851,9 +1851,11 @@ void MoveFighter(Object* o, const std::string& action, float spineHeight, int fr
 // axes, Z up): a walled courtyard 6000 x 6000 under the night sky, its
 // flagstone floor, walls and eight pillars in the map collision, a shallow
 // pool south-east of the start whose edge is a point the sword master uses,
-// a raised ledge east of the start, a moon light, and the dummies: "DM_Start"
+// a raised ledge east of the start, a patch of web on the floor south-west
+// of it, a moon light, and the dummies: "DM_Start"
 // for the player, "DM_Fighter01" to "DM_Fighter04" for the fighters before
-// him, "DM_Pool" at the pool and "DM_Ledge" on the ledge's top.
+// him, "DM_Pool" at the pool, "DM_Ledge" on the ledge's top and "DM_Web"
+// north of the web.
 Scene ArenaMap() {
     Scene s;
     s.sceneName = "arena_map.max";
@@ -1867,7 +1869,11 @@ Scene ArenaMap() {
     Material pool = Textured("ArenaPool", "floor.tga");
     pool.materialClass = "VAV_Material";
     pool.extended = {{"ShaderType", "Waves", {}}, {"ShaderPreset", "$Pool", {}}};
-    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), pool};
+    // A web lies on the flagstones: its surface is one a mandrake never rises on.
+    Material web = Textured("ArenaWeb", "grate.tga");
+    web.materialClass = "VAV_Material";
+    web.extended = {{"ShaderType", "Standard", {}}, {"SurfaceType", "WEB_EQ", {}}};
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), pool, web};
     const char* const sector = "Courtyard(+sky_sector)";
     s.objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
     const float half = 3000, height = 500;
@@ -1879,8 +1885,15 @@ Scene ArenaMap() {
         o.pivot.position = at;
         return o;
     };
+    // A web a hair above the floor in the south-west of the yard, clear of
+    // the fights before the start. A player at "DM_Web", 250 north of it,
+    // facing south has it over most of the ground where a mandrake behind him
+    // would rise; the mandrake has the strip east of it.
+    const float webX0 = -2000, webY0 = -2750, webX1 = -1000, webY1 = -2000;
     s.objects.push_back(lit("Floor(+collide)", Surface({-half, -half, 0}, {half, -half, 0}, {half, half, 0},
                                                        {-half, half, 0}, 24, 24, 24, 24, 0)));
+    s.objects.push_back(lit("ArenaWeb(+collide)", Surface({webX0, webY0, 1}, {webX1, webY0, 1}, {webX1, webY1, 1},
+                                                          {webX0, webY1, 1}, 4, 3, 4, 3, 4)));
     const Vec3 corners[4] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
     const char* const walls[4] = {"WallS(+collide)", "WallE(+collide)", "WallN(+collide)", "WallW(+collide)"};
     for (int w = 0; w < 4; ++w) {
@@ -1914,13 +1927,78 @@ Scene ArenaMap() {
     }
     s.objects.push_back(Node("DM_Pool", "_raiz_escena", {600, -2100, 0}));
     s.objects.push_back(Node("DM_Ledge", "_raiz_escena", {ledge[0], ledge[1], ledgeHeight}));
+    s.objects.push_back(Node("DM_Web", "_raiz_escena", {(webX0 + webX1) / 2, webY1 + 250, 0}));
     return s;
+}
+
+// A flat round floor of `rings` rings of `segments` cells about its centre,
+// its texture repeated once every `tile` units.
+Mesh Disc(Vec3 centre, float radius, int segments, int rings, float tile, int material) {
+    Mesh m;
+    m.material = material;
+    const Vec3 up{0, 0, 1};
+    m.vertices.push_back(centre);
+    m.uvs.push_back({0, 0});
+    for (int r = 1; r <= rings; ++r)
+        for (int k = 0; k < segments; ++k) {
+            const float a = 6.2831853f * float(k) / float(segments), d = radius * float(r) / float(rings);
+            m.vertices.push_back({centre[0] + d * std::cos(a), centre[1] + d * std::sin(a), centre[2]});
+            m.uvs.push_back({d * std::cos(a) / tile, d * std::sin(a) / tile});
+        }
+    auto at = [&](int r, int k) { return r == 0 ? 0 : 1 + (r - 1) * segments + (k % segments); };
+    auto face = [&](int a, int b, int c) {
+        m.faces.push_back({a, b, c, 0});
+        m.uvFaces.push_back({a, b, c});
+        m.normals.push_back({up, up, up});
+    };
+    for (int k = 0; k < segments; ++k)
+        face(0, at(1, k), at(1, k + 1));
+    for (int r = 1; r < rings; ++r)
+        for (int k = 0; k < segments; ++k) {
+            face(at(r, k), at(r + 1, k), at(r + 1, k + 1));
+            face(at(r, k), at(r + 1, k + 1), at(r, k + 1));
+        }
+    return m;
+}
+
+// The ice elemental's hall: a round ice floor of radius 6000 about the
+// elemental's arena, game (139, -152, -6487), walled by a ring of panels,
+// with its dummies "DM_Kestrel_IceElemental" and "DM_IceElemental".
+void AddIceHall(Scene* s, int iceMaterial, int wallMaterial) {
+    const Vec3 centre = {139, -6487, -152};
+    const float radius = 6000, height = 500;
+    const std::string sector = "IceElementalHall(+sky_sector)";
+    s->objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
+    const std::vector<BakedLight> lights = {{{centre[0], centre[1] - 2500, centre[2] + 900}, {0.6f, 0.7f, 0.85f}, 5000},
+                                            {{centre[0], centre[1] + 2500, centre[2] + 900}, {0.5f, 0.55f, 0.8f}, 5000}};
+    auto lit = [&](const std::string& name, Mesh mesh) {
+        Bake(&mesh, lights, {0, 0, 0});
+        return Geometry(name, std::move(mesh), sector);
+    };
+    s->objects.push_back(lit("IceElementalHallFloor(+collide)", Disc(centre, radius, 48, 12, 400, iceMaterial)));
+    const int panels = 48;
+    for (int k = 0; k < panels; ++k) {
+        const float a0 = 6.2831853f * float(k) / float(panels), a1 = 6.2831853f * float(k + 1) / float(panels);
+        const Vec3 a = {centre[0] + radius * std::cos(a0), centre[1] + radius * std::sin(a0), centre[2]};
+        const Vec3 b = {centre[0] + radius * std::cos(a1), centre[1] + radius * std::sin(a1), centre[2]};
+        s->objects.push_back(lit("IceElementalHallWall" + std::to_string(k + 1) + "(+collide)",
+                                 Surface(b, a, {a[0], a[1], centre[2] + height}, {b[0], b[1], centre[2] + height}, 2,
+                                         2, 2, 4, wallMaterial)));
+    }
+    Object light = LightAt("IceElementalHallLight", "omni", {centre[0], centre[1], centre[2] + 1200},
+                           {0.75f, 0.8f, 0.9f});
+    light.light.attEnd = 7000;
+    light.propLines = {"[Light]", "FixedIntens=0.3"};
+    s->objects.push_back(light);
+    s->objects.push_back(Node("DM_Kestrel_IceElemental", "_raiz_escena", {centre[0], centre[1] - 1000, centre[2]}));
+    s->objects.push_back(Node("DM_IceElemental", "_raiz_escena", {centre[0], centre[1] + 400, centre[2]}));
 }
 
 // The sample boss halls (file axes, Z up): walled halls side by side under
 // the night sky, one per boss of the third group, each with its flagstone
 // floor, four walls, pillars as props and its dummies "DM_Kestrel_<Boss>"
-// (the player's start) and "DM_<Boss>". A later boss adds its row.
+// (the player's start) and "DM_<Boss>". A later boss adds its row. The ice
+// elemental's round hall lies where its arena is, clear of the others.
 Scene BossHallsMap() {
     Scene s;
     s.sceneName = "boss_halls_map.max";
@@ -1931,7 +2009,10 @@ Scene BossHallsMap() {
         m->materialClass = "VAV_Material";
         m->extended = {{"ShaderType", "Standard", {}}};
     }
-    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga")};
+    Material ice = Textured("IceFloor", "ice.tga");
+    ice.materialClass = "VAV_Material";
+    ice.extended = {{"ShaderType", "Standard", {}}, {"SurfaceType", "ICE", {}}};
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), ice};
     const struct {
         const char* boss;
         float x; // the hall's centre along x
@@ -1939,21 +2020,23 @@ Scene BossHallsMap() {
         float floor = 0;      // its floor's height
         float height = 500;   // its walls' height
         const char* twin = nullptr; // another boss fought in the same hall, with dummies of its own
-    } halls[] = {{"Necromancer", -4000},
-                 // Round the grave digger's crazy-phase spots, game (0, 1920) and (0, 1015).
-                 {"GraveDigger", 0, 1000},
+        float south = 1800;   // its floor's reach south of its centre
+    } halls[] = {// west of the ice hall's ring
+                 {"Necromancer", -8000},
+                 // Round the grave digger's crazy-phase spots, game (0, 1920) and (0, 1015); its south
+                 // wall stands clear of the ice hall's ring.
+                 {"GraveDigger", 0, 1000, 0, 500, nullptr, 1400},
                  {"MechanicalM", 20000},
                  {"Butcher", 24000},
                  // the elite vampires' round arenas (their floors are the square's middle)
                  {"EliteVampA", 28000},
                  {"EliteVampB", 32000},
                  {"BlackKnight", 36000},
-                 // the flying dark lord's walls are higher than it hovers
-                 {"Darklord2", 0, -12000, 0, 1200},
                  // where the vampire dark lord summons its warriors, game (13000..14070, -6780, -85300..-85760)
                  {"Darklord2V", 13500, -85500, -6780},
                  {"SilverWarrior", 40000},
-                 {"IceElemental", 44000},
+                 // the flying dark lord's walls are higher than it hovers
+                 {"Darklord2", 44000, 0, 0, 1200},
                  // the lycan dark lord's hall, also its human form's
                  {"Darklord1L", 48000, 0, 0, 500, "Darklord1"},
                  {"TrollBigSwamp", 52000}};
@@ -1971,7 +2054,7 @@ Scene BossHallsMap() {
             o.pivot.position = at;
             return o;
         };
-        const float x0 = h.x - half, x1 = h.x + half, y0 = cy - half, y1 = cy + half;
+        const float x0 = h.x - half, x1 = h.x + half, y0 = cy - h.south, y1 = cy + half;
         s.objects.push_back(lit(hall + "Floor(+collide)", Surface({x0, y0, z}, {x1, y0, z}, {x1, y1, z},
                                                                   {x0, y1, z}, 16, 16, 16, 16, 0)));
         const Vec3 corners[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
@@ -1998,6 +2081,7 @@ Scene BossHallsMap() {
             s.objects.push_back(Node(std::string("DM_") + h.twin, "_raiz_escena", {h.x, cy + 400, z}));
         }
     }
+    AddIceHall(&s, 3, 1);
     return s;
 }
 
