@@ -326,6 +326,16 @@ bool cAIMandrake::FindRespawnPoint(cAICharStChase* chase, V3D* out) {
     return AIIsPointReachable(self, *out, &at);
 }
 
+cAICharStChase* cAIMandrake::ChaseState() {
+    // Every status passes the mask, so only a component joining or leaving can change the answer.
+    if (!m_chaseKnown || m_chaseEdits != GetSubtreeEdits()) {
+        m_chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE CHAR STATE", false, 15));
+        m_chaseEdits = GetSubtreeEdits();
+        m_chaseKnown = true;
+    }
+    return m_chase;
+}
+
 void cAIMandrake::TeleportStep(float step) {
     const char* running = GetChannel0Action();
     if (bDisappearing || EnemyNameIsOneOf(running, {"Appear", "Disappear"}) || bIsCrazy)
@@ -333,7 +343,7 @@ void cAIMandrake::TeleportStep(float step) {
     teleportTimer += step;
     if (teleportTimer < teleportInterval)
         return;
-    auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE CHAR STATE", false, 15));
+    cAICharStChase* chase = ChaseState();
     if (!chase)
         return;
     // The idle names first: the cheapest test, and the common case of a waiting mandrake.

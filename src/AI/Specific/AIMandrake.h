@@ -77,6 +77,11 @@ public:
 private:
     // Fills the chase do-action state's record with the one long attack.
     void WriteAttackRecord();
+    // The chase state the teleport check asks for, found again only once the tree has changed.
+    cAICharStChase* ChaseState();
+    cAICharStChase* m_chase = nullptr;
+    unsigned m_chaseEdits = 0;
+    bool m_chaseKnown = false;
     cPy_Function m_doDamage;
     cPy_Function m_jokerCreated;
 };
