@@ -273,7 +273,11 @@ void cAIMandrake::DamageStep() {
 }
 
 float cAIMandrake::ChaseLimit(const cEntity* target) const {
-    V3D d = PositionOf(target) - PositionOf(GetEntity());
+    return ChaseLimit(target, PositionOf(GetEntity()), PositionOf(target));
+}
+
+float cAIMandrake::ChaseLimit(const cEntity* target, const V3D& me, const V3D& at) const {
+    V3D d = at - me;
     d.y = 0.0f;
     V3D toTarget;
     V3DToAngles(&toTarget, d);
@@ -354,7 +358,7 @@ void cAIMandrake::TeleportStep(float step) {
     if (!target)
         return;
     const V3D me = PositionOf(GetEntity()), at = PositionOf(target);
-    const float limit = ChaseLimit(target);
+    const float limit = ChaseLimit(target, me, at);
     const V3D d = at - me;
     V3D hitPoint;
     sWorldLineHit hit{};

@@ -52,6 +52,8 @@ public:
     void TeleportStep(float step);
     void DamageStep();
     float ChaseLimit(const cEntity* target) const;
+    // The same from the two positions the caller already has.
+    float ChaseLimit(const cEntity* target, const V3D& me, const V3D& at) const;
     float SurfacingDistance(const cEntity* target) const;
     bool FindRespawnPoint(cAICharStChase* chase, V3D* out);
     void StartDisappear();
