@@ -360,6 +360,9 @@ void cWithLifeEntity::FireUpdate(float step) {
 // Each "sdl" item fades in to its full volume while its time is negative (held at its
 // length) and, once the time runs, fades out over its last fade-out seconds.
 void cWithLifeEntity::LoopSoundFade(float step) {
+    // Most entities fill no slot: their empty table is not walked every step.
+    if (!m_sdl.HasItems())
+        return;
     for (int i = 0; i < m_sdl.GetCount(); ++i) {
         cSndInterface::Item* item = m_sdl.SoundTableAt(i);
         if (!item)

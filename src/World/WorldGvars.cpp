@@ -68,6 +68,9 @@ int& SplitScreenVar() {
 }
 
 WorldGvars& GetWorldGvars() {
+    // The grid and the traces ask every step: the event pointers are written on the first call only.
+    if (V.EscapeEvent == &EscapeEventGvar)
+        return V;
     V.EscapeEvent = &EscapeEventGvar;
     V.MainMissionEvent = &MainMissionEventGvar;
     V.ChangeCamEvent = &ChangeCamEventGvar;

@@ -42,6 +42,8 @@ struct Arena {
     cWorld* world;
     cWalkCharEntity* player = nullptr;
     std::vector<cAIFloatingHeads*> heads;
+    // The heads in the order the team lists them, which is the order a selection test walks.
+    std::vector<cAIFloatingHeads*> group;
 
     Arena() : world(new cWorld) {
         SetWorld(world);
@@ -67,6 +69,10 @@ struct Arena {
             heads.push_back(head);
         }
         cAIFloatingHeads::ActiveHeads = 1;
+        cAIEntityList members;
+        cAITeamList::GetInstance()->GetMembersByBehaviour("ENEMIES", cAIFloatingHeads::kKind, &members, false);
+        for (cAI* ai : members.ais)
+            group.push_back(static_cast<cAIFloatingHeads*>(ai));
     }
 };
 
@@ -103,7 +109,7 @@ void BM_HeadsQueries20(benchmark::State& state) {
         for (size_t i = 0; i < a.heads.size(); ++i) {
             cAIFloatingHeads* best = nullptr;
             float bestSq = 0.0f;
-            for (cAIFloatingHeads* h : a.heads) {
+            for (cAIFloatingHeads* h : a.group) {
                 cEntity* e = h->GetEntity();
                 V3D at;
                 e->GetPosition(&at);

@@ -8,6 +8,7 @@
 namespace {
 
 cAIBehavParamManager* g_manager = nullptr;
+unsigned g_edits = 0;
 
 bool Same(const char* a, const char* b) {
     return a && b && !std::strcmp(a, b);
@@ -63,6 +64,7 @@ void cAIBehavParamContainer::AddParam(const char* name, float value, float min, 
     m_keys.push_back(key);
     m_table.Insert(key->c_str(), m_table.Hash(key->c_str()), p);
     m_order.push_back(p);
+    ++g_edits;
 }
 
 cAIBehavParam* cAIBehavParamContainer::GetParam(const char* name) const {
@@ -126,6 +128,11 @@ void cAIBehavParamManager::Destroy() {
     cAIBehavParamManager* m = g_manager;
     g_manager = nullptr;
     delete m;
+    ++g_edits;
+}
+
+unsigned cAIBehavParamManager::GetEdits() {
+    return g_edits;
 }
 
 cAIBehavParamManager::~cAIBehavParamManager() {
@@ -146,6 +153,7 @@ void cAIBehavParamManager::SetBehavParamValue(const char* section, const char* n
         CName* key = new CName(section);
         m_sections.emplace_back(key, c);
         m_table.Insert(key->c_str(), m_table.Hash(key->c_str()), c);
+        ++g_edits;
     }
     c->AddParam(name, value, min, max);
 }

@@ -64,6 +64,9 @@ public:
     // 0 for a missing section (silently) or parameter (with the log line).
     float GetFloat(const char* section, const char* name) const;
     bool HasParam(const char* section, const char* name) const;
+    // Raised whenever a section or a parameter is made and when all go: a
+    // parameter found with one count is still where it was while it holds.
+    static unsigned GetEdits();
 
 private:
     cAIBehavParamManager() : m_table(457, true) {}

@@ -99,6 +99,7 @@ cAIListDependentComp::~cAIListDependentComp() {
     while (Node* node = m_list.GetFirst()) {
         cAIContainerComponent* container = node->value;
         m_list.PopFront();
+        m_set->GetOwner()->NoteSubtreeEdit();
         RefreshHead();
         delete container;
     }
@@ -147,6 +148,7 @@ void cAISetComponents::DropSequence(cAIListDependentComp* sequence) {
         break;
     }
     m_list.Remove(sequence);
+    m_owner->NoteSubtreeEdit();
     delete sequence;
     RefreshHeads();
 }
@@ -160,6 +162,7 @@ bool cAIListDependentComp::AddComp(cAIComponent* component, cAIComponent* member
     }
     if (!member) {
         m_list.PushBack(new cAIContainerComponent(this, component));
+        owner->NoteSubtreeEdit();
         RefreshHead();
         return true;
     }
@@ -171,6 +174,7 @@ bool cAIListDependentComp::AddComp(cAIComponent* component, cAIComponent* member
             m_list.InsertAfter(container, node);
         else
             m_list.InsertBefore(container, node);
+        owner->NoteSubtreeEdit();
         RefreshHead();
         return true;
     }
@@ -191,6 +195,7 @@ bool cAIListDependentComp::RemoveComp(cAIComponent* component) {
         if (m_cursor == node)
             m_cursor = node->next;
         m_list.Remove(container);
+        m_set->GetOwner()->NoteSubtreeEdit();
         RefreshHead();
         delete container;
         return true;
@@ -224,6 +229,7 @@ cAISetComponents::~cAISetComponents() {
     while (Node* node = m_list.GetFirst()) {
         cAIListDependentComp* sequence = node->value;
         m_list.PopFront();
+        m_owner->NoteSubtreeEdit();
         RefreshHeads();
         delete sequence;
     }
@@ -344,6 +350,13 @@ cAIObject* cAIComponent::GetAIObject() const {
 
 bool cAIComponent::HasAIObject() const {
     return GetAIObject() != nullptr;
+}
+
+void cAIComponent::NoteSubtreeEdit() {
+    // A dying component's own count no longer matters, nor do its ancestors'
+    // through it: leaving its parent raises theirs.
+    for (cAIComponent* c = this; c && !c->m_beingDestroyed; c = c->GetParent())
+        ++c->m_subtreeEdits;
 }
 
 cAIComponent* cAIComponent::GetParent() const {

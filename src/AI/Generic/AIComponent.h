@@ -217,6 +217,9 @@ public:
     bool IsUpdating() const { return m_updating > 0; }
     bool IsSelfOrAncestor(const cAIComponent* component) const;
     cAIComponent* FindSubComponent(const char* desc, bool directOnly, int statusMask);
+    // Raised whenever a component joins or leaves this subtree: a search
+    // remembered with it holds while it is unchanged.
+    unsigned GetSubtreeEdits() const { return m_subtreeEdits; }
     cAIComponent* GetFirstSubComponent();
     cAIComponent* GetNextSubComponent();
     int GetSubComponentCount() const;
@@ -269,6 +272,8 @@ private:
     // Offers a member access to the first component of every sequence.
     template <class Fn> bool OfferToSubComponents(Fn fn);
     cAIComponent* FindIn(const char* desc, bool directOnly, int statusMask);
+    // Raises the edit count of this component and of every living ancestor.
+    void NoteSubtreeEdit();
 
     // The fields the update pass reads come first, together.
     cAISetComponents* m_set;
@@ -294,6 +299,7 @@ private:
     cEntity* m_entity;
     cAIContainerComponent* m_container;
     cAIComponent* m_creator;
+    unsigned m_subtreeEdits = 0;
     char m_typeName[TYPE_NAME_SIZE];
 };
 

@@ -103,6 +103,31 @@ float cAIEnemy::GetEnemyParam(const char* name) const {
     return params->GetFloat("AllEnemies", name);
 }
 
+float cAIEnemy::GetEnemyParam(const char* name, sParamMemo* memo) const {
+    const cAIBehaviour* b = GetBehaviour();
+    const char* section = b && b->GetName() ? b->GetName() : "";
+    const unsigned edits = cAIBehavParamManager::GetEdits();
+    if (memo->param && memo->edits == edits && memo->section == section)
+        return memo->param->m_value;
+    memo->param = nullptr;
+    if (!cAIBehavParamManager::Exists())
+        return 0.0f;
+    cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
+    const cAIBehavParamContainer* own = params->GetBehavParamContainer(section);
+    const cAIBehavParam* p = own ? own->GetParam(name) : nullptr;
+    if (!p) {
+        const cAIBehavParamContainer* all = params->GetBehavParamContainer("AllEnemies");
+        p = all ? all->GetParam(name) : nullptr;
+    }
+    // A missing value keeps no memo, so every read still says so.
+    if (!p)
+        return GetEnemyParam(name);
+    memo->edits = edits;
+    memo->section = section;
+    memo->param = p;
+    return p->m_value;
+}
+
 bool cAIEnemy::HasEnemyParam(const char* name) const {
     const cAIBehaviour* b = GetBehaviour();
     return cAIBehavParamManager::Exists() &&

@@ -15,7 +15,9 @@
 #include "Global/Name.h"
 
 #include <list>
+#include <string>
 
+class cAIBehavParam;
 class cAITriggerArea;
 class cTriggerAreaEntity;
 class cAIFairy;
@@ -193,6 +195,14 @@ public:
 
     // Tuning values of the behaviour's section, else of "AllEnemies".
     float GetEnemyParam(const char* name) const;
+    // The same, for a value read every think: the memo keeps where it was
+    // found until the sections change or the behaviour's name does.
+    struct sParamMemo {
+        unsigned edits = 0;
+        std::string section;
+        const cAIBehavParam* param = nullptr;
+    };
+    float GetEnemyParam(const char* name, sParamMemo* memo) const;
     bool HasEnemyParam(const char* name) const;
     // A random index in [first, count) that avoids the last choice under the key.
     int RandomNoRepeat(int first, int count, const char* key);

@@ -23,15 +23,6 @@ const char* const kCombatIdles[] = {"RelaxCombat", "RelaxCombat0", "RelaxCombat1
 
 } // namespace
 
-bool EnemyNameIs(const char* name, const char* wanted) { return name && wanted && std::strcmp(name, wanted) == 0; }
-
-bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wanted) {
-    for (const char* w : wanted)
-        if (EnemyNameIs(name, w))
-            return true;
-    return false;
-}
-
 bool EnemyNameContains(const char* name, const char* part) { return name && part && std::strstr(name, part); }
 
 const char* EnemyBehaviourKey(const cAIEnemy* enemy) {

@@ -7,6 +7,7 @@
 
 #include "Global/Math/Vector.h"
 
+#include <cstring>
 #include <initializer_list>
 
 class cAIEnemy;
@@ -32,8 +33,17 @@ void EnemyCombatIdle(cAICharStChaseEnemy* chase, bool forced);
 bool EnemyIsCombatIdle(const cEntity* entity);
 
 // Action and model names compared whole; a missing name matches nothing.
-bool EnemyNameIs(const char* name, const char* wanted);
-bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wanted);
+// Inline, first letters first: the thinks test the running action against a
+// few names every step, and most differ at once.
+inline bool EnemyNameIs(const char* name, const char* wanted) {
+    return name && wanted && name[0] == wanted[0] && std::strcmp(name, wanted) == 0;
+}
+inline bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wanted) {
+    for (const char* w : wanted)
+        if (EnemyNameIs(name, w))
+            return true;
+    return false;
+}
 // Whether the name holds part; a missing name holds nothing.
 bool EnemyNameContains(const char* name, const char* part);
 

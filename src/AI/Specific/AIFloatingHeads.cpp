@@ -118,7 +118,10 @@ void cAIFloatingHeads::ResetShared() {
 }
 
 float cAIFloatingHeads::PlayerInPlaceTime() {
-    cEntity* player = GetPlayerEntity();
+    return PlayerInPlaceTime(GetPlayerEntity());
+}
+
+float cAIFloatingHeads::PlayerInPlaceTime(cEntity* player) {
     const float now = GetWorldTime();
     if (!player) {
         g_inPlace.known = false;
@@ -377,17 +380,22 @@ bool cAIFloatingHeads::AnyHeadAppearing() {
 }
 
 cAIFloatingHeads* cAIFloatingHeads::FindBestHead() {
-    cEntity* player = GetPlayerEntity();
+    return FindBestHead(GetPlayerEntity());
+}
+
+cAIFloatingHeads* cAIFloatingHeads::FindBestHead(cEntity* player) {
     if (!player)
         return nullptr;
     const V3D p = PositionOf(player);
     cAIFloatingHeads* best = nullptr;
     float bestSq = 0.0f;
     ForEachHead([&](cAIFloatingHeads* h) {
-        const float d = (PositionOf(h->GetEntity()) - p).LengthSq();
+        cEntity* e = h->GetEntity();
+        const V3D at = PositionOf(e);
+        const float d = (at - p).LengthSq();
         if ((best && !(d < bestSq)) || !Is(h->GetChannel0Action(), "Relax"))
             return;
-        if (h->CanReachPlayer(player)) {
+        if (e && h->CanReachFrom(e, at, p)) {
             best = h;
             bestSq = d;
         }
@@ -399,13 +407,15 @@ bool cAIFloatingHeads::CanReachPlayer() { return CanReachPlayer(GetPlayerEntity(
 
 bool cAIFloatingHeads::CanReachPlayer(cEntity* player) {
     cEntity* e = GetEntity();
-    if (!e || !player)
-        return false;
+    return e && player && CanReachFrom(e, PositionOf(e), PositionOf(player));
+}
+
+bool cAIFloatingHeads::CanReachFrom(cEntity* e, const V3D& at, const V3D& player) {
     V3D mine, theirs;
     const float raise = BodyHeightOf(e);
-    if (!AIProbeFloorForEntity(e, PositionOf(e), &mine, raise, 5000.0f))
+    if (!AIProbeFloorForEntity(e, at, &mine, raise, 5000.0f))
         return false;
-    if (!AIProbeFloorForEntity(e, PositionOf(player), &theirs, raise, 5000.0f))
+    if (!AIProbeFloorForEntity(e, player, &theirs, raise, 5000.0f))
         return false;
     // Both floor points come raised by the head's height, so the line runs over the floor.
     V3D hitPoint;
@@ -430,12 +440,14 @@ bool cAIFloatingHeads::IsPlayerInReach() {
 // Selection ----------------------------------------------------------------------------------------
 
 void cAIFloatingHeads::TrySelect() {
-    if (selected || HeadSelected || !GetPlayerEntity() || AttackersStopped() || ActiveHeads < 1 ||
-        !Is(GetChannel0Action(), "Relax"))
+    if (selected || HeadSelected)
         return;
-    if (GetEnemyParam("TimePlayerInPlaceToCatch") > PlayerInPlaceTime())
+    cEntity* player = GetPlayerEntity();
+    if (!player || AttackersStopped() || ActiveHeads < 1 || !Is(GetChannel0Action(), "Relax"))
         return;
-    if (FindBestHead() != this)
+    if (GetEnemyParam("TimePlayerInPlaceToCatch", &m_catchTime) > PlayerInPlaceTime(player))
+        return;
+    if (FindBestHead(player) != this)
         return;
     cAIFloatingHeadsSteerCtrl* steer = GetSteerCtrl();
     if (!steer || steer->mode < 0 || steer->mode > 2 || !steer->SetMode(cAIFloatingHeadsSteerCtrl::ATTACK_PLAYER))

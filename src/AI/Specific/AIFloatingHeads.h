@@ -53,6 +53,7 @@ public:
     void StartAppearance();
     static bool AnyHeadAppearing();
     static cAIFloatingHeads* FindBestHead();
+    static cAIFloatingHeads* FindBestHead(cEntity* player);
     bool CanReachPlayer();
     bool CanReachPlayer(cEntity* player);
     bool IsPlayerInReach();
@@ -74,6 +75,7 @@ public:
     static void ResetShared();
     // Seconds the player has stood in one place (within a few units).
     static float PlayerInPlaceTime();
+    static float PlayerInPlaceTime(cEntity* player);
 
     bool bCrazyByPlayer = false;
     float nextAppearance = 0.0f;
@@ -84,8 +86,11 @@ public:
     float reachTimer = 0.0f;
 
 private:
+    // The reach test from positions the caller already has.
+    bool CanReachFrom(cEntity* e, const V3D& mine, const V3D& player);
     // A reference: a deleted parent reads as none.
     EntityRef m_parent;
+    sParamMemo m_catchTime; // "TimePlayerInPlaceToCatch", read every think
 };
 
 class cAIFloatingHeadsSteerCtrl : public cAISteeringControl {

@@ -274,7 +274,11 @@ void cAIMandrake::DamageStep() {
 }
 
 float cAIMandrake::ChaseLimit(const cEntity* target) const {
-    V3D d = PositionOf(target) - PositionOf(GetEntity());
+    return ChaseLimit(target, PositionOf(GetEntity()), PositionOf(target));
+}
+
+float cAIMandrake::ChaseLimit(const cEntity* target, const V3D& me, const V3D& at) const {
+    V3D d = at - me;
     d.y = 0.0f;
     V3D toTarget;
     V3DToAngles(&toTarget, d);
@@ -330,6 +334,16 @@ bool cAIMandrake::FindRespawnPoint(cAICharStChase* chase, V3D* out) {
     return AIIsPointReachable(self, *out, &at);
 }
 
+cAICharStChase* cAIMandrake::ChaseState() {
+    // Every status passes the mask, so only a component joining or leaving can change the answer.
+    if (!m_chaseKnown || m_chaseEdits != GetSubtreeEdits()) {
+        m_chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE CHAR STATE", false, 15));
+        m_chaseEdits = GetSubtreeEdits();
+        m_chaseKnown = true;
+    }
+    return m_chase;
+}
+
 void cAIMandrake::TeleportStep(float step) {
     const char* running = GetChannel0Action();
     if (bDisappearing || EnemyNameIsOneOf(running, {"Appear", "Disappear"}) || bIsCrazy)
@@ -337,7 +351,7 @@ void cAIMandrake::TeleportStep(float step) {
     teleportTimer += step;
     if (teleportTimer < teleportInterval)
         return;
-    auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE CHAR STATE", false, 15));
+    cAICharStChase* chase = ChaseState();
     if (!chase)
         return;
     // The idle names first: the cheapest test, and the common case of a waiting mandrake.
@@ -348,7 +362,7 @@ void cAIMandrake::TeleportStep(float step) {
     if (!target)
         return;
     const V3D me = PositionOf(GetEntity()), at = PositionOf(target);
-    const float limit = ChaseLimit(target);
+    const float limit = ChaseLimit(target, me, at);
     const V3D d = at - me;
     V3D hitPoint;
     sWorldLineHit hit{};

@@ -52,6 +52,8 @@ public:
     void TeleportStep(float step);
     void DamageStep();
     float ChaseLimit(const cEntity* target) const;
+    // The same from the two positions the caller already has.
+    float ChaseLimit(const cEntity* target, const V3D& me, const V3D& at) const;
     float SurfacingDistance(const cEntity* target) const;
     bool FindRespawnPoint(cAICharStChase* chase, V3D* out);
     void StartDisappear();
@@ -77,6 +79,11 @@ public:
 private:
     // Fills the chase do-action state's record with the one long attack.
     void WriteAttackRecord();
+    // The chase state the teleport check asks for, found again only once the tree has changed.
+    cAICharStChase* ChaseState();
+    cAICharStChase* m_chase = nullptr;
+    unsigned m_chaseEdits = 0;
+    bool m_chaseKnown = false;
     cPy_Function m_doDamage;
     cPy_Function m_jokerCreated;
 };

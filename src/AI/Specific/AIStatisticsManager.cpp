@@ -264,15 +264,22 @@ void cAIStatisticsManager::ResetGauntletHistory() {
 // Shared memory ------------------------------------------------------------------------
 
 float cAIStatisticsManager::GetTimeStamp(const char* name) {
-    const std::string key = name ? name : "";
+    const char* key = name ? name : "";
     auto it = m_timeStamps.find(key);
     if (it != m_timeStamps.end())
         return it->second;
-    m_timeStamps[key] = GetWorldTime();
+    m_timeStamps.emplace(key, GetWorldTime());
     return 0.0f;
 }
 
-void cAIStatisticsManager::SetTimeStamp(const char* name) { m_timeStamps[name ? name : ""] = GetWorldTime(); }
+void cAIStatisticsManager::SetTimeStamp(const char* name) {
+    const char* key = name ? name : "";
+    auto it = m_timeStamps.find(key);
+    if (it != m_timeStamps.end())
+        it->second = GetWorldTime();
+    else
+        m_timeStamps.emplace(key, GetWorldTime());
+}
 
 cAIStatisticsManager::sLastChoice cAIStatisticsManager::GetLastChoice(const char* key) const {
     auto it = m_lastChoices.find(key ? key : "");
@@ -282,7 +289,12 @@ cAIStatisticsManager::sLastChoice cAIStatisticsManager::GetLastChoice(const char
 }
 
 void cAIStatisticsManager::SetLastChoice(const char* key, int choice, bool flag) {
-    m_lastChoices[key ? key : ""] = sLastChoice{choice, flag};
+    const char* k = key ? key : "";
+    auto it = m_lastChoices.find(k);
+    if (it != m_lastChoices.end())
+        it->second = sLastChoice{choice, flag};
+    else
+        m_lastChoices.emplace(k, sLastChoice{choice, flag});
 }
 
 // Action usage log ---------------------------------------------------------------------

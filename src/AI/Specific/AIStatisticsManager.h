@@ -12,6 +12,7 @@
 #include "Entities/Entity.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,8 +111,9 @@ private:
     int m_airborneSize = HISTORY_SIZE;
     std::deque<bool> m_dodge;    // newest first
     std::deque<bool> m_airborne; // newest first
-    std::map<std::string, float> m_timeStamps;
-    std::map<std::string, sLastChoice> m_lastChoices;
+    // Looked up by the caller's text as it is: no key string is built to read or rewrite one.
+    std::map<std::string, float, std::less<>> m_timeStamps;
+    std::map<std::string, sLastChoice, std::less<>> m_lastChoices;
     std::vector<sLogElement*> m_logBuckets[LOG_BUCKETS];
     std::vector<std::unique_ptr<sLogElement>> m_logOrder; // first-use order; owns the elements
     bool m_gauntlet[3] = {false, false, false};

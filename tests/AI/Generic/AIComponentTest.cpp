@@ -4,6 +4,7 @@
 
 #include "Global/Sched/SchedFunctor.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -173,6 +174,29 @@ TEST_F(TreeTest, RemovalDeletesTheSubtreeAndEmptiesTheSet) {
     EXPECT_FALSE(ai->RemoveSubComp(&stranger));
     EXPECT_EQ(trace[trace.size() - 2], "ERROR - AIComponent - RemoveSubComp: No existe subcomponente.\n");
     EXPECT_EQ(trace.back(), "Entidad: Guard Comp: TEST AI SubComp: PROBE \n");
+}
+
+// A search remembered with the edit count must see every join and leave
+// below, however deep, and a sibling's tree keeps its count.
+TEST_F(TreeTest, EveryJoinAndLeaveRaisesTheEditsUpTheChain) {
+    Probe* added = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"a leaf added deep", [&] { a1->AddLastSubComp(added = new Probe("D", entity)); }},
+        {"a member put before another", [&] { a->AddComp(new Probe("E", entity), a2, false); }},
+        {"the deep leaf removed", [&] { a1->RemoveSubComp(added); }},
+        {"a linked member deleted", [&] { delete a2; }},
+        {"the whole set emptied", [&] { a->RemoveAllSubComponents(); }},
+    };
+    for (const auto& c : cases) {
+        const unsigned root = ai->GetSubtreeEdits(), mid = a->GetSubtreeEdits(), other = b->GetSubtreeEdits();
+        c.edit();
+        EXPECT_GT(ai->GetSubtreeEdits(), root) << c.what;
+        EXPECT_GT(a->GetSubtreeEdits(), mid) << c.what;
+        EXPECT_EQ(b->GetSubtreeEdits(), other) << c.what;
+    }
 }
 
 TEST_F(TreeTest, AddingAComponentThatHasAParentLeavesBothTreesUnchanged) {

@@ -95,6 +95,24 @@ TEST_F(AIEnemyTest, TuningValuesFallBackToAllEnemies) {
     EXPECT_FALSE(ai->HasEnemyParam("MinTimeBlocking"));
 }
 
+// A value read through a memo every think: a new value, a value of the kind's
+// own declared later, and the sections gone and made again are all seen.
+TEST_F(AIEnemyTest, RememberedTuningValueFollowsTheSections) {
+    cAIEnemy::sParamMemo memo;
+    EXPECT_FLOAT_EQ(ai->GetEnemyParam("MinTimeBlocking", &memo), 0.0f) << "nothing declared yet";
+    cAIBehavParamManager::GetInstance()->SetBehavParamValue("AllEnemies", "MinTimeBlocking", 1.0f, 0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(ai->GetEnemyParam("MinTimeBlocking", &memo), 1.0f);
+    cAIBehavParamManager::GetInstance()->SetBehavParamValue("AllEnemies", "MinTimeBlocking", 2.0f, 0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(ai->GetEnemyParam("MinTimeBlocking", &memo), 2.0f);
+    cAIBehavParamManager::GetInstance()->SetBehavParamValue("Ogres", "MinTimeBlocking", 5.0f, 0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(ai->GetEnemyParam("MinTimeBlocking", &memo), 5.0f);
+    cAIBehavParamManager::Destroy();
+    EXPECT_FLOAT_EQ(ai->GetEnemyParam("MinTimeBlocking", &memo), 0.0f);
+    cAIBehavParamManager::GetInstance()->SetBehavParamValue("AllEnemies", "MinTimeBlocking", 7.0f, 0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(ai->GetEnemyParam("MinTimeBlocking", &memo), 7.0f);
+    EXPECT_FLOAT_EQ(ai->GetEnemyParam("MinTimeBlocking", &memo), ai->GetEnemyParam("MinTimeBlocking"));
+}
+
 TEST_F(AIEnemyTest, RandomNoRepeat) {
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(ai->RandomNoRepeat(0, 1, "One"), 0);

@@ -140,6 +140,24 @@ TEST_F(AIMandrakeTest, TeleportsOnlyWhenTheTargetTurnsAway) {
     EXPECT_EQ(world->FindEntity("Joker"), nullptr);
 }
 
+// The check keeps the chase state it found; a chase that goes, or a new one, is seen.
+TEST_F(AIMandrakeTest, TheTeleportCheckFollowsItsChaseState) {
+    ChasingAndDue();
+    player->SetAngles(V3D(0, kPi, 0));
+    mandrake->TeleportStep(0.0f);
+    EXPECT_EQ(mandrake->teleportInterval, 0.25f) << "checked and refused";
+    mandrake->teleportInterval = 5.0f;
+    mandrake->teleportTimer = 5.0f;
+    ASSERT_TRUE(mandrake->EnterRequestedState("STATIC STATE", nullptr));
+    ASSERT_EQ(mandrake->FindSubComponent("CHASE CHAR STATE", false, 15), nullptr);
+    mandrake->TeleportStep(0.0f);
+    EXPECT_EQ(mandrake->teleportInterval, 5.0f) << "no chase, no check";
+    ASSERT_TRUE(mandrake->StartChase());
+    player->SetAngles(V3D(0, 0, 0));
+    mandrake->TeleportStep(0.0f);
+    EXPECT_TRUE(mandrake->bDisappearing);
+}
+
 TEST_F(AIMandrakeTest, SurfacingDistancesFollowTheTargetsInput) {
     for (int i = 0; i < 50; ++i) {
         const float still = mandrake->SurfacingDistance(player);
