@@ -80,6 +80,15 @@ std::string MakeFolder() {
     return path;
 }
 
+// The point file's bytes read whole into buffer; how many came.
+size_t ReadPointFile(const std::string& file, std::vector<uint8_t>* buffer) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    const size_t n = f ? std::fread(buffer->data(), 1, buffer->size(), f) : 0;
+    if (f)
+        std::fclose(f);
+    return n;
+}
+
 void BM_PlainRead(benchmark::State& state) {
     if (MakeFolder().empty()) {
         state.SkipWithError("no folder for the graph file");
@@ -88,10 +97,7 @@ void BM_PlainRead(benchmark::State& state) {
     const std::string file = std::string(kBase) + ".pth";
     std::vector<uint8_t> buffer(size_t(kPoints) * 32 + 4);
     for (auto _ : state) {
-        FILE* f = std::fopen(file.c_str(), "rb");
-        size_t n = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
-        if (f)
-            std::fclose(f);
+        size_t n = ReadPointFile(file, &buffer);
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
@@ -108,11 +114,7 @@ void BM_StorePointsAndLinks(benchmark::State& state) {
     const std::string file = std::string(kBase) + ".pth";
     std::vector<uint8_t> buffer(size_t(kPoints) * 32 + 4);
     for (auto _ : state) {
-        FILE* f = std::fopen(file.c_str(), "rb");
-        const size_t n = f ? std::fread(buffer.data(), 1, buffer.size(), f) : 0;
-        if (f)
-            std::fclose(f);
-        if (n != buffer.size()) {
+        if (ReadPointFile(file, &buffer) != buffer.size()) {
             state.SkipWithError("the graph file is short");
             return;
         }

@@ -80,10 +80,8 @@ BENCHMARK(BM_ClockRead)->Unit(benchmark::kNanosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string data = CopySampleData(ENGINE_DATA_DIR);
-    if (data.empty())
+    if (!RunOnSampleDataCopy(false))
         return 1;
-    SetWorkingFolder(data.c_str());
     PresentPacing() = false; // the frame's own cost, not the presents' 2 ms spacing
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

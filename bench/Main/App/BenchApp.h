@@ -1,12 +1,16 @@
 // The application as a benchmark runs it: no window to size, the platform's
 // clock (or, stepped, 1/60 s a call, so each frame runs whole instead of
-// being skipped for a clock that has not moved).
+// being skipped for a clock that has not moved); and the folder it runs in.
 #pragma once
 
 #include "Main/App/App.h"
 #include "platform/window/SystemInfo.h"
 
+#include "DataCopy.h"
+
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 class BenchApp : public CApp {
 public:
@@ -25,3 +29,15 @@ public:
     void PlatformHook1() override {}
     int PlatformHook2() override { return 0; }
 };
+
+// Runs the program's files from a copy of the sample data (the copy goes at
+// exit), on OpenGL when gl; false when the copy could not be made.
+inline bool RunOnSampleDataCopy(bool gl) {
+    const std::string data = CopySampleData(ENGINE_DATA_DIR);
+    if (data.empty())
+        return false;
+    SetWorkingFolder(data.c_str());
+    if (gl)
+        setenv("DUSKMIRE_RENDER", "gl", 1);
+    return true;
+}

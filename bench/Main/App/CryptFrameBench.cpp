@@ -73,11 +73,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--default-settings") == 0)
             preset = false;
-    const std::string data = CopySampleData(ENGINE_DATA_DIR);
-    if (data.empty())
+    if (!RunOnSampleDataCopy(true))
         return 1;
-    SetWorkingFolder(data.c_str());
-    setenv("DUSKMIRE_RENDER", "gl", 1);
     benchmark::Initialize(&argc, argv);
     InstallPlatformBackends();
     if (preset)

@@ -56,11 +56,8 @@ BENCHMARK(BM_LoadLevelWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(1.
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string data = CopySampleData(ENGINE_DATA_DIR);
-    if (data.empty())
+    if (!RunOnSampleDataCopy(true))
         return 1;
-    SetWorkingFolder(data.c_str());
-    setenv("DUSKMIRE_RENDER", "gl", 1);
     benchmark::Initialize(&argc, argv);
     InstallLandedServices(); // the loading screen learns the level's name as in the program
     BenchApp app;
