@@ -90,17 +90,24 @@ cAIEnemy::~cAIEnemy() {
 
 // Tuning values and choices -----------------------------------------------------------
 
-float cAIEnemy::GetEnemyParam(const char* name) const {
-    const cAIBehaviour* b = GetBehaviour();
-    const char* section = b ? b->GetName() : "";
+const cAIBehavParam* cAIEnemy::FindEnemyParam(const char* name) const {
     if (!cAIBehavParamManager::Exists())
-        return 0.0f;
+        return nullptr;
+    const cAIBehaviour* b = GetBehaviour();
     cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
     // The kind's own value, found once; else the one all enemies share.
-    if (const cAIBehavParamContainer* own = params->GetBehavParamContainer(section))
-        if (const cAIBehavParam* p = own->GetParam(name))
-            return p->m_value;
-    return params->GetFloat("AllEnemies", name);
+    for (const char* section : {b && b->GetName() ? b->GetName() : "", "AllEnemies"})
+        if (const cAIBehavParamContainer* c = params->GetBehavParamContainer(section))
+            if (const cAIBehavParam* p = c->GetParam(name))
+                return p;
+    return nullptr;
+}
+
+float cAIEnemy::GetEnemyParam(const char* name) const {
+    if (const cAIBehavParam* p = FindEnemyParam(name))
+        return p->m_value;
+    // Missing: the shared section's read says so in the log.
+    return cAIBehavParamManager::Exists() ? cAIBehavParamManager::GetInstance()->GetFloat("AllEnemies", name) : 0.0f;
 }
 
 float cAIEnemy::GetEnemyParam(const char* name, sParamMemo* memo) const {
@@ -109,23 +116,13 @@ float cAIEnemy::GetEnemyParam(const char* name, sParamMemo* memo) const {
     const unsigned edits = cAIBehavParamManager::GetEdits();
     if (memo->param && memo->edits == edits && memo->section == section)
         return memo->param->m_value;
-    memo->param = nullptr;
-    if (!cAIBehavParamManager::Exists())
-        return 0.0f;
-    cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
-    const cAIBehavParamContainer* own = params->GetBehavParamContainer(section);
-    const cAIBehavParam* p = own ? own->GetParam(name) : nullptr;
-    if (!p) {
-        const cAIBehavParamContainer* all = params->GetBehavParamContainer("AllEnemies");
-        p = all ? all->GetParam(name) : nullptr;
-    }
+    memo->param = FindEnemyParam(name);
     // A missing value keeps no memo, so every read still says so.
-    if (!p)
+    if (!memo->param)
         return GetEnemyParam(name);
     memo->edits = edits;
     memo->section = section;
-    memo->param = p;
-    return p->m_value;
+    return memo->param->m_value;
 }
 
 bool cAIEnemy::HasEnemyParam(const char* name) const {

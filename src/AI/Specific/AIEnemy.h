@@ -203,6 +203,8 @@ public:
         const cAIBehavParam* param = nullptr;
     };
     float GetEnemyParam(const char* name, sParamMemo* memo) const;
+    // Where the tuning value stands (the behaviour's section, else "AllEnemies"), or none.
+    const cAIBehavParam* FindEnemyParam(const char* name) const;
     bool HasEnemyParam(const char* name) const;
     // A random index in [first, count) that avoids the last choice under the key.
     int RandomNoRepeat(int first, int count, const char* key);

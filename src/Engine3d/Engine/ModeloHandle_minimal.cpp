@@ -81,8 +81,9 @@ sModelCounters& ModelCounters() {
 
 void RegisterMemoryModel(const char* name, const std::vector<sRegisteredModelNode>& nodes) {
     if (name && *name) {
-        Models()[name].nodes = nodes;
-        Models()[name].motion.clear();
+        MemoryModel& m = Models()[name];
+        m.nodes = nodes;
+        m.motion.clear();
     }
 }
 

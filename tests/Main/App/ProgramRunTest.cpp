@@ -371,6 +371,26 @@ TEST_F(ProgramRun, TheMenuLevelSetsTheAnimationTesterOnTheStrider) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Starts a program (our editor-host peer) with its arguments, its output
+// going into log; the child's pid.
+pid_t StartPeer(const std::string& log, std::vector<std::string> argv) {
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(&a[0]);
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(121);
+    }
+    return peer;
+}
+
 TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
     // The peer waits for the socket, which comes with the level the start
     // line reloads in tool mode.
@@ -620,20 +640,7 @@ TEST_F(ProgramRun, TheEditorViewPicksAndDragsAHelperWithTheHostsMoveTool) {
         argv.push_back("--send");
         argv.push_back(line);
     }
-    pid_t peer = ::fork();
-    if (peer == 0) {
-        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            ::_exit(120);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(&a[0]);
-        args.push_back(nullptr);
-        ::execvp("python3", args.data());
-        ::_exit(121);
-    }
+    pid_t peer = StartPeer(peerLog, argv);
     ASSERT_GT(peer, 0);
     // The pointer follows the mouse (not exclusive); the left button is
     // "Click1" and T "Translate".
@@ -726,20 +733,7 @@ TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
             argv.push_back(line);
         }
     }
-    pid_t peer = ::fork();
-    if (peer == 0) {
-        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            ::_exit(120);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(&a[0]);
-        args.push_back(nullptr);
-        ::execvp("python3", args.data());
-        ::_exit(121);
-    }
+    pid_t peer = StartPeer(peerLog, argv);
     ASSERT_GT(peer, 0);
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
@@ -2264,6 +2258,28 @@ struct Shot {
         return {p[2], p[1], p[0]};
     }
     std::array<int, 3> At(float fx, float fy) const { return Pixel(int(fx * float(width)), int(fy * float(rows))); }
+    // The pixel where a point of the 2D layer's 640 x 480 falls: its x runs
+    // over the frame's width scaled by the 4:3 layer's aspect over the
+    // frame's, its y over the whole height.
+    void HudPixel(float vx, float vy, int* px, int* py) const {
+        const float aspect = (640.0f / 480.0f) / (float(width) / float(rows));
+        *px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
+        *py = int(vy / 480.0f * float(rows));
+    }
+    // The mean colour of the square of pixels reaching half from (cx, cy).
+    std::array<int, 3> Mean(int cx, int cy, int half) const {
+        std::array<int, 3> sum{0, 0, 0};
+        for (int y = cy - half; y <= cy + half; ++y)
+            for (int x = cx - half; x <= cx + half; ++x) {
+                const std::array<int, 3> p = Pixel(x, y);
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += p[k];
+            }
+        const int n = (2 * half + 1) * (2 * half + 1);
+        for (int& v : sum)
+            v /= n;
+        return sum;
+    }
     int Least(float fx, float fy) const {
         const std::array<int, 3> c = At(fx, fy);
         return std::min({c[0], c[1], c[2]});
@@ -3982,24 +3998,15 @@ end
     Shot s;
     ASSERT_TRUE(s.Read(shot));
     const int width = s.width, h = s.rows;
-    // The 2D layer's x runs over the frame's width scaled by the 4:3 layer's
-    // aspect over the frame's; its y over the whole height.
-    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
-    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
-    const int py = int(vy / 480.0f * float(h));
+    int px = 0, py = 0;
+    s.HudPixel(vx, vy, &px, &py);
     ASSERT_GE(px, 2);
     ASSERT_LT(px, width - 2);
     ASSERT_GE(py, 2);
     ASSERT_LT(py, h - 2);
     // The mean colour of the 5 by 5 pixels round the point.
-    int sum[3] = {0, 0, 0};
-    for (int y = py - 2; y <= py + 2; ++y)
-        for (int x = px - 2; x <= px + 2; ++x) {
-            const std::array<int, 3> p = s.Pixel(x, y);
-            for (int k = 0; k < 3; ++k)
-                sum[k] += p[k];
-        }
-    const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
+    const std::array<int, 3> mean = s.Mean(px, py, 2);
+    const int red = mean[0], green = mean[1], blue = mean[2];
     // The halls are dim under the sky light's night-blue ambient: red enough to see, and red over the rest.
     EXPECT_GT(red, 15) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
@@ -4890,21 +4897,15 @@ end
     Shot s;
     ASSERT_TRUE(s.Read(shot));
     const int width = s.width, h = s.rows;
-    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
-    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
-    const int py = int(vy / 480.0f * float(h));
+    int px = 0, py = 0;
+    s.HudPixel(vx, vy, &px, &py);
     ASSERT_GE(px, 2);
     ASSERT_LT(px, width - 2);
     ASSERT_GE(py, 2);
     ASSERT_LT(py, h - 2);
-    int sum[3] = {0, 0, 0};
-    for (int y = py - 2; y <= py + 2; ++y)
-        for (int x = px - 2; x <= px + 2; ++x) {
-            const std::array<int, 3> p = s.Pixel(x, y);
-            for (int k = 0; k < 3; ++k)
-                sum[k] += p[k];
-        }
-    const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
+    // The mean colour of the 5 by 5 pixels round the point.
+    const std::array<int, 3> mean = s.Mean(px, py, 2);
+    const int red = mean[0], green = mean[1], blue = mean[2];
     // Rust brown: red over green over blue, lit enough to see.
     EXPECT_GT(red, 25) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
@@ -4953,21 +4954,15 @@ end
     Shot s;
     ASSERT_TRUE(s.Read(shot));
     const int width = s.width, h = s.rows;
-    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
-    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
-    const int py = int(vy / 480.0f * float(h));
+    int px = 0, py = 0;
+    s.HudPixel(vx, vy, &px, &py);
     ASSERT_GE(px, 2);
     ASSERT_LT(px, width - 2);
     ASSERT_GE(py, 2);
     ASSERT_LT(py, h - 2);
-    int sum[3] = {0, 0, 0};
-    for (int y = py - 2; y <= py + 2; ++y)
-        for (int x = px - 2; x <= px + 2; ++x) {
-            const std::array<int, 3> p = s.Pixel(x, y);
-            for (int k = 0; k < 3; ++k)
-                sum[k] += p[k];
-        }
-    const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
+    // The mean colour of the 5 by 5 pixels round the point.
+    const std::array<int, 3> mean = s.Mean(px, py, 2);
+    const int red = mean[0], green = mean[1], blue = mean[2];
     EXPECT_GT(red, 15) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
@@ -6730,34 +6725,21 @@ end
     ASSERT_EQ(with.width, without.width);
     ASSERT_EQ(with.rows, without.rows);
     const int width = with.width, h = with.rows;
-    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
-    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
-    const int py = int(vy / 480.0f * float(h));
+    int px = 0, py = 0;
+    with.HudPixel(vx, vy, &px, &py);
     // Above the crate: the far wall, the same in both frames.
     const int wallY = py - h / 8;
     ASSERT_GE(px, 4);
     ASSERT_LT(px, width - 4);
     ASSERT_GE(wallY, 4);
     ASSERT_LT(py, h - 4);
-    // The mean colour of the 9 by 9 pixels round a point.
-    auto mean = [](const Shot& s, int cx, int cy) {
-        std::array<int, 3> sum{0, 0, 0};
-        for (int y = cy - 4; y <= cy + 4; ++y)
-            for (int x = cx - 4; x <= cx + 4; ++x) {
-                const std::array<int, 3> p = s.Pixel(x, y);
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += p[k];
-            }
-        for (int& v : sum)
-            v /= 81;
-        return sum;
-    };
     auto differ = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
         return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
     };
-    const std::array<int, 3> crate = mean(with, px, py), gone = mean(without, px, py);
+    // The mean colours of the 9 by 9 pixels round the points.
+    const std::array<int, 3> crate = with.Mean(px, py, 4), gone = without.Mean(px, py, 4);
     std::printf("swamp crate at %d,%d: rgb %d %d %d before the break, %d %d %d after\n", px, py, crate[0], crate[1],
                 crate[2], gone[0], gone[1], gone[2]);
-    EXPECT_LE(differ(mean(with, px, wallY), mean(without, px, wallY)), 8) << "the view stayed where it was";
+    EXPECT_LE(differ(with.Mean(px, wallY, 4), without.Mean(px, wallY, 4)), 8) << "the view stayed where it was";
     EXPECT_GT(differ(crate, gone), 25) << "the crate's spot shows something else once it is broken";
 }

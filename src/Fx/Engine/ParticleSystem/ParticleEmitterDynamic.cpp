@@ -256,7 +256,7 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
 
     bool after = false;
-    if (Motions && Motions->First()) {
+    if (Motions) {
         for (PtrList::Node* n = Motions->First(); n; n = n->next) {
             CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
             if (m->GetType() > kLastBeforeMotion) {
@@ -267,16 +267,14 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
         }
     }
     if (UpdateMotion) {
-        CParticleDynamic_PhysicsInfo* body = nullptr;
-        if (p->PhysicsInfo && p->PhysicsInfo->body) {
-            const ParticleBodyHooks& hooks = GetParticleBodyHooks();
-            if (hooks.readBody && hooks.setBodyVelocity)
-                body = p->PhysicsInfo;
-        }
+        // Only a particle with a body asks for the body hooks.
+        CParticleDynamic_PhysicsInfo* body = p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
+        const ParticleBodyHooks* hooks = body ? &GetParticleBodyHooks() : nullptr;
+        if (hooks && (!hooks->readBody || !hooks->setBodyVelocity))
+            body = nullptr;
         if (body) {
-            const ParticleBodyHooks& hooks = GetParticleBodyHooks();
             float q[4] = {0, 0, 0, 1};
-            hooks.readBody(body->body, &p->Position, &p->Velocity, q);
+            hooks->readBody(body->body, &p->Position, &p->Velocity, q);
             body->orientation[0] = q[0];
             body->orientation[1] = q[1];
             body->orientation[2] = q[2];
@@ -292,7 +290,7 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
         p->Velocity.y = vy + gy + ay;
         p->Velocity.z = vz + gz + az;
         if (body) {
-            GetParticleBodyHooks().setBodyVelocity(body->body, p->Velocity);
+            hooks->setBodyVelocity(body->body, p->Velocity);
         } else {
             p->Position.x = p->Position.x + s * vx + h * (gx + ax);
             p->Position.y = p->Position.y + s * vy + h * (gy + ay);
