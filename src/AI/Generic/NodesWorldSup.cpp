@@ -539,10 +539,12 @@ bool CNodesWorldSup::StitchPointsWithin(const float least[3], const float most[3
             return false;
         extent[a] = uint64_t(high - low[a]) + 4;
     }
+    // Through a signed conversion, which is one instruction where the
+    // unsigned one is several: the values lie in [0, 2^20].
     auto cellOf = [&](const V3D& p, uint64_t* x, uint64_t* y, uint64_t* z) {
-        *x = uint64_t(double(p.x) * tenth - low[0]) + 2;
-        *y = uint64_t(double(p.y) * tenth - low[1]) + 2;
-        *z = uint64_t(double(p.z) * tenth - low[2]) + 2;
+        *x = uint64_t(int64_t(double(p.x) * tenth - low[0])) + 2;
+        *y = uint64_t(int64_t(double(p.y) * tenth - low[1])) + 2;
+        *z = uint64_t(int64_t(double(p.z) * tenth - low[2])) + 2;
     };
     auto keyOf = [&](const V3D& p) {
         uint64_t x, y, z;
