@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 struct M3DReaderTest : ::testing::Test {
@@ -50,6 +55,51 @@ TEST(M3DBinaryInt, DecodesTheFormatExamples) {
         int32_t back = 0;
         ASSERT_EQ(M3DDecodeInt(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &back), int(b.size())) << v;
         EXPECT_EQ(back, v);
+    }
+}
+
+// The text float parser against the C library: same float, same end.
+TEST(M3DTextFloat, MatchesStrtof) {
+    auto same = [](const std::string& text) {
+        char* libEnd = nullptr;
+        float lib = std::strtof(text.c_str(), &libEnd);
+        float v = 12345.0f;
+        const char* end = M3DParseTextFloat(text.c_str(), &v);
+        EXPECT_EQ(end - text.c_str(), libEnd - text.c_str()) << text;
+        if (end == text.c_str())
+            return;
+        if (std::isnan(lib)) {
+            EXPECT_TRUE(std::isnan(v)) << text;
+            return;
+        }
+        uint32_t a, b;
+        std::memcpy(&a, &lib, 4);
+        std::memcpy(&b, &v, 4);
+        EXPECT_EQ(a, b) << text << ": " << v << " instead of " << lib;
+    };
+    const char* edges[] = {
+        "0", "-0", "-0.0", "0e5", "1", "-1", ".5", "-.5", "5.", "0.800000012", "0.100000001", "1e", "1e+",
+        "1.5e+10", "2.5E-3", "1e22", "1e23", "1e-22", "1e-23", "16777217", "16777219", // float midpoints
+        "1.00000005960464478", "5331508485478385e5", "5223202460911125e-19", // doubles on float midpoints
+        "9007199254740993", "123456789012345678901234", "0.000000000000000000000000000001",
+        "1.17549435e-38", "1.17549449e-38", "1e-40", "1.4e-45", "3.40282347e+38", "3.40282357e+38", "1e39",
+        "-1e-50", "+1.5", "inf", "-infinity", "nan", "-", ".", "x1", "4.25:", "1.2.3", "12 34",
+    };
+    for (const char* e : edges)
+        same(e);
+    // what the writer prints ("%.9g") over the whole float range
+    uint32_t seed = 12345;
+    char text[32];
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &seed, 4);
+        if (!std::isfinite(f))
+            continue;
+        std::snprintf(text, sizeof(text), "%.9g", double(f));
+        same(text);
+        std::snprintf(text, sizeof(text), "%.9g", double(float(int(seed % 20001) - 10000) / 64.0f));
+        same(text);
     }
 }
 

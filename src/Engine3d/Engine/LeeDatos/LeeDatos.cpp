@@ -12,6 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace leedatos_detail {
+char g_emptyLine[1] = {0};
+char* g_cursor = g_emptyLine;
+} // namespace leedatos_detail
+
+using leedatos_detail::g_cursor;
+using leedatos_detail::g_emptyLine;
+
 namespace {
 
 enum { READ_AHEAD = 64 * 1024 };
@@ -73,8 +81,6 @@ int ReadPhysicalLine(sInputRecord* r, char* out, int n) {
 }
 
 sInputRecord* g_current = nullptr;
-char g_emptyLine[1] = {0};
-char* g_cursor = g_emptyLine;
 bool g_endOfFile = false;
 
 inline bool IsBlank(char c) {
@@ -149,14 +155,14 @@ int LeeDatosNextLine() {
         char* p = SkipBlanks(r->line);
         if (*p == 0 || *p == '#')
             continue;
-        // The line ends at its first zero byte or comment, whichever comes first.
-        size_t n = size_t(r->line + got - p);
-        if (const void* zero = std::memchr(p, 0, n))
-            n = size_t(static_cast<const char*>(zero) - p);
-        if (const void* hash = std::memchr(p, '#', n)) {
-            n = size_t(static_cast<const char*>(hash) - p);
-            p[n] = 0;
-        }
+        // The line ends at its first zero byte or comment, whichever comes
+        // first: one pass, lines are short.
+        const char* end = r->line + got;
+        char* q = p;
+        while (q < end && *q != 0 && *q != '#')
+            ++q;
+        *q = 0;
+        size_t n = size_t(q - p);
         while (n > 0 && IsTrailingJunk(p[n - 1]))
             p[--n] = 0;
         if (n == 0)
@@ -184,7 +190,11 @@ void LeeDatosReadToken(const char* expected, char* buffer, int size) {
         LeeDatosExpect(expected);
     if (!buffer || size <= 0)
         return;
-    std::snprintf(buffer, size_t(size), "%s", g_cursor);
+    size_t n = std::strlen(g_cursor);
+    if (n > size_t(size - 1))
+        n = size_t(size - 1);
+    std::memcpy(buffer, g_cursor, n);
+    buffer[n] = 0;
 }
 
 void LeeDatosReadQuoted(char* buffer, int size) {
@@ -251,14 +261,6 @@ void LeeDatosError(const char* format, ...) {
     SafeVsnprintf(message, sizeof(message), format, args);
     va_end(args);
     ReportEngineErrorText(1, "error: %s: %s", LeeDatosFileName(), message);
-}
-
-const char* LeeDatosCursor() {
-    return g_cursor;
-}
-
-void LeeDatosSetCursor(const char* cursor) {
-    g_cursor = const_cast<char*>(cursor ? cursor : g_emptyLine);
 }
 
 const char* LeeDatosFileName() {
