@@ -501,6 +501,7 @@ void ReadBody(M3DLoadContext& c) {
     root->SetName("_raiz_escena");
     root->flags |= NODO_ROOT;
     AppendNode(c, root);
+    c.nodesByName.reserve(size_t(objects) + 1);
     c.nodesByName[root->GetName()] = root;
     for (int i = 0; i < objects && M3DOk(); ++i) {
         CNodo3D* node = new CNodo3D();

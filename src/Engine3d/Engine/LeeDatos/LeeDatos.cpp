@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,28 +56,65 @@ int NextByte(sInputRecord* r) {
     return r->block[r->blockUsed++];
 }
 
-// One physical line (the line feed kept) of at most n - 1 bytes, taken from
-// the block a run at a time; its length, 0 when no byte is left.
-int ReadPhysicalLine(sInputRecord* r, char* out, int n) {
-    int got = 0;
-    while (got < n - 1) {
+// Index of the first line feed, '#' or zero byte in the n bytes at p (n when
+// there is none), eight bytes a step, copying the bytes it passes to out
+// (which has room for n bytes).
+int ScanToStop(const unsigned char* p, int n, char* out) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t feeds = ones * uint64_t('\n'), hashes = ones * uint64_t('#');
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        std::memcpy(out + i, &v, 8);
+        uint64_t f = v ^ feeds, h = v ^ hashes;
+        if ((((v - ones) & ~v) | ((f - ones) & ~f) | ((h - ones) & ~h)) & highs)
+            break; // the exact byte is found below
+    }
+    for (; i < n; ++i) {
+        unsigned char c = p[i];
+        if (c == '\n' || c == '#' || c == 0)
+            return i;
+        out[i] = char(c);
+    }
+    return n;
+}
+
+// One physical line of at most LEEDATOS_LINE_SIZE - 1 bytes (its line feed
+// included) taken from the block; only the bytes before its first zero byte
+// or '#' are copied to out and terminated, their count in *kept. The bytes
+// the line took from the file, 0 when none was left.
+int ReadPhysicalLine(sInputRecord* r, char* out, int* kept) {
+    const int limit = LEEDATOS_LINE_SIZE - 1;
+    int got = 0, keep = -1;
+    while (got < limit) {
         if (r->blockUsed >= r->blockFill && !Refill(r))
             break;
         const unsigned char* start = r->block + r->blockUsed;
-        int take = r->blockFill - r->blockUsed;
-        if (take > n - 1 - got)
-            take = n - 1 - got;
-        const void* feed = std::memchr(start, '\n', size_t(take));
+        int avail = r->blockFill - r->blockUsed;
+        if (avail > limit - got)
+            avail = limit - got;
+        int take = avail;
+        const void* feed = nullptr;
+        if (keep < 0) {
+            int i = ScanToStop(start, avail, out + got);
+            if (i < avail) {
+                keep = got + i;
+                feed = start[i] == '\n' ? start + i : std::memchr(start + i, '\n', size_t(avail - i));
+            }
+        } else {
+            feed = std::memchr(start, '\n', size_t(avail)); // the rest of a cut line
+        }
         if (feed)
             take = int(static_cast<const unsigned char*>(feed) - start) + 1;
-        std::memcpy(out + got, start, size_t(take));
         got += take;
         r->blockUsed += take;
         r->consumed += take;
         if (feed)
             break;
     }
-    out[got] = 0;
+    *kept = keep < 0 ? got : keep;
+    out[*kept] = 0;
     return got;
 }
 
@@ -147,22 +185,14 @@ int LeeDatosNextLine() {
     for (;;) {
         g_cursor = r->line;
         r->line[0] = 0;
-        const int got = ReadPhysicalLine(r, r->line, LEEDATOS_LINE_SIZE);
-        if (got == 0) {
+        int kept = 0;
+        if (ReadPhysicalLine(r, r->line, &kept) == 0) {
             g_endOfFile = true;
             return -1;
         }
+        // a '#' or zero byte has already ended the line
         char* p = SkipBlanks(r->line);
-        if (*p == 0 || *p == '#')
-            continue;
-        // The line ends at its first zero byte or comment, whichever comes
-        // first: one pass, lines are short.
-        const char* end = r->line + got;
-        char* q = p;
-        while (q < end && *q != 0 && *q != '#')
-            ++q;
-        *q = 0;
-        size_t n = size_t(q - p);
+        size_t n = size_t(r->line + kept - p);
         while (n > 0 && IsTrailingJunk(p[n - 1]))
             p[--n] = 0;
         if (n == 0)
