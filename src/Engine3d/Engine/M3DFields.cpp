@@ -439,7 +439,9 @@ void M3DReadName(const char* label, char* buffer, int size) {
             ++p;
         if (*p)
             ++p;
-        const char* q = std::strchr(p, '"');
+        // a closed string ends where the cursor now is, after its quote
+        const char* after = LeeDatosCursor();
+        const char* q = after > p && after[-1] == '"' ? after - 1 : std::strchr(p, '"');
         size_t full = q ? size_t(q - p) : std::strlen(p);
         if (full > size_t(size - 1))
             DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, full, size - 1,
@@ -457,11 +459,12 @@ void M3DReadWord(const char* label, char* buffer, int size) {
         ReadBinaryText(buffer, size);
     } else {
         const char* p = LeeDatosCursor();
-        if (std::strlen(p) > size_t(size - 1))
-            DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, std::strlen(p),
-                        size - 1, g_field);
+        size_t n = std::strlen(p);
+        if (n > size_t(size - 1))
+            DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, n, size - 1,
+                        g_field);
         LeeDatosReadToken(nullptr, buffer, size);
-        LeeDatosSetCursor(p + std::strlen(p));
+        LeeDatosSetCursor(p + n);
     }
     Echo(" %s ", buffer);
 }

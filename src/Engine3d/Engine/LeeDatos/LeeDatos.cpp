@@ -207,12 +207,17 @@ void LeeDatosExpect(const char* expected) {
         LeeDatosError("EOF no esperado");
     if (!expected)
         return;
-    size_t n = std::strlen(expected);
-    if (std::strncmp(g_cursor, expected, n) != 0)
+    // one pass over the label; the length is only needed on a mismatch
+    const char* e = expected;
+    char* p = g_cursor;
+    while (*e && *e == *p)
+        ++e, ++p;
+    if (*e) {
         LeeDatosError("\nesperado: '%s'\nencontrado: '%s'", expected, g_cursor);
-    for (size_t i = 0; i < n && *g_cursor; ++i)
-        ++g_cursor;
-    g_cursor = SkipBlanks(g_cursor);
+        for (size_t n = std::strlen(e); n > 0 && *p; --n)
+            ++p;
+    }
+    g_cursor = SkipBlanks(p);
 }
 
 void LeeDatosReadToken(const char* expected, char* buffer, int size) {
