@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CAnimNodo;
@@ -59,6 +58,22 @@ struct M3DPendingSkin {
     std::vector<std::string> names; // three per vertex
 };
 
+// The latest node of each name while the objects are read, for their
+// parents: open addressing over the nodes' own names, sized for the file's
+// object count, so a load allocates no entry per node. The nodes must keep
+// their names while it is used; it is emptied before the post-load passes.
+class M3DNodeNames {
+public:
+    void Reset(size_t expected);
+    void Set(CNodo3D* node); // by its name; a later node of a name replaces the earlier one
+    CNodo3D* Find(const char* name) const;
+
+private:
+    void Grow();
+    std::vector<CNodo3D*> m_slots;
+    size_t m_used = 0;
+};
+
 struct M3DLoadContext {
     char path[260] = {};
     char drive[8] = {};
@@ -87,7 +102,7 @@ struct M3DLoadContext {
     CMaterial* lastFaceResult = nullptr;
     std::vector<M3DObjectRecord> records;
     std::vector<M3DPendingSkin> skins;
-    std::unordered_map<std::string, CNodo3D*> nodesByName; // the latest node of each name
+    M3DNodeNames nodesByName;
     CNodo3D* lastNode = nullptr;
     FILE* log = nullptr;
     bool failed = false;

@@ -305,6 +305,66 @@ void ReadObjectAnimation(M3DLoadContext& c, int i, CNodo3D* node, const char* ki
     r.intensity = r.fov = M3DTrack();
 }
 
+size_t NameHash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+void M3DNodeNames::Reset(size_t expected) {
+    size_t size = 16;
+    while (size < expected * 2)
+        size *= 2;
+    m_slots.assign(expected ? size : 0, nullptr);
+    m_used = 0;
+}
+
+void M3DNodeNames::Grow() {
+    std::vector<CNodo3D*> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 16 : old.size() * 2, nullptr);
+    m_used = 0;
+    for (CNodo3D* n : old)
+        if (n)
+            Set(n);
+}
+
+void M3DNodeNames::Set(CNodo3D* node) {
+    const char* name = node ? node->GetName() : nullptr;
+    if (!name)
+        return;
+    if ((m_used + 1) * 2 > m_slots.size())
+        Grow();
+    size_t mask = m_slots.size() - 1;
+    for (size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
+        CNodo3D*& slot = m_slots[i];
+        if (!slot) {
+            slot = node;
+            ++m_used;
+            return;
+        }
+        if (!std::strcmp(slot->GetName(), name)) {
+            slot = node;
+            return;
+        }
+    }
+}
+
+CNodo3D* M3DNodeNames::Find(const char* name) const {
+    if (!name || m_slots.empty())
+        return nullptr;
+    size_t mask = m_slots.size() - 1;
+    for (size_t i = NameHash(name) & mask; m_slots[i]; i = (i + 1) & mask)
+        if (!std::strcmp(m_slots[i]->GetName(), name))
+            return m_slots[i];
+    return nullptr;
+}
+
+namespace {
+
 void ReadObject(M3DLoadContext& c, int i, CNodo3D* node) {
     char name[256], parent[256];
     M3DReadName("Objeto:", name, sizeof(name));
@@ -312,10 +372,8 @@ void ReadObject(M3DLoadContext& c, int i, CNodo3D* node) {
     node->SetName(name);
     M3DReadName("Padre:", parent, sizeof(parent));
     M3DMapNodeName(parent, sizeof(parent));
-    auto found = c.nodesByName.find(parent);
-    node->SetParent(found != c.nodesByName.end() ? found->second : nullptr);
-    if (node->GetName())
-        c.nodesByName[node->GetName()] = node;
+    node->SetParent(c.nodesByName.Find(parent));
+    c.nodesByName.Set(node);
     bool exported = M3DReadBool("Exportado:");
     if (M3DReadBool("Grupo:"))
         node->flags |= NODO_GROUP;
@@ -501,14 +559,15 @@ void ReadBody(M3DLoadContext& c) {
     root->SetName("_raiz_escena");
     root->flags |= NODO_ROOT;
     AppendNode(c, root);
-    c.nodesByName.reserve(size_t(objects) + 1);
-    c.nodesByName[root->GetName()] = root;
+    c.nodesByName.Reset(size_t(objects) + 1);
+    c.nodesByName.Set(root);
     for (int i = 0; i < objects && M3DOk(); ++i) {
         CNodo3D* node = new CNodo3D();
         node->id = i;
         AppendNode(c, node);
         ReadObject(c, i, node);
     }
+    c.nodesByName.Reset(0); // the passes below may rename or delete nodes
     if (M3DOk()) {
         // the closing field is never labelled
         if (c.binary) {

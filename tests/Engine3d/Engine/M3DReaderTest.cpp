@@ -178,6 +178,44 @@ TEST_F(M3DReaderTest, ParentDefinedLaterIsNoParent) {
     EXPECT_EQ(Node(s.get(), "Box")->parent, nullptr);
 }
 
+// A parent is the latest earlier node of its name, here among a few hundred names.
+TEST_F(M3DReaderTest, ParentIsTheLatestEarlierNodeOfItsName) {
+    const int keep = GetM3DVars().OptimizeNodes;
+    GetM3DVars().OptimizeNodes = 0; // unused dummies stay
+    m3dw::Scene scene = m3dw::SampleModel();
+    scene.objects.clear();
+    auto add = [&](const std::string& name, const std::string& parent, float x) {
+        m3dw::Object o;
+        o.name = name;
+        o.parent = parent;
+        o.pivot.position = {x, 0, 0};
+        scene.objects.push_back(o);
+    };
+    add("A", "_raiz_escena", 1);
+    add("B", "A", 1);
+    add("A", "_raiz_escena", 5);
+    add("C", "A", 5);
+    const int chain = 300;
+    for (int i = 0; i < chain; ++i)
+        add("N" + std::to_string(i), i ? "N" + std::to_string(i - 1) : "C", 5);
+    for (const m3dw::Options& encoding : {kEncodings[0], kEncodings[3]}) {
+        ScenePtr s = WriteAndLoad(scene, encoding);
+        CNodo3D* b = Node(s.get(), "B");
+        CNodo3D* c = Node(s.get(), "C");
+        ASSERT_TRUE(b && c && b->parent && c->parent);
+        EXPECT_STREQ(b->parent->GetName(), "A");
+        EXPECT_STREQ(c->parent->GetName(), "A");
+        EXPECT_NE(b->parent, c->parent);
+        EXPECT_FLOAT_EQ(c->parent->position.x, 5.0f);
+        for (int i = 1; i < chain; ++i) {
+            CNodo3D* n = Node(s.get(), ("N" + std::to_string(i)).c_str());
+            ASSERT_TRUE(n && n->parent) << i;
+            EXPECT_EQ(n->parent->GetName(), "N" + std::to_string(i - 1));
+        }
+    }
+    GetM3DVars().OptimizeNodes = keep;
+}
+
 TEST_F(M3DReaderTest, VersionGates) {
     struct Case {
         int version;
