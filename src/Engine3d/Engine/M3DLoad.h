@@ -37,6 +37,11 @@ struct M3DObjectRecord {
     M4D localToPivot;
     std::string target1, target2;
     CAnimNodo* tracks = nullptr;
+};
+
+// The value tracks of the object being read: they have done their work once
+// its channels are stored, so one set serves every object of a load.
+struct M3DObjectTracks {
     M3DTrack transform[M3D_TRANSFORM_TRACKS];
     M3DTrack visibility;
     M3DTrack user[M3D_USER_TRACKS];
@@ -101,6 +106,7 @@ struct M3DLoadContext {
     int lastFaceMaterial = -2, lastFaceSub = -2;
     CMaterial* lastFaceResult = nullptr;
     std::vector<M3DObjectRecord> records;
+    M3DObjectTracks objectTracks;
     std::vector<M3DPendingSkin> skins;
     M3DNodeNames nodesByName;
     CNodo3D* lastNode = nullptr;

@@ -131,7 +131,25 @@ void ApplyUserProps(M3DLoadContext& c, CNodo3D* node) {
     ArchDatDestroy(triples);
 }
 
-void ReadTransformTracks(M3DObjectRecord& r, int frames) {
+// The previous object's tracks are dropped; their storage is kept for the next.
+void ForgetTracks(M3DObjectTracks& r) {
+    auto forget = [](auto& t) {
+        t.present = t.constant = false;
+        t.values.clear();
+    };
+    for (auto& t : r.transform)
+        forget(t);
+    forget(r.visibility);
+    for (auto& t : r.user)
+        forget(t);
+    r.userMask = 0;
+    for (auto& t : r.colour)
+        forget(t);
+    forget(r.intensity);
+    forget(r.fov);
+}
+
+void ReadTransformTracks(M3DObjectTracks& r, int frames) {
     for (int i = 0; i < M3D_TRANSFORM_TRACKS && M3DOk(); ++i)
         M3DReadTrack(&r.transform[i], frames);
 }
@@ -141,17 +159,17 @@ float TrackAt(const M3DTrack& t, int frame, float fallback) {
 }
 
 // Swapped vector of three consecutive tracks (file x, y, z) at a frame.
-V3D TrackVector(const M3DObjectRecord& r, int first, int frame, float fallback) {
+V3D TrackVector(const M3DObjectTracks& r, int first, int frame, float fallback) {
     return V3D(TrackAt(r.transform[first], frame, fallback), TrackAt(r.transform[first + 2], frame, fallback),
                TrackAt(r.transform[first + 1], frame, fallback));
 }
 
-V4D TrackQuaternion(const M3DObjectRecord& r, int first, int frame) {
+V4D TrackQuaternion(const M3DObjectTracks& r, int first, int frame) {
     return M3DQuaternionFromFile(TrackAt(r.transform[first], frame, 0), TrackAt(r.transform[first + 1], frame, 0),
                                  TrackAt(r.transform[first + 2], frame, 1), TrackAt(r.transform[first + 3], frame, 0));
 }
 
-M3DTransformParts PartsAtFrame(const M3DObjectRecord& r, int frame) {
+M3DTransformParts PartsAtFrame(const M3DObjectTracks& r, int frame) {
     M3DTransformParts p;
     p.position = TrackVector(r, 0, frame, 0);
     p.sign = TrackAt(r.transform[3], frame, 1);
@@ -161,8 +179,8 @@ M3DTransformParts PartsAtFrame(const M3DObjectRecord& r, int frame) {
     return p;
 }
 
-void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node) {
-    M4D local = r.localToPivot;
+void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& record, const M3DObjectTracks& r, CNodo3D* node) {
+    M4D local = record.localToPivot;
     if (c.version >= 10) {
         M3DTransformParts parts;
         M3DReadTransformParts("local_a_pivote", &parts);
@@ -177,7 +195,7 @@ void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node) {
     }
     M4D V;
     M4DMultiply(local, &V, ComposeStretchMatrix(PartsAtFrame(r, 0)));
-    CAnimNodo* a = r.tracks;
+    CAnimNodo* a = record.tracks;
     if (a) {
         a->Reset(c.frameCount, c.firstFrame, 0);
         a->NewVertexAnim(n);
@@ -200,8 +218,8 @@ void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node) {
     (void)node;
 }
 
-void StoreChannels(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node, uint32_t objectType, bool exported) {
-    CAnimNodo* a = r.tracks;
+void StoreChannels(M3DLoadContext& c, CAnimNodo* a, const M3DObjectTracks& r, CNodo3D* node, uint32_t objectType,
+                   bool exported) {
     if (!a)
         return;
     uint32_t mask = ANIMCH_POS | ANIMCH_ROT;
@@ -260,12 +278,14 @@ void StoreChannels(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node, uint32_
 }
 
 void ReadObjectAnimation(M3DLoadContext& c, int i, CNodo3D* node, const char* kind, bool exported) {
-    M3DObjectRecord& r = c.records[size_t(i)];
-    r.tracks = c.scene->animation ? c.scene->animation->GetTrack(i) : nullptr;
+    M3DObjectRecord& record = c.records[size_t(i)];
+    record.tracks = c.scene->animation ? c.scene->animation->GetTrack(i) : nullptr;
+    M3DObjectTracks& r = c.objectTracks;
+    ForgetTracks(r);
     int frames = c.frameCount;
     ReadTransformTracks(r, frames);
     if (c.version < 15) {
-        M3DObjectRecord discard;
+        M3DObjectTracks discard;
         ReadTransformTracks(discard, frames);
     }
     M3DReadTrack(&r.visibility, frames);
@@ -291,18 +311,9 @@ void ReadObjectAnimation(M3DLoadContext& c, int i, CNodo3D* node, const char* ki
     if (!M3DOk())
         return;
     if (vertexAnim)
-        ReadVertexAnimation(c, r, node);
+        ReadVertexAnimation(c, record, r, node);
     else
-        StoreChannels(c, r, node, type, exported);
-    // the tracks have done their work; a long file must not hold them all
-    for (auto& t : r.transform)
-        t = M3DTrack();
-    r.visibility = M3DTrack();
-    for (auto& t : r.user)
-        t = M3DTrack();
-    for (auto& t : r.colour)
-        t = M3DIntTrack();
-    r.intensity = r.fov = M3DTrack();
+        StoreChannels(c, record.tracks, r, node, type, exported);
 }
 
 size_t NameHash(const char* name) {
