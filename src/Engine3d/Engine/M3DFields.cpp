@@ -307,13 +307,23 @@ int32_t TextInt(bool wrap) {
     if (!TextValueStart(wrap))
         return 0;
     const char* p = LeeDatosCursor();
+    // up to nine digits cannot leave the range; longer numbers and errors go the library's way
+    const char* q = p + (*p == '-');
+    const char* d = q;
     int32_t v = 0;
-    auto r = std::from_chars(p, TokenEnd(p), v);
-    if (r.ec != std::errc()) {
-        LeeDatosError("número entero no válido: %s", p);
-        return 0;
+    while (IsDigit(*d) && d - q < 9)
+        v = v * 10 + (*d++ - '0');
+    const char* end = d;
+    if (d == q || IsDigit(*d)) {
+        auto r = std::from_chars(p, TokenEnd(p), v);
+        if (r.ec != std::errc()) {
+            LeeDatosError("número entero no válido: %s", p);
+            return 0;
+        }
+        end = r.ptr;
+    } else if (*p == '-') {
+        v = -v;
     }
-    const char* end = r.ptr;
     LeeDatosSetCursor(end);
     AtLineEnd();
     return v;

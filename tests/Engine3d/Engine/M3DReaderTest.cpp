@@ -1,6 +1,8 @@
 // The scene-file reader: the binary integer, the header, both encodings
 // against each other, version gates, animation channels and ini keys.
+#include "Engine3d/Engine/LeeDatos/LeeDatos.h"
 #include "Engine3d/Engine/M3DKit.h"
+#include "Engine3d/Engine/M3DLoad.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 
@@ -101,6 +103,46 @@ TEST(M3DTextFloat, MatchesStrtof) {
         std::snprintf(text, sizeof(text), "%.9g", double(float(int(seed % 20001) - 10000) / 64.0f));
         same(text);
     }
+}
+
+// Text integers: what the C++ library's integer parse takes, the rest refused
+// with the reader's line and a zero.
+TEST_F(M3DReaderTest, TextIntegers) {
+    struct Case {
+        const char* text;
+        int32_t value;
+        bool valid;
+    } cases[] = {
+        {"5", 5, true},
+        {"-17", -17, true},
+        {"0012", 12, true},
+        {"-0", 0, true},
+        {"7x", 7, true},
+        {"123456789", 123456789, true},
+        {"2147483647", INT32_MAX, true},
+        {"-2147483648", INT32_MIN, true},
+        {"2147483648", 0, false},
+        {"-99999999999", 0, false},
+        {"+3", 0, false},
+        {"-", 0, false},
+        {"x1", 0, false},
+    };
+    std::string text;
+    for (const Case& k : cases)
+        text += std::string(k.text) + "\n";
+    WriteFileBytes("ints.txt", text);
+    M3DLoadContext& c = M3D();
+    c = M3DLoadContext();
+    c.binary = false;
+    LeeDatosOpen(nullptr, "ints.txt", false);
+    for (const Case& k : cases) {
+        int before = reports.Count("número entero no válido");
+        int32_t v = M3DReadInt("");
+        EXPECT_EQ(reports.Count("número entero no válido") - before, k.valid ? 0 : 1) << k.text;
+        EXPECT_EQ(v, k.value) << k.text;
+    }
+    LeeDatosClose();
+    c = M3DLoadContext();
 }
 
 TEST_F(M3DReaderTest, HeaderChoosesTheEncodingAndWarns) {

@@ -271,6 +271,14 @@ int LeeDatosGetByte() {
 size_t LeeDatosReadBytes(void* buffer, size_t count) {
     if (count == 0 || !buffer)
         return 0;
+    sInputRecord* top = g_current;
+    if (top && count <= size_t(top->blockFill - top->blockUsed)) {
+        // the usual case: a float or a short text inside the block
+        std::memcpy(buffer, top->block + top->blockUsed, count);
+        top->blockUsed += int(count);
+        top->consumed += long(count);
+        return count;
+    }
     size_t got = 0;
     auto* out = static_cast<unsigned char*>(buffer);
     for (sInputRecord* r = g_current; r && got < count;) {
