@@ -188,7 +188,9 @@ void ApplyPassList(CNodo3D* n, const char* list) {
 
 void ApplyNodeTags(const sPassState& st) {
     for (CNodo3D* n = st.scene->first; n; n = n->next) {
-        const char* name = NameOf(n);
+        // every tag opens with '(': the searches start there, and a name without one skips them
+        const char* open = std::strchr(NameOf(n), '(');
+        const char* name = open ? open : "";
         uint32_t inherited = n->parent ? n->parent->flags : 0;
         if (HasTag(name, "(+collide)") || HasTag(name, "(+collide:") || (inherited & NODO_COLLIDE))
             n->flags |= NODO_COLLIDE;
