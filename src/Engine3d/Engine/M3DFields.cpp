@@ -422,9 +422,12 @@ bool M3DReadBool(const char* label) {
             return false;
         }
         const char* p = LeeDatosCursor();
-        if (!strcasecmp(p, "si"))
+        // "si" or "no" in any case: two letters and the line's end
+        bool two = p[0] && p[1] && !p[2];
+        char a = char(p[0] | 0x20), b = two ? char(p[1] | 0x20) : 0;
+        if (two && a == 's' && b == 'i')
             v = true;
-        else if (!strcasecmp(p, "no"))
+        else if (two && a == 'n' && b == 'o')
             v = false;
         else
             LeeDatosError("dato \"bool\" no válido: %s", p);

@@ -145,6 +145,33 @@ TEST_F(M3DReaderTest, TextIntegers) {
     c = M3DLoadContext();
 }
 
+// Text yes/no values: "si" or "no" in any case, anything else refused as no.
+TEST_F(M3DReaderTest, TextYesNo) {
+    struct Case {
+        const char* rest;
+        bool value;
+        bool valid;
+    } cases[] = {
+        {"si", true, true}, {"SI", true, true}, {"sI", true, true},  {"No", false, true},  {"nO", false, true},
+        {"s", false, false}, {"sip", false, false}, {"yes", false, false}, {"1", false, false}, {"s i", false, false},
+    };
+    std::string text;
+    for (const Case& k : cases)
+        text += std::string("Oculto: ") + k.rest + "\n";
+    WriteFileBytes("bools.txt", text);
+    M3DLoadContext& c = M3D();
+    c = M3DLoadContext();
+    c.binary = false;
+    LeeDatosOpen(nullptr, "bools.txt", false);
+    for (const Case& k : cases) {
+        int before = reports.Count("dato \"bool\" no válido");
+        EXPECT_EQ(M3DReadBool("Oculto:"), k.value) << k.rest;
+        EXPECT_EQ(reports.Count("dato \"bool\" no válido") - before, k.valid ? 0 : 1) << k.rest;
+    }
+    LeeDatosClose();
+    c = M3DLoadContext();
+}
+
 TEST_F(M3DReaderTest, HeaderChoosesTheEncodingAndWarns) {
     struct Case {
         m3dw::Options options;
