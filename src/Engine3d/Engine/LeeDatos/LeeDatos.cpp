@@ -68,8 +68,15 @@ int ScanToStop(const unsigned char* p, int n, char* out) {
         std::memcpy(&v, p + i, 8);
         std::memcpy(out + i, &v, 8);
         uint64_t f = v ^ feeds, h = v ^ hashes;
-        if ((((v - ones) & ~v) | ((f - ones) & ~f) | ((h - ones) & ~h)) & highs)
+        uint64_t hit = (((v - ones) & ~v) | ((f - ones) & ~f) | ((h - ones) & ~h)) & highs;
+        if (hit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // the lowest flag is exact (flags above it may not be)
+            return i + __builtin_ctzll(hit) / 8;
+#else
             break; // the exact byte is found below
+#endif
+        }
     }
     for (; i < n; ++i) {
         unsigned char c = p[i];
