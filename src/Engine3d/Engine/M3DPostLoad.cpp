@@ -43,7 +43,7 @@ const char* NameOf(const CNodo3D* n) {
 }
 
 bool HasTag(const char* name, const char* tag) {
-    return name && std::strstr(name, tag) != nullptr;
+    return name && *name && std::strstr(name, tag) != nullptr;
 }
 
 CMallaTri* MeshOf(CNodo3D* n) {
