@@ -334,13 +334,16 @@ float TextFloat(bool wrap) {
         return 0;
     const char* p = LeeDatosCursor();
     float v = 0;
-    const char* end = M3DParseTextFloat(p, &v);
+    const char* end = p;
+    if (!FastTextFloat(p, &v, &end))
+        end = M3DParseTextFloat(p, &v);
     if (end == p) {
         LeeDatosError("número real no válido: %s", p);
         return 0;
     }
+    while (*end == ' ' || *end == '\t')
+        ++end;
     LeeDatosSetCursor(end);
-    AtLineEnd();
     return v;
 }
 
