@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,16 +80,17 @@ TEST(M3DTextFloat, MatchesStrtof) {
         std::memcpy(&b, &v, 4);
         EXPECT_EQ(a, b) << text << ": " << v << " instead of " << lib;
     };
-    const char* edges[] = {
-        "0", "-0", "-0.0", "0e5", "1", "-1", ".5", "-.5", "5.", "0.800000012", "0.100000001", "1e", "1e+",
-        "1.5e+10", "2.5E-3", "1e22", "1e23", "1e-22", "1e-23", "16777217", "16777219", // float midpoints
-        "1.00000005960464478", "5331508485478385e5", "5223202460911125e-19", // doubles on float midpoints
-        "9007199254740993", "123456789012345678901234", "0.000000000000000000000000000001",
-        "1.17549435e-38", "1.17549449e-38", "1e-40", "1.4e-45", "3.40282347e+38", "3.40282357e+38", "1e39",
-        "-1e-50", "+1.5", "inf", "-infinity", "nan", "-", ".", "x1", "4.25:", "1.2.3", "12 34",
-    };
-    for (const char* e : edges)
-        same(e);
+    // with float midpoints (16777217, 16777219) and decimals whose nearest double is one
+    const std::string edges = "0|-0|-0.0|0e5|1|-1|.5|-.5|5.|0.800000012|0.100000001|1e|1e+|1.5e+10|2.5E-3|1e22|1e23|"
+                              "1e-22|1e-23|16777217|16777219|1.00000005960464478|5331508485478385e5|"
+                              "5223202460911125e-19|9007199254740993|123456789012345678901234|"
+                              "0.000000000000000000000000000001|1.17549435e-38|1.17549449e-38|1e-40|1.4e-45|"
+                              "3.40282347e+38|3.40282357e+38|1e39|-1e-50|+1.5|inf|-infinity|nan|-|.|x1|4.25:|1.2.3|"
+                              "12 34";
+    for (size_t at = 0, bar; at <= edges.size(); at = bar + 1) {
+        bar = std::min(edges.find('|', at), edges.size());
+        same(edges.substr(at, bar - at));
+    }
     // what the writer prints ("%.9g") over the whole float range
     uint32_t seed = 12345;
     char text[32];
@@ -152,7 +154,7 @@ TEST_F(M3DReaderTest, TextYesNo) {
         bool value;
         bool valid;
     } cases[] = {
-        {"si", true, true}, {"SI", true, true}, {"sI", true, true},  {"No", false, true},  {"nO", false, true},
+        {"si", true, true},  {"SI", true, true},    {"sI", true, true},    {"No", false, true}, {"nO", false, true},
         {"s", false, false}, {"sip", false, false}, {"yes", false, false}, {"1", false, false}, {"s i", false, false},
     };
     std::string text;
