@@ -107,6 +107,9 @@ struct M3DLoadContext {
     CMaterial* lastFaceResult = nullptr;
     std::vector<M3DObjectRecord> records;
     M3DObjectTracks objectTracks;
+    // a mesh's dropped faces and file corners, kept between meshes
+    std::vector<uint8_t> meshDropped;
+    std::vector<int> meshCorners;
     std::vector<M3DPendingSkin> skins;
     M3DNodeNames nodesByName;
     CNodo3D* lastNode = nullptr;
