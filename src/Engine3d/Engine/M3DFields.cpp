@@ -12,6 +12,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cstdarg>
@@ -42,6 +43,103 @@ int M3DDecodeInt(const uint8_t* bytes, size_t size, int32_t* value) {
     }
     *value = (b & 0x40) ? int32_t(~v) : int32_t(v);
     return int(used);
+}
+
+namespace {
+
+// A number ends at the first blank: no need to measure the rest of the line.
+const char* TokenEnd(const char* p) {
+    while (*p && *p != ' ' && *p != '\t')
+        ++p;
+    return p;
+}
+
+inline bool IsDigit(char c) {
+    return unsigned(c - '0') < 10u;
+}
+
+// Decimals of up to 19 significant digits and a power of ten within 22, the
+// forms the exporter and our writer print: digits and power are exact
+// doubles, so one multiplication or division gives the correctly rounded
+// double, and its rounding to float is the float's own unless that double
+// fell on the midpoint of two floats. Everything else (longer numbers, far
+// exponents, denormal or overflowing floats, midpoints, hexadecimal, inf,
+// nan) is left to the library.
+bool FastTextFloat(const char* p, float* value, const char** stop) {
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    bool negative = *q == '-';
+    if (negative)
+        ++q;
+    uint64_t w = 0;
+    int digits = 0, exponent = 0;
+    bool any = false;
+    for (; IsDigit(*q); ++q, any = true)
+        if (w || *q != '0') {
+            if (++digits > 19)
+                return false;
+            w = w * 10 + uint64_t(*q - '0');
+        }
+    if (*q == '.')
+        for (++q; IsDigit(*q); ++q, any = true, --exponent)
+            if (w || *q != '0') {
+                if (++digits > 19)
+                    return false;
+                w = w * 10 + uint64_t(*q - '0');
+            }
+    if (!any)
+        return false;
+    if (*q == 'e' || *q == 'E') {
+        const char* x = q + 1;
+        bool down = *x == '-';
+        if (*x == '-' || *x == '+')
+            ++x;
+        if (!IsDigit(*x))
+            return false;
+        int e = 0;
+        for (; IsDigit(*x); ++x)
+            if (e < 1000)
+                e = e * 10 + (*x - '0');
+        exponent += down ? -e : e;
+        q = x;
+    }
+    float f = 0.0f;
+    if (w != 0) {
+        if (w > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+            return false;
+        double d = exponent < 0 ? double(w) / kPow10[-exponent] : double(w) * kPow10[exponent];
+        if (d < 0x1p-126 || d > double(FLT_MAX))
+            return false;
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof(bits));
+        if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))
+            return false;
+        f = float(d);
+    }
+    *value = negative ? -f : f;
+    *stop = q;
+    return true;
+}
+
+} // namespace
+
+const char* M3DParseTextFloat(const char* text, float* value) {
+    const char* end = text;
+    if (FastTextFloat(text, value, &end))
+        return end;
+    float v = 0;
+    auto r = std::from_chars(text, TokenEnd(text), v);
+    end = r.ec == std::errc() ? r.ptr : text;
+    if (end == text) {
+        // what from_chars leaves out ('+', hexadecimal) the C library still takes
+        char* e = nullptr;
+        v = std::strtof(text, &e);
+        end = e;
+    }
+    if (end != text)
+        *value = v;
+    return end;
 }
 
 V4D M3DQuaternionFromFile(float x, float y, float z, float angle) {
@@ -205,24 +303,27 @@ bool TextValueStart(bool wrap) {
     return true;
 }
 
-// A number ends at the first blank: no need to measure the rest of the line.
-const char* TokenEnd(const char* p) {
-    while (*p && *p != ' ' && *p != '\t')
-        ++p;
-    return p;
-}
-
 int32_t TextInt(bool wrap) {
     if (!TextValueStart(wrap))
         return 0;
     const char* p = LeeDatosCursor();
+    // up to nine digits cannot leave the range; longer numbers and errors go the library's way
+    const char* q = p + (*p == '-');
+    const char* d = q;
     int32_t v = 0;
-    auto r = std::from_chars(p, TokenEnd(p), v);
-    if (r.ec != std::errc()) {
-        LeeDatosError("número entero no válido: %s", p);
-        return 0;
+    while (IsDigit(*d) && d - q < 9)
+        v = v * 10 + (*d++ - '0');
+    const char* end = d;
+    if (d == q || IsDigit(*d)) {
+        auto r = std::from_chars(p, TokenEnd(p), v);
+        if (r.ec != std::errc()) {
+            LeeDatosError("número entero no válido: %s", p);
+            return 0;
+        }
+        end = r.ptr;
+    } else if (*p == '-') {
+        v = -v;
     }
-    const char* end = r.ptr;
     LeeDatosSetCursor(end);
     AtLineEnd();
     return v;
@@ -233,20 +334,16 @@ float TextFloat(bool wrap) {
         return 0;
     const char* p = LeeDatosCursor();
     float v = 0;
-    auto r = std::from_chars(p, TokenEnd(p), v);
-    const char* end = r.ec == std::errc() ? r.ptr : p;
-    if (end == p) {
-        // what from_chars leaves out ('+', hexadecimal) the C library still takes
-        char* e = nullptr;
-        v = std::strtof(p, &e);
-        end = e;
-    }
+    const char* end = p;
+    if (!FastTextFloat(p, &v, &end))
+        end = M3DParseTextFloat(p, &v);
     if (end == p) {
         LeeDatosError("número real no válido: %s", p);
         return 0;
     }
+    while (*end == ' ' || *end == '\t')
+        ++end;
     LeeDatosSetCursor(end);
-    AtLineEnd();
     return v;
 }
 
@@ -328,9 +425,12 @@ bool M3DReadBool(const char* label) {
             return false;
         }
         const char* p = LeeDatosCursor();
-        if (!strcasecmp(p, "si"))
+        // "si" or "no" in any case: two letters and the line's end
+        bool two = p[0] && p[1] && !p[2];
+        char a = char(p[0] | 0x20), b = two ? char(p[1] | 0x20) : 0;
+        if (two && a == 's' && b == 'i')
             v = true;
-        else if (!strcasecmp(p, "no"))
+        else if (two && a == 'n' && b == 'o')
             v = false;
         else
             LeeDatosError("dato \"bool\" no válido: %s", p);
@@ -355,7 +455,9 @@ void M3DReadName(const char* label, char* buffer, int size) {
             ++p;
         if (*p)
             ++p;
-        const char* q = std::strchr(p, '"');
+        // a closed string ends where the cursor now is, after its quote
+        const char* after = LeeDatosCursor();
+        const char* q = after > p && after[-1] == '"' ? after - 1 : std::strchr(p, '"');
         size_t full = q ? size_t(q - p) : std::strlen(p);
         if (full > size_t(size - 1))
             DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, full, size - 1,
@@ -373,11 +475,12 @@ void M3DReadWord(const char* label, char* buffer, int size) {
         ReadBinaryText(buffer, size);
     } else {
         const char* p = LeeDatosCursor();
-        if (std::strlen(p) > size_t(size - 1))
-            DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, std::strlen(p),
-                        size - 1, g_field);
+        size_t n = std::strlen(p);
+        if (n > size_t(size - 1))
+            DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, n, size - 1,
+                        g_field);
         LeeDatosReadToken(nullptr, buffer, size);
-        LeeDatosSetCursor(p + std::strlen(p));
+        LeeDatosSetCursor(p + n);
     }
     Echo(" %s ", buffer);
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CAnimNodo;
@@ -38,6 +37,11 @@ struct M3DObjectRecord {
     M4D localToPivot;
     std::string target1, target2;
     CAnimNodo* tracks = nullptr;
+};
+
+// The value tracks of the object being read: they have done their work once
+// its channels are stored, so one set serves every object of a load.
+struct M3DObjectTracks {
     M3DTrack transform[M3D_TRANSFORM_TRACKS];
     M3DTrack visibility;
     M3DTrack user[M3D_USER_TRACKS];
@@ -57,6 +61,22 @@ struct M3DMaterialEntry {
 struct M3DPendingSkin {
     CMallaTri* mesh;
     std::vector<std::string> names; // three per vertex
+};
+
+// The latest node of each name while the objects are read, for their
+// parents: open addressing over the nodes' own names, sized for the file's
+// object count, so a load allocates no entry per node. The nodes must keep
+// their names while it is used; it is emptied before the post-load passes.
+class M3DNodeNames {
+public:
+    void Reset(size_t expected);
+    void Set(CNodo3D* node); // by its name; a later node of a name replaces the earlier one
+    CNodo3D* Find(const char* name) const;
+
+private:
+    void Grow();
+    std::vector<CNodo3D*> m_slots;
+    size_t m_used = 0;
 };
 
 struct M3DLoadContext {
@@ -86,8 +106,12 @@ struct M3DLoadContext {
     int lastFaceMaterial = -2, lastFaceSub = -2;
     CMaterial* lastFaceResult = nullptr;
     std::vector<M3DObjectRecord> records;
+    M3DObjectTracks objectTracks;
+    // a mesh's dropped faces and file corners, kept between meshes
+    std::vector<uint8_t> meshDropped;
+    std::vector<int> meshCorners;
     std::vector<M3DPendingSkin> skins;
-    std::unordered_map<std::string, CNodo3D*> nodesByName; // the latest node of each name
+    M3DNodeNames nodesByName;
     CNodo3D* lastNode = nullptr;
     FILE* log = nullptr;
     bool failed = false;

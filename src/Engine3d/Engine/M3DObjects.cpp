@@ -239,7 +239,8 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     mesh->SetTriangleCount(nf);
     for (int f = 0; f < nf; ++f)
         mesh->GetTriangle(f) = TriangleRecord{};
-    std::vector<uint8_t> dropped(size_t(nf), 0);
+    std::vector<uint8_t>& dropped = c.meshDropped;
+    dropped.assign(size_t(nf), 0);
 
     for (int i = 0; i < nv && M3DOk(); ++i) {
         M3DReadIndex(i);
@@ -253,7 +254,9 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
 
     bool renderable = !(node->flags & NODO_NO_RENDER);
     uint32_t triFlags = node->GetName() && std::strstr(node->GetName(), "(+shadow_opt)") ? 1 : 0;
-    std::vector<int> corners(size_t(nf) * 3, 0);
+    std::vector<int>& corners = c.meshCorners;
+    corners.assign(size_t(nf) * 3, 0);
+    CMaterial* marked = nullptr;
     for (int f = 0; f < nf && M3DOk(); ++f) {
         M3DReadIndex(f);
         int k[3];
@@ -271,7 +274,11 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
         mesh->SetTriangleVertices(f, k[0], k[2], k[1]);
         CMaterial* m = FindFaceMaterial(material, sub);
         mesh->SetTriangleMaterial(f, m);
-        M3DMarkMaterialUsed(m, renderable);
+        // marking walks the material table; faces of one material in a row mark it once
+        if (m != marked) {
+            M3DMarkMaterialUsed(m, renderable);
+            marked = m;
+        }
         mesh->SetTriangleFlags(f, triFlags);
     }
     for (int i = 0; i < nt && M3DOk(); ++i) {

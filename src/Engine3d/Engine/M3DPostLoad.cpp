@@ -29,9 +29,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <strings.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,7 +43,7 @@ const char* NameOf(const CNodo3D* n) {
 }
 
 bool HasTag(const char* name, const char* tag) {
-    return name && std::strstr(name, tag) != nullptr;
+    return name && *name && std::strstr(name, tag) != nullptr;
 }
 
 CMallaTri* MeshOf(CNodo3D* n) {
@@ -186,7 +188,9 @@ void ApplyPassList(CNodo3D* n, const char* list) {
 
 void ApplyNodeTags(const sPassState& st) {
     for (CNodo3D* n = st.scene->first; n; n = n->next) {
-        const char* name = NameOf(n);
+        // every tag opens with '(': the searches start there, and a name without one skips them
+        const char* open = std::strchr(NameOf(n), '(');
+        const char* name = open ? open : "";
         uint32_t inherited = n->parent ? n->parent->flags : 0;
         if (HasTag(name, "(+collide)") || HasTag(name, "(+collide:") || (inherited & NODO_COLLIDE))
             n->flags |= NODO_COLLIDE;
@@ -836,15 +840,23 @@ bool M3DIsMainNode(const char* name, CIniFile* ini) {
 
 void SortNodesParentsFirst(CEscena* s) {
     std::vector<CNodo3D*> order;
-    std::unordered_map<const CNodo3D*, size_t> at;
-    for (CNodo3D* n = s->first; n; n = n->next) {
-        at[n] = order.size();
+    for (CNodo3D* n = s->first; n; n = n->next)
         order.push_back(n);
-    }
+    // each node's place, found by its address: one sorted array, no entry allocated per node
+    typedef std::pair<const CNodo3D*, size_t> Place;
+    std::vector<Place> at(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        at[i] = Place(order[i], i);
+    auto byAddress = [](const Place& a, const Place& b) { return std::less<const CNodo3D*>()(a.first, b.first); };
+    std::sort(at.begin(), at.end(), byAddress);
+    auto placeOf = [&](const CNodo3D* n) -> Place* {
+        auto it = std::lower_bound(at.begin(), at.end(), Place(n, 0), byAddress);
+        return it != at.end() && it->first == n ? &*it : nullptr;
+    };
     auto parentAfter = [&](size_t i) {
         const CNodo3D* p = order[i]->parent;
-        auto it = p ? at.find(p) : at.end();
-        return it != at.end() && it->second > i ? long(it->second) : -1L;
+        const Place* place = p ? placeOf(p) : nullptr;
+        return place && place->second > i ? long(place->second) : -1L;
     };
     bool sorted = true;
     for (size_t i = 0; i < order.size() && sorted; ++i)
@@ -858,8 +870,8 @@ void SortNodesParentsFirst(CEscena* s) {
         for (size_t i = 0; i < order.size() && budget > 0; ++i)
             for (long j = parentAfter(i); j >= 0 && budget > 0; j = parentAfter(i), --budget) {
                 std::swap(order[i], order[size_t(j)]);
-                at[order[i]] = i;
-                at[order[size_t(j)]] = size_t(j);
+                placeOf(order[i])->second = i;
+                placeOf(order[size_t(j)])->second = size_t(j);
                 moved = true;
             }
     }

@@ -131,7 +131,25 @@ void ApplyUserProps(M3DLoadContext& c, CNodo3D* node) {
     ArchDatDestroy(triples);
 }
 
-void ReadTransformTracks(M3DObjectRecord& r, int frames) {
+// The previous object's tracks are dropped; their storage is kept for the next.
+void ForgetTracks(M3DObjectTracks& r) {
+    auto forget = [](auto& t) {
+        t.present = t.constant = false;
+        t.values.clear();
+    };
+    for (auto& t : r.transform)
+        forget(t);
+    forget(r.visibility);
+    for (auto& t : r.user)
+        forget(t);
+    r.userMask = 0;
+    for (auto& t : r.colour)
+        forget(t);
+    forget(r.intensity);
+    forget(r.fov);
+}
+
+void ReadTransformTracks(M3DObjectTracks& r, int frames) {
     for (int i = 0; i < M3D_TRANSFORM_TRACKS && M3DOk(); ++i)
         M3DReadTrack(&r.transform[i], frames);
 }
@@ -141,17 +159,17 @@ float TrackAt(const M3DTrack& t, int frame, float fallback) {
 }
 
 // Swapped vector of three consecutive tracks (file x, y, z) at a frame.
-V3D TrackVector(const M3DObjectRecord& r, int first, int frame, float fallback) {
+V3D TrackVector(const M3DObjectTracks& r, int first, int frame, float fallback) {
     return V3D(TrackAt(r.transform[first], frame, fallback), TrackAt(r.transform[first + 2], frame, fallback),
                TrackAt(r.transform[first + 1], frame, fallback));
 }
 
-V4D TrackQuaternion(const M3DObjectRecord& r, int first, int frame) {
+V4D TrackQuaternion(const M3DObjectTracks& r, int first, int frame) {
     return M3DQuaternionFromFile(TrackAt(r.transform[first], frame, 0), TrackAt(r.transform[first + 1], frame, 0),
                                  TrackAt(r.transform[first + 2], frame, 1), TrackAt(r.transform[first + 3], frame, 0));
 }
 
-M3DTransformParts PartsAtFrame(const M3DObjectRecord& r, int frame) {
+M3DTransformParts PartsAtFrame(const M3DObjectTracks& r, int frame) {
     M3DTransformParts p;
     p.position = TrackVector(r, 0, frame, 0);
     p.sign = TrackAt(r.transform[3], frame, 1);
@@ -161,8 +179,8 @@ M3DTransformParts PartsAtFrame(const M3DObjectRecord& r, int frame) {
     return p;
 }
 
-void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node) {
-    M4D local = r.localToPivot;
+void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& record, const M3DObjectTracks& r, CNodo3D* node) {
+    M4D local = record.localToPivot;
     if (c.version >= 10) {
         M3DTransformParts parts;
         M3DReadTransformParts("local_a_pivote", &parts);
@@ -177,7 +195,7 @@ void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node) {
     }
     M4D V;
     M4DMultiply(local, &V, ComposeStretchMatrix(PartsAtFrame(r, 0)));
-    CAnimNodo* a = r.tracks;
+    CAnimNodo* a = record.tracks;
     if (a) {
         a->Reset(c.frameCount, c.firstFrame, 0);
         a->NewVertexAnim(n);
@@ -200,8 +218,8 @@ void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node) {
     (void)node;
 }
 
-void StoreChannels(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node, uint32_t objectType, bool exported) {
-    CAnimNodo* a = r.tracks;
+void StoreChannels(M3DLoadContext& c, CAnimNodo* a, const M3DObjectTracks& r, CNodo3D* node, uint32_t objectType,
+                   bool exported) {
     if (!a)
         return;
     uint32_t mask = ANIMCH_POS | ANIMCH_ROT;
@@ -260,12 +278,14 @@ void StoreChannels(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node, uint32_
 }
 
 void ReadObjectAnimation(M3DLoadContext& c, int i, CNodo3D* node, const char* kind, bool exported) {
-    M3DObjectRecord& r = c.records[size_t(i)];
-    r.tracks = c.scene->animation ? c.scene->animation->GetTrack(i) : nullptr;
+    M3DObjectRecord& record = c.records[size_t(i)];
+    record.tracks = c.scene->animation ? c.scene->animation->GetTrack(i) : nullptr;
+    M3DObjectTracks& r = c.objectTracks;
+    ForgetTracks(r);
     int frames = c.frameCount;
     ReadTransformTracks(r, frames);
     if (c.version < 15) {
-        M3DObjectRecord discard;
+        M3DObjectTracks discard;
         ReadTransformTracks(discard, frames);
     }
     M3DReadTrack(&r.visibility, frames);
@@ -291,19 +311,70 @@ void ReadObjectAnimation(M3DLoadContext& c, int i, CNodo3D* node, const char* ki
     if (!M3DOk())
         return;
     if (vertexAnim)
-        ReadVertexAnimation(c, r, node);
+        ReadVertexAnimation(c, record, r, node);
     else
-        StoreChannels(c, r, node, type, exported);
-    // the tracks have done their work; a long file must not hold them all
-    for (auto& t : r.transform)
-        t = M3DTrack();
-    r.visibility = M3DTrack();
-    for (auto& t : r.user)
-        t = M3DTrack();
-    for (auto& t : r.colour)
-        t = M3DIntTrack();
-    r.intensity = r.fov = M3DTrack();
+        StoreChannels(c, record.tracks, r, node, type, exported);
 }
+
+size_t NameHash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+void M3DNodeNames::Reset(size_t expected) {
+    size_t size = 16;
+    while (size < expected * 2)
+        size *= 2;
+    m_slots.assign(expected ? size : 0, nullptr);
+    m_used = 0;
+}
+
+void M3DNodeNames::Grow() {
+    std::vector<CNodo3D*> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 16 : old.size() * 2, nullptr);
+    m_used = 0;
+    for (CNodo3D* n : old)
+        if (n)
+            Set(n);
+}
+
+void M3DNodeNames::Set(CNodo3D* node) {
+    const char* name = node ? node->GetName() : nullptr;
+    if (!name)
+        return;
+    if ((m_used + 1) * 2 > m_slots.size())
+        Grow();
+    size_t mask = m_slots.size() - 1;
+    for (size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
+        CNodo3D*& slot = m_slots[i];
+        if (!slot) {
+            slot = node;
+            ++m_used;
+            return;
+        }
+        if (!std::strcmp(slot->GetName(), name)) {
+            slot = node;
+            return;
+        }
+    }
+}
+
+CNodo3D* M3DNodeNames::Find(const char* name) const {
+    if (!name || m_slots.empty())
+        return nullptr;
+    size_t mask = m_slots.size() - 1;
+    for (size_t i = NameHash(name) & mask; m_slots[i]; i = (i + 1) & mask)
+        if (!std::strcmp(m_slots[i]->GetName(), name))
+            return m_slots[i];
+    return nullptr;
+}
+
+namespace {
 
 void ReadObject(M3DLoadContext& c, int i, CNodo3D* node) {
     char name[256], parent[256];
@@ -312,10 +383,8 @@ void ReadObject(M3DLoadContext& c, int i, CNodo3D* node) {
     node->SetName(name);
     M3DReadName("Padre:", parent, sizeof(parent));
     M3DMapNodeName(parent, sizeof(parent));
-    auto found = c.nodesByName.find(parent);
-    node->SetParent(found != c.nodesByName.end() ? found->second : nullptr);
-    if (node->GetName())
-        c.nodesByName[node->GetName()] = node;
+    node->SetParent(c.nodesByName.Find(parent));
+    c.nodesByName.Set(node);
     bool exported = M3DReadBool("Exportado:");
     if (M3DReadBool("Grupo:"))
         node->flags |= NODO_GROUP;
@@ -501,13 +570,15 @@ void ReadBody(M3DLoadContext& c) {
     root->SetName("_raiz_escena");
     root->flags |= NODO_ROOT;
     AppendNode(c, root);
-    c.nodesByName[root->GetName()] = root;
+    c.nodesByName.Reset(size_t(objects) + 1);
+    c.nodesByName.Set(root);
     for (int i = 0; i < objects && M3DOk(); ++i) {
         CNodo3D* node = new CNodo3D();
         node->id = i;
         AppendNode(c, node);
         ReadObject(c, i, node);
     }
+    c.nodesByName.Reset(0); // the passes below may rename or delete nodes
     if (M3DOk()) {
         // the closing field is never labelled
         if (c.binary) {

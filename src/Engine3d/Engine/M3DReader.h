@@ -39,6 +39,10 @@ V4D M3DQuaternionFromFile(float x, float y, float z, float angle);
 // first or a sixth byte would be needed.
 int M3DDecodeInt(const uint8_t* bytes, size_t size, int32_t* value);
 
+// Parses the text float at text (no leading blanks) exactly as strtof would
+// round it; the end of the number, or text itself when none starts there.
+const char* M3DParseTextFloat(const char* text, float* value);
+
 CEscena* LoadM3DScene(const char* path);
 
 // Load modes, set by the model manager around a load: the model whose

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,40 @@ TEST_F(LeeDatosTest, LongPhysicalLineIsSplit) {
     EXPECT_EQ(std::strlen(LeeDatosCursor()), 1023u);
     ASSERT_EQ(LeeDatosNextLine(), 0);
     EXPECT_EQ(std::strlen(LeeDatosCursor()), 1500u - 1023u);
+}
+
+// Lines cut by a comment or a zero byte where the read-ahead block (64 KB)
+// ends, and a comment running past the line limit, whose rest is a line.
+TEST_F(LeeDatosTest, CutLinesAcrossTheReadAheadBlock) {
+    std::string text;
+    std::vector<std::string> expected;
+    auto padTo = [&](size_t at) {
+        while (text.size() + 3 <= at) {
+            text += "ab\n";
+            expected.push_back("ab");
+        }
+        text.append(at - text.size(), '\n'); // blank lines are invisible
+    };
+    padTo(65536 - 4);
+    text += "key #the comment starts the second block\n";
+    expected.push_back("key");
+    padTo(2 * 65536 - 3);
+    text += "k #";
+    text += std::string(10, 'c') + "\n"; // the line feed lies in the third block
+    expected.push_back("k");
+    text += std::string("z\0y\n", 4);
+    expected.push_back("z");
+    text += "x # " + std::string(1500, 'c') + "\n";
+    expected.push_back("x");
+    expected.push_back(std::string(1504 - 1023, 'c'));
+    text += "last";
+    expected.push_back("last");
+    Open(text);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(LeeDatosNextLine(), 0) << i;
+        ASSERT_EQ(std::string(LeeDatosCursor()), expected[i]) << i;
+    }
+    EXPECT_EQ(LeeDatosNextLine(), -1);
 }
 
 TEST_F(LeeDatosTest, ScanIntAndRawBytes) {

@@ -1,10 +1,18 @@
 // The scene-file reader: the binary integer, the header, both encodings
 // against each other, version gates, animation channels and ini keys.
+#include "Engine3d/Engine/LeeDatos/LeeDatos.h"
 #include "Engine3d/Engine/M3DKit.h"
+#include "Engine3d/Engine/M3DLoad.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +59,119 @@ TEST(M3DBinaryInt, DecodesTheFormatExamples) {
         ASSERT_EQ(M3DDecodeInt(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &back), int(b.size())) << v;
         EXPECT_EQ(back, v);
     }
+}
+
+// The text float parser against the C library: same float, same end.
+TEST(M3DTextFloat, MatchesStrtof) {
+    auto same = [](const std::string& text) {
+        char* libEnd = nullptr;
+        float lib = std::strtof(text.c_str(), &libEnd);
+        float v = 12345.0f;
+        const char* end = M3DParseTextFloat(text.c_str(), &v);
+        EXPECT_EQ(end - text.c_str(), libEnd - text.c_str()) << text;
+        if (end == text.c_str())
+            return;
+        if (std::isnan(lib)) {
+            EXPECT_TRUE(std::isnan(v)) << text;
+            return;
+        }
+        uint32_t a, b;
+        std::memcpy(&a, &lib, 4);
+        std::memcpy(&b, &v, 4);
+        EXPECT_EQ(a, b) << text << ": " << v << " instead of " << lib;
+    };
+    // with float midpoints (16777217, 16777219) and decimals whose nearest double is one
+    const std::string edges = "0|-0|-0.0|0e5|1|-1|.5|-.5|5.|0.800000012|0.100000001|1e|1e+|1.5e+10|2.5E-3|1e22|1e23|"
+                              "1e-22|1e-23|16777217|16777219|1.00000005960464478|5331508485478385e5|"
+                              "5223202460911125e-19|9007199254740993|123456789012345678901234|"
+                              "0.000000000000000000000000000001|1.17549435e-38|1.17549449e-38|1e-40|1.4e-45|"
+                              "3.40282347e+38|3.40282357e+38|1e39|-1e-50|+1.5|inf|-infinity|nan|-|.|x1|4.25:|1.2.3|"
+                              "12 34";
+    for (size_t at = 0, bar; at <= edges.size(); at = bar + 1) {
+        bar = std::min(edges.find('|', at), edges.size());
+        same(edges.substr(at, bar - at));
+    }
+    // what the writer prints ("%.9g") over the whole float range
+    uint32_t seed = 12345;
+    char text[32];
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &seed, 4);
+        if (!std::isfinite(f))
+            continue;
+        std::snprintf(text, sizeof(text), "%.9g", double(f));
+        same(text);
+        std::snprintf(text, sizeof(text), "%.9g", double(float(int(seed % 20001) - 10000) / 64.0f));
+        same(text);
+    }
+}
+
+// Text integers: what the C++ library's integer parse takes, the rest refused
+// with the reader's line and a zero.
+TEST_F(M3DReaderTest, TextIntegers) {
+    struct Case {
+        const char* text;
+        int32_t value;
+        bool valid;
+    } cases[] = {
+        {"5", 5, true},
+        {"-17", -17, true},
+        {"0012", 12, true},
+        {"-0", 0, true},
+        {"7x", 7, true},
+        {"123456789", 123456789, true},
+        {"2147483647", INT32_MAX, true},
+        {"-2147483648", INT32_MIN, true},
+        {"2147483648", 0, false},
+        {"-99999999999", 0, false},
+        {"+3", 0, false},
+        {"-", 0, false},
+        {"x1", 0, false},
+    };
+    std::string text;
+    for (const Case& k : cases)
+        text += std::string(k.text) + "\n";
+    WriteFileBytes("ints.txt", text);
+    M3DLoadContext& c = M3D();
+    c = M3DLoadContext();
+    c.binary = false;
+    LeeDatosOpen(nullptr, "ints.txt", false);
+    for (const Case& k : cases) {
+        int before = reports.Count("número entero no válido");
+        int32_t v = M3DReadInt("");
+        EXPECT_EQ(reports.Count("número entero no válido") - before, k.valid ? 0 : 1) << k.text;
+        EXPECT_EQ(v, k.value) << k.text;
+    }
+    LeeDatosClose();
+    c = M3DLoadContext();
+}
+
+// Text yes/no values: "si" or "no" in any case, anything else refused as no.
+TEST_F(M3DReaderTest, TextYesNo) {
+    struct Case {
+        const char* rest;
+        bool value;
+        bool valid;
+    } cases[] = {
+        {"si", true, true},  {"SI", true, true},    {"sI", true, true},    {"No", false, true}, {"nO", false, true},
+        {"s", false, false}, {"sip", false, false}, {"yes", false, false}, {"1", false, false}, {"s i", false, false},
+    };
+    std::string text;
+    for (const Case& k : cases)
+        text += std::string("Oculto: ") + k.rest + "\n";
+    WriteFileBytes("bools.txt", text);
+    M3DLoadContext& c = M3D();
+    c = M3DLoadContext();
+    c.binary = false;
+    LeeDatosOpen(nullptr, "bools.txt", false);
+    for (const Case& k : cases) {
+        int before = reports.Count("dato \"bool\" no válido");
+        EXPECT_EQ(M3DReadBool("Oculto:"), k.value) << k.rest;
+        EXPECT_EQ(reports.Count("dato \"bool\" no válido") - before, k.valid ? 0 : 1) << k.rest;
+    }
+    LeeDatosClose();
+    c = M3DLoadContext();
 }
 
 TEST_F(M3DReaderTest, HeaderChoosesTheEncodingAndWarns) {
@@ -126,6 +247,44 @@ TEST_F(M3DReaderTest, ParentDefinedLaterIsNoParent) {
     scene.objects[1].parent = "Lid(+collide)"; // Box before its would-be parent
     ScenePtr s = WriteAndLoad(scene, kEncodings[0]);
     EXPECT_EQ(Node(s.get(), "Box")->parent, nullptr);
+}
+
+// A parent is the latest earlier node of its name, here among a few hundred names.
+TEST_F(M3DReaderTest, ParentIsTheLatestEarlierNodeOfItsName) {
+    const int keep = GetM3DVars().OptimizeNodes;
+    GetM3DVars().OptimizeNodes = 0; // unused dummies stay
+    m3dw::Scene scene = m3dw::SampleModel();
+    scene.objects.clear();
+    auto add = [&](const std::string& name, const std::string& parent, float x) {
+        m3dw::Object o;
+        o.name = name;
+        o.parent = parent;
+        o.pivot.position = {x, 0, 0};
+        scene.objects.push_back(o);
+    };
+    add("A", "_raiz_escena", 1);
+    add("B", "A", 1);
+    add("A", "_raiz_escena", 5);
+    add("C", "A", 5);
+    const int chain = 300;
+    for (int i = 0; i < chain; ++i)
+        add("N" + std::to_string(i), i ? "N" + std::to_string(i - 1) : "C", 5);
+    for (const m3dw::Options& encoding : {kEncodings[0], kEncodings[3]}) {
+        ScenePtr s = WriteAndLoad(scene, encoding);
+        CNodo3D* b = Node(s.get(), "B");
+        CNodo3D* c = Node(s.get(), "C");
+        ASSERT_TRUE(b && c && b->parent && c->parent);
+        EXPECT_STREQ(b->parent->GetName(), "A");
+        EXPECT_STREQ(c->parent->GetName(), "A");
+        EXPECT_NE(b->parent, c->parent);
+        EXPECT_FLOAT_EQ(c->parent->position.x, 5.0f);
+        for (int i = 1; i < chain; ++i) {
+            CNodo3D* n = Node(s.get(), ("N" + std::to_string(i)).c_str());
+            ASSERT_TRUE(n && n->parent) << i;
+            EXPECT_EQ(n->parent->GetName(), "N" + std::to_string(i - 1));
+        }
+    }
+    GetM3DVars().OptimizeNodes = keep;
 }
 
 TEST_F(M3DReaderTest, VersionGates) {

@@ -8,9 +8,18 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace leedatos_detail {
+char g_emptyLine[1] = {0};
+char* g_cursor = g_emptyLine;
+} // namespace leedatos_detail
+
+using leedatos_detail::g_cursor;
+using leedatos_detail::g_emptyLine;
 
 namespace {
 
@@ -47,34 +56,76 @@ int NextByte(sInputRecord* r) {
     return r->block[r->blockUsed++];
 }
 
-// One physical line (the line feed kept) of at most n - 1 bytes, taken from
-// the block a run at a time; its length, 0 when no byte is left.
-int ReadPhysicalLine(sInputRecord* r, char* out, int n) {
-    int got = 0;
-    while (got < n - 1) {
+// Index of the first line feed, '#' or zero byte in the n bytes at p (n when
+// there is none), eight bytes a step, copying the bytes it passes to out
+// (which has room for n bytes).
+int ScanToStop(const unsigned char* p, int n, char* out) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t feeds = ones * uint64_t('\n'), hashes = ones * uint64_t('#');
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        std::memcpy(out + i, &v, 8);
+        uint64_t f = v ^ feeds, h = v ^ hashes;
+        uint64_t hit = (((v - ones) & ~v) | ((f - ones) & ~f) | ((h - ones) & ~h)) & highs;
+        if (hit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // the lowest flag is exact (flags above it may not be)
+            return i + __builtin_ctzll(hit) / 8;
+#else
+            break; // the exact byte is found below
+#endif
+        }
+    }
+    for (; i < n; ++i) {
+        unsigned char c = p[i];
+        if (c == '\n' || c == '#' || c == 0)
+            return i;
+        out[i] = char(c);
+    }
+    return n;
+}
+
+// One physical line of at most LEEDATOS_LINE_SIZE - 1 bytes (its line feed
+// included) taken from the block; only the bytes before its first zero byte
+// or '#' are copied to out and terminated, their count in *kept. The bytes
+// the line took from the file, 0 when none was left.
+int ReadPhysicalLine(sInputRecord* r, char* out, int* kept) {
+    const int limit = LEEDATOS_LINE_SIZE - 1;
+    int got = 0, keep = -1;
+    while (got < limit) {
         if (r->blockUsed >= r->blockFill && !Refill(r))
             break;
         const unsigned char* start = r->block + r->blockUsed;
-        int take = r->blockFill - r->blockUsed;
-        if (take > n - 1 - got)
-            take = n - 1 - got;
-        const void* feed = std::memchr(start, '\n', size_t(take));
+        int avail = r->blockFill - r->blockUsed;
+        if (avail > limit - got)
+            avail = limit - got;
+        int take = avail;
+        const void* feed = nullptr;
+        if (keep < 0) {
+            int i = ScanToStop(start, avail, out + got);
+            if (i < avail) {
+                keep = got + i;
+                feed = start[i] == '\n' ? start + i : std::memchr(start + i, '\n', size_t(avail - i));
+            }
+        } else {
+            feed = std::memchr(start, '\n', size_t(avail)); // the rest of a cut line
+        }
         if (feed)
             take = int(static_cast<const unsigned char*>(feed) - start) + 1;
-        std::memcpy(out + got, start, size_t(take));
         got += take;
         r->blockUsed += take;
         r->consumed += take;
         if (feed)
             break;
     }
-    out[got] = 0;
+    *kept = keep < 0 ? got : keep;
+    out[*kept] = 0;
     return got;
 }
 
 sInputRecord* g_current = nullptr;
-char g_emptyLine[1] = {0};
-char* g_cursor = g_emptyLine;
 bool g_endOfFile = false;
 
 inline bool IsBlank(char c) {
@@ -141,22 +192,14 @@ int LeeDatosNextLine() {
     for (;;) {
         g_cursor = r->line;
         r->line[0] = 0;
-        const int got = ReadPhysicalLine(r, r->line, LEEDATOS_LINE_SIZE);
-        if (got == 0) {
+        int kept = 0;
+        if (ReadPhysicalLine(r, r->line, &kept) == 0) {
             g_endOfFile = true;
             return -1;
         }
+        // a '#' or zero byte has already ended the line
         char* p = SkipBlanks(r->line);
-        if (*p == 0 || *p == '#')
-            continue;
-        // The line ends at its first zero byte or comment, whichever comes first.
-        size_t n = size_t(r->line + got - p);
-        if (const void* zero = std::memchr(p, 0, n))
-            n = size_t(static_cast<const char*>(zero) - p);
-        if (const void* hash = std::memchr(p, '#', n)) {
-            n = size_t(static_cast<const char*>(hash) - p);
-            p[n] = 0;
-        }
+        size_t n = size_t(r->line + kept - p);
         while (n > 0 && IsTrailingJunk(p[n - 1]))
             p[--n] = 0;
         if (n == 0)
@@ -171,12 +214,17 @@ void LeeDatosExpect(const char* expected) {
         LeeDatosError("EOF no esperado");
     if (!expected)
         return;
-    size_t n = std::strlen(expected);
-    if (std::strncmp(g_cursor, expected, n) != 0)
+    // one pass over the label; the length is only needed on a mismatch
+    const char* e = expected;
+    char* p = g_cursor;
+    while (*e && *e == *p)
+        ++e, ++p;
+    if (*e) {
         LeeDatosError("\nesperado: '%s'\nencontrado: '%s'", expected, g_cursor);
-    for (size_t i = 0; i < n && *g_cursor; ++i)
-        ++g_cursor;
-    g_cursor = SkipBlanks(g_cursor);
+        for (size_t n = std::strlen(e); n > 0 && *p; --n)
+            ++p;
+    }
+    g_cursor = SkipBlanks(p);
 }
 
 void LeeDatosReadToken(const char* expected, char* buffer, int size) {
@@ -184,7 +232,11 @@ void LeeDatosReadToken(const char* expected, char* buffer, int size) {
         LeeDatosExpect(expected);
     if (!buffer || size <= 0)
         return;
-    std::snprintf(buffer, size_t(size), "%s", g_cursor);
+    size_t n = std::strlen(g_cursor);
+    if (n > size_t(size - 1))
+        n = size_t(size - 1);
+    std::memcpy(buffer, g_cursor, n);
+    buffer[n] = 0;
 }
 
 void LeeDatosReadQuoted(char* buffer, int size) {
@@ -226,6 +278,14 @@ int LeeDatosGetByte() {
 size_t LeeDatosReadBytes(void* buffer, size_t count) {
     if (count == 0 || !buffer)
         return 0;
+    sInputRecord* top = g_current;
+    if (top && count <= size_t(top->blockFill - top->blockUsed)) {
+        // the usual case: a float or a short text inside the block
+        std::memcpy(buffer, top->block + top->blockUsed, count);
+        top->blockUsed += int(count);
+        top->consumed += long(count);
+        return count;
+    }
     size_t got = 0;
     auto* out = static_cast<unsigned char*>(buffer);
     for (sInputRecord* r = g_current; r && got < count;) {
@@ -251,14 +311,6 @@ void LeeDatosError(const char* format, ...) {
     SafeVsnprintf(message, sizeof(message), format, args);
     va_end(args);
     ReportEngineErrorText(1, "error: %s: %s", LeeDatosFileName(), message);
-}
-
-const char* LeeDatosCursor() {
-    return g_cursor;
-}
-
-void LeeDatosSetCursor(const char* cursor) {
-    g_cursor = const_cast<char*>(cursor ? cursor : g_emptyLine);
 }
 
 const char* LeeDatosFileName() {

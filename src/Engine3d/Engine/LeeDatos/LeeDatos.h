@@ -29,9 +29,18 @@ size_t LeeDatosReadBytes(void* buffer, size_t count);
 void LeeDatosError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The read cursor in the current line (an empty text without an open file);
-// callers that parse values move it with LeeDatosSetCursor.
-const char* LeeDatosCursor();
-void LeeDatosSetCursor(const char* cursor);
+// callers that parse values move it with LeeDatosSetCursor. Inline: the scene
+// reader moves it several times for every number.
+namespace leedatos_detail {
+extern char* g_cursor;
+extern char g_emptyLine[1];
+} // namespace leedatos_detail
+inline const char* LeeDatosCursor() {
+    return leedatos_detail::g_cursor;
+}
+inline void LeeDatosSetCursor(const char* cursor) {
+    leedatos_detail::g_cursor = const_cast<char*>(cursor ? cursor : leedatos_detail::g_emptyLine);
+}
 // Name of the file on top of the stack ("" when none).
 const char* LeeDatosFileName();
 // Bytes between the file position and the end (0 without a file): the bound
