@@ -2,13 +2,14 @@
 //
 // 10,000 material switches among 50 materials through CGBuffer::SetMaterial
 // and through the fixed pipeline's SetMaterial, on the recording device
-// (target: at most 2 x). Then the sample crypt at 1280 x 720 on OpenGL: its
-// world and models filled into the G-buffer, and drawn once forward through
+// (target: at most 2 x). Then the sample crypt as the program plays it, on
+// OpenGL: its world and models filled into the G-buffer, and drawn once forward through
 // the fixed pipeline in a frame made without the G-buffer (the device is
 // reset between the two, outside the timing; target: the fill at most 2.5 x
 // the forward drawing). The two sides take turns in rounds and the fastest
-// run of each counts; beside them, one textured full-screen quad drawn with
-// raw GL (the software rasteriser's per-pixel floor of one pass).
+// run of each counts; beside them, a textured full-screen quad drawn with
+// raw GL into one target and into four (the software rasteriser's per-pixel
+// floor of one pass, and of one pass over the G-buffer's layout).
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/CameraState.h"
@@ -26,7 +27,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/RecordingDevice.h"
 
-#include "CryptScene.h"
+#include "CryptPasses.h"
 #include "DataCopy.h"
 #include "FrameFloor.h"
 #include "RatioReporter.h"
@@ -68,6 +69,7 @@ void BM_FixedMaterialSwitches(benchmark::State& state) {
 void FillCrypt() {
     RT::CGBuffer* g = RT::GetGBuffer();
     g_pRenderStateCache->BeginScene();
+    UseCryptCamera();
     g->IsActive();
     g->Fill();
     g->Render();
@@ -76,10 +78,12 @@ void FillCrypt() {
 }
 
 // The same world and models drawn once through the fixed pipeline, as the
-// frame without a G-buffer draws its scene.
+// frame without a G-buffer draws its scene, in each pass the fill draws
+// geometry in (the standard one, the terrain's and the vegetation's).
 void DrawCryptForward() {
     CRenderTarget* scene = g_pRenderFrame->GetTarget(8);
     g_pRenderStateCache->BeginScene();
+    UseCryptCamera();
     scene->Activate();
     g_pRenderStateCache->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     SetRenderPipeline(nullptr);
@@ -89,9 +93,14 @@ void DrawCryptForward() {
     g_pRenderStateCache->SetAlphaBlendEnable(false);
     g_pRenderStateCache->SetCullMode(D3DCULL_NONE);
     RenderPipelineMatCache().valid = false;
-    SetCurrentRenderPass(RENDERPASS_STANDARD);
-    DrawWorldForPass();
-    DrawVisibleModels(nullptr);
+    // The passes the fill draws its geometry in, each where the scene has some.
+    for (uint32_t pass : {uint32_t(RENDERPASS_STANDARD), uint32_t(RENDERPASS_TERRAIN), uint32_t(RENDERPASS_VEGETATION)}) {
+        SetCurrentRenderPass(pass);
+        if (TestRenderPassBits(0, pass))
+            DrawWorldForPass();
+        if (TestRenderPassBits(1, pass))
+            DrawVisibleModels(nullptr);
+    }
     SetCurrentRenderPass(0);
     scene->Resolve();
     g_pRenderStateCache->EndScene();
@@ -120,11 +129,12 @@ void BM_CryptDrawnForward(benchmark::State& state) {
         DrawCryptForward();
 }
 
-// One textured full-screen quad at the frame's size: the software
-// rasteriser's per-pixel floor of a pass over the whole frame.
+// One textured full-screen quad at the frame's size writing one target, or
+// the G-buffer's four: the software rasteriser's per-pixel floor of a pass
+// over the whole frame.
 void BM_FullScreenQuad(benchmark::State& state) {
     TexturedQuad quad;
-    if (!quad.Create(kCryptWidth, kCryptHeight)) {
+    if (!quad.Create(CryptWidth(), CryptHeight(), 1, int(state.range(0)))) {
         state.SkipWithError("the raw GL quad could not be set up");
         return;
     }
@@ -139,8 +149,8 @@ bool StartRecordingDevice() {
     InstallRecordingBackend(MakeStandardRecordingSystem());
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = kCryptWidth;
-    pp.BackBufferHeight = kCryptHeight;
+    pp.BackBufferWidth = 1280;
+    pp.BackBufferHeight = 720;
     pp.BackBufferFormat = D3DFMT_X8R8G8B8;
     pp.Windowed = 1;
     pp.EnableAutoDepthStencil = 1;
@@ -181,7 +191,7 @@ bool MeasureSwitches(RatioReporter* report) {
     char old[4096];
     const std::string& folder = ScratchFolder();
     if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0 ||
-        !CopyInto(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data") + "/bmp/vsh", "bmp/vsh"))
+        !CopyInto(SampleDataFolder(ENGINE_DATA_DIR) + "/bmp/vsh", "bmp/vsh"))
         return false;
     LoadPackFile("NoData", nullptr);
     InstallRenderPasses();
@@ -227,6 +237,7 @@ int main(int argc, char** argv) {
     if (started == CryptStart::kFailed)
         return 1;
     RatioReporter scene;
+    const int frameW = CryptWidth(), frameH = CryptHeight();
     if (started == CryptStart::kLoaded) {
         for (int round = 0; round < kRounds; ++round) {
             benchmark::RegisterBenchmark("BM_CryptFilledIntoTheGBuffer", BM_CryptFilledIntoTheGBuffer)
@@ -237,6 +248,8 @@ int main(int argc, char** argv) {
                 ->MinTime(0.3);
         }
         benchmark::RegisterBenchmark("BM_FullScreenQuad", BM_FullScreenQuad)
+            ->Arg(1)
+            ->Arg(4)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3)
             ->MinTime(0.2);
@@ -249,17 +262,19 @@ int main(int argc, char** argv) {
         std::printf("10,000 material switches: CGBuffer::SetMaterial at %.2f x the fixed pipeline's (target <= 2) %s\n",
                     g / f, g / f <= 2 ? "ok" : "MISSED");
     const double fill = scene.Fastest("BM_CryptFilledIntoTheGBuffer"), forward = scene.Fastest("BM_CryptDrawnForward");
-    const double quad = scene.Fastest("BM_FullScreenQuad");
+    const double quad = scene.Fastest("BM_FullScreenQuad/1"), quad4 = scene.Fastest("BM_FullScreenQuad/4");
     if (fill > 0 && forward > 0) {
         std::printf("the crypt at %d x %d (filled: %u draws, %u triangles; forward: %u draws, %u triangles): the "
                     "G-buffer fill at %.2f x the forward drawing (target <= 2.5) %s\n",
-                    kCryptWidth, kCryptHeight, unsigned(g_fillDraws.draws), unsigned(g_fillDraws.triangles),
+                    frameW, frameH, unsigned(g_fillDraws.draws), unsigned(g_fillDraws.triangles),
                     unsigned(g_forwardDraws.draws), unsigned(g_forwardDraws.triangles), fill / forward,
                     fill / forward <= 2.5 ? "ok" : "MISSED");
-        if (quad > 0)
-            std::printf("floor: a textured full-screen quad %.3f ms; the fill %.3f ms (%.2f quads), the forward "
-                        "drawing %.3f ms (%.2f quads)\n",
-                        quad * 1e3, fill * 1e3, fill / quad, forward * 1e3, forward / quad);
+        if (quad > 0 && quad4 > 0)
+            std::printf("floor: a textured full-screen quad %.3f ms into one target, %.3f ms into four (%.2f x); "
+                        "the fill %.3f ms (%.2f four-target quads; it clears its targets with one), the forward "
+                        "drawing %.3f ms (%.2f one-target quads)\n",
+                        quad * 1e3, quad4 * 1e3, quad4 / quad, fill * 1e3, fill / quad4, forward * 1e3,
+                        forward / quad);
     }
     benchmark::Shutdown();
     return 0;

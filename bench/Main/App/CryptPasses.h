@@ -1,22 +1,22 @@
-// The sample crypt in the engine as the program loads it, for the render
-// pass benchmarks: a copy of the sample data, the program's texture,
-// material and vertex hooks and its render passes, its own settings, OpenGL
-// on EGL (surfaceless) at 1280 x 720, and the crypt's level loaded through
-// the engine's level loader (its world meshes, materials, lights and
-// camera). A few game frames place the camera, the sectors seen and the
-// lights before a pass is timed on its own.
+// The sample crypt as the program plays it, for the render pass benchmarks:
+// the program's start-up order on a copy of the sample data (the landed
+// services with the render passes, the application's own settings, the
+// settings the program ships with rather than a video card's preset, so
+// every pass is on), OpenGL on EGL (surfaceless), the crypt loaded as the
+// game loads it and played for a moment (the player's camera in the nave,
+// the sectors it sees, the lights, the models). A pass is then timed on its
+// own in that state, and each side of a comparison starts from the camera
+// the game frame sets.
 #pragma once
 
 #include "Engine3d/Engine/Engine3D.h"
-#include "Engine3d/Engine/ListaVert/VertexFormat.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
-#include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Nodo3D.h"
-#include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/D3DApp.h"
@@ -27,79 +27,79 @@
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
-#include "FileSys/FilePak/PackArchive.h"
-#include "Global/ConfigFile.h"
+#include "Main/App/AppServices.h"
 #include "platform/d3d9/Direct3D.h"
 
-#include "DataCopy.h"
+#include "BenchApp.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
+#include <memory>
 #include <vector>
 
-constexpr int kCryptWidth = 1280, kCryptHeight = 720;
+// The back buffer's size, which the program's settings give.
+inline int CryptWidth() {
+    return g_pRenderStateCache ? int(g_pRenderStateCache->GetBackBufferWidth()) : 0;
+}
+inline int CryptHeight() {
+    return g_pRenderStateCache ? int(g_pRenderStateCache->GetBackBufferHeight()) : 0;
+}
 
 enum class CryptStart { kLoaded, kNoOpenGL, kFailed };
 
-// Game frames, the GPU done after the last.
+inline std::unique_ptr<BenchApp>& CryptApp() {
+    static std::unique_ptr<BenchApp> app;
+    return app;
+}
+
+// Game frames (played, as the program runs them), the GPU done after the last.
 inline void CryptFrames(int count) {
-    for (int i = 0; i < count; ++i) {
-        GetRenderVars().R_DrawFrame = 1;
-        GetMotorApp()->RenderFrame();
-    }
+    for (int i = 0; i < count; ++i)
+        CryptApp()->RunFrame(true);
     if (g_pRenderStateCache)
         g_pRenderStateCache->WaitForGpu();
 }
 
-// Set `settings` changes the program's settings before the device starts
-// (a pass's switch, the G-buffer off). kNoOpenGL: nothing to measure here.
+// Set `settings` changes the program's settings once it has read its own
+// (a pass's switch, the G-buffer off); the frame is made again with them.
+// kNoOpenGL: nothing to measure here.
 inline CryptStart StartCrypt(void (*settings)() = nullptr) {
-    static char s_old[4096];
-    const std::string data = CopySampleData(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data"));
-    if (data.empty() || !getcwd(s_old, sizeof(s_old)) || chdir(data.c_str()) != 0)
+    if (!RunOnSampleDataCopy(true))
         return CryptStart::kFailed;
-    std::atexit([] {
-        if (chdir(s_old) != 0)
-            std::fprintf(stderr, "cannot return to %s\n", s_old);
-    });
-    MountGamePacks("", "");
-    setenv("DUSKMIRE_RENDER", "gl", 1);
-    InstallTextureImageDecoder();
-    InstallMaterialTextureHooks();
-    InstallVertexDeclarations();
-    InstallRenderPasses();
-    RenderVars& rv = GetRenderVars();
-    rv.FullScreen = 0;
-    rv.WindowWidth = kCryptWidth;
-    rv.WindowHeight = kCryptHeight;
-    PresentPacing() = false; // the frame alone, not the present's spacing
-    SetEmbeddedGvars();      // the program's own settings
-    if (settings)
-        settings();
-    if (!InitEngine3D() || !g_pRenderStateCache || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+    InstallPlatformBackends();
+    InstallLandedServices();
+    CryptApp() = std::make_unique<BenchApp>();
+    BenchApp& app = *CryptApp();
+    app.Init();
+    if (GetDirect3DBackend().kind != RENDER_BACKEND_GL || !g_pRenderStateCache) {
         std::printf("no OpenGL context through EGL; nothing measured\n");
-        CloseEngine3D();
+        app.Shutdown();
+        CryptApp().reset();
         return CryptStart::kNoOpenGL;
     }
-    SetMapPath("Levels/Crypt");
-    if (!LevelInitEngine3D(false)) {
+    if (settings) {
+        settings();
+        ResetEngine3D_All();
+    }
+    app.LoadLevel("Levels/Crypt", false);
+    if (!GetWorld3D() || !GetCurrentWorldMeshes()) {
         std::printf("the sample crypt did not load\n");
-        CloseEngine3D();
+        app.Shutdown();
+        CryptApp().reset();
         return CryptStart::kFailed;
     }
+    PresentPacing() = false; // the frame alone, not the present's spacing
+    CryptFrames(30);         // the level under way, first-use programs and state variants built
     std::printf("device: %s, back buffer %u x %u, the sample crypt\n", GetMotorApp()->DeviceStats(),
                 g_pRenderStateCache->GetBackBufferWidth(), g_pRenderStateCache->GetBackBufferHeight());
-    CryptFrames(3); // first-use programs and state variants, outside the timing
     return CryptStart::kLoaded;
 }
 
 inline void StopCrypt() {
-    LevelEndEngine3D();
-    CloseEngine3D();
-    UnmountPacks();
+    if (CryptApp()) {
+        CryptApp()->Shutdown();
+        CryptApp().reset();
+    }
 }
 
 // Makes the frame again with or without the G-buffer (a device reset, as the

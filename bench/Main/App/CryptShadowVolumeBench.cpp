@@ -1,14 +1,15 @@
-// The shadow-volume casters of one light against a depth-only draw of the
-// same meshes with one plain program, both at 1280 x 720 into the frame's
-// light target, on the sample crypt on OpenGL (target: the casters at most
-// 2 x the depth-only draw). The light is the crypt's shadow-casting spot over
-// the tomb (its omni light lies in the nave, a sector the level's camera does
-// not see, so it would cast from nothing in view); the camera is the
-// level's. The volumes are drawn as the light passes draw them, and the
-// depth-only draw takes the meshes the volumes were made of, all through one
-// untextured material. The two take turns in rounds and the fastest run of each counts;
-// beside them, one textured full-screen quad drawn with raw GL (the software
-// rasteriser's per-pixel floor of a pass over the whole frame).
+// The shadow-volume casters of one omni light against a depth-only draw of
+// the same meshes with one plain program, both at the frame's size into its
+// light target, on the sample crypt as the program plays it, on OpenGL
+// (target: the casters at most 2 x the depth-only draw). The light is the
+// crypt's omni light in the nave where the player starts, made a caster of
+// the world's shadows for the measurement (the crypt's own casters are its
+// spot lights); the camera is the player's. The volumes are drawn as the
+// light passes draw them, and the depth-only draw takes the meshes the
+// volumes were made of, all through one untextured material. The two take
+// turns in rounds and the fastest run of each counts; beside them, one
+// textured full-screen quad drawn with raw GL (the software rasteriser's
+// per-pixel floor of a pass over the whole frame).
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
@@ -18,9 +19,8 @@
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
-#include "Engine3d/Render/SceneFrameState.h"
 
-#include "CryptScene.h"
+#include "CryptPasses.h"
 #include "FrameFloor.h"
 #include "RatioReporter.h"
 
@@ -30,13 +30,13 @@
 namespace {
 
 constexpr int kRounds = 3;
-constexpr const char* kLight = "Spot01";
+constexpr const char* kLight = "Omni01";
 
 CLuz* g_light = nullptr;
 CMaterial* g_plain = nullptr;
 CRenderTarget* g_target = nullptr;
 std::vector<CWorldMesh*> g_casters; // the meshes the volumes were made of
-uint32_t g_passBits = 0, g_passMask = 0;
+uint32_t g_passBits = 0;
 DrawCounts g_volumeDraws, g_depthDraws;
 
 RT::CShadowVolume* Volumes() {
@@ -52,7 +52,6 @@ void ShadowVolumeCasters() {
     CurrentLightPass().currentLight = g_light;
     sv->IsActive();
     g_passBits = GetCurrentRenderPass();
-    g_passMask = CurrentPassMask;
     sv->RenderShadow(0, g_light);
     sv->Render();
     CurrentLightPass().currentLight = nullptr;
@@ -75,7 +74,6 @@ void DepthOnlyDraw() {
     g_pRenderStateCache->SetCullMode(D3DCULL_NONE);
     g_pRenderStateCache->SetColorWriteMask(false, false, false, false);
     SetCurrentRenderPass(g_passBits);
-    CurrentPassMask = g_passMask;
     DrawWorldMeshes(g_casters, g_plain);
     SetCurrentRenderPass(0);
     g_pRenderStateCache->SetColorWriteMask(true, true, true, true);
@@ -118,11 +116,13 @@ int main(int argc, char** argv) {
         return started == CryptStart::kNoOpenGL ? 0 : 1;
     g_target = g_pRenderFrame ? g_pRenderFrame->GetTarget(8) : nullptr;
     g_light = CryptLight(kLight);
-    if (!g_target || !Volumes() || !g_light || !g_light->castsShadow) {
-        std::printf("no shadow-volume effect, light target or shadow-casting %s in the crypt; nothing measured\n", kLight);
+    if (!g_target || !Volumes() || !g_light) {
+        std::printf("no shadow-volume effect, light target or %s in the crypt; nothing measured\n", kLight);
         StopCrypt();
         return 1;
     }
+    const uint8_t castsShadow = g_light->castsShadow;
+    g_light->castsShadow = 1; // the world's shadows
     CMaterial plain;
     g_plain = &plain;
     // Both sides build their programs once, outside the timing.
@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
         ->MinTime(0.2);
     RatioReporter report;
     benchmark::RunSpecifiedBenchmarks(&report);
+    g_light->castsShadow = castsShadow;
     g_plain = nullptr;
+    const int frameW = int(g_target->GetWidth()), frameH = int(g_target->GetHeight());
     StopCrypt();
 
     const double casters = report.Fastest("BM_ShadowVolumeCasters"), depth = report.Fastest("BM_DepthOnlyDraw");
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
     if (casters > 0 && depth > 0) {
         std::printf("the crypt's %s at %d x %d (%zu world meshes; the volumes: %u draws, %u triangles; depth-only: %u "
                     "draws, %u triangles): the shadow-volume casters at %.2f x the depth-only draw (target <= 2) %s\n",
-                    kLight, kCryptWidth, kCryptHeight, g_casters.size(), unsigned(g_volumeDraws.draws),
+                    kLight, frameW, frameH, g_casters.size(), unsigned(g_volumeDraws.draws),
                     unsigned(g_volumeDraws.triangles), unsigned(g_depthDraws.draws),
                     unsigned(g_depthDraws.triangles), casters / depth, casters / depth <= 2 ? "ok" : "MISSED");
         if (quad > 0)

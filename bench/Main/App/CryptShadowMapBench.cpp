@@ -16,9 +16,8 @@
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
-#include "Engine3d/Render/SceneFrameState.h"
 
-#include "CryptScene.h"
+#include "CryptPasses.h"
 #include "FrameFloor.h"
 #include "RatioReporter.h"
 
@@ -66,7 +65,6 @@ void DepthOnlyDraw() {
     RenderPipelineMatCache().valid = false;
     // The pass bits the shadow pass draws its casters in.
     SetCurrentRenderPass(uint32_t(GetShadowMapVars().R_ShadowMapsOpt & 3) << 10);
-    CurrentPassMask = GetCurrentRenderPass();
     DrawWorldMeshes(g_casters, g_plain);
     SetCurrentRenderPass(0);
     g_pRenderStateCache->SetColorWriteMask(true, true, true, true);
