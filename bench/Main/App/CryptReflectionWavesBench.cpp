@@ -1,8 +1,8 @@
 // The reflection pass and the water pass beside the G-buffer fill, on the
 // sample crypt as the program plays it, on OpenGL. The reflection draws the crypt's
-// world and models mirrored about the plane its pool hands over, as the game
-// frame does (target: at most 0.7 x the G-buffer fill of the same world and
-// models). The water pass draws the pool's surfaces through the waves
+// world and models mirrored about the plane its pool handed over in the game
+// frames, as the game frame does (target: at most 0.7 x the G-buffer fill of
+// the crypt's world and models). The water pass draws the pool's surfaces through the waves
 // programs, as the game frame does (target: at most 2 x the same surfaces
 // filled into the G-buffer through its standard programs, the pool's
 // material taken as a plain one for that side). The sides take turns in

@@ -1,13 +1,16 @@
 // The shadow-map pass of one spot light against a depth-only draw of the same
-// meshes with one plain program into the same map, on the sample crypt on
-// OpenGL (target: the shadow-map pass at most 1.5 x the depth-only draw).
-// The light is the crypt's shadow-casting spot over the tomb, the map the
-// size the program's settings give; the pass draws the world meshes its
-// light reaches as the light passes call it, and the depth-only draw takes
-// the meshes the pass drew, all through one untextured material. The two take turns in rounds and the fastest run
-// of each counts; beside them, one textured quad over the whole map drawn
-// with raw GL (the software rasteriser's per-pixel floor of a pass that
-// covers the map).
+// meshes with one plain program into the same map, on the sample crypt as
+// the program plays it, on OpenGL (target: the shadow-map pass at most 1.5 x
+// the depth-only draw). The light is the crypt's shadow-casting spot over the
+// tomb, casting the world's shadows only for the measurement (the models it
+// casts from are picked by the pass's own test, which a plain draw does not
+// share), the map the size the program's settings give. The pass draws the
+// world meshes its light reaches, as the light passes call it; the
+// depth-only draw takes the meshes the pass drew, all through one untextured
+// material.
+// The two take turns in rounds and the fastest run of each counts; beside
+// them, one textured quad over the whole map drawn with raw GL (the software
+// rasteriser's per-pixel floor of a pass that covers the map).
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
@@ -37,6 +40,7 @@ DrawCounts g_passDraws, g_depthDraws;
 void ShadowMapPass() {
     RT::CShadowMap* sm = RT::GetShadowMap();
     g_pRenderStateCache->BeginScene();
+    UseCryptCamera();
     CurrentLightPass().currentLight = g_light;
     sm->IsActive();
     sm->SetShadowSettings(0);
@@ -50,6 +54,7 @@ void ShadowMapPass() {
 void DepthOnlyDraw() {
     CRenderTarget* target = RT::GetShadowMap()->colourTargets[0];
     g_pRenderStateCache->BeginScene();
+    UseCryptCamera();
     target->Activate();
     g_pRenderStateCache->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
     SetRenderPipeline(nullptr);
@@ -114,6 +119,8 @@ int main(int argc, char** argv) {
         StopCrypt();
         return 1;
     }
+    const uint8_t castsShadow = g_light->castsShadow;
+    g_light->castsShadow = 1; // the world's shadows
     CMaterial plain;
     g_plain = &plain;
     // Both sides build their programs once, outside the timing.
@@ -133,6 +140,7 @@ int main(int argc, char** argv) {
     RatioReporter report;
     benchmark::RunSpecifiedBenchmarks(&report);
     const int size = int(sm->colourTargets[0]->GetWidth());
+    g_light->castsShadow = castsShadow;
     g_plain = nullptr;
     StopCrypt();
 
