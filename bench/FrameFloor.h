@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 inline void WaitForGpu() {
@@ -22,15 +23,17 @@ inline void WaitForGpu() {
     glDeleteSync(fence);
 }
 
-// The raw GL side: its own target, pictures, program and vertex array. The
+// The raw GL side: its own targets, pictures, program and vertex array. The
 // device keeps what it last set in the context, so the quad puts back every
 // binding and switch it touches. A quad may read up to four pictures per
-// pixel (a post pass reads two or three targets, a light pass four).
+// pixel (a post pass reads two or three targets, a light pass four) and
+// write up to four targets (the G-buffer's layout).
 struct TexturedQuad {
-    static constexpr int kMaxReads = 4;
-    GLuint program = 0, vao = 0, buffer = 0, target = 0, fbo = 0;
+    static constexpr int kMaxReads = 4, kMaxTargets = 4;
+    GLuint program = 0, vao = 0, buffer = 0, fbo = 0;
     GLuint textures[kMaxReads] = {};
-    int width = 0, height = 0, reads = 1;
+    GLuint targets[kMaxTargets] = {};
+    int width = 0, height = 0, reads = 1, writes = 1;
 
     static GLuint Stage(GLenum kind, const char* text) {
         GLuint s = glCreateShader(kind);
@@ -39,25 +42,36 @@ struct TexturedQuad {
         return s;
     }
 
-    bool Create(int w, int h, int pictures = 1) {
+    bool Create(int w, int h, int pictures = 1, int outputs = 1) {
         width = w;
         height = h;
         reads = pictures < 1 ? 1 : pictures > kMaxReads ? kMaxReads : pictures;
+        writes = outputs < 1 ? 1 : outputs > kMaxTargets ? kMaxTargets : outputs;
+        GLint saved[6];
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved[0]);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved[1]);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &saved[2]);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &saved[3]);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &saved[4]);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved[5]);
         const char* vs = "#version 330 core\n"
                          "layout(location = 0) in vec2 pos;\n"
                          "out vec2 uv;\n"
                          "void main() { uv = pos * 0.5 + 0.5; gl_Position = vec4(pos, 0.0, 1.0); }\n";
-        static const char* const kPrograms[kMaxReads] = {
-            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0;\nout vec4 colour;\n"
-            "void main() { colour = texture(p0, uv); }\n",
-            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0, p1;\nout vec4 colour;\n"
-            "void main() { colour = texture(p0, uv) + texture(p1, uv); }\n",
-            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0, p1, p2;\nout vec4 colour;\n"
-            "void main() { colour = texture(p0, uv) + texture(p1, uv) + texture(p2, uv); }\n",
-            "#version 330 core\nin vec2 uv;\nuniform sampler2D p0, p1, p2, p3;\nout vec4 colour;\n"
-            "void main() { colour = texture(p0, uv) + texture(p1, uv) + texture(p2, uv) + texture(p3, uv); }\n"};
-        const char* fs = kPrograms[reads - 1];
-        GLuint v = Stage(GL_VERTEX_SHADER, vs), f = Stage(GL_FRAGMENT_SHADER, fs);
+        std::string fs = "#version 330 core\nin vec2 uv;\n";
+        for (int i = 0; i < reads; ++i)
+            fs += "uniform sampler2D p" + std::to_string(i) + ";\n";
+        for (int i = 0; i < writes; ++i)
+            fs += "layout(location = " + std::to_string(i) + ") out vec4 colour" + std::to_string(i) + ";\n";
+        fs += "void main() {\n    vec4 c = texture(p0, uv)";
+        for (int i = 1; i < reads; ++i)
+            fs += " + texture(p" + std::to_string(i) + ", uv)";
+        fs += ";\n";
+        for (int i = 0; i < writes; ++i)
+            fs += "    colour" + std::to_string(i) + " = c;\n";
+        fs += "}\n";
+        GLuint v = Stage(GL_VERTEX_SHADER, vs), f = Stage(GL_FRAGMENT_SHADER, fs.c_str());
         program = glCreateProgram();
         glAttachShader(program, v);
         glAttachShader(program, f);
@@ -84,7 +98,6 @@ struct TexturedQuad {
         std::vector<uint32_t> pixels(size_t(width) * height);
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
-        glActiveTexture(GL_TEXTURE0);
         glGenTextures(reads, textures);
         for (int i = 0; i < reads; ++i) {
             glBindTexture(GL_TEXTURE_2D, textures[i]);
@@ -92,13 +105,25 @@ struct TexturedQuad {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         }
-        glGenTextures(1, &target);
-        glBindTexture(GL_TEXTURE_2D, target);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glGenTextures(writes, targets);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        return linked && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        GLenum buffers[kMaxTargets];
+        for (int i = 0; i < writes; ++i) {
+            glBindTexture(GL_TEXTURE_2D, targets[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            buffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[i], GL_TEXTURE_2D, targets[i], 0);
+        }
+        glDrawBuffers(writes, buffers); // kept with the framebuffer
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindTexture(GL_TEXTURE_2D, GLuint(saved[5]));
+        glActiveTexture(GLenum(saved[4]));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(saved[3]));
+        glBindVertexArray(GLuint(saved[2]));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(saved[1]));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(saved[0]));
+        return linked && complete;
     }
 
     void Draw() {
@@ -164,7 +189,7 @@ struct TexturedQuad {
 
     void Destroy() {
         glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &target);
+        glDeleteTextures(writes, targets);
         glDeleteTextures(reads, textures);
         glDeleteBuffers(1, &buffer);
         glDeleteVertexArrays(1, &vao);

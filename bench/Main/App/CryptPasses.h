@@ -1,0 +1,162 @@
+// The sample crypt as the program plays it, for the render pass benchmarks:
+// the program's start-up order on a copy of the sample data (the landed
+// services with the render passes, the application's own settings, the
+// settings the program ships with rather than a video card's preset, so
+// every pass is on), OpenGL on EGL (surfaceless), the crypt loaded as the
+// game loads it and played for a moment (the player's camera in the nave,
+// the sectors it sees, the lights, the models). A pass is then timed on its
+// own in that state, and each side of a comparison starts from the camera
+// the game frame sets.
+#pragma once
+
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MallaD3D/MallaD3D.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/WorldMesh.h"
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/RenderStateCache.h"
+#include "Main/App/AppServices.h"
+#include "platform/d3d9/Direct3D.h"
+
+#include "BenchApp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// The back buffer's size, which the program's settings give.
+inline int CryptWidth() {
+    return g_pRenderStateCache ? int(g_pRenderStateCache->GetBackBufferWidth()) : 0;
+}
+inline int CryptHeight() {
+    return g_pRenderStateCache ? int(g_pRenderStateCache->GetBackBufferHeight()) : 0;
+}
+
+enum class CryptStart { kLoaded, kNoOpenGL, kFailed };
+
+inline std::unique_ptr<BenchApp>& CryptApp() {
+    static std::unique_ptr<BenchApp> app;
+    return app;
+}
+
+// Game frames (played, as the program runs them), the GPU done after the last.
+inline void CryptFrames(int count) {
+    for (int i = 0; i < count; ++i)
+        CryptApp()->RunFrame(true);
+    if (g_pRenderStateCache)
+        g_pRenderStateCache->WaitForGpu();
+}
+
+// Set `settings` changes the program's settings once it has read its own
+// (a pass's switch, the G-buffer off); the frame is made again with them.
+// kNoOpenGL: nothing to measure here.
+inline CryptStart StartCrypt(void (*settings)() = nullptr) {
+    if (!RunOnSampleDataCopy(true))
+        return CryptStart::kFailed;
+    InstallPlatformBackends();
+    InstallLandedServices();
+    CryptApp() = std::make_unique<BenchApp>();
+    BenchApp& app = *CryptApp();
+    app.Init();
+    if (GetDirect3DBackend().kind != RENDER_BACKEND_GL || !g_pRenderStateCache) {
+        std::printf("no OpenGL context through EGL; nothing measured\n");
+        app.Shutdown();
+        CryptApp().reset();
+        return CryptStart::kNoOpenGL;
+    }
+    if (settings) {
+        settings();
+        ResetEngine3D_All();
+    }
+    app.LoadLevel("Levels/Crypt", false);
+    if (!GetWorld3D() || !GetCurrentWorldMeshes()) {
+        std::printf("the sample crypt did not load\n");
+        app.Shutdown();
+        CryptApp().reset();
+        return CryptStart::kFailed;
+    }
+    PresentPacing() = false; // the frame alone, not the present's spacing
+    CryptFrames(30);         // the level under way, first-use programs and state variants built
+    std::printf("device: %s, back buffer %u x %u, the sample crypt\n", GetMotorApp()->DeviceStats(),
+                g_pRenderStateCache->GetBackBufferWidth(), g_pRenderStateCache->GetBackBufferHeight());
+    return CryptStart::kLoaded;
+}
+
+inline void StopCrypt() {
+    if (CryptApp()) {
+        CryptApp()->Shutdown();
+        CryptApp().reset();
+    }
+}
+
+// Makes the frame again with or without the G-buffer (a device reset, as the
+// console's "reset3d" after changing RT_GBuffer), then settles it.
+inline bool UseGBuffer(bool on) {
+    const bool made = g_pRenderFrame && g_pRenderFrame->GetEffect(23 + RT::RENDEREFFECT_GBUFFER);
+    if (made == on && GetRenderPipelineVars().RT_GBuffer == (on ? 1 : 0))
+        return true;
+    GetRenderPipelineVars().RT_GBuffer = on ? 1 : 0;
+    ResetEngine3D_All();
+    CryptFrames(3);
+    return (g_pRenderFrame && g_pRenderFrame->GetEffect(23 + RT::RENDEREFFECT_GBUFFER)) == on;
+}
+
+// The view, projection and frustum of the level's camera, as the game frame
+// sets them before its passes (a side of a benchmark starts from them).
+inline void UseCryptCamera() {
+    CModelCamera* camera = GetRenderCamera();
+    SetCamera(camera ? camera->GetCamera() : nullptr);
+}
+
+// The crypt's light whose node is `name`, null when it has none.
+inline CLuz* CryptLight(const char* name) {
+    for (int i = 0; i < GetActiveLightCount(); ++i) {
+        CLuz* l = GetActiveLight(i);
+        if (l && l->node && l->node->GetName() && std::strcmp(l->node->GetName(), name) == 0)
+            return l;
+    }
+    return nullptr;
+}
+
+// The world meshes the last world draw kept; empty without a world.
+inline std::vector<CWorldMesh*> LastDrawnWorldMeshes() {
+    CWorldMeshSet* set = GetCurrentWorldMeshes();
+    return set ? set->lastDrawn : std::vector<CWorldMesh*>();
+}
+
+// Draws the meshes in the current pass, all with `forced` when set (one plain
+// material: one program, no pictures).
+inline void DrawWorldMeshes(const std::vector<CWorldMesh*>& meshes, CMaterial* forced = nullptr) {
+    ForcedMaterial = forced;
+    RenderPipelineMatCache().valid = false;
+    if (forced && g_pRenderStateCache)
+        g_pRenderStateCache->SetTexture(0, nullptr);
+    for (CWorldMesh* m : meshes)
+        m->mesh->Render(nullptr);
+    FlushQueuedDraws();
+    ForcedMaterial = nullptr;
+    RenderPipelineMatCache().valid = false;
+}
+
+// What one run of a benchmark's side drew (the run also warms the side up):
+// the device's counters from the side's own BeginScene.
+struct DrawCounts {
+    uint32_t draws = 0, triangles = 0;
+};
+inline DrawCounts CountsOf(void (*side)()) {
+    side();
+    return DrawCounts{RenderStats().drawCalls, RenderStats().triangles};
+}
