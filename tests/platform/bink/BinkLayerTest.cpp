@@ -145,7 +145,10 @@ TEST_F(BinkLayerTest, DecodingThreadJobsAlwaysFinish) {
 TEST_F(BinkLayerTest, ShutdownJoinsEveryThreadWhateverItIsDoing) {
     ASSERT_TRUE(BinkShutdown());
     ASSERT_EQ(BinkLiveThreads(), 0);
-    const int before = ProcessThreads();
+    // A thread an earlier test joined can still be listed while the kernel
+    // reaps it: the count is taken once only the test's own thread is left
+    // (or what stays after the wait).
+    const int before = AwaitProcessThreads(1);
     BinkHeadlessVideo slow;
     slow.frames = 5;
     slow.decodeMicros = 30000;
