@@ -533,7 +533,6 @@ void CGBuffer::Fill() {
         UpdateTextureFilters();
     }
     // 2
-    ClearColourTargets();
     depthTarget->Activate(true, colourTarget1, colourTarget2, colourTarget3);
     // 3
     c->SetZEnable(false);
@@ -546,9 +545,15 @@ void CGBuffer::Fill() {
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
     c->SetStencilWriteMask(0xFFFFFFFFu);
     c->SetStencilOps(1, 1, 1);
-    // 4, 5: the colour targets were cleared above.
+    // 4
     c->Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
-    c->SetShaderProgram(nullptr, true, true);
+    // 5
+    if (CShaderProgram* clear = Fixed(0)) {
+        c->SetShaderProgram(clear, false, true);
+        if (g_pRenderFrame)
+            g_pRenderFrame->DrawScreenQuadUV(0, 0, 1, 1, true);
+        c->SetShaderProgram(nullptr, true, true);
+    }
     // The programs bound last are no longer the cached material's.
     RenderPipelineMatCache().valid = false;
     // 6
@@ -638,25 +643,6 @@ void CGBuffer::Fill() {
     }
     // 14
     SetTransparentQueue(2);
-}
-
-// The depth-clear program's values, one clear a target: the far plane in
-// target 0, the flat normal in colour target 2, nothing in 1 and 3. A clear
-// fills a target at memory speed; a full-screen pass writing four targets
-// costs the software rasteriser two to three textured quads for the same
-// pixels.
-void CGBuffer::ClearColourTargets() {
-    CRenderStateCache* c = Cache();
-    const struct {
-        CRenderTarget* target;
-        uint32_t colour;
-    } clears[4] = {{depthTarget, 0xFFFF0000u}, {colourTarget1, 0}, {colourTarget2, 0x00808080u}, {colourTarget3, 0}};
-    for (const auto& k : clears) {
-        if (!c || !k.target)
-            continue;
-        k.target->Activate(false);
-        c->Clear(D3DCLEAR_TARGET, k.colour, 1.0f, 0);
-    }
 }
 
 void CGBuffer::DrawGeometry() {

@@ -135,7 +135,6 @@ private:
     void FreePrograms();
     void ReleaseTargets();
     void DrawPassStep(uint32_t pass, int effectSlot);
-    void ClearColourTargets();
     CShaderProgram* Fixed(int index);
     bool LogOutsideKeyOnce(const CMaterial* material);
 
