@@ -12,9 +12,9 @@
 // Beside each pass, its floor: the fragments it ran (counted around it),
 // each at the cost of a quad of the simplest program with the pass's own
 // kind of pixel (the G-buffer's four targets and depth test, reading a
-// material's three maps; a light pass
-// adding onto the scene target, reading the G-buffer's four pictures; a post
-// pass reading the scene and the depth), timed in the same rounds.
+// material's three maps; a light pass adding onto the scene target, reading
+// the G-buffer's four pictures; a post pass reading the scene and the
+// depth), timed in the same process.
 //
 // --default-settings skips the video card's preset: the figure with the
 // settings the program ships with.
