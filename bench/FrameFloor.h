@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,32 @@ inline void WaitForGpu() {
     glDeleteSync(fence);
 }
 
+// What a floor quad draws: the targets it writes and the pictures it reads
+// (their formats), whether it adds onto its target (one plus one, as a light
+// pass does) and whether it tests and writes a depth-stencil buffer (as the
+// G-buffer's geometry does). The default is the textured quad.
+struct QuadShape {
+    static constexpr int kMax = 4;
+    int reads = 1;
+    GLenum readFormats[kMax] = {GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8};
+    int targets = 1;
+    GLenum targetFormats[kMax] = {GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8};
+    bool blend = false;
+    bool depth = false;
+};
+
 // The raw GL side: its own targets, pictures, program and vertex array. The
 // device keeps what it last set in the context, so the quad puts back every
 // binding and switch it touches. A quad may read up to four pictures per
 // pixel (a post pass reads two or three targets, a light pass four) and
-// write up to four targets (the G-buffer's layout).
+// write up to four targets (the G-buffer).
 struct TexturedQuad {
-    static constexpr int kMaxReads = 4, kMaxTargets = 4;
-    GLuint program = 0, vao = 0, buffer = 0, fbo = 0;
+    static constexpr int kMaxReads = QuadShape::kMax;
+    GLuint program = 0, vao = 0, buffer = 0, fbo = 0, depthBuffer = 0;
     GLuint textures[kMaxReads] = {};
-    GLuint targets[kMaxTargets] = {};
-    int width = 0, height = 0, reads = 1, writes = 1;
+    GLuint targets[kMaxReads] = {};
+    int width = 0, height = 0, reads = 1;
+    QuadShape shape;
 
     static GLuint Stage(GLenum kind, const char* text) {
         GLuint s = glCreateShader(kind);
@@ -42,12 +58,22 @@ struct TexturedQuad {
         return s;
     }
 
-    bool Create(int w, int h, int pictures = 1, int outputs = 1) {
+    bool Create(int w, int h, int pictures = 1) {
+        QuadShape q;
+        q.reads = pictures;
+        return Create(w, h, q);
+    }
+
+    bool Create(int w, int h, const QuadShape& q) {
         width = w;
         height = h;
-        reads = pictures < 1 ? 1 : pictures > kMaxReads ? kMaxReads : pictures;
-        writes = outputs < 1 ? 1 : outputs > kMaxTargets ? kMaxTargets : outputs;
-        GLint saved[6];
+        shape = q;
+        shape.reads = q.reads < 1 ? 1 : q.reads > kMaxReads ? kMaxReads : q.reads;
+        shape.targets = q.targets < 1 ? 1 : q.targets > kMaxReads ? kMaxReads : q.targets;
+        reads = shape.reads;
+        // Put back at the end: the device keeps what it last bound.
+        GLint saved[7];
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &saved[6]);
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved[0]);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved[1]);
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &saved[2]);
@@ -62,13 +88,13 @@ struct TexturedQuad {
         std::string fs = "#version 330 core\nin vec2 uv;\n";
         for (int i = 0; i < reads; ++i)
             fs += "uniform sampler2D p" + std::to_string(i) + ";\n";
-        for (int i = 0; i < writes; ++i)
+        for (int i = 0; i < shape.targets; ++i)
             fs += "layout(location = " + std::to_string(i) + ") out vec4 colour" + std::to_string(i) + ";\n";
         fs += "void main() {\n    vec4 c = texture(p0, uv)";
         for (int i = 1; i < reads; ++i)
             fs += " + texture(p" + std::to_string(i) + ", uv)";
         fs += ";\n";
-        for (int i = 0; i < writes; ++i)
+        for (int i = 0; i < shape.targets; ++i)
             fs += "    colour" + std::to_string(i) + " = c;\n";
         fs += "}\n";
         GLuint v = Stage(GL_VERTEX_SHADER, vs), f = Stage(GL_FRAGMENT_SHADER, fs.c_str());
@@ -83,9 +109,8 @@ struct TexturedQuad {
         GLint current = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &current);
         glUseProgram(program);
-        const char* names[kMaxReads] = {"p0", "p1", "p2", "p3"};
         for (int i = 0; i < reads; ++i)
-            glUniform1i(glGetUniformLocation(program, names[i]), i);
+            glUniform1i(glGetUniformLocation(program, ("p" + std::to_string(i)).c_str()), i);
         glUseProgram(GLuint(current));
         const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
         glGenVertexArrays(1, &vao);
@@ -98,25 +123,35 @@ struct TexturedQuad {
         std::vector<uint32_t> pixels(size_t(width) * height);
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+        glActiveTexture(GL_TEXTURE0);
         glGenTextures(reads, textures);
         for (int i = 0; i < reads; ++i) {
             glBindTexture(GL_TEXTURE_2D, textures[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(shape.readFormats[i]), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         pixels.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         }
-        glGenTextures(writes, targets);
+        glGenTextures(shape.targets, targets);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        GLenum buffers[kMaxTargets];
-        for (int i = 0; i < writes; ++i) {
+        GLenum buffers[kMaxReads];
+        for (int i = 0; i < shape.targets; ++i) {
             glBindTexture(GL_TEXTURE_2D, targets[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(shape.targetFormats[i]), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, targets[i], 0);
             buffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[i], GL_TEXTURE_2D, targets[i], 0);
         }
-        glDrawBuffers(writes, buffers); // kept with the framebuffer
+        glDrawBuffers(shape.targets, buffers);
+        if (shape.depth) {
+            glGenRenderbuffers(1, &depthBuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+        }
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindRenderbuffer(GL_RENDERBUFFER, GLuint(saved[6]));
         glBindTexture(GL_TEXTURE_2D, GLuint(saved[5]));
         glActiveTexture(GLenum(saved[4]));
         glBindBuffer(GL_ARRAY_BUFFER, GLuint(saved[3]));
@@ -134,6 +169,11 @@ struct TexturedQuad {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved[3]);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved[4]);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &saved[5]);
+        glGetIntegerv(GL_DEPTH_FUNC, &saved[6]);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &saved[7]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &saved[8]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &saved[9]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &saved[10]);
         GLint units[kMaxReads][2];
         for (int i = 0; i < reads; ++i) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
@@ -144,8 +184,11 @@ struct TexturedQuad {
         glGetIntegerv(GL_VIEWPORT, viewport);
         GLfloat clear[4];
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-        GLboolean mask[4];
+        GLfloat clearDepth = 1;
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+        GLboolean mask[4], depthMask = GL_TRUE;
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
         const GLenum switches[] = {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST};
         GLboolean on[5];
         for (int i = 0; i < 5; ++i) {
@@ -157,7 +200,19 @@ struct TexturedQuad {
         glViewport(0, 0, width, height);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (shape.depth) {
+            glDepthMask(GL_TRUE);
+            glClearDepth(1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        if (shape.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+        }
         glUseProgram(program);
         glBindVertexArray(vao);
         for (int i = 0; i < reads; ++i) {
@@ -168,9 +223,15 @@ struct TexturedQuad {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         WaitForGpu();
 
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
         for (int i = 0; i < 5; ++i)
             if (on[i])
                 glEnable(switches[i]);
+        glBlendFuncSeparate(GLenum(saved[7]), GLenum(saved[8]), GLenum(saved[9]), GLenum(saved[10]));
+        glDepthFunc(GLenum(saved[6]));
+        glDepthMask(depthMask);
+        glClearDepth(clearDepth);
         glColorMask(mask[0], mask[1], mask[2], mask[3]);
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -189,18 +250,79 @@ struct TexturedQuad {
 
     void Destroy() {
         glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(writes, targets);
+        glDeleteRenderbuffers(1, &depthBuffer);
+        glDeleteTextures(shape.targets, targets);
         glDeleteTextures(reads, textures);
         glDeleteBuffers(1, &buffer);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);
+        depthBuffer = 0;
     }
 };
 
+// Each pass's fragments (the fragment program's runs, which is what the
+// software rasteriser pays per pixel), counted around the pass through the
+// pass timing's marks. Needs ARB_pipeline_statistics_query; without it
+// nothing is counted.
+struct PassFragments {
+    static bool Available() {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+        for (GLint i = 0; i < n; ++i) {
+            const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+            if (e && std::strcmp(e, "GL_ARB_pipeline_statistics_query") == 0)
+                return true;
+        }
+        return false;
+    }
+    static GLuint* Queries() {
+        static GLuint q[kMaxTimedPasses] = {};
+        return q;
+    }
+    static bool& Open() {
+        static bool open = false;
+        return open;
+    }
+    static void Observe(int index, const char* name) {
+        if (Open())
+            glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        Open() = false;
+        if (!name || index < 0 || index >= kMaxTimedPasses)
+            return;
+        if (!Queries()[index])
+            glGenQueries(1, &Queries()[index]);
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, Queries()[index]);
+        Open() = true;
+    }
+    // Counts of one frame, by pass index.
+    static void Frame(void (*frame)(), int count, uint64_t* out) {
+        PassTimingObserve(Observe);
+        frame();
+        PassTimingObserve(nullptr);
+        for (int i = 0; i < count && i < kMaxTimedPasses; ++i) {
+            GLuint64 n = 0;
+            if (Queries()[i])
+                glGetQueryObjectui64v(Queries()[i], GL_QUERY_RESULT, &n);
+            out[i] = n;
+        }
+    }
+    static void Release() {
+        for (int i = 0; i < kMaxTimedPasses; ++i)
+            if (Queries()[i])
+                glDeleteQueries(1, &Queries()[i]);
+        for (int i = 0; i < kMaxTimedPasses; ++i)
+            Queries()[i] = 0;
+    }
+};
+
+// A pass's floor in ms from its name and its fragments in one frame; below
+// zero when the benchmark sets it none.
+using PassFloor = double (*)(const char* name, uint64_t fragments);
 
 // The frame's passes from the fastest of 60 frames (enough for the ring of
-// GPU answers to fill), each beside one full-screen quad.
-inline void PrintPassTimes(void (*frame)(), double quadMs) {
+// GPU answers to fill), each beside one full-screen quad; with a floor, also
+// each pass's fragments (in screens) and its floor, from one more frame.
+inline void PrintPassTimes(void (*frame)(), double quadMs, PassFloor floor = nullptr, int screenPixels = 0) {
     PassTimingRequest(true);
     PassTimes best;
     for (int i = 0; i < 60; ++i) {
@@ -209,11 +331,44 @@ inline void PrintPassTimes(void (*frame)(), double quadMs) {
         if (t.count > 0 && (best.count == 0 || t.totalMs < best.totalMs))
             best = t;
     }
+    uint64_t fragments[kMaxTimedPasses] = {};
+    bool counted = floor && screenPixels > 0 && PassFragments::Available();
+    if (counted) {
+        PassFragments::Frame(frame, best.count, fragments);
+        const PassTimes& t = LatestPassTimes();
+        for (int i = 0; i < best.count; ++i)
+            counted = counted && t.count == best.count && std::strcmp(t.passes[i].name, best.passes[i].name) == 0;
+        PassFragments::Release();
+    }
     PassTimingRequest(false);
     std::printf("frame by pass (%s times, the fastest of 60 frames): %.3f ms; beside each, its time in full-screen "
-                "quads (%.3f ms each)\n",
-                best.gpu ? "GPU" : "CPU", best.totalMs, quadMs);
-    for (int i = 0; i < best.count; ++i)
-        std::printf("  %8.3f ms %6.2f quads  %s\n", best.passes[i].ms, quadMs > 0 ? best.passes[i].ms / quadMs : 0.0,
-                    best.passes[i].name);
+                "quads (%.3f ms each)%s\n",
+                best.gpu ? "GPU" : "CPU", best.totalMs, quadMs,
+ counted ? ", its fragments in screens, its floor (those fragments with the simplest program) in quads "
+                          "and time / floor"
+                        : "");
+    if (floor && !counted)
+        std::printf("  (no fragment counts: the context lacks pipeline statistics queries)\n");
+    double floorSum = 0;
+    for (int i = 0; i < best.count; ++i) {
+        const double quads = quadMs > 0 ? best.passes[i].ms / quadMs : 0.0;
+        const double f = counted ? floor(best.passes[i].name, fragments[i]) : -1;
+        if (f > 0 && quadMs > 0) {
+            floorSum += f;
+            // Passes under half a quad are left unmarked: their floor is noise.
+            const bool above = best.passes[i].ms > 1.5 * f && quads > 0.5;
+            std::printf("  %8.3f ms %6.2f quads  %5.2f screens  floor %5.2f quads  %5.2f x %s  %s\n", best.passes[i].ms,
+                        quads, double(fragments[i]) / screenPixels, f / quadMs, best.passes[i].ms / f,
+                        above ? "!!" : "  ", best.passes[i].name);
+        } else if (counted) {
+            std::printf("  %8.3f ms %6.2f quads  %5.2f screens  %-32s  %s\n", best.passes[i].ms, quads,
+                        double(fragments[i]) / screenPixels, "no floor", best.passes[i].name);
+        } else {
+            std::printf("  %8.3f ms %6.2f quads  %s\n", best.passes[i].ms, quads, best.passes[i].name);
+        }
+    }
+    if (counted && quadMs > 0 && floorSum > 0)
+        std::printf("passes' floors together: %.3f ms, %.2f quads; the timed frame %.2f x them "
+                    "(!! marks a pass of more than half a quad above 1.5 x its floor)\n",
+                    floorSum, floorSum / quadMs, best.totalMs / floorSum);
 }

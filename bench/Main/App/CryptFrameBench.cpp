@@ -9,12 +9,20 @@
 // the ratio (target: at most 8 x the quad with the preset a software OpenGL
 // gets), each pass's time in quads, and what quads reading two, three and
 // four pictures cost (the floors of the post passes and of a light pass).
+// Beside each pass, its floor: the fragments it ran (counted around it),
+// each at the cost of a quad of the simplest program with the pass's own
+// kind of pixel (the G-buffer's four targets and depth test, reading a
+// material's three maps; a light pass adding onto the scene target, reading
+// the G-buffer's four pictures; a post pass reading the scene and the
+// depth), timed in the same process.
 //
 // --default-settings skips the video card's preset: the figure with the
 // settings the program ships with.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Main/App/App.h"
 #include "Main/App/AppServices.h"
@@ -44,6 +52,88 @@ BenchApp* g_app = nullptr;
 TexturedQuad g_quad;
 TexturedQuad g_reads[3]; // two, three and four pictures
 
+// The kinds of pixel the passes draw, each a floor quad.
+enum FloorKind { FLOOR_GBUFFER, FLOOR_SCENE, FLOOR_SCENE_ADD, FLOOR_LIGHT, FLOOR_POST, FLOOR_HDR, FLOOR_KINDS };
+const char* const kFloorNames[FLOOR_KINDS] = {
+    "G-buffer: four targets (R32F, 3 x RGBA8), depth test and write, a material's three pictures",
+    "scene target, one picture",
+    "scene target, one picture, added",
+    "light: scene target, added, reading the G-buffer's four pictures",
+    "post: scene target, reading the scene and the depth",
+    "HDR: RGBA8 target, reading the scene and one RGBA8 picture"};
+TexturedQuad g_floors[FLOOR_KINDS];
+double g_floorMs[FLOOR_KINDS] = {};
+double g_plainMs = 0;
+int g_pixels = 0;
+
+QuadShape FloorShape(FloorKind kind, GLenum scene) {
+    QuadShape q;
+    switch (kind) {
+    case FLOOR_GBUFFER: // a material's colour, normal and specular maps
+        q.reads = 3;
+        q.targets = 4;
+        q.targetFormats[0] = GL_R32F;
+        q.depth = true;
+        break;
+    case FLOOR_SCENE:
+        q.targetFormats[0] = scene;
+        break;
+    case FLOOR_SCENE_ADD:
+        q.targetFormats[0] = scene;
+        q.blend = true;
+        break;
+    case FLOOR_LIGHT:
+        q.targetFormats[0] = scene;
+        q.blend = true;
+        q.reads = 4;
+        q.readFormats[0] = GL_R32F;
+        break;
+    case FLOOR_POST:
+        q.targetFormats[0] = scene;
+        q.reads = 2;
+        q.readFormats[0] = scene;
+        q.readFormats[1] = GL_R32F;
+        break;
+    default:
+        q.reads = 2;
+        q.readFormats[0] = scene;
+        break;
+    }
+    return q;
+}
+
+// Which kind of pixel each of the game frame's passes draws (most of them).
+double PassFloorMs(const char* name, uint64_t fragments) {
+    struct Row {
+        const char* pass;
+        int kind; // -1: the textured quad itself
+    };
+    static const Row kRows[] = {{"g-buffer", FLOOR_GBUFFER},
+                                {"reflection", FLOOR_SCENE},
+                                {"sky", FLOOR_SCENE},
+                                {"scene world", FLOOR_SCENE},
+                                {"scene models", FLOOR_SCENE},
+                                {"self-illumination", FLOOR_SCENE},
+                                {"light passes", FLOOR_LIGHT},
+                                {"self-illuminated particles", FLOOR_SCENE_ADD},
+                                {"blend, glow, decals", FLOOR_SCENE_ADD},
+                                {"waves", FLOOR_POST},
+                                {"fog, blur, focus", FLOOR_POST},
+                                {"particles, phantom, motion blur", FLOOR_SCENE_ADD},
+                                {"hdr, god rays", FLOOR_HDR},
+                                {"late passes, debug", -1},
+                                {"hud, overlays", -1},
+                                {"final copy", -1}};
+    if (fragments == 0 || g_pixels <= 0)
+        return -1;
+    for (const Row& r : kRows)
+        if (std::strcmp(r.pass, name) == 0) {
+            const double ms = r.kind < 0 ? g_plainMs : g_floorMs[r.kind];
+            return ms > 0 ? double(fragments) / g_pixels * ms : -1;
+        }
+    return -1;
+}
+
 void CryptFrame() {
     GetRenderVars().R_DrawFrame = 1;
     g_app->Render();
@@ -58,6 +148,12 @@ void BM_CryptFrame(benchmark::State& state) {
 void BM_QuadFrame(benchmark::State& state) {
     for (auto _ : state)
         g_quad.Draw();
+}
+
+void BM_FloorQuad(benchmark::State& state) {
+    TexturedQuad& q = g_floors[state.range(0)];
+    for (auto _ : state)
+        q.Draw();
 }
 
 void BM_QuadReading(benchmark::State& state) {
@@ -101,14 +197,31 @@ int main(int argc, char** argv) {
         app.Shutdown();
         return 1;
     }
+    CRenderTarget* scene = g_pRenderFrame ? g_pRenderFrame->GetTarget(8) : nullptr;
+    const GLenum sceneFormat = scene && scene->GetFormat() == RTF_ARGB_16F ? GL_RGBA16F : GL_RGBA8;
+    bool floors = true;
+    for (int k = 0; k < FLOOR_KINDS; ++k)
+        floors = g_floors[k].Create(w, h, FloorShape(FloorKind(k), sceneFormat)) && floors;
+    if (!floors) {
+        std::printf("the raw GL quad could not be set up\n");
+        app.Shutdown();
+        return 1;
+    }
     for (int i = 0; i < 3; ++i) {
         CryptFrame();
         g_quad.Draw();
+        for (TexturedQuad& q : g_floors)
+            q.Draw();
     }
     for (int round = 0; round < kRounds; ++round) {
         benchmark::RegisterBenchmark("BM_CryptFrame", BM_CryptFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
         benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)->Unit(benchmark::kMillisecond)->MinTime(0.3);
     }
+    benchmark::RegisterBenchmark("BM_FloorQuad", BM_FloorQuad)
+        ->DenseRange(0, FLOOR_KINDS - 1)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->MinTime(0.2);
     benchmark::RegisterBenchmark("BM_QuadReading", BM_QuadReading)
         ->DenseRange(2, 4)
         ->Unit(benchmark::kMillisecond)
@@ -131,7 +244,18 @@ int main(int argc, char** argv) {
         if (t > 0 && quad > 0)
             std::printf("full-screen quad reading %d pictures: %.3f ms, %.2f quads\n", n, t * 1e3, t / quad);
     }
-    PrintPassTimes(CryptFrame, quad * 1e3);
+    std::printf("scene target %s\n", sceneFormat == GL_RGBA16F ? "RGBA16F" : "RGBA8");
+    for (int k = 0; k < FLOOR_KINDS; ++k) {
+        g_floorMs[k] = reporter.Fastest("BM_FloorQuad/" + std::to_string(k)) * 1e3;
+        if (quad > 0)
+            std::printf("floor quad %d (%s): %.3f ms, %.2f quads\n", k, kFloorNames[k], g_floorMs[k],
+                        g_floorMs[k] / (quad * 1e3));
+    }
+    g_plainMs = quad * 1e3;
+    g_pixels = w * h;
+    PrintPassTimes(CryptFrame, quad * 1e3, PassFloorMs, g_pixels);
+    for (TexturedQuad& q : g_floors)
+        q.Destroy();
     for (TexturedQuad& q : g_reads)
         q.Destroy();
     g_quad.Destroy();

@@ -134,7 +134,9 @@ void BM_CryptDrawnForward(benchmark::State& state) {
 // over the whole frame.
 void BM_FullScreenQuad(benchmark::State& state) {
     TexturedQuad quad;
-    if (!quad.Create(CryptWidth(), CryptHeight(), 1, int(state.range(0)))) {
+    QuadShape shape;
+    shape.targets = int(state.range(0));
+    if (!quad.Create(CryptWidth(), CryptHeight(), shape)) {
         state.SkipWithError("the raw GL quad could not be set up");
         return;
     }

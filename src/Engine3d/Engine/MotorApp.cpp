@@ -656,6 +656,10 @@ HRESULT CMotorApp::RenderFrame() {
         Drawing() { EngineFrameDrawing() = true; }
         ~Drawing() { EngineFrameDrawing() = was; }
     } drawing;
+    // The frame's times cover it whole: the models' animation and the sound
+    // update before the passes are part of what a frame costs.
+    PassTimingBeginFrame();
+    PassTimingMark("frame update");
     FrameStats() = sFrameStats();
     TriangleCount = 0;
     VertexCount = 0;
@@ -1075,7 +1079,6 @@ void DrawGameFrame() {
     if (!c || !c->BeginScene())
         return;
     Step("game frame");
-    PassTimingBeginFrame();
     PassTimingMark("visibility");
     Step("VideoLockBeginFrame");
     IssueVideoLockForMode();

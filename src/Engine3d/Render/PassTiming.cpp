@@ -36,6 +36,7 @@ bool g_deviceTimer = false;
 IDirect3DQuery9* g_done = nullptr; // the event a CPU-timed mark waits for
 double g_secondsPerTick = 1e-9;
 PassTimes g_latest;
+PassMarkObserver g_observer = nullptr;
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -157,6 +158,8 @@ void PassTimingMark(const char* name) {
         return;
     s->names[s->count] = name;
     Stamp(*s, s->count);
+    if (g_observer)
+        g_observer(s->count, name);
     ++s->count;
 }
 
@@ -166,10 +169,16 @@ void PassTimingEndFrame() {
     if (!s)
         return;
     Stamp(*s, s->count);
+    if (g_observer)
+        g_observer(s->count, nullptr);
     s->open = false;
     s->pending = s->count > 0;
     if (!s->gpu)
         Collect(*s);
+}
+
+void PassTimingObserve(PassMarkObserver observer) {
+    g_observer = observer;
 }
 
 const PassTimes& LatestPassTimes() {

@@ -31,6 +31,13 @@ void PassTimingBeginFrame();
 void PassTimingMark(const char* name);
 void PassTimingEndFrame();
 
+// Told of each pass as it starts, right after the one before it was timed
+// (index counts from 0; at the frame's end index is the pass count and name
+// null): what a benchmark needs to count each pass's own work beside its
+// time. Only while timing runs.
+using PassMarkObserver = void (*)(int index, const char* name);
+void PassTimingObserve(PassMarkObserver observer);
+
 // The latest frame whose times are all known (count 0 before the first).
 const PassTimes& LatestPassTimes();
 

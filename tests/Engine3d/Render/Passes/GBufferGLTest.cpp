@@ -208,6 +208,42 @@ TEST_F(GBufferGL, QuadAndCubeFillColourNormalAndDepth) {
     EXPECT_NE(Channel(4, 4, 8), 0) << "a tile at the top left";
 }
 
+// A frame after one that drew leaves every target as the fill's clear
+// made it: the far plane, no colour, the flat normal, nothing else.
+TEST_F(GBufferGL, EveryTargetIsClearedWhereNothingIsDrawn) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    GetGBufferVars().RT_GBufferCull = 0;
+    SetScenePassBits(0, RENDERPASS_STANDARD);
+    SetScenePassBits(1, 0);
+    GBufScene& s = TheGBufScene();
+    s.material = new CMaterial;
+    s.material->SetTexture(MAT_SLOT_DIFFUSE, "quad.tga");
+    textures.push_back(GBufSolid(device, 0xFF3366CCu));
+    GiveGBufTexture(s.material->maps[MAT_SLOT_DIFFUSE], textures.back());
+    const float a[3] = {-20, 20, 10}, b[3] = {20, 20, 10}, c[3] = {-20, -20, 10}, d[3] = {20, -20, 10};
+    Quad(&s.triangles, a, b, c, d, 0, 0, -1);
+    GetGBufferSceneDraws().world = DrawTheGBufScene;
+    const struct {
+        int view, r, g, b;
+        const char* what;
+    } kViews[] = {{1, 255, 255, 255, "depth at the far plane"},
+                  {4, 0, 0, 0, "no colour"},
+                  {5, 0, 0, 0, "colour target 1's alpha"},
+                  {2, 128, 128, 128, "the flat normal"},
+                  {3, 0, 0, 0, "colour target 2's alpha"},
+                  {6, 0, 0, 0, "colour target 3"},
+                  {7, 0, 0, 0, "colour target 3's alpha"}};
+    for (const auto& v : kViews) {
+        s.triangles.clear();
+        Quad(&s.triangles, a, b, c, d, 0, 0, -1);
+        Frame(v.view);
+        s.triangles.clear();
+        Frame(v.view);
+        ExpectRGB(*this, 32, 32, v.r, v.g, v.b, v.what);
+    }
+}
+
 TEST_F(GBufferGL, OverdrawViewAddsASixteenthPerLayer) {
     if (!Start(64))
         GTEST_SKIP() << "no OpenGL context";
