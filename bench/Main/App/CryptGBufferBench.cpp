@@ -107,8 +107,6 @@ void DrawCryptForward() {
     g_pRenderStateCache->WaitForGpu();
 }
 
-// The draw calls of one run (which also warms the side up).
-
 void BM_CryptFilledIntoTheGBuffer(benchmark::State& state) {
     if (!UseGBuffer(true)) {
         state.SkipWithError("the frame has no G-buffer");
@@ -133,18 +131,9 @@ void BM_CryptDrawnForward(benchmark::State& state) {
 // the G-buffer's four: the software rasteriser's per-pixel floor of a pass
 // over the whole frame.
 void BM_FullScreenQuad(benchmark::State& state) {
-    TexturedQuad quad;
     QuadShape shape;
     shape.targets = int(state.range(0));
-    if (!quad.Create(CryptWidth(), CryptHeight(), shape)) {
-        state.SkipWithError("the raw GL quad could not be set up");
-        return;
-    }
-    for (int i = 0; i < 3; ++i)
-        quad.Draw();
-    for (auto _ : state)
-        quad.Draw();
-    quad.Destroy();
+    TimeFullScreenQuad(state, CryptWidth(), CryptHeight(), shape);
 }
 
 bool StartRecordingDevice() {

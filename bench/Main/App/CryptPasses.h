@@ -31,6 +31,9 @@
 #include "platform/d3d9/Direct3D.h"
 
 #include "BenchApp.h"
+#include "FrameFloor.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
@@ -159,4 +162,20 @@ struct DrawCounts {
 inline DrawCounts CountsOf(void (*side)()) {
     side();
     return DrawCounts{RenderStats().drawCalls, RenderStats().triangles};
+}
+
+// One raw GL full-screen quad of this shape over a target of w x h, warmed
+// up, then timed: the software rasteriser's per-pixel floor of a pass over
+// that target.
+inline void TimeFullScreenQuad(benchmark::State& state, int w, int h, const QuadShape& shape = QuadShape()) {
+    TexturedQuad quad;
+    if (!quad.Create(w, h, shape)) {
+        state.SkipWithError("the raw GL quad could not be set up");
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        quad.Draw();
+    for (auto _ : state)
+        quad.Draw();
+    quad.Destroy();
 }

@@ -130,16 +130,7 @@ void BM_PoolFilledIntoTheGBuffer(benchmark::State& state) {
 // A: the frame's size; B: the reflection target's.
 void BM_Quad(benchmark::State& state) {
     CRenderTarget* t = state.range(0) == 0 ? nullptr : RT::GetReflection()->GetTarget();
-    TexturedQuad quad;
-    if (!quad.Create(t ? int(t->GetWidth()) : CryptWidth(), t ? int(t->GetHeight()) : CryptHeight())) {
-        state.SkipWithError("the raw GL quad could not be set up");
-        return;
-    }
-    for (int i = 0; i < 3; ++i)
-        quad.Draw();
-    for (auto _ : state)
-        quad.Draw();
-    quad.Destroy();
+    TimeFullScreenQuad(state, t ? int(t->GetWidth()) : CryptWidth(), t ? int(t->GetHeight()) : CryptHeight());
 }
 
 void PrintRatio(const char* what, double side, double base, double target, const DrawCounts& a,

@@ -93,16 +93,7 @@ void BM_DepthOnlyDraw(benchmark::State& state) {
 
 void BM_MapQuad(benchmark::State& state) {
     const int size = int(RT::GetShadowMap()->colourTargets[0]->GetWidth());
-    TexturedQuad quad;
-    if (!quad.Create(size, size)) {
-        state.SkipWithError("the raw GL quad could not be set up");
-        return;
-    }
-    for (int i = 0; i < 3; ++i)
-        quad.Draw();
-    for (auto _ : state)
-        quad.Draw();
-    quad.Destroy();
+    TimeFullScreenQuad(state, size, size);
 }
 
 } // namespace

@@ -95,16 +95,7 @@ void BM_DepthOnlyDraw(benchmark::State& state) {
 }
 
 void BM_FullScreenQuad(benchmark::State& state) {
-    TexturedQuad quad;
-    if (!quad.Create(int(g_target->GetWidth()), int(g_target->GetHeight()))) {
-        state.SkipWithError("the raw GL quad could not be set up");
-        return;
-    }
-    for (int i = 0; i < 3; ++i)
-        quad.Draw();
-    for (auto _ : state)
-        quad.Draw();
-    quad.Destroy();
+    TimeFullScreenQuad(state, int(g_target->GetWidth()), int(g_target->GetHeight()));
 }
 
 } // namespace
