@@ -63,20 +63,6 @@ void BM_FixedMaterialSwitches(benchmark::State& state) {
         Switch(&GetFixedPipeline());
 }
 
-// The crypt's world and models as the game frame fills them into the
-// G-buffer (the self-illuminated pre-pass left out: the forward frame draws
-// it in a step of its own).
-void FillCrypt() {
-    RT::CGBuffer* g = RT::GetGBuffer();
-    g_pRenderStateCache->BeginScene();
-    UseCryptCamera();
-    g->IsActive();
-    g->Fill();
-    g->Render();
-    g_pRenderStateCache->EndScene();
-    g_pRenderStateCache->WaitForGpu();
-}
-
 // The same world and models drawn once through the fixed pipeline, as the
 // frame without a G-buffer draws its scene, in each pass the fill draws
 // geometry in (the standard one, the terrain's and the vegetation's).
@@ -112,9 +98,7 @@ void BM_CryptFilledIntoTheGBuffer(benchmark::State& state) {
         state.SkipWithError("the frame has no G-buffer");
         return;
     }
-    g_fillDraws = CountsOf(FillCrypt);
-    for (auto _ : state)
-        FillCrypt();
+    TimeSide(state, FillCryptGBuffer, &g_fillDraws);
 }
 
 void BM_CryptDrawnForward(benchmark::State& state) {
@@ -122,9 +106,7 @@ void BM_CryptDrawnForward(benchmark::State& state) {
         state.SkipWithError("the frame kept its G-buffer");
         return;
     }
-    g_forwardDraws = CountsOf(DrawCryptForward);
-    for (auto _ : state)
-        DrawCryptForward();
+    TimeSide(state, DrawCryptForward, &g_forwardDraws);
 }
 
 // One textured full-screen quad at the frame's size writing one target, or

@@ -20,6 +20,7 @@
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -162,6 +163,44 @@ struct DrawCounts {
 inline DrawCounts CountsOf(void (*side)()) {
     side();
     return DrawCounts{RenderStats().drawCalls, RenderStats().triangles};
+}
+
+// A side run once for its counts (which warms it up), then timed.
+inline void TimeSide(benchmark::State& state, void (*side)(), DrawCounts* counts) {
+    *counts = CountsOf(side);
+    for (auto _ : state)
+        side();
+}
+
+// The crypt's world and models as the game frame fills them into the
+// G-buffer (the self-illuminated pre-pass left out: the forward frame draws
+// it in a step of its own).
+inline void FillCryptGBuffer() {
+    RT::CGBuffer* g = RT::GetGBuffer();
+    g_pRenderStateCache->BeginScene();
+    UseCryptCamera();
+    g->IsActive();
+    g->Fill();
+    g->Render();
+    g_pRenderStateCache->EndScene();
+    g_pRenderStateCache->WaitForGpu();
+}
+
+// The meshes' depth alone through one plain material, the colour writes off,
+// in the given pass bits: the least a depth pass draws, into the target the
+// caller activated.
+inline void DrawDepthOnly(const std::vector<CWorldMesh*>& meshes, CMaterial* plain, uint32_t passBits) {
+    g_pRenderStateCache->SetZEnable(true);
+    g_pRenderStateCache->SetZWriteEnable(true);
+    g_pRenderStateCache->SetZFunc(D3DCMP_LESSEQUAL);
+    g_pRenderStateCache->SetAlphaBlendEnable(false);
+    g_pRenderStateCache->SetStencilEnable(false);
+    g_pRenderStateCache->SetCullMode(D3DCULL_NONE);
+    g_pRenderStateCache->SetColorWriteMask(false, false, false, false);
+    SetCurrentRenderPass(passBits);
+    DrawWorldMeshes(meshes, plain);
+    SetCurrentRenderPass(0);
+    g_pRenderStateCache->SetColorWriteMask(true, true, true, true);
 }
 
 // One raw GL full-screen quad of this shape over a target of w x h, warmed

@@ -34,17 +34,6 @@ constexpr int kRounds = 3;
 std::vector<CWorldMesh*> g_pool; // the surfaces the water pass drew
 DrawCounts g_fillDraws, g_mirrorDraws, g_waterDraws, g_poolFillDraws;
 
-void FillGBuffer() {
-    RT::CGBuffer* g = RT::GetGBuffer();
-    g_pRenderStateCache->BeginScene();
-    UseCryptCamera();
-    g->IsActive();
-    g->Fill();
-    g->Render();
-    g_pRenderStateCache->EndScene();
-    g_pRenderStateCache->WaitForGpu();
-}
-
 // The crypt's world and models mirrored, as the game frame's first step.
 void Reflect() {
     RT::CReflection* r = RT::GetReflection();
@@ -101,30 +90,24 @@ void NoModels() {}
 void FillPool() {
     GetGBufferSceneDraws().world = PoolAsStandard;
     GetGBufferSceneDraws().models = NoModels;
-    FillGBuffer();
+    FillCryptGBuffer();
     GetGBufferSceneDraws() = GBufferSceneDraws();
 }
 
-void Side(benchmark::State& state, void (*side)(), DrawCounts* counts) {
-    *counts = CountsOf(side);
-    for (auto _ : state)
-        side();
-}
-
 void BM_CryptFilledIntoTheGBuffer(benchmark::State& state) {
-    Side(state, FillGBuffer, &g_fillDraws);
+    TimeSide(state, FillCryptGBuffer, &g_fillDraws);
 }
 
 void BM_CryptReflected(benchmark::State& state) {
-    Side(state, Reflect, &g_mirrorDraws);
+    TimeSide(state, Reflect, &g_mirrorDraws);
 }
 
 void BM_PoolWaves(benchmark::State& state) {
-    Side(state, Water, &g_waterDraws);
+    TimeSide(state, Water, &g_waterDraws);
 }
 
 void BM_PoolFilledIntoTheGBuffer(benchmark::State& state) {
-    Side(state, FillPool, &g_poolFillDraws);
+    TimeSide(state, FillPool, &g_poolFillDraws);
 }
 
 // A: the frame's size; B: the reflection target's.
@@ -171,7 +154,7 @@ int main(int argc, char** argv) {
         StopCrypt();
         return 1;
     }
-    FillGBuffer();
+    FillCryptGBuffer();
     Reflect();
     FillPool();
     for (int round = 0; round < kRounds; ++round)

@@ -60,35 +60,19 @@ void DepthOnlyDraw() {
     SetRenderPipeline(nullptr);
     SetViewMatrix(g_light->spotView);
     SetProjectionMatrix(g_light->spotProjection);
-    g_pRenderStateCache->SetZEnable(true);
-    g_pRenderStateCache->SetZWriteEnable(true);
-    g_pRenderStateCache->SetZFunc(D3DCMP_LESSEQUAL);
-    g_pRenderStateCache->SetAlphaBlendEnable(false);
-    g_pRenderStateCache->SetStencilEnable(false);
-    g_pRenderStateCache->SetCullMode(1);
-    g_pRenderStateCache->SetColorWriteMask(false, false, false, false);
-    RenderPipelineMatCache().valid = false;
     // The pass bits the shadow pass draws its casters in.
-    SetCurrentRenderPass(uint32_t(GetShadowMapVars().R_ShadowMapsOpt & 3) << 10);
-    DrawWorldMeshes(g_casters, g_plain);
-    SetCurrentRenderPass(0);
-    g_pRenderStateCache->SetColorWriteMask(true, true, true, true);
+    DrawDepthOnly(g_casters, g_plain, uint32_t(GetShadowMapVars().R_ShadowMapsOpt & 3) << 10);
     target->Resolve();
     g_pRenderStateCache->EndScene();
     g_pRenderStateCache->WaitForGpu();
 }
 
-
 void BM_ShadowMapPass(benchmark::State& state) {
-    g_passDraws = CountsOf(ShadowMapPass);
-    for (auto _ : state)
-        ShadowMapPass();
+    TimeSide(state, ShadowMapPass, &g_passDraws);
 }
 
 void BM_DepthOnlyDraw(benchmark::State& state) {
-    g_depthDraws = CountsOf(DepthOnlyDraw);
-    for (auto _ : state)
-        DepthOnlyDraw();
+    TimeSide(state, DepthOnlyDraw, &g_depthDraws);
 }
 
 void BM_MapQuad(benchmark::State& state) {

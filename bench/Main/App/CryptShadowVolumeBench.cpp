@@ -66,32 +66,18 @@ void DepthOnlyDraw() {
     UseCryptCamera();
     g_pRenderStateCache->Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     SetRenderPipeline(nullptr);
-    g_pRenderStateCache->SetZEnable(true);
-    g_pRenderStateCache->SetZWriteEnable(true);
-    g_pRenderStateCache->SetZFunc(D3DCMP_LESSEQUAL);
-    g_pRenderStateCache->SetAlphaBlendEnable(false);
-    g_pRenderStateCache->SetStencilEnable(false);
-    g_pRenderStateCache->SetCullMode(D3DCULL_NONE);
-    g_pRenderStateCache->SetColorWriteMask(false, false, false, false);
-    SetCurrentRenderPass(g_passBits);
-    DrawWorldMeshes(g_casters, g_plain);
-    SetCurrentRenderPass(0);
-    g_pRenderStateCache->SetColorWriteMask(true, true, true, true);
+    DrawDepthOnly(g_casters, g_plain, g_passBits);
     g_target->Resolve();
     g_pRenderStateCache->EndScene();
     g_pRenderStateCache->WaitForGpu();
 }
 
 void BM_ShadowVolumeCasters(benchmark::State& state) {
-    g_volumeDraws = CountsOf(ShadowVolumeCasters);
-    for (auto _ : state)
-        ShadowVolumeCasters();
+    TimeSide(state, ShadowVolumeCasters, &g_volumeDraws);
 }
 
 void BM_DepthOnlyDraw(benchmark::State& state) {
-    g_depthDraws = CountsOf(DepthOnlyDraw);
-    for (auto _ : state)
-        DepthOnlyDraw();
+    TimeSide(state, DepthOnlyDraw, &g_depthDraws);
 }
 
 void BM_FullScreenQuad(benchmark::State& state) {
