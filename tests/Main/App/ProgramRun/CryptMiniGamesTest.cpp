@@ -1,0 +1,177 @@
+// Runs of the crypt's mini-game tour.
+#include "Main/App/ProgramRun/ProgramRunFixture.h"
+
+namespace {
+
+using namespace programrun;
+
+// The crypt's mini-game tour of the button-press games, playing the tour's
+// recording from the user's data folder: the moment game pressed in its
+// window, the speed game falling while tapped and rising at rest, the
+// shoulder-button game falling under alternating presses, the explode game
+// collapsing once the player stops, and a quick-time event that shows its
+// four prompts and, with no presses, is declared failed.
+TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", "
+             "\"Moment,Speed,SpeedSpecial,SpeedExplode,QTE\")]]) Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "MiniGames: moment result 2 still 1\n"), std::string::npos) << r.log;
+    const size_t speed = At(r, "MiniGames: speed position ");
+    ASSERT_NE(speed, std::string::npos) << r.log;
+    float tapped = 0, rested = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + speed, "MiniGames: speed position %f after tapping, %f after resting",
+                          &tapped, &rested),
+              2);
+    EXPECT_LT(tapped, 0.45f);
+    EXPECT_GT(rested, tapped + 0.2f);
+    const size_t special = At(r, "MiniGames: special speed ");
+    ASSERT_NE(special, std::string::npos) << r.log;
+    float position = 1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + special, "MiniGames: special speed %f", &position), 1);
+    EXPECT_LT(position, 0.45f);
+    EXPECT_NE(At(r, "MiniGames: explode collapsed to 0.00\n"), std::string::npos) << r.log;
+    size_t last = At(r, "MiniGames: explode collapsed to");
+    for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: prompt L\n", "QTE: prompt R\n",
+                             "QTE: failed, errors 0, isQTESuccess 0\n", "QTE: Kestrel plays Reload\n",
+                             "QTE: back to Walk\n", "MiniGames: tour done\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
+}
+
+// The crypt's mini-game tour "Squad": Tavish takes the view with his two
+// weapons beside Kestrel, the squad stands in its halves and Ulvey lies dead
+// while the aim, weapon, ammo and team-status displays draw; the weapon
+// display calls Tavish's drawing function each frame and the aim display
+// counts its cure hint down, then Kestrel has the view again.
+TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"Squad\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t last = At(r, "MiniGames: tour Squad\n");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* line : {"Squad: Tavish leads, shotgun 5/12, machinegun 31/7, Ulvey down\n",
+                             "Squad: the weapon display shows ammo true and called Tavish's drawing each frame\n",
+                             "Squad: Kestrel has the view again\n", "MiniGames: tour done\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    // the aim display's hint counted down while Ulvey lay dead
+    const size_t cure = At(r, "Squad: the cure hint has ");
+    ASSERT_NE(cure, std::string::npos) << r.log;
+    float left = 30;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + cure, "Squad: the cure hint has %f", &left), 1);
+    EXPECT_LT(left, 29.0f) << r.log.substr(cure, 60);
+    EXPECT_GT(left, 20.0f);
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
+}
+
+// The crypt's mini-game tour "WarGame": a board war game on the cloister's
+// floor between two computer players, whose turns alternate, whose pieces
+// fight, and which ends with a winner or after its 30 turns, the manager
+// closed and the tour going on.
+TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces\n"), std::string::npos) << r.log;
+    const size_t first = At(r, "WarGame: turn 1 TopPlayer\n");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    int topTurns = 0, bottomTurns = 0, strikes = 0;
+    std::istringstream lines(r.log.substr(first));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("WarGame: turn ", 0) == 0) {
+            topTurns += line.size() > 10 && line.compare(line.size() - 10, 10, " TopPlayer") == 0;
+            bottomTurns += line.size() > 13 && line.compare(line.size() - 13, 13, " BottomPlayer") == 0;
+        }
+        strikes += line.rfind("WarGame: ", 0) == 0 && line.find(" attacked ") != std::string::npos &&
+                   line.find(" for ") != std::string::npos;
+    }
+    EXPECT_GT(topTurns, 1) << r.log;
+    EXPECT_GT(bottomTurns, 0) << r.log;
+    EXPECT_GT(strikes, 0) << r.log;
+    EXPECT_NE(r.log.find(" piece has been attacked by ", first), std::string::npos) << r.log;
+    size_t end = r.log.find("WarGame: stopped after 30 turns\n", first);
+    if (end == std::string::npos)
+        end = r.log.find(" wins\n", first);
+    ASSERT_NE(end, std::string::npos) << r.log;
+    const size_t closed = r.log.find("Closing WarGameManager\n", end);
+    ASSERT_NE(closed, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("MiniGames: tour done\n", closed), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The crypt's struggle pages on a "Struggler" beside Kestrel, with their
+// recording from the user's data folder: the mashing game won by taps and an
+// area press, the holding game failed without presses (no bonus carried),
+// stick game A finished by one pull, stick game B run out and finished by its
+// page, and the synchronised-button game decided along the dance.
+TEST_F(ProgramRun, CryptMiniGameTourPlaysTheStruggles) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/Struggles.Input", home.DataFolder() + "/Struggles.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", "
+             "\"Mash,Hold,StickA,StickB,Sync\")]]) Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t last = At(r, "MiniGames: tour Mash, Hold, StickA, StickB, Sync\n");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* line : {"MiniGames: mash won\n", "MiniGames: hold failed, bonus 0.0\n",
+                             "MiniGames: stick A finished, won 1\n", "MiniGames: stick B finished\n",
+                             "MiniGames: sync ", "MiniGames: tour done\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_TRUE(At(r, "MiniGames: sync won\n") != std::string::npos ||
+                At(r, "MiniGames: sync lost\n") != std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "struggle step"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The crypt's mini-game tour "Prompts": the turn-stick item both ways, then
+// the script pad's pushing-button and up-stick prompts through the real
+// prompt manager, whose demonstration stick has moved up by the page's end.
+TEST_F(ProgramRun, CryptMiniGameTourShowsThePrompts) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"Prompts\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: prompts shown", "MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "MiniGames: tour Prompts\n"), std::string::npos) << r.log;
+    const size_t at = At(r, "MiniGames: prompts shown, stick (");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    float x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at, "MiniGames: prompts shown, stick (%f, %f)", &x, &y), 2);
+    EXPECT_FLOAT_EQ(x, 0);
+    EXPECT_FLOAT_EQ(y, 1);
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+// Runs in tool mode, talking to our editor host peer.
+#include "Main/App/ProgramRun/ProgramRunFixture.h"
+
+namespace {
+
+using namespace programrun;
+
+TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
+    RunResult r = RunProgram(game, 120);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Editor: interface Game BaseType: EditorInterface\n",
+        "Editor: GetMaxSectors 128\n",
+        "Editor: sector entry 5 = 12\n",
+        "Editor: callback made true, second of that name refused true\n",
+        "Editor: callback comment 'Runs when the level starts'\n",
+        "Editor: popup menu holds 3 items\n",
+        "MapCallbacks: OnLevelStarted Levels/Menu\n",
+    };
+    size_t at = 0;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    // The menu's torches: the first selected and placed, which the undo history tells the editor's scripts.
+    const size_t undo = r.log.find("EditorIni: undo 1\n", at);
+    ASSERT_NE(undo, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: 3 helpers, selected Torch01, OldPos (0, 0, 0)\n", undo), std::string::npos) << r.log;
+    // The torches' dialog without a host: its rows kept, its values empty; the painter's preset read back.
+    const char* const dialog[] = {
+        "Editor: dialog Torch rows Name true, Lit true, Actions true, button Close false\n",
+        "Editor: dialog Torch values Name '', Lit false, Name as INT 0\n",
+        "Editor: dialog Torch cut to Name true, Lit false, Actions false\n",
+        "Editor: grass preset bmp/mtl/Grass.mtl#Meadow\n",
+        "Editor: printable \"the \\\"Torch\\\" lit\"\n",
+        "Editor: CameraRig scene frames 0 to 50\n",
+    };
+    at = undo;
+    for (const char* line : dialog) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    // Not in tool mode: no host, no tool-mode menu.
+    EXPECT_EQ(r.log.find("editor host:"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Editor: GetTabSize"), std::string::npos) << r.log;
+}
+
+TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
+    // The peer waits for the socket, which comes with the level the start
+    // line reloads in tool mode.
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--answer", "GetTabSize=4", "--seconds",
+                 "600", "--wait-socket", "600", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Editor: GetTabSize 4\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t listening = At(r, "editor host: listening on '" + home.Root() + "/run/duskmire-editor'\n");
+    ASSERT_NE(listening, std::string::npos) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected", listening);
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const size_t menu = r.log.find("Editor: tool mode menu true, item true\n", connected);
+    ASSERT_NE(menu, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: GetTabSize 4\n", menu), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("no answer to"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const size_t added = peerText.find("call AddMenu Level LevelMenu 0\n");
+    ASSERT_NE(added, std::string::npos) << peerText;
+    const size_t item = peerText.find("call AddSubMenuItem Level Reload level 1\n", added);
+    ASSERT_NE(item, std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call GetTabSize\n", item), std::string::npos) << peerText;
+    // The animation tester's panel hears the action filters change and the actions reload.
+    const size_t filters = peerText.find("call TesterDataChanged\n");
+    ASSERT_NE(filters, std::string::npos) << peerText;
+    const size_t cleared = peerText.find("call ClearTesterEvents\n", filters);
+    ASSERT_NE(cleared, std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call IsTesterAutoRefresh\n", cleared), std::string::npos) << peerText;
+}
+
+// In tool mode the torches' dialog is a panel of the peer: the values read
+// back are the peer's, and the peer's change and show notices run the
+// script's functions.
+TEST_F(ProgramRun, TheTorchDialogIsAPanelOfTheEditorPeer) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                 "--send-after", "PanelDeleteControlsFrom", "--send", "notify\\t{panel}\\tshow", "--send",
+                 "notify\\t{panel}\\tchange\\tName", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "Editor: dialog Torch name changed to 'Torch02'\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: dialog Torch rows Name true, Lit true, Actions true, button Close false\n",
+        "Editor: dialog Torch values Name 'Torch02', Lit true, Name as INT 0\n",
+        "Editor: dialog Torch cut to Name true, Lit false, Actions false\n",
+        "Editor: dialog Torch shown\n",
+        last.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    EXPECT_EQ(r.log.find("no answer to"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const char* const calls[] = {"call CreatePropertiesPanel Torch\n", "call PanelAddEditText ",
+                                 "call PanelAddCheckBox ", "call PanelAddButtonContainer ",
+                                 "call PanelAddContainerButton ", "call PanelAddButton ",
+                                 "call PanelSetStringValue ", "call PanelGetStringValue ",
+                                 "call PanelDeleteControlsFrom "};
+    size_t seen = 0;
+    for (const char* line : calls) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
+}
+
+// The peer selects the menu's second torch, moves it as a gizmo drag would
+// and undoes the move; the game answers each engine line.
+TEST_F(ProgramRun, TheEditorPeerSelectsMovesAndUndoesAHelper) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                 "--send-after", "GetTabSize", "--send", "engine\\t1\\tSelectHelper\\tTorch02", "--send",
+                 "engine\\t2\\tMoveHelper\\tTorch02\\t10\\t0\\t-5", "--send", "engine\\t3\\tUndo", "--send",
+                 "engine\\t4\\tSelectHelper\\tNoSuchTorch", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "editor host: engine call 'SelectHelper' failed: no helper NoSuchTorch\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: 3 helpers, selected Torch01, OldPos (0, 0, 0)\n",
+        "Editor: Torch02 selected\n",
+        "Editor: host selected Torch02\n",
+        "Editor: host moved Torch02 to (10, 0, -5)\n",
+        "EditorIni: redo 1\n",
+        "Editor: host undo, Torch02 at (0, 0, 0)\n",
+        last.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    const std::string peerText = ReadLog(peerLog);
+    const char* const answers[] = {"call ClearProperties\n", "ret 1 1\n", "ret 2 Torch02 10 0 -5\n",
+                                   "call UpdateProperties Torch02\n", "ret 3 2 Torch02 0 0 0\n",
+                                   "fail 4 no helper NoSuchTorch\n"};
+    size_t seen = peerText.find("call GetTabSize\n");
+    ASSERT_NE(seen, std::string::npos) << peerText;
+    for (const char* line : answers) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
+}
+
+// With the peer as host the editor view runs each frame: the host's console
+// line switches the move tool on, its list adds the second torch to the
+// selection, its focus request finds that torch, and every frame the host
+// hears that a new frame began.
+TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                 "--send-after", "GetTabSize", "--send",
+                 "flag\\tconsoleLine\\tGame.Set('ManipulatorTranslate', 1) "
+                 "print('Editor: move tool ' .. Game.Get('ManipulatorTranslate'))",
+                 "--send", "flag\\tconfirmA\\tTorch02", "--send", "flag\\tfocusName\\tTorch02",
+                 static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "Editor: camera to Torch02\n";
+    const std::string picked = "Editor: Torch02 selected\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last, picked});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const size_t helpers = r.log.find("Editor: 3 helpers, selected Torch01", connected);
+    ASSERT_NE(helpers, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: move tool 1\n", helpers), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(last, helpers), std::string::npos) << r.log;
+    // The host's list added the second torch to the selection and selected it.
+    EXPECT_NE(r.log.find(picked, helpers), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    EXPECT_NE(peerText.find("call BeginFrameUpdate\n"), std::string::npos) << peerText;
+}
+
+// With the peer as host, a user's keys and pointer (fed to the headless run)
+// work the editor view: the host's console lines set the view up (the
+// editor camera 200 in front of Torch02, looking at it, the pointer item,
+// the "EditorIn" actions) and switch the move tool on; the held "Translate"
+// key reaches the host as its gizmo buttons; a click on Torch02's tag picks
+// it instead of Torch01 and a drag of its X handle moves it along X, which
+// the undo history records as one entry; then the host's focus request
+// takes the camera to the other torch.
+TEST_F(ProgramRun, TheEditorViewPicksAndDragsAHelperWithTheHostsMoveTool) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    std::vector<std::string> sends = {
+        "flag\tconsoleLine\tInput.SetActionSet('EditorIn') Scorer.NewItem(0, 'Cursor', 'Sprite', 1) "
+        "Scorer.SetCursor(0, 'Cursor') Game.CreateEntity('EditorCamera', 'EditorCam', V3D(0, 0, -200)) "
+        "Game.SetCam(0, 'EditorCamera')",
+        "wait\tBeginFrameUpdate",
+        "wait\tBeginFrameUpdate",
+        // The three helpers share the origin: the seed and the selected
+        // Torch01 go aside, so Torch02's tag is the one at the view's centre.
+        "flag\tconsoleLine\tlocal m = Game.GetEditorHelperManager() "
+        "m:GetHelperByName('Seed01').Pos = V3D(-400, 0, 400) m:GetHelperByName('Torch01').Pos = V3D(400, 0, 400) "
+        "Editor.ResetClipBoard()",
+        "wait\tBeginFrameUpdate",
+        "wait\tBeginFrameUpdate",
+        "flag\tconsoleLine\tGame.Set('ManipulatorTranslate', 1) "
+        "print('Editor: move tool ' .. Game.Get('ManipulatorTranslate'))",
+        // The tag's click; forty frames later the drag is long over.
+        "wait\tClearProperties",
+    };
+    sends.insert(sends.end(), 40, "wait\tEndRequests");
+    sends.push_back("flag\tconsoleLine\tlocal h = Game.GetEditorHelperManager().oHelperSelected local p = h.Pos "
+                    "print(string.format('Editor: %s at (%g, %g, %g)', h.Text, p.x, p.y, p.z)) Editor.Undo() "
+                    "print('Editor: undone, x ' .. h.Pos.x)");
+    sends.push_back("flag\tfocusName\tTorch01");
+    std::vector<std::string> argv = {"python3",       peerScript, "duskmire-editor", "--seconds",
+                                     "600",           "--wait-socket", "600",        "--send-after",
+                                     "GetTabSize"};
+    for (const std::string& line : sends) {
+        argv.push_back("--send");
+        argv.push_back(line);
+    }
+    pid_t peer = StartPeer(peerLog, argv);
+    ASSERT_GT(peer, 0);
+    // The pointer follows the mouse (not exclusive); the left button is
+    // "Click1" and T "Translate".
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') Game.Set('MouseExclusive', 0) "
+             "Input.AssingEntry('Kb', 'CLICK', 0, 'EditorIn', 'Click1') "
+             "Input.AssingEntry('Kb', 'T', 0, 'EditorIn', 'Translate') Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    // The editor's step runs from about frame 190 on, once the menu book has
+    // faded, and takes the host's lines at once; the user starts at frame 300.
+    // Torch02's tag is at the view's centre, its X handle runs right from it.
+    ::setenv("DUSKMIRE_INPUT",
+             "300 cursor 320 240; 300 key 84 1; 310 key 1 1; 312 key 1 0; 320 cursor 332 240; 325 key 1 1; "
+             "327 cursor 336 240; 329 cursor 344 240; 331 cursor 352 240; 335 key 1 0; 340 key 84 0",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Editor: undone, x ", "Editor: camera to Torch01\n"});
+    ::unsetenv("DUSKMIRE_INPUT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "EditorIni: undo 0\n",         "Editor: move tool 1\n",        "input: frame 312 key 1 up\n",
+        "Editor: Torch02 selected\n",  "input: frame 335 key 1 up\n",  "EditorIni: undo 1\n",
+        "Editor: Torch02 at (",        "EditorIni: undo 0\n",          "Editor: undone, x 0\n",
+    };
+    size_t at = connected;
+    std::vector<size_t> found;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        found.push_back(at);
+    }
+    // The tag's click selected another helper: no entry; the drag's release made the first.
+    EXPECT_EQ(r.log.substr(found[1], found[4] - found[1]).find("EditorIni: undo 1"), std::string::npos) << r.log;
+    float x = 0, y = 1, z = 1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + found[6], "Editor: Torch02 at (%f, %f, %f)", &x, &y, &z), 3) << r.log;
+    EXPECT_GT(x, 5.0f) << "20 pixels of drag at 200 from the camera";
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(z, 0.0f);
+    EXPECT_NE(r.log.find("Editor: camera to Torch01\n", found[5]), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR : DUSKMIRE_INPUT"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const size_t buttons = peerText.find("call SetGizmoButtons 0 1 0 0 0\n");
+    ASSERT_NE(buttons, std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call ClearProperties\n", buttons), std::string::npos) << peerText;
+}
+
+// The peer raises the host's request flags one frame after another and
+// reads back what the engine made of them; then it loads the fire into the
+// particle-effect editor and saves a copy, which loads again whole.
+TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
+    fs::create_directories(game + "/FX/Editor");
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    // Two frame ends between steps: the first may close a frame that began before the flag came.
+    const std::vector<std::string> steps = {
+        "flag\ttranslateTool",
+        "flag\tconsoleText\tprint('Editor: tools ' .. Game.Get('ManipulatorSelect') .. Game.Get('ManipulatorTranslate'))",
+        "flag\tshowTree",
+        "record\t0\tTorch02\tTorch\t1",
+        "record\t1\tNobody\tTorch\t99",
+        "flag\tselectListed",
+        "flag\ttreeShown",
+        "flag\tsyntaxText\tlocal a = 1 return a",
+        "flag\tsyntaxText\tlocal = = 1",
+        "flag\tportalsTwo",
+        "flag\tconsoleText\tprint('Editor: portals ' .. Game.Get('R_UsePortals') .. ' selection mode ' .. "
+        "Game.Get('SelectionMode'))",
+        "flag\tsectorListRequest",
+        "flag\taddSector\t0",
+        "flag\tsectorListRequest",
+        "flag\tremoveSector\t0",
+        "flag\tsectorListRequest",
+        "flag\tgoToWarning",
+        "engine\t1\tLoadFXFile\tC:\\\\data\\\\FX\\\\Fire\\\\Fire.ps.xml",
+        "engine\t2\tSave\tFX/Editor/FireCopy.ps.xml",
+        "engine\t3\tGetBatchCount",
+        "engine\t4\tLoadFXFile\tFX/Editor/FireCopy.ps.xml",
+        "engine\t5\tGetBatchCount",
+        "flag\tconsoleText\tprint('Editor: requests done')",
+    };
+    std::vector<std::string> argv = {"python3",  peerScript, "duskmire-editor", "--seconds",  "600",
+                                     "--wait-socket", "600", "--send-after",   "GetTabSize"};
+    for (const std::string& step : steps) {
+        for (const char* line : {step.c_str(), "wait\tEndRequests", "wait\tEndRequests"}) {
+            argv.push_back("--send");
+            argv.push_back(line);
+        }
+    }
+    pid_t peer = StartPeer(peerLog, argv);
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "Editor: requests done\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: tools 01\n",
+        "Editor: portals 2 selection mode 1\n",
+        "Editor: host loaded the effect C:\\data\\FX\\Fire\\Fire.ps.xml\n",
+        "Editor: host saved the effect FX/Editor/FireCopy.ps.xml\n",
+        "Editor: host loaded the effect FX/Editor/FireCopy.ps.xml\n",
+        last.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    const std::string peerText = ReadLog(peerLog);
+    const char* const heard[] = {
+        "call ShowHelperTree 1\n",
+        "call GetHelperTreeItem 0\n",
+        "call AddHelperTreeItem Torch01 ",
+        "call AddHelperTreeItem Torch02 ",
+        "call EndHelperTree\n",
+        "call RefreshTreeFilters\n",
+        "call EndHelperTree\n",
+        "call PrintConsole TREESHOWED\n 255 1\n",
+        "call PrintConsole Syntax successfull\n 255 1\n",
+        "call PrintConsole Syntax error\n 255 1\n",
+        "call ShowConsoleError\n",
+        "call ClearSectorList\n",
+        "call GetSelectedMapWarning\n",
+        "ret 1 1\n",
+        "ret 2 1\n",
+        "call EndRequests\n",
+    };
+    size_t seen = peerText.find("call GetTabSize\n");
+    ASSERT_NE(seen, std::string::npos) << peerText;
+    for (const char* line : heard) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
+    // Listed first in the host's tree as visible (state 2), Torch02 is then in the multiple selection (state 1).
+    EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 2 0 0 0 0\n"), std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 1 0 0 0 0\n"), std::string::npos) << peerText;
+    // The copy holds what the fire holds: the same batch count from both loads.
+    const size_t first = peerText.find("ret 3 ");
+    const size_t second = peerText.find("ret 5 ");
+    ASSERT_NE(first, std::string::npos) << peerText;
+    ASSERT_NE(second, std::string::npos) << peerText;
+    EXPECT_EQ(peerText.substr(first + 6, peerText.find('\n', first) - first - 6),
+              peerText.substr(second + 6, peerText.find('\n', second) - second - 6));
+    EXPECT_NE(peerText.substr(first + 6, 1), "0") << peerText;
+    // Written at the origin, the copy has the fire's batches, emitters and renderers.
+    const std::string fire = ReadLog(game + "/FX/Fire/Fire.ps.xml");
+    const std::string copy = ReadLog(game + "/FX/Editor/FireCopy.ps.xml");
+    ASSERT_FALSE(copy.empty());
+    auto count = [](const std::string& text, const std::string& tag) {
+        size_t n = 0;
+        for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* tag : {"<ParticleBatch", "<ParticleEmitter", "<ParticleRender"})
+        EXPECT_EQ(count(copy, tag), count(fire, tag)) << tag << copy;
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// Runs of the travel-book menu.
+#include "Main/App/ProgramRun/ProgramRunFixture.h"
+
+namespace {
+
+using namespace programrun;
+
+// The menu's camera scene: its frame events listed at level start, the cut
+// to the rig's second camera, and view 0 handed back to the player's camera
+// when the script deletes the controller.
+TEST_F(ProgramRun, MenuCameraSceneCutsAndHandsViewZeroBack) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Scene: ended, view 0 shows PlayerCam\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Scene: 51 frames, events at 10, 25, 30\nScene: frame 25 C\n");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    const size_t cut = r.log.find("Scene: camera Camera02\n", start);
+    ASSERT_NE(cut, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Scene: ended, view 0 shows PlayerCam\n", cut), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Scene: camera Camera02\n", cut + 1), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The menu level's travel book: it fades in, opens (the open animation's end
+// is the first page-turn end), turns forward and back, closes and fades out,
+// each step told by the level's script in order.
+TEST_F(ProgramRun, MenuBookFadesInOpensTurnsClosesAndFadesOut) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: faded out\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t at = 0;
+    for (const char* line :
+         {"Menu: start, book fades in\n", "Menu: faded in, opening\n", "Menu: open, turning forward\n",
+          "Menu: page turn begins\n", "Menu: turned forward, turning back\n", "Menu: page turn begins\n",
+          "Menu: turned back, closing\n", "Menu: closing\n", "Menu: closed, fading out\n",
+          "Menu: fade-out begins\n", "Menu: faded out\n"}) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        ++at;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
+}
+
+TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
+    // The page's picture is drawn from the book's own world.
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('ShowAldricOnBook', 1)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: faded out\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t turned = r.log.find("Menu: turned forward, turning back\n");
+    ASSERT_NE(turned, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("HUD: book scene shown\n", turned), std::string::npos) << r.log;
+    const size_t world = r.log.find("BookScene: world 'Levels/MenuBookScene/map/map3d.m3d' loaded, player posed, "
+                                    "bramble placed, 12 rig lights active\n",
+                                    turned);
+    EXPECT_NE(world, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23 "
+                         "with 12 lights\n",
+                         turned),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("BookScene: the picture composited through its mask\n", turned), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR : BookScene"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A device reset while the page is held: the item drops and remakes the
+// book's models, lights and world and the level's world set aside, and the
+// book's picture is drawn again; the level's light textures come back.
+TEST_F(ProgramRun, MenuBookPageKeepsBothWorldsThroughADeviceReset) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end "
+             "BookReset = {} MenuBookPageHeld = function() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookreset', 'BookReset.Now') end "
+             "function BookReset.Now() Game.Reset3D() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookshown', 'BookReset.Shown') end "
+             "function BookReset.Shown() print('Menu: book page shown after the reset') end",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: book page shown after the reset\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t reset = At(r, "ResetEngine3D_All\n");
+    ASSERT_NE(reset, std::string::npos) << r.log;
+    const size_t again = r.log.find("BookScene: device objects made again for the book's world and the level's\n", reset);
+    ASSERT_NE(again, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
+              std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "reset refused"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "ERROR : BookScene"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The menu level's book script puts a candle in the book's light slot 0; the
+// menu frame draws that light over the book in the G-buffer.
+TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
+    const char* drawn = "Menu frame: the light of slot 0 drawn over the book";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {drawn});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Menu: start, book fades in");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(drawn, start), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
+}
+
+// On OpenGL the open book shows in the candle's light: its two pages bright
+// either side of the darker spine, the room around it lit by the god rays. (A black book
+// here meant the light passes found the G-buffer's depth and stencil
+// cleared, or the book's surface colour was zero.)
+TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
+    const std::string shot = home.Root() + "/menu.bmp";
+    // Held open, and the menu level does not hand over to the crypt.
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'open' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: open, held\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Menu frame: the light of slot 0 drawn over the book"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    ASSERT_GE(bits, 24);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    // The brightness (least channel) at a point given as fractions of the frame.
+    auto light = [&](float fx, float fy) {
+        const int x = int(fx * float(width)), y = int(fy * float(h));
+        const int row = height < 0 ? y : h - 1 - y;
+        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        return std::min({int(p[0]), int(p[1]), int(p[2])});
+    };
+    EXPECT_GT(light(0.35f, 0.5f), 100) << "left page";
+    EXPECT_GT(light(0.65f, 0.5f), 100) << "right page";
+    EXPECT_LT(light(0.5f, 0.5f), light(0.35f, 0.5f) - 40) << "the spine's cover between the pages";
+    // The open book lets the god rays past: the room around it is lit by them.
+    EXPECT_GT(light(0.05f, 0.9f), 100) << "the room around the book";
+    EXPECT_NE(At(r, "Menu frame: god rays of the book's opening"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// On OpenGL the book's page shows its own world: grey (the picture is
+// desaturated) inside the mask's middle, not black and not one flat colour
+// there. (Black meant the pre-pass cleared the G-buffer's depth and stencil,
+// tested no world meshes or lights from the book's camera, or drew before the
+// rig's lights had their device data.)
+TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
+    const std::string shot = home.Root() + "/page.bmp";
+    ::setenv("DUSKMIRE_CONSOLE",
+             "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
+                             {"Menu: book page held\n", "BookScene: the picture composited through its mask\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23"),
+              std::string::npos)
+        << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    int least = 255, most = 0;
+    BookPicture(s, &least, &most);
+    EXPECT_GT(most, 12) << "the book world lit, not black";
+    EXPECT_GE(most - least, 5) << "the book world, not a flat picture";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A device reset while the page is held on OpenGL: the picture drawn again
+// is still the book's world, not one flat colour. (Flat meant the first
+// picture was drawn before the book's fog preset was in force and the one
+// after the reset under it, with a fog whole from its distance on.)
+TEST_F(ProgramRun, MenuBookPageKeepsItsPictureThroughADeviceResetOnOpenGL) {
+    const std::string shot = home.Root() + "/reset.bmp";
+    ::setenv("DUSKMIRE_CONSOLE",
+             "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end "
+             "BookReset = {} MenuBookPageHeld = function() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookreset', 'BookReset.Now') end "
+             "function BookReset.Now() Game.Reset3D() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookshown', 'BookReset.Shown') end "
+             "function BookReset.Shown() print('Menu: book page shown after the reset') end",
+             1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: book page shown after the reset\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t again = At(r, "BookScene: device objects made again for the book's world and the level's\n");
+    ASSERT_NE(again, std::string::npos) << r.log;
+    EXPECT_NE(
+        r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
+        std::string::npos)
+        << r.log;
+    ASSERT_NE(r.log.find("screenshot written: ", again), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    int least = 255, most = 0;
+    BookPicture(s, &least, &most);
+    EXPECT_GT(most, 12) << "the book world lit, not black";
+    EXPECT_GE(most - least, 10) << "the book world, not a flat picture";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// While the book fades in, the menu frame's motion blur reaches only as far
+// as the menu's fade weight leaves it: 1 minus the weight.
+TEST_F(ProgramRun, MenuFadeWeightScalesTheMenuFramesMotionBlur) {
+    const std::string tag = "RTPixelMotionBlur: the menu's fade weight ";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {tag});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Menu: start, book fades in\n");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    const size_t at = r.log.find(tag, start);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    float weight = -1, factor = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at + tag.size(), "%f scales the velocity power by %f", &weight, &factor), 2)
+        << r.log;
+    EXPECT_GT(weight, 0.0f);
+    EXPECT_LE(weight, 1.0f);
+    EXPECT_NEAR(factor, 1.0f - weight, 0.011f);
+}
+
+// Held closed on OpenGL, the book shows its brown cover right of the spine
+// where the open book's right page lies, nothing left of it where the left
+// page would be, and no rays: a closed book lets no light past.
+TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
+    const std::string shot = home.Root() + "/closed.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'closed' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: faded in, held closed\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    const std::array<int, 3> cover = s.At(0.65f, 0.5f);
+    EXPECT_GT(cover[0], cover[2] + 15) << "the cover's brown, not a page's white";
+    EXPECT_GT(cover[0], 20) << "the cover lit";
+    EXPECT_LT(s.Least(0.65f, 0.5f), 90) << "no page on top";
+    EXPECT_LT(s.Least(0.35f, 0.5f), 10) << "nothing left of the spine";
+    EXPECT_EQ(At(r, "Menu frame: god rays of the book's opening"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A few frames into a fade-in of the open book the view is still near the
+// render camera's place, straight above the right page: the page fills the
+// middle of the frame where, at the loop position the fade ends in, the
+// darker spine lies (MenuBookShowsLitOnOpenGL).
+TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
+    const std::string shot = home.Root() + "/fadein.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: fading in true, program ends\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "Menu: faded in, open"), std::string::npos) << "the shot is taken during the fade" << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    for (float fx : {0.4f, 0.5f, 0.6f})
+        EXPECT_GT(s.Least(fx, 0.5f), 100) << "the page across the middle at " << fx;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// With the menu's book put away at once the menu level's own frames are
+// drawn: its first room's grass grows from the grass map, the vegetation pass
+// draws the blades and the environment's wind sways them, all before the
+// level hands over to the crypt.
+TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true MenuBookHold = 'away'", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"RTVegetation: the wind sways the drawn blades ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t away = At(r, "Menu: book put away\n");
+    ASSERT_NE(away, std::string::npos) << r.log;
+    EXPECT_NE(At(r, "BuildMap: grass map grew 800 blade triangles\n"), std::string::npos) << r.log;
+    const size_t drawn = At(r, "RTVegetation: first pass drawn (");
+    ASSERT_NE(drawn, std::string::npos) << r.log;
+    const size_t sways = At(r, "RTVegetation: the wind sways the drawn blades (");
+    ASSERT_NE(sways, std::string::npos) << r.log;
+    EXPECT_LT(sways, At(r, "init: loading Levels/Crypt")) << "drawn on the menu level\n" << r.log;
+    EXPECT_EQ(At(r, "ERROR : RTVegetation"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+}  // namespace

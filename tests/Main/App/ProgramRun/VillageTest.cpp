@@ -1,0 +1,47 @@
+// Runs of the besieged village.
+#include "Main/App/ProgramRun/ProgramRunFixture.h"
+
+namespace {
+
+using namespace programrun;
+
+// The besieged village: Kestrel's blow takes the great warg under its
+// threshold; it calls for its cinematic, leaps onto the fountain when the
+// cinematic ends, waits there, comes down by a leap at Kestrel or a jump,
+// and fights on, all within the scene's 30 s of world time.
+TEST_F(ProgramRun, VillageGreatWargRetreatsToTheFountainAndComesDown) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/1_1_Besieged_Village\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: village over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: level Levels/1_1_Besieged_Village running\n",
+                             "Graphs: 1_1_besieged_village loaded 2D 1 3D 1\n",
+                             "Arena: Villager01 (Villager01) joins Kestrel\n",
+                             "Arena: Villager02 (Villager02) joins Kestrel\n",
+                             "Arena: WargGreat01 (WargGreat) enters, life 1000\n", "Arena: village over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    // The blow stops at the threshold (40% of 1000), the fountain gives back 60%.
+    const size_t blow = At(r, "Arena: Kestrel strikes WargGreat01\n");
+    ASSERT_NE(blow, std::string::npos) << r.log;
+    const size_t cinematic = r.log.find("Arena hook: WargGreat.JumpFountainCinematic(WargGreat01)\n", blow);
+    ASSERT_NE(cinematic, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: WargGreat01 life 400\n", blow), std::string::npos) << r.log;
+    const size_t fountain = r.log.find("Arena: WargGreat01 reaches the fountain\n", cinematic);
+    ASSERT_NE(fountain, std::string::npos) << r.log;
+    // The friends stand round "o8", then the wait, then a way down.
+    for (const char* line : {"Arena hook: MapScenes.PreloadTorch(Villager01)\n",
+                             "Arena hook: MapScenes.PreloadTorch(Villager02)\n",
+                             "Arena hook: WargGreat.TweakCam(WargGreat01)\n", "Arena: WargGreat01 life 600\n"})
+        EXPECT_NE(r.log.find(line, fountain), std::string::npos) << line << r.log;
+    size_t down = std::string::npos;
+    for (const char* way : {"Arena: WargGreat01 plays JumpFontainEnd\n", "Arena: WargGreat01 plays JumpAttackShort\n",
+                            "Arena: WargGreat01 plays JumpAttack\n"})
+        down = std::min(down, r.log.find(way, fountain));
+    ASSERT_NE(down, std::string::npos) << r.log;
+    // Back on the ground it fights on.
+    EXPECT_NE(r.log.find("Arena: WargGreat01 plays Attack", down), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+}  // namespace
