@@ -158,8 +158,9 @@ void StepHook(lua_State* L, lua_Debug*) {
                 line = where.currentline;
                 std::snprintf(source, sizeof(source), "%s", where.short_src);
             }
-            LuaOutputHooks[LUA_OUT_ERROR]("LUA ERROR: %s:%d: script step stopped after %d instructions (LuaStepInstructionLimit)\n",
-                                          source, line, g_stepLimit);
+            LuaOutputHooks[LUA_OUT_ERROR](
+                "LUA ERROR: %s:%d: script step stopped after %d instructions (LuaStepInstructionLimit)\n", source, line,
+                g_stepLimit);
         }
         luaL_error(L, "script step ran past %d instructions (LuaStepInstructionLimit)", g_stepLimit);
         return;

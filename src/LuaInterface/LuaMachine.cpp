@@ -35,7 +35,7 @@ int g_luaGCLoadDivisor = 100;
 cSGvar InitLuaLine("InitLuaLine", "", 0, "this line will be executed after init lua and cleared");
 cIGvar LuaGCStepGvar("LuaGCStep", &g_luaGCStep, 0, "Garbage Collection Step Size");
 cIGvar LuaStepInstructionLimitGvar("LuaStepInstructionLimit", &LuaStepInstructionLimit(), 0,
-                                    "Lua instructions one script step may run before it is stopped, 0 no limit");
+                                   "Lua instructions one script step may run before it is stopped, 0 no limit");
 cIGvar LuaGCLoadDivisorGvar("LuaGCLoadDivisor", &g_luaGCLoadDivisor, 0, "-1 none, 0 full, else divisor of bytes");
 
 lua_State* g_state = nullptr;

@@ -275,7 +275,7 @@ void CRemoteEditorHost::HandleLine(const std::vector<std::string>& f) {
         if (m_engineCalls.size() >= 256) {
             if (MayComplain())
                 DebugPrintf("editor host: engine call '%s' dropped, %zu waiting\n", Shown(f[2]).c_str(),
-                        m_engineCalls.size());
+                            m_engineCalls.size());
             m_channel.SendLine({"fail", f[1], "busy"});
             return;
         }

@@ -236,9 +236,10 @@ bool CEffectSystem::InitEffect(const char* key, int count, const char* initText)
             ++held;
     const size_t room = g_fxPoolMax > 0 && size_t(g_fxPoolMax) > held ? size_t(g_fxPoolMax) - held : 0;
     if (count > 0 && size_t(count) > room) {
-        DebugPrintfCh(DEBUG_CH_WARNING,
-                      "Effects CEffectSystem::InitEffect - count %d refused (%s): the pool holds %d, fx_poolmax is %d\n",
-                      count, Text(key), int(held), g_fxPoolMax);
+        DebugPrintfCh(
+            DEBUG_CH_WARNING,
+            "Effects CEffectSystem::InitEffect - count %d refused (%s): the pool holds %d, fx_poolmax is %d\n", count,
+            Text(key), int(held), g_fxPoolMax);
         m_last = nullptr;
         return false;
     }

@@ -461,7 +461,8 @@ void cVampPiece::ResolveAttack() {
     if (!DrainNext) {
         StrikeTarget(target, false);
     } else {
-        int amount = int(std::max<int64_t>(std::min<int64_t>((int64_t(iPower) - target->iArmor) / 2, INT32_MAX), INT32_MIN));
+        int amount =
+            int(std::max<int64_t>(std::min<int64_t>((int64_t(iPower) - target->iArmor) / 2, INT32_MAX), INT32_MIN));
         if (amount <= 0)
             amount = 1;
         if (cGameListener* listener = Listener())

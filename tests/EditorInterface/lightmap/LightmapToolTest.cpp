@@ -244,8 +244,7 @@ TEST_F(LightmapToolTest, TwoProcessesShareTheWorkAndMatchASingleRun) {
     const ToolRun damaged = Tool(shared, check, "gamma");
     EXPECT_EQ(damaged.status, 1) << damaged.out << damaged.err;
     EXPECT_NE(damaged.err.find("' is damaged (100 bytes)"), std::string::npos) << damaged.err;
-    EXPECT_NE(damaged.err.find(files[2].filename().string() + "' is 1x1, expected "), std::string::npos)
-        << damaged.err;
+    EXPECT_NE(damaged.err.find(files[2].filename().string() + "' is 1x1, expected "), std::string::npos) << damaged.err;
     EXPECT_NE(damaged.err.find("lightmapc: 2 work files or pages failed"), std::string::npos) << damaged.err;
 }
 

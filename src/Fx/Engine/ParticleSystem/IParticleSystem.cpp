@@ -280,8 +280,7 @@ bool IParticleSystem::SaveToXML(const char* name) {
     // never replaces a script, a scene or a text table of the game.
     static const char kKind[] = ".ps.xml";
     const size_t length = std::strlen(name), kindLength = sizeof(kKind) - 1;
-    if (!CheckWriteName(name, nullptr) || length <= kindLength ||
-        strcasecmp(name + length - kindLength, kKind) != 0) {
+    if (!CheckWriteName(name, nullptr) || length <= kindLength || strcasecmp(name + length - kindLength, kKind) != 0) {
         DebugPrintf("PS: SaveToXML refused %s (only a \"%s\" file inside the data folder)\n", name, kKind);
         return false;
     }
