@@ -102,6 +102,26 @@ bool OverrideApplies(const CNodo3D* node) {
     return WildcardMatchNoCase(NodeFXSpringMaskGvar.GetValue(), name ? name : "");
 }
 
+// The sine and cosine of half of -torsion x acos(c). The tunings' torsions
+// of 1 and 0.5 take the half-angle roots, which need no trigonometry.
+void HalfTurn(float torsion, float c, float* sn, float* cs) {
+    if (torsion == 1.0f || torsion == 0.5f) {
+        const float s2 = std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), c2 = std::sqrt((1 + c) * 0.5f);
+        if (torsion == 1.0f) {
+            *sn = -s2;
+            *cs = c2;
+            return;
+        }
+        const float c4 = std::sqrt((1 + c2) * 0.5f);
+        *sn = -s2 / (2 * c4);
+        *cs = c4;
+        return;
+    }
+    const float angle = -torsion * std::acos(c);
+    *sn = std::sin(angle * 0.5f);
+    *cs = std::cos(angle * 0.5f);
+}
+
 M4D Product(const M4D& a, const M4D& b) {
     M4D out;
     for (int r = 0; r < 4; ++r)
@@ -294,9 +314,9 @@ int CNodeFX_Spring::Apply(M4D* W, CNodo3D* node, CNodoR* instance) {
         const float dot = Dot(u1, u2);
         if (dot < 1.0f) {
             const V3D axis = Unit(Cross(u1, u2));
-            const float angle = -Torsion * std::acos(std::max(dot, -1.0f));
-            const float sn = std::sin(angle * 0.5f);
-            const float x = axis.x * sn, y = axis.y * sn, z = axis.z * sn, w = std::cos(angle * 0.5f);
+            float sn = 0, w = 1;
+            HalfTurn(Torsion, std::max(dot, -1.0f), &sn, &w);
+            const float x = axis.x * sn, y = axis.y * sn, z = axis.z * sn;
             const float R[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
                                    {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
                                    {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
