@@ -86,6 +86,7 @@ bool CEffectLight::Init() {
     LifeTime = kEffectForever;
     DeleteModel(model);
     model = LoadLightModel();
+    lightOn = false;
     return true;
 }
 
@@ -107,8 +108,16 @@ bool CEffectLight::Begin(const char* params) {
     std::memset(keySpan, 0, sizeof(keySpan));
     model->Show();
     ResetLight(model, 0);
+    lightOn = false;
     model->SetPlacement(V3D(), V3D());
     return true;
+}
+
+inline void CEffectLight::SwitchLightOn() {
+    if (!lightOn) {
+        model->EnableLight(0, true);
+        lightOn = true;
+    }
 }
 
 bool CEffectLight::UpdateFrame(float dt) {
@@ -142,7 +151,7 @@ bool CEffectLight::UpdateFrame(float dt) {
         f = flickerFrom + u * (flickerTo - flickerFrom);
     }
     if (keyCount == 1) {
-        model->EnableLight(0, true);
+        SwitchLightOn();
         model->SetLightRange(0, Lower(20.0f, keyRange[0]), keyRange[0]);
         model->SetLightColor(0, keyColour[0], Lower(f, keyIntensity[0]));
     } else if (keyCount >= 2) {
@@ -155,7 +164,7 @@ bool CEffectLight::UpdateFrame(float dt) {
         const float intensity = keyIntensity[a] + w * span[1];
         const float colour[3] = {keyColour[a][0] + w * span[2], keyColour[a][1] + w * span[3],
                                  keyColour[a][2] + w * span[4]};
-        model->EnableLight(0, true);
+        SwitchLightOn();
         model->SetLightRange(0, Lower(20.0f, range), range);
         model->SetLightColor(0, colour, Lower(intensity, f));
     }

@@ -44,10 +44,15 @@ public:
     bool IsFlickering() const { return flicker; }
 
 private:
+    // Light 0 is switched on once: nothing but this effect reaches its
+    // private model, so the switch is not repeated every frame.
+    void SwitchLightOn();
+
     // What every frame reads comes first, next to the base's clock: a frame
     // then touches three cache lines of the effect rather than six.
     int keyCount = 0;
     bool flicker = false;
+    bool lightOn = false;
     bool accurateLink = false;
     int node = -1;
     CModeloHandle* model = nullptr;
