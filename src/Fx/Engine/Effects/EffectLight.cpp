@@ -86,7 +86,7 @@ bool CEffectLight::Init() {
     LifeTime = kEffectForever;
     DeleteModel(model);
     model = LoadLightModel();
-    lightOn = false;
+    ForgetShownLight();
     return true;
 }
 
@@ -108,7 +108,7 @@ bool CEffectLight::Begin(const char* params) {
     std::memset(keySpan, 0, sizeof(keySpan));
     model->Show();
     ResetLight(model, 0);
-    lightOn = false;
+    ForgetShownLight();
     model->SetPlacement(V3D(), V3D());
     return true;
 }
@@ -118,6 +118,26 @@ inline void CEffectLight::SwitchLightOn() {
         model->EnableLight(0, true);
         lightOn = true;
     }
+}
+
+inline void CEffectLight::ShowLight(float range, const float colour[3], float intensity) {
+    if (!(range == shownRange)) {
+        model->SetLightRange(0, Lower(20.0f, range), range);
+        shownRange = range;
+    }
+    if (!(intensity == shownIntensity && colour[0] == shownColour[0] && colour[1] == shownColour[1] &&
+          colour[2] == shownColour[2])) {
+        model->SetLightColor(0, colour, intensity);
+        shownIntensity = intensity;
+        for (int c = 0; c < 3; ++c)
+            shownColour[c] = colour[c];
+    }
+}
+
+void CEffectLight::ForgetShownLight() {
+    lightOn = false;
+    // Not a number never compares equal: the next frame writes both.
+    shownRange = shownIntensity = std::nanf("");
 }
 
 bool CEffectLight::UpdateFrame(float dt) {
@@ -152,8 +172,7 @@ bool CEffectLight::UpdateFrame(float dt) {
     }
     if (keyCount == 1) {
         SwitchLightOn();
-        model->SetLightRange(0, Lower(20.0f, keyRange[0]), keyRange[0]);
-        model->SetLightColor(0, keyColour[0], Lower(f, keyIntensity[0]));
+        ShowLight(keyRange[0], keyColour[0], Lower(f, keyIntensity[0]));
     } else if (keyCount >= 2) {
         const int a = keyCount == 3 && FrameTime >= keyTime[1] ? 1 : 0;
         // A rate of 0 marks a segment whose end is not after its start.
@@ -165,8 +184,7 @@ bool CEffectLight::UpdateFrame(float dt) {
         const float colour[3] = {keyColour[a][0] + w * span[2], keyColour[a][1] + w * span[3],
                                  keyColour[a][2] + w * span[4]};
         SwitchLightOn();
-        model->SetLightRange(0, Lower(20.0f, range), range);
-        model->SetLightColor(0, colour, Lower(intensity, f));
+        ShowLight(range, colour, Lower(intensity, f));
     }
     return true;
 }
@@ -187,6 +205,8 @@ bool CEffectLight::SetParam(const char* command) {
     if (!model || !SplitEffectCommand(command, &wl, &arg))
         return true;
     auto is = [&](const char* name) { return EffectCommandIs(command, wl, name); };
+    // A command may change the light's kind, and with it what a range write does.
+    ForgetShownLight();
     if (is("Unlink")) {
         entity[0] = 0;
         node = -1;
