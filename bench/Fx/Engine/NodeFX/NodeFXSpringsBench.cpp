@@ -152,11 +152,12 @@ void BM_PlainSpringArithmetic(benchmark::State& state) {
             const V3D u1 = Unit(p.target - pivot), u2 = Unit(x - pivot);
             const float dot = u1.x * u2.x + u1.y * u2.y + u1.z * u2.z;
             if (dot < 1) {
-                const V3D axis = Unit(V3D(u1.y * u2.z - u1.z * u2.y, u1.z * u2.x - u1.x * u2.z, u1.x * u2.y - u1.y * u2.x));
+                const V3D axis =
+                    Unit(V3D(u1.y * u2.z - u1.z * u2.y, u1.z * u2.x - u1.x * u2.z, u1.x * u2.y - u1.y * u2.x));
                 const float s2 = std::sqrt((1 - dot) * 0.5f), c2 = std::sqrt((1 + dot) * 0.5f);
                 const float w = std::sqrt((1 + c2) * 0.5f), sn = -s2 / (2 * w);
                 const float a = axis.x * sn, b = axis.y * sn, c = axis.z * sn;
-                const float r[9] = {1 - 2 * (b * b + c * c), 2 * (a * b - c * w), 2 * (a * c + b * w),
+                const float r[9] = {1 - 2 * (b * b + c * c), 2 * (a * b - c * w),     2 * (a * c + b * w),
                                     2 * (a * b + c * w),     1 - 2 * (a * a + c * c), 2 * (b * c - a * w),
                                     2 * (a * c - b * w),     2 * (b * c + a * w),     1 - 2 * (a * a + b * b)};
                 float out[9];
