@@ -11,8 +11,8 @@
 //   differs from the running one is applied (true), else nothing (false).
 // - Script functions: "Kind.Event" with the entity's name (EnemyCallScript);
 //   a missing function is logged by the script interface and ignored.
-// - Strafing chase step: after the enemy chase step, when the chase stands
-//   idle (EnemyChaseStandsIdle), a side from FindFreeDirection is taken only
+// - Strafing chase step: when the enemy chase step answers false (the chase
+//   stands idle, EnemyChaseStandsIdle), a side from FindFreeDirection is taken only
 //   when the movement state's free-side test agrees (EnemyTryStrafe: +0.7
 //   right, -0.7 left), else a combat idle plays.
 // - Scheduled calls: a kind that schedules calls on itself removes every call
