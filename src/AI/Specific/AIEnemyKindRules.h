@@ -64,6 +64,8 @@ bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance, float 
 // The side FindFreeDirection offers 200 units out, nearest the preferred one;
 // AI_SIDE_NONE for a character that is not a specialised one.
 int EnemyFreeStrafeSide(cAIChar* ai, int preferred);
+// Logs the side step of an idle chase as it starts (and every few seconds of a long one).
+void EnemyNoteIdleStrafe(cAICharStChaseEnemy* chase, int side);
 
 // The idle chase's side steps: every `period` a side is drawn afresh (none one
 // time in `noneOneIn`, else the free direction); no side plays the combat

@@ -264,8 +264,10 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
 // the gremlin, entering on the raised ledge, sinks towards Kestrel's height
 // and spits or throws.
 TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
-    RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over"});
+    RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over", "AI: Gremlin01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Waiting for its turn, the gremlin side-steps in its idle chase.
+    EXPECT_NE(At(r, "AI: Gremlin01 side-steps "), std::string::npos) << r.log;
     const char* const inOrder[] = {
         "Arena: fight Ghoul, Ghoul, Gremlin\n",
         "Arena: hungerpoint ArenaHunger01 at ",
@@ -391,8 +393,11 @@ TEST_F(ProgramRun, ArenaMandrakeSinksAndRisesAndTheIdolAttacks) {
 // crawl into the arena's coffins or die of age; the creeping coffin loses a
 // leg to Kestrel's blows and then collapses.
 TEST_F(ProgramRun, ArenaCreepingCorpsesAgeAndTheCoffinCollapses) {
-    RunResult r = RunArena(game, "CreepingCorpse,CreepingCorpse,CreepingCoffin", {"Arena: fight over"});
+    RunResult r = RunArena(game, "CreepingCorpse,CreepingCorpse,CreepingCoffin",
+                           {"Arena: fight over", "AI: CreepingCoffin01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Waiting for its turn, the coffin side-steps in its idle chase.
+    EXPECT_NE(At(r, "AI: CreepingCoffin01 side-steps "), std::string::npos) << r.log;
     for (const char* line : {"Arena: fight CreepingCorpse, CreepingCorpse, CreepingCoffin\n",
                              "Arena: coffin ArenaCoffin01 at ", "Arena: CreepingCorpse01 (CreepingCorpse) enters",
                              "Arena: CreepingCoffin01 (CreepingCoffin) enters, life 100\n",
@@ -507,8 +512,10 @@ TEST_F(ProgramRun, ArenaLaterSkeletonsAndSwordMasterCharge) {
 // The scarecrow spins its wheel or breaks Kestrel's dodges, and the level
 // script deals the damage when it reaches him.
 TEST_F(ProgramRun, ArenaScarecrowWheelsAndDodgeBreaks) {
-    RunResult r = RunArena(game, "Scarecrow", {"Arena: fight over"});
+    RunResult r = RunArena(game, "Scarecrow", {"Arena: fight over", "AI: Scarecrow01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Standing in its chase it side-steps (or takes its combat pose).
+    EXPECT_NE(At(r, "AI: Scarecrow01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"Arena: fight Scarecrow\n", "Arena: Scarecrow01 (Scarecrow) enters, life 1000\n",
                           "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
