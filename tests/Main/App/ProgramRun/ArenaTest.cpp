@@ -709,14 +709,15 @@ TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
 
 // Three floating heads and a head: the heads appear, one is selected and
 // announced while Kestrel keeps still, and its whip catch reaches the arena's
-// "FloatingHeads" module, which answers it; the head takes its attack turns.
+// "FloatingHeads" module, which answers it; the head takes its attack turns
+// and side-steps between them.
 TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
                              "\"FloatingHeads,FloatingHeads,FloatingHeads,Heads\")]]) Game.LoadLevel(\"Levels/Arena\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, 40.0, "",
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"Arena hook: FloatingHeads.OnWhipFhCathInit(", " wins its catch\n",
-                              "Arena hook: Heads.OnOrderToAttack("});
+                              "Arena hook: Heads.OnOrderToAttack(", "AI: Heads01 side-steps "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {"Arena: FloatingHeads01 (FloatingHeads) enters, life 100\n", " plays Appear\n",
@@ -732,6 +733,8 @@ TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
     ASSERT_NE(select, std::string::npos) << r.log;
     EXPECT_NE(r.log.find(", 1)\n", select), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Arena hook: Heads.OnOrderToAttack(Heads01)"), std::string::npos) << r.log;
+    // Between its turns the head side-steps in its idle chase.
+    EXPECT_NE(At(r, "AI: Heads01 side-steps "), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
