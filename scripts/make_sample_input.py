@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample's recorded inputs "data/Input/CryptWalk.Input",
-"data/Input/MiniGames.Input" (the presses of the crypt's mini-game tour) and
-"data/Input/Struggles.Input" (the presses of its struggle pages).
+"data/Input/MiniGames.Input" (the presses of the crypt's mini-game tour),
+"data/Input/Struggles.Input" (the presses of its struggle pages) and
+"data/Input/WarGame.Input" (the player's side of its war game).
 
 The recorded-input format: a run of 28-byte records, each the 24 selective
 entries' values (one byte each, 0..255 for 0..1) followed by the seconds
@@ -20,6 +21,7 @@ ENTRIES = 24
 FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
 SPECIAL, PARRY, SPECIAL_PLUS = 14, 15, 16
 AREA_ATTACK = 13
+DIGITAL_UP, DIGITAL_DOWN, DIGITAL_LEFT, DIGITAL_RIGHT = 20, 21, 22, 23
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
 # right, a jump on the spot and its landing, back, rest; once the crypt's
@@ -93,6 +95,27 @@ STRUGGLE_STEPS = ([(1.5, {})] + taps(15, DIRECTIONAL_ATTACK) + [(0.3, {AREA_ATTA
                                                                   (0.2, {AREA_ATTACK: 255}), (4.0, {})])
 
 
+def war_game_steps(seconds=600.0):
+    """The war game's player, from the page's start: after a second's rest,
+    over and over, a press each quarter second: "DirectionalAttack" (choose the
+    piece under the cursor, where the throw puts it), "DigitalDown" (the
+    cursor a row towards the other side), "DirectionalAttack" (strike or move
+    there); failing that the same to the right, to the left, back up; then
+    "AreaAttack" (end the move when nothing could be done). Presses that come
+    while the computer moves change nothing. "Parry" is held from 16 s to
+    17 s (the pieces' life bars)."""
+    cycle = [DIRECTIONAL_ATTACK, DIGITAL_DOWN, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIRECTIONAL_ATTACK,
+             DIGITAL_LEFT, DIGITAL_LEFT, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIGITAL_UP, DIRECTIONAL_ATTACK,
+             AREA_ATTACK]
+    out, t, i = [(1.0, {})], 1.0, 0
+    while t < seconds:
+        parry = {PARRY: 255} if 16.0 <= t < 17.0 else {}
+        out += [(0.05, {**parry, cycle[i % len(cycle)]: 255}), (0.2, dict(parry))]
+        t += 0.25
+        i += 1
+    return out
+
+
 def records(steps=STEPS):
     out = bytearray()
     for seconds, values in steps:
@@ -114,6 +137,8 @@ def main():
         f.write(records(MINI_GAME_STEPS))
     with open(os.path.join(folder, "Struggles.Input"), "wb") as f:
         f.write(records(STRUGGLE_STEPS))
+    with open(os.path.join(folder, "WarGame.Input"), "wb") as f:
+        f.write(records(war_game_steps()))
 
 
 if __name__ == "__main__":
