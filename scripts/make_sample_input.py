@@ -18,7 +18,7 @@ import struct
 import sys
 
 ENTRIES = 24
-FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
+FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, RANGED_ATTACK, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 11, 12
 SPECIAL, PARRY, SPECIAL_PLUS = 14, 15, 16
 AREA_ATTACK = 13
 DIGITAL_UP, DIGITAL_DOWN, DIGITAL_LEFT, DIGITAL_RIGHT = 20, 21, 22, 23
@@ -76,13 +76,18 @@ def taps(count, *entries):
 # Kestrel lands; "Jump" in the moment game's window (5.4-6 s); at 7 s
 # "DirectionalAttack" tapped every 0.08 s for 1.2 s, then rest; at 10 s
 # "Special" and "SpecialPlus" in turn every 0.08 s for 1.2 s; at 12 s taps for
-# 0.6 s, then a pause through the quick-time event; at 15.96 s "Parry" held
-# for a second (the war game's life bars).
+# 0.6 s, then a pause until the quick-time event has launched its "UDLR"
+# (14.2 s); from 14.6 s its four answers, "AreaAttack", "Jump",
+# "DirectionalAttack" and "RangedAttack" (up, down, left, right), a quarter
+# second apart; at 15.96 s "Parry" held for a second (the war game's life
+# bars).
 MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
                    + taps(15, DIRECTIONAL_ATTACK) + [(1.8, {})]
                    + taps(15, SPECIAL, SPECIAL_PLUS) + [(0.8, {})]
-                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.36, {})]
-                   + [(1.0, {}), (1.0, {PARRY: 255}), (0.5, {})])
+                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.0, {})]
+                   + [step for button in (AREA_ATTACK, JUMP, DIRECTIONAL_ATTACK, RANGED_ATTACK)
+                      for step in ((0.1, {button: 255}), (0.15, {}))]
+                   + [(0.36, {}), (1.0, {PARRY: 255}), (0.5, {})])
 
 
 # The struggle pages' presses, from the first struggle page's start: taps of

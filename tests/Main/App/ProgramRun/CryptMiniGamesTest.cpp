@@ -9,8 +9,8 @@ using namespace programrun;
 // recording from the user's data folder: the moment game pressed in its
 // window, the speed game falling while tapped and rising at rest, the
 // shoulder-button game falling under alternating presses, the explode game
-// collapsing once the player stops, and a quick-time event that shows its
-// four prompts and, with no presses, is declared failed.
+// collapsing once the player stops, and a quick-time event answered from
+// the recording: its four buttons in the prompts' order win it.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
@@ -37,13 +37,14 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
     EXPECT_LT(position, 0.45f);
     EXPECT_NE(At(r, "MiniGames: explode collapsed to 0.00\n"), std::string::npos) << r.log;
     size_t last = At(r, "MiniGames: explode collapsed to");
-    for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: prompt L\n", "QTE: prompt R\n",
-                             "QTE: failed, errors 0, isQTESuccess 0\n", "QTE: Kestrel plays Reload\n",
+    for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: sequence right\n", "QTE: Kestrel plays Punch\n",
                              "QTE: back to Walk\n", "MiniGames: tour done\n"}) {
         const size_t at = r.log.find(line, last);
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    EXPECT_EQ(At(r, "QTE: failed"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "QTE: wrong sequence"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
 }
