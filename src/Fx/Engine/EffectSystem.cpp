@@ -209,10 +209,15 @@ void CEffectSystem::Retire(CEffectBase* effect, VoidPtrNode* liveNode) {
         m_liveNames->Remove(effect->Name.c_str(), &value);
         effect->Name.clear();
     }
+    // A step's callbacks may end any effect: UpdateAll's walk must neither
+    // step it again nor retire it twice, nor keep its freed node.
+    for (WalkEntry& entry : m_walk)
+        if (entry.effect == effect)
+            entry = WalkEntry{};
+    if (!liveNode)
+        liveNode = m_live.Find(effect);
     if (liveNode)
         m_live.RemoveNode(liveNode);
-    else
-        m_live.Remove(effect);
     effect->Pool->waiting.PushBack(effect);
 }
 
@@ -442,13 +447,26 @@ bool CEffectSystem::CleanUpEffect(const char* key) {
 void CEffectSystem::UpdateAll(float dt) {
     if (g_fxUpdate == 0)
         return;
-    for (VoidPtrNode* n = m_live.First(); n;) {
-        VoidPtrNode* next = n->next;
-        CEffectBase* effect = static_cast<CEffectBase*>(n->value);
-        if (!effect->Step(dt))
-            Retire(effect, n);
-        n = next;
+    // A step that steps the list again would step effects twice.
+    if (m_walking)
+        return;
+    // The walk goes over the effects live when it starts, in list order; one
+    // begun during it takes its first step in the next world step.
+    m_walking = true;
+    m_walk.clear();
+    for (VoidPtrNode* n = m_live.First(); n; n = n->next)
+        m_walk.push_back({static_cast<CEffectBase*>(n->value), n});
+    for (size_t i = 0; i < m_walk.size(); ++i) {
+        CEffectBase* effect = m_walk[i].effect;
+        if (!effect) // ended by an earlier step
+            continue;
+        const bool goesOn = effect->Step(dt);
+        // Empty when it ended during its own step; its node is still live otherwise.
+        if (!goesOn && m_walk[i].effect)
+            Retire(effect, m_walk[i].node);
     }
+    m_walk.clear();
+    m_walking = false;
     if (g_stepEndHook)
         g_stepEndHook(dt);
 }
