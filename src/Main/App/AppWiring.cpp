@@ -1003,6 +1003,7 @@ void InstallLandedServices() {
     if (const char* log = std::getenv("DUSKMIRE_LOG_STATISTICS"); log && *log && std::strcmp(log, "0") != 0)
         stats.text = LogStatisticsLine;
     stats.textureMemoryBytes = [] { return uint32_t(GetTextureMemoryTotal()); };
+    stats.textureLoadCounters = TextureLoadCounters();
     stats.drawSoundDebug = [](float x, float y) { DrawSoundDebug(int(x), int(y)); };
     stats.packSeekCounters = [](int out[4]) {
         for (int i = 0; i < FILE_ALIGN_SEEK_COUNT; ++i)

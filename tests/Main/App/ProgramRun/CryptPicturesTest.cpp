@@ -242,6 +242,30 @@ TEST_F(ProgramRun, CryptStatisticsPageShowsLightsAndMemoryAndTheReportItsOwners)
     EXPECT_NE(ini.find("[Levels/Crypt]"), std::string::npos) << ini;
 }
 
+// Page 4 of the statistics overlay on OpenGL: the texture loader's line
+// counts the device textures the first frames make, with their texels.
+TEST_F(ProgramRun, StatisticsPageFourCountsTheTexturesLoadedOnOpenGL) {
+    const std::string shot = home.Root() + "/stats.bmp";
+    ::setenv("DUSKMIRE_LOG_STATISTICS", "1", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('R_ShowInfo', 4)", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 12, 0, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::unsetenv("DUSKMIRE_LOG_STATISTICS");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const auto loads = StatisticsLines<4>(r, "Statistics: %lf %lf %lf  %lf Kb", 0);
+    ASSERT_FALSE(loads.empty()) << r.log;
+    for (const auto& l : loads) {
+        EXPECT_GT(l[0], 0) << "shown only while textures were made";
+        EXPECT_GE(l[0], l[2]) << "those made this frame are among them";
+    }
+    bool texels = false;
+    for (const auto& l : loads)
+        texels = texels || (l[2] > 0 && l[3] >= l[2]);
+    EXPECT_TRUE(texels) << r.log;
+}
+
 // The menu level's last material preset file is not kept once its load has
 // ended: the crypt reads its grass presets from the file again rather than
 // from what the menu parsed.
