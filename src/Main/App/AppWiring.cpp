@@ -420,6 +420,9 @@ void InstallHudWiring() {
     loadingScorer.progressOff = [] { LoadingScreenActive() = false; };
     loadingScorer.moviePlaying = [] { return UpdateMovies(false); };
     loadingScorer.resetInputIdle = ResetInactivity;
+    // The screen's clocks stand still while nothing can be seen.
+    loadingScorer.paused = [] { return GetRenderVars().gvWindowMinimized != 0 || GetAppVars().IsLostDevice != 0; };
+    loadingScorer.timeOut = [](float step) { return GetApp() && GetApp()->TimeOutTick(step, true); };
     GetModelManagerHooks().bookSceneActive = [] { return BookSceneActive != 0; };
     sWorldServices& world = WorldServices();
     world.hudLayerTime = [] {
