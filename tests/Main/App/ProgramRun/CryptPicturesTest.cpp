@@ -1246,6 +1246,71 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
     EXPECT_GT(sparks, 5000) << "the sparks and the light round it";
 }
 
+// The altar's scorch and the beam on OpenGL, placed by the crypt's script
+// two seconds after it fixed the view over the altar: against the last frame
+// before them (and before the chest's burst), the first frame once the burst
+// has settled holds the scorch's dark burn on the floor under the altar's
+// glass and the beam's pale strip across the right of the view.
+TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
+             "{\"FX/Scorch/Scorch.ps.xml\", \"FX/Beam/Beam.ps.xml\"}]])",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
+    const std::string shot = home.Root() + "/scorch.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/scorch-8.bmp"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t placed = At(r, "Crypt: 2 particle systems at the altar\n");
+    const size_t raised = At(r, "Crypt: aberration raised\n");
+    const size_t settled = At(r, "Crypt: aberration settled\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    ASSERT_NE(raised, std::string::npos) << r.log;
+    ASSERT_NE(settled, std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    std::string bare, lit;
+    for (int s = 2; s <= 8; ++s) {
+        const std::string name = home.Root() + "/scorch-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < placed && at < raised)
+            bare = name;
+        if (at != std::string::npos && at > placed && at > settled && lit.empty())
+            lit = name;
+    }
+    ASSERT_FALSE(bare.empty()) << "no frame between the view and the systems or the burst\n" << r.log;
+    ASSERT_FALSE(lit.empty()) << "no frame once the burst settled\n" << r.log;
+    Shot before, after;
+    ASSERT_TRUE(before.Read(bare)) << bare;
+    ASSERT_TRUE(after.Read(lit)) << lit;
+    ASSERT_EQ(before.width, after.width);
+    // Pixels in a box (fractions of the frame) whose brightness fell or rose by more than 90.
+    auto count = [&](float x0, float x1, float y0, float y1, int sign) {
+        int n = 0;
+        for (int y = int(y0 * after.rows); y < int(y1 * after.rows); ++y)
+            for (int x = int(x0 * after.width); x < int(x1 * after.width); ++x) {
+                const std::array<int, 3> a = before.Pixel(x, y), b = after.Pixel(x, y);
+                n += sign * ((b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2])) > 90;
+            }
+        return n;
+    };
+    // Without the systems these boxes change in some hundreds of pixels (the
+    // torches' flicker, the chapel's ray); the scorch darkens thousands, the
+    // beam lights thousands.
+    const int scorch = count(3 / 8.0f, 5 / 8.0f, 5 / 8.0f, 7 / 8.0f, -1);
+    const int beam = count(5 / 8.0f, 1.0f, 2 / 8.0f, 3 / 8.0f, 1);
+    std::printf("altar: scorch darkens %d pixels, the beam lights %d\n", scorch, beam);
+    EXPECT_GT(scorch, 4000) << bare << " -> " << lit;
+    EXPECT_GT(beam, 2000) << bare << " -> " << lit;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the
