@@ -1311,6 +1311,74 @@ TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
     EXPECT_GT(beam, 2000) << bare << " -> " << lit;
 }
 
+// The altar's fire alone on OpenGL: its flames on the altar, and their light
+// on the floor and the altar's glass below them, which the frame before the
+// fire does not have.
+TEST_F(ProgramRun, CryptAltarFireLightsTheFloorBelowItOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
+             "{\"FX/Fire/Fire.ps.xml\"}]])",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
+    const std::string shot = home.Root() + "/fire.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/fire-8.bmp"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t placed = At(r, "Crypt: 1 particle systems at the altar\n");
+    const size_t raised = At(r, "Crypt: aberration raised\n");
+    const size_t settled = At(r, "Crypt: aberration settled\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    ASSERT_NE(raised, std::string::npos) << r.log;
+    ASSERT_NE(settled, std::string::npos) << r.log;
+    std::string bare, lit;
+    for (int s = 2; s <= 8; ++s) {
+        const std::string name = home.Root() + "/fire-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < placed && at < raised)
+            bare = name;
+        if (at != std::string::npos && at > placed && at > settled && lit.empty())
+            lit = name;
+    }
+    ASSERT_FALSE(bare.empty()) << "no frame between the view and the fire or the burst\n" << r.log;
+    ASSERT_FALSE(lit.empty()) << "no frame once the burst settled\n" << r.log;
+    Shot before, after;
+    ASSERT_TRUE(before.Read(bare)) << bare;
+    ASSERT_TRUE(after.Read(lit)) << lit;
+    ASSERT_EQ(before.width, after.width);
+    // The flames: warm pixels (red well above blue) in the middle of the view.
+    auto warm = [](const std::array<int, 3>& c) { return c[0] > 150 && c[0] > c[2] + 60; };
+    int flames = 0;
+    long sumX = 0, sumY = 0;
+    for (int y = after.rows / 4; y < after.rows * 3 / 4; ++y)
+        for (int x = after.width / 3; x < after.width * 2 / 3; ++x)
+            if (warm(after.Pixel(x, y)) && !warm(before.Pixel(x, y))) {
+                ++flames;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(flames, 20) << "no flames on the altar";
+    const int fx = int(sumX / flames), fy = int(sumY / flames), h = after.rows;
+    // Below the flames, where no flame reaches: pixels lit brighter by more than 90.
+    int lighter = 0;
+    for (int y = fy + h / 12; y < std::min(h, fy + h * 2 / 5); ++y)
+        for (int x = std::max(0, fx - h / 4); x < std::min(after.width, fx + h / 4); ++x) {
+            const std::array<int, 3> a = before.Pixel(x, y), b = after.Pixel(x, y);
+            lighter += (b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2]) > 90;
+        }
+    std::printf("altar: %d flame pixels at (%d, %d), %d lit below them\n", flames, fx, fy, lighter);
+    // Without the fire that box changes in about a thousand pixels (the torches' flicker).
+    EXPECT_GT(lighter, 8000) << bare << " -> " << lit;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the
