@@ -24,6 +24,10 @@ std::string g_fxShow, g_fxShowType, g_fxShowPool;
 cSGvar FxShowGvar("fx_show", &g_fxShow, nullptr, 0, "Show Effect System Debug Info");
 cSGvar FxShowTypeGvar("fx_showtype", &g_fxShowType, nullptr, 0, "Show Effect System Debug Info");
 cSGvar FxShowPoolGvar("fx_showpool", &g_fxShowPool, nullptr, 0, "Show Effect System Debug Info");
+// The most effects one pool holds (waiting and live): a count a script
+// gives is data, and a pool past this is refused rather than allocated.
+int g_fxPoolMax = 1024;
+cIGvar FxPoolMaxGvar("fx_poolmax", &g_fxPoolMax, 0, "Most effects one effect pool holds");
 EffectDebugTextSink g_debugSink = nullptr;
 void (*g_stepEndHook)(float dt) = nullptr;
 
@@ -226,6 +230,19 @@ bool CEffectSystem::InitEffect(const char* key, int count, const char* initText)
                       "Effects CEffectSystem::InitEffect - Preloaded Effect ReInit (%s) (poolsize: %d) (count: %d)\n",
                       Text(key), int(m_pool->waiting.Size()), count);
     CEffectPool* pool = m_pool;
+    size_t held = pool->waiting.Size();
+    for (VoidPtrNode* n = m_live.First(); n; n = n->next)
+        if (static_cast<CEffectBase*>(n->value)->Pool == pool)
+            ++held;
+    const size_t room = g_fxPoolMax > 0 && size_t(g_fxPoolMax) > held ? size_t(g_fxPoolMax) - held : 0;
+    if (count > 0 && size_t(count) > room) {
+        DebugPrintfCh(
+            DEBUG_CH_WARNING,
+            "Effects CEffectSystem::InitEffect - count %d refused (%s): the pool holds %d, fx_poolmax is %d\n", count,
+            Text(key), int(held), g_fxPoolMax);
+        m_last = nullptr;
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
         CEffectBase* effect = Effects::CreateEffectByType(m_type);
         if (!effect)

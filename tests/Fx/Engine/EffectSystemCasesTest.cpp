@@ -326,3 +326,23 @@ TEST_F(EffectCases, DebugListingDrawsPoolsAndChosenEffects) {
 }
 
 } // namespace
+
+TEST_F(EffectCases, APoolNeverGrowsPastItsCeiling) {
+    cIGvar* most = static_cast<cIGvar*>(FindGvar("fx_poolmax"));
+    ASSERT_NE(most, nullptr);
+    EXPECT_EQ(most->GetValue(), 1024);
+    most->SetValue(4);
+    // A count past the ceiling is refused whole; live effects count too.
+    EXPECT_FALSE(fx->InitEffect(kRay, 1000000000, nullptr));
+    EXPECT_TRUE(Logged("Effects CEffectSystem::InitEffect - count 1000000000 refused (EFFECT_RAY\xB7" "Beam): the pool holds 0, fx_poolmax is 4\n"))
+        << log.text;
+    EXPECT_TRUE(fx->InitEffect(kRay, 3, nullptr));
+    ASSERT_TRUE(fx->BeginEffect(kRay, "a"));
+    EXPECT_FALSE(fx->InitEffect(kRay, 2, nullptr));
+    EXPECT_TRUE(fx->InitEffect(kRay, 1, nullptr));
+    int waiting = 0;
+    ASSERT_TRUE(fx->PoolEffect(kRay, nullptr, &waiting, nullptr));
+    EXPECT_EQ(waiting, 3);
+    EXPECT_FALSE(fx->InitEffect(kRay, 1, nullptr));
+    most->SetValue(1024);
+}

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 using namespace PS;
@@ -275,8 +276,12 @@ bool IParticleSystem::ParseFromXML(const char* name) {
 bool IParticleSystem::SaveToXML(const char* name) {
     if (!m_system || !name)
         return false;
-    if (!CheckDataName(name)) {
-        DebugPrintf("PS: SaveToXML refused %s\n", name);
+    // A particle system is saved only as a particle-system file, so a save
+    // never replaces a script, a scene or a text table of the game.
+    static const char kKind[] = ".ps.xml";
+    const size_t length = std::strlen(name), kindLength = sizeof(kKind) - 1;
+    if (!CheckWriteName(name, nullptr) || length <= kindLength || strcasecmp(name + length - kindLength, kKind) != 0) {
+        DebugPrintf("PS: SaveToXML refused %s (only a \"%s\" file inside the data folder)\n", name, kKind);
         return false;
     }
     StringOutput out;

@@ -401,6 +401,9 @@ function QuickConsole.Writers()
     each('.sav', { 'Duskmire.profile' }, function(n) Game.SaveGameVars(n) end)
     each('.tga', { 'Scripts/Preload.lua' }, function(n) Game.BuildFont(n, 64, 64) end)
     each('.bmp', {}, function(n) Game.ScreenShot(n) end)
+    local text = { 'Scripts/Preload.lua', 'Levels/Menu/Map/Map3D.m3d', 'Language/English.txt', 'Map3D.INI' }
+    each('.ps.xml', text, function(n) FX.PS_Edit_SaveToXML(n) end)
+    FX.InitEffect('EFFECT_RAY', 1e9)
     Game.Set('SaveGameFile', abs .. 'profile')
     Game.HardSaveGame()
     Game.SaveConfig()
@@ -408,7 +411,13 @@ function QuickConsole.Writers()
     Game.LoadLevel(abs .. 'level')
     Game.LoadLevel(long .. 'level')
     print('Writers: in the data ' .. Physics.SaveClothState(cloth, 'Writers.cst'))
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, 'endless', 'QuickConsole.Endless')
     Game.AddScheduledFunc(Game.GetTime() + 1, 'writers', 'QuickConsole.WritersDone')
+end
+function QuickConsole.Endless()
+    Game.Set('LuaStepInstructionLimit', 2000000)
+    local function f() return f() end
+    f()
 end
 function QuickConsole.WritersDone()
     print('Writers: done in ' .. Game.GetLevelPath())
@@ -437,7 +446,16 @@ end
     EXPECT_TRUE(fs::exists(game + "/Writers.cst"));
     EXPECT_EQ(At(r, "Writers: cloth state ../escape.cst 1"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "ERROR : level '../user/evil' refused; nothing is loaded\n"), std::string::npos) << r.log;
-    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    // The endless script is the only script error: stopped at its limit, and the game went on.
+    const size_t endless = At(r, "LUA ERROR");
+    ASSERT_NE(endless, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("script step stopped after 2000000 instructions (LuaStepInstructionLimit)", endless),
+              std::string::npos)
+        << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR", endless + 1), std::string::npos) << r.log;
+    EXPECT_LT(endless, At(r, "Writers: done in ")) << r.log;
+    EXPECT_NE(At(r, "Effects CEffectSystem::InitEffect - count 1000000000 refused"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "PS: SaveToXML refused Language/English.txt"), std::string::npos) << r.log;
     const auto outsideAfter = Snapshot(root, gameFolders);
     for (const auto& file : outsideAfter)
         EXPECT_TRUE(outsideBefore.count(file.first) && outsideBefore.at(file.first) == file.second) << file.first;
