@@ -200,6 +200,11 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
         last = at;
     }
     EXPECT_EQ(At(r, "Shot: Kestrel misses"), std::string::npos) << r.log;
+    // the crypt's creatures and flocks make no fight: the lycanthrope starts the music
+    const size_t music = At(r, "Combat music: fight with ");
+    ASSERT_NE(music, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.compare(music, 30, "Combat music: fight with Lycan"), 0) << r.log.substr(music, 80);
+    EXPECT_LT(At(r, "Enemy: Lycan patrols"), music) << r.log;
     // play's HUD, not the showcase
     EXPECT_NE(r.log.find("HUD: play's items ready\n", crypt), std::string::npos) << r.log;
     for (const char* showcase :
@@ -214,8 +219,6 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
         {"WARN: Material with alpha blending and normal map [",
          "the model loader flags every shaded material but the self-lit one as normal-mapped, so the see-through "
          "shaders the crypt shows (its pool, pane, mist and cobweb) log it whatever their data holds"},
-        {"WARN: Model still uses a released scene, detached: Candle.m3d",
-         "the book scene's candle outlives the book world it was drawn in"},
     };
     std::istringstream lines(r.log);
     std::string line;
