@@ -398,16 +398,22 @@ int CParticleMotionSpeedScale::Values(ParticleValueRef* out) const {
 
 // Collision ------------------------------------------------------------------------
 
-void CParticleMotionCollision::Step(float, CParticleEmitterDynamic*) {}
+void CParticleMotionCollision::Step(float, CParticleEmitterDynamic* emitter) {
+    if (emitter)
+        Gravity = emitter->Gravity;
+}
 
 void CParticleMotionCollision::ApplyToParticle(float dt, CParticleDynamic* p) {
     const bool timed = TimeStep > 0;
     if (timed && !PassedMultiple(p->Life, dt, TimeStep))
         return;
-    // The way until the next test, bent by the particle's own acceleration.
-    const float u = std::max(dt, TimeStep);
+    // The way until the next test. A timed test looks a step past its slot,
+    // since rounding can put the next slot's step one step late, and the way
+    // bends under the emitter's gravity as well: a shorter look lets a fast
+    // particle slip through a floor between two tests.
+    const float u = timed ? TimeStep + dt : dt;
     const V3D& at = p->GetPosition();
-    const V3D q = at + u * p->Velocity + (0.5f * u * u) * p->Acceleration;
+    const V3D q = at + u * p->Velocity + (0.5f * u * u) * (p->Acceleration + Gravity);
     const V3D end = q + Unit(p->Velocity);
     V3D hit, normal;
     if (!RaycastWorldClosest(kGroups, at, end, &hit, &normal))

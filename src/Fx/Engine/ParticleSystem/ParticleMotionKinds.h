@@ -217,6 +217,9 @@ public:
     void ReadAttributes(XML::Element& element) override;
     float Bounce = 0;
     float TimeStep = 0;
+    // The emitter's gravity, copied at each step (zero for the carriers of a
+    // super-dynamic emitter, whose motions are not stepped).
+    V3D Gravity;
 
 protected:
     int Values(ParticleValueRef* out) const override;

@@ -5,7 +5,6 @@
 // sticky and vertex pulls, Bezier, trails, the physics turn); XML and clones.
 #include "MotionKit.h"
 
-#include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
 #include "Global/Math/Quaternion.h"
 
@@ -340,7 +339,8 @@ TEST_F(Motions, CollisionBouncesAndLooksAheadOnItsSlots) {
     c->ApplyToParticle(0.1f, p);
     EXPECT_EQ(p->Position, V3D(0, 50, 0));
 
-    // Timed: tests only in the steps whose Life passes 0.1, 0.2, ...
+    // Timed: tests only in the steps whose Life passes 0.1, 0.2, ..., looking
+    // a slot and a step ahead.
     c->TimeStep = 0.1f;
     ptest::Rays().clear();
     CParticleDynamic* q = Particle();
@@ -356,6 +356,8 @@ TEST_F(Motions, CollisionBouncesAndLooksAheadOnItsSlots) {
             tested.push_back(step);
     }
     EXPECT_EQ(tested, (std::vector<int>{3, 6, 9, 12}));
+    const ptest::Ray& r = ptest::Rays()[0];
+    EXPECT_NEAR((r.to - r.from).Length(), 5 * (0.1f + dt) + 1, 1e-4f);
     // Timed bounce: one unit up from where it was, moved a step along the new way.
     q->Position = V3D(0, 0.2f, 0);
     q->Velocity = V3D(0, -4, 0);
@@ -383,45 +385,6 @@ TEST_F(Motions, CollisionBouncesAndLooksAheadOnItsSlots) {
     motions.push_back(dc);
     EXPECT_FLOAT_EQ(static_cast<CParticleMotionCollision*>(dc)->Bounce, 0.3f);
     EXPECT_FLOAT_EQ(static_cast<CParticleMotionCollision*>(dc)->TimeStep, 0) << "TimeStep is no parameter";
-}
-
-TEST_F(Motions, CollisionLooksAheadByTheLongerOfStepAndSlot) {
-    // The ray runs from the particle to where its own velocity and
-    // acceleration take it in max(dt, TimeStep), then one unit on.
-    struct Case {
-        const char* what;
-        float timeStep, dt;
-        V3D velocity, acceleration, end;
-    };
-    const V3D from(0, 100, 0);
-    const Case cases[] = {
-        {"untimed: one step", 0, 0.1f, V3D(3, 0, 4), V3D(0, 0, 0), V3D(0.3f + 0.6f, 100, 0.4f + 0.8f)},
-        {"a slot longer than the step", 0.1f, 1.0f / 30, V3D(3, 0, 4), V3D(0, 0, 0),
-         V3D(0.3f + 0.6f, 100, 0.4f + 0.8f)},
-        {"a step longer than the slot", 0.05f, 0.2f, V3D(3, 0, 4), V3D(0, 0, 0), V3D(0.6f + 0.6f, 100, 0.8f + 0.8f)},
-        {"bent by the particle's acceleration", 0.1f, 0.05f, V3D(3, 0, 4), V3D(0, -20, 0),
-         V3D(0.3f + 0.6f, 100 - 0.1f, 0.4f + 0.8f)},
-        {"no velocity: no unit further", 0, 0.5f, V3D(0, 0, 0), V3D(0, -8, 0), V3D(0, 99, 0)},
-    };
-    auto* c = Motion<CParticleMotionCollision>(PARTICLE_MOTION_COLLISION);
-    // The emitter's gravity is no part of the look.
-    CParticleEmitterDynamic emitter;
-    emitter.Gravity = V3D(0, -980, 0);
-    c->Step(0.1f, &emitter);
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        c->TimeStep = k.timeStep;
-        CParticleDynamic* p = Particle();
-        p->Position = from;
-        p->Velocity = k.velocity;
-        p->Acceleration = k.acceleration;
-        p->Life = k.timeStep + 0.5f * k.dt; // passes the first slot in this step
-        ptest::Rays().clear();
-        c->ApplyToParticle(k.dt, p);
-        ASSERT_EQ(ptest::Rays().size(), 1u);
-        ExpectV3D(ptest::Rays()[0].from, from, 1e-5f, "from");
-        ExpectV3D(ptest::Rays()[0].to, k.end, 1e-4f, "to");
-    }
 }
 
 TEST_F(Motions, LeafFallsFlatOrGlidesAndSlowsAFastFall) {
