@@ -5,6 +5,245 @@ namespace {
 
 using namespace programrun;
 
+// Xvfb on a free display that also keeps its screen in a file (XWD, which
+// Xvfb maps as its frame buffer), so a test reads what the window shows.
+struct ScreenDisplay {
+    pid_t pid = -1;
+    std::string name, screenFile;
+    explicit ScreenDisplay(const std::string& folder) {
+        fs::create_directories(folder);
+        screenFile = folder + "/Xvfb_screen0";
+        for (int n = 100 + ::getpid() % 800, tries = 0; tries < 20 && name.empty(); ++n, ++tries) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
+                continue;
+            const std::string display = ":" + std::to_string(n);
+            pid = ::fork();
+            if (pid == 0) {
+                int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-fbdir",
+                         folder.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            for (int waited = 0; pid > 0 && waited < 100 && name.empty(); ++waited) {
+                if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                    pid = -1;
+                    break;
+                }
+                if (fs::exists(socket))
+                    name = display;
+                else
+                    ::usleep(50 * 1000);
+            }
+        }
+    }
+    void Stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    ~ScreenDisplay() { Stop(); }
+};
+
+bool XvfbInstalled() {
+    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+// The program in a window on display, its log (stderr) at logPath, on the
+// frame clock in the crypt; env sets more variables (an empty value unsets).
+pid_t StartWindowRun(const std::string& game, const std::string& display, const std::string& logPath,
+                     const std::vector<std::pair<std::string, std::string>>& env) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::chdir(game.c_str()) != 0)
+            ::_exit(120);
+        ::dup2(fd, 2);
+        ::setenv("DISPLAY", display.c_str(), 1);
+        for (const char* name : {"WAYLAND_DISPLAY", "DUSKMIRE_HEADLESS", "DUSKMIRE_RUN_SECONDS", "DUSKMIRE_SCREENSHOT",
+                                 "DUSKMIRE_SCREENSHOT_AT", "DUSKMIRE_RENDER"})
+            ::unsetenv(name);
+        ::setenv("DUSKMIRE_WINDOW", "1", 1);
+        ::setenv("DUSKMIRE_LOG", "1", 1);
+        ::setenv("DUSKMIRE_FRAME_RATE", "60", 1);
+        ::setenv("DUSKMIRE_SEED", "1", 1);
+        ::setenv("DUSKMIRE_FRAMES", std::to_string(int(kMaxRunSeconds * 60)).c_str(), 1);
+        ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+        for (const auto& e : env) {
+            if (e.second.empty())
+                ::unsetenv(e.first.c_str());
+            else
+                ::setenv(e.first.c_str(), e.second.c_str(), 1);
+        }
+        ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    return pid;
+}
+
+// Waits (wall clock, at most limit seconds) for a line in the log; pid
+// becomes -1 once the program has ended, its exit status in *status.
+bool WaitForLine(pid_t* pid, const std::string& logPath, const std::string& line, double limit, int* status = nullptr) {
+    for (double waited = 0; waited < limit; waited += 0.1) {
+        if (ReadLog(logPath).find(line) != std::string::npos)
+            return true;
+        int s = 0;
+        if (*pid > 0 && ::waitpid(*pid, &s, WNOHANG) == *pid) {
+            *pid = -1;
+            if (status)
+                *status = s;
+            return ReadLog(logPath).find(line) != std::string::npos;
+        }
+        if (*pid <= 0)
+            return false;
+        ::usleep(100 * 1000);
+    }
+    return false;
+}
+
+void EndRun(pid_t* pid) {
+    if (*pid > 0) {
+        ::kill(*pid, SIGCONT);
+        ::kill(*pid, SIGKILL);
+        ::waitpid(*pid, nullptr, 0);
+        *pid = -1;
+    }
+}
+
+// The window's place on the screen, from xdotool; false when not found.
+bool WindowGeometry(const std::string& display, int* x, int* y, int* w, int* h) {
+    const std::string command = "env DISPLAY='" + display +
+                                "' xdotool search --onlyvisible --name Duskmire getwindowgeometry --shell 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return false;
+    char line[256];
+    *x = *y = *w = *h = -1;
+    while (std::fgets(line, sizeof(line), out)) {
+        std::sscanf(line, "X=%d", x);
+        std::sscanf(line, "Y=%d", y);
+        std::sscanf(line, "WIDTH=%d", w);
+        std::sscanf(line, "HEIGHT=%d", h);
+    }
+    ::pclose(out);
+    return *w > 0 && *h > 0 && *x >= 0 && *y >= 0;
+}
+
+// The mean luminance (0..1) of a rectangle of Xvfb's screen file (XWD: a
+// big-endian header, a colour map, then 32-bit pixels); -1 when unreadable.
+double ScreenMeanLuminance(const std::string& path, int x0, int y0, int w, int h) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto field = [&](int i) {
+        const size_t at = size_t(i) * 4;
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    if (b.size() < 100)
+        return -1;
+    const uint32_t header = field(0), width = field(4), height = field(5), bits = field(11), line = field(12),
+                   colours = field(19);
+    const size_t pixels = size_t(header) + size_t(colours) * 12;
+    if (bits != 32 || x0 + w > int(width) || y0 + h > int(height) || b.size() < pixels + size_t(line) * height)
+        return -1;
+    double sum = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const size_t at = pixels + size_t(y) * line + size_t(x) * 4;
+            sum += 0.114 * uint8_t(b[at]) + 0.587 * uint8_t(b[at + 1]) + 0.299 * uint8_t(b[at + 2]);
+        }
+    return sum / (255.0 * w * h);
+}
+
+// A person starts the game in a window on an X display, without asking for
+// a renderer: OpenGL starts in the window's own context (the start-up
+// probe's offscreen one gives way) and draws the crypt. The program's
+// screenshot of a moment three seconds in and the X server's picture of the
+// window, taken while the program is held just after it, both show it as the
+// default run does: within that run's band of mean luminance, and alike.
+TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
+#endif
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log", shot = home.Root() + "/shot.bmp";
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)},
+                                {"DUSKMIRE_SCREENSHOT", shot},
+                                {"DUSKMIRE_SCREENSHOT_AT", "3"}});
+    ASSERT_GT(pid, 0);
+    const std::string shotAt = home.Root() + "/shot-3.bmp";
+    const bool written = WaitForLine(&pid, logPath, "screenshot written: " + shotAt, 900);
+    // Held while the X server's picture is read: it shows the frame the
+    // program presented last, at most a frame or two after its own shot.
+    if (pid > 0)
+        ::kill(pid, SIGSTOP);
+    int x = 0, y = 0, w = 0, h = 0;
+    const bool placed = written && WindowGeometry(display.name, &x, &y, &w, &h);
+    const double screen = placed ? ScreenMeanLuminance(display.screenFile, x, y, w, h) : -1;
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("INFO: window backend: SDL2"), std::string::npos) << log;
+    // The window's context names its renderer, and the backend draws with it.
+    const size_t context = log.find("OpenGL in the window: ");
+    ASSERT_NE(context, std::string::npos) << log;
+    const std::string description = log.substr(context + 22, log.find('\n', context) - context - 22);
+    const size_t bar = description.find(" | ");
+    ASSERT_NE(bar, std::string::npos) << description;
+    EXPECT_GT(description.find(" | ", bar + 3), bar + 3) << "no renderer named: " << description;
+    EXPECT_NE(log.find("render backend: OpenGL (" + description + ")", context), std::string::npos) << log;
+    EXPECT_EQ(log.find("X error"), std::string::npos) << log;
+    ASSERT_TRUE(written) << log;
+    ASSERT_NE(log.find("Loading level at 'Levels/Crypt'"), std::string::npos) << log;
+    const FrameLight own = ReadFrameLight(shotAt);
+    ASSERT_TRUE(own.read) << shotAt;
+    EXPECT_GE(own.mean, 0.05) << "too dark";
+    EXPECT_LE(own.mean, 0.35) << "washed out";
+    ASSERT_TRUE(placed) << "xdotool (package xdotool) found no window on " << display.name;
+    EXPECT_GE(screen, 0.05) << "the window on the X screen is dark: " << w << " x " << h << " at " << x << ", " << y;
+    EXPECT_LE(screen, 0.35);
+    EXPECT_NEAR(screen, own.mean, 0.05);
+}
+
+// The X server goes away while the game runs in its window: the game says
+// so in its log and ends with its own exit code (3), not Xlib's exit 1 or a
+// signal.
+TEST_F(ProgramRun, ALostDisplayEndsTheRunWithItsOwnExitCode) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log";
+    // The first level's frames, without the crypt's load.
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_CONSOLE", ""}, {"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)}});
+    ASSERT_GT(pid, 0);
+    const bool running = WaitForLine(&pid, logPath, "Engine 3D initialized", 600);
+    ::usleep(1000 * 1000);
+    display.Stop();
+    int status = 0;
+    const bool ended = running && WaitForLine(&pid, logPath, "the game ends", 300, &status);
+    if (ended && pid > 0)
+        ::waitpid(pid, &status, 0), pid = -1;
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_TRUE(running) << log;
+    ASSERT_NE(log.find("OpenGL in the window: "), std::string::npos) << log;
+    ASSERT_TRUE(ended) << log;
+    EXPECT_NE(log.find("ERROR : the connection to the X display " + display.name + " was lost; the game ends"),
+              std::string::npos)
+        << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
 // A person plays in a window: under a virtual display the program opens its
 // SDL window, and a W held down through the X server (as a keyboard sends it)
 // reaches the game through SDL and the default bindings, so Kestrel, standing
@@ -13,41 +252,9 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name.empty()) << "Xvfb (package xvfb) did not start";
     const std::string logPath = game + "/../window.log";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::chdir(game.c_str()) != 0)
-            ::_exit(120);
-        ::dup2(fd, 2);
-        ::setenv("DISPLAY", display.name.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("DUSKMIRE_HEADLESS");
-        ::unsetenv("DUSKMIRE_RUN_SECONDS");
-        ::unsetenv("DUSKMIRE_SCREENSHOT");
-        ::setenv("DUSKMIRE_WINDOW", "1", 1);
-        ::setenv("DUSKMIRE_LOG", "1", 1);
-        ::setenv("DUSKMIRE_RENDER", "recording", 1);
-        ::setenv("DUSKMIRE_FRAME_RATE", "60", 1);
-        ::setenv("DUSKMIRE_SEED", "1", 1);
-        ::setenv("DUSKMIRE_FRAMES", std::to_string(int(kMaxRunSeconds * 60)).c_str(), 1);
-        ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
-        ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
-        ::_exit(121);
-    }
+    pid_t pid = StartWindowRun(game, display.name, logPath, {{"DUSKMIRE_RENDER", "recording"}});
     ASSERT_GT(pid, 0);
-    // Waits (wall clock, at most limit seconds) for a line in the log.
-    auto waitFor = [&](const std::string& line, double limit) {
-        for (double waited = 0; waited < limit; waited += 0.1) {
-            if (ReadLog(logPath).find(line) != std::string::npos)
-                return true;
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                return false;
-            }
-            ::usleep(100 * 1000);
-        }
-        return false;
-    };
+    auto waitFor = [&](const std::string& line, double limit) { return WaitForLine(&pid, logPath, line, limit); };
     const bool ready = waitFor("Player: Kestrel ready", 600);
     const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
     bool pressed = false, walked = false;
