@@ -1743,9 +1743,17 @@ local function readyPlayer(kestrel)
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
     addHangEvents(kestrel)
     addStepEvents(kestrel)
-    Game.AddScheduledFunc(Game.GetTime() + 17.6, "kestrelnorth", "init.KestrelToNorthWall")
-    Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
-    Game.AddScheduledFunc(Game.GetTime() + 27, "kestrelwall", "init.KestrelToWallLine")
+    -- In a window a person walks Kestrel: the demo's recording and its moves
+    -- of him between the scenes are left out, and he reaches each scene's
+    -- place himself.
+    init.personPlays = tonumber(Game.Get("PlayInWindow")) == 1
+    if init.personPlays then
+        print("Player: Kestrel is the player's: no recording, no demo moves")
+    else
+        Game.AddScheduledFunc(Game.GetTime() + 17.6, "kestrelnorth", "init.KestrelToNorthWall")
+        Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
+        Game.AddScheduledFunc(Game.GetTime() + 27, "kestrelwall", "init.KestrelToWallLine")
+    end
     local ok, err = pcall(readyWhip, kestrel)
     if not ok then
         print("Whip: not ready: " .. tostring(err))
@@ -1760,12 +1768,15 @@ local function readyPlayer(kestrel)
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
     Input.SetActionSet("Walk")
     -- a mini-game tour plays its own recording and keeps the walk's off
-    if not init.miniGameTourRunning then
+    if not init.miniGameTourRunning and not init.personPlays then
         Game.Set("InputFile", "CryptWalk.Input")
         Game.Set("InputFileStatus", 1)
     end
     init.kestrelBorn = Game.GetTime()
-    kestrel.owc.OverrideControls = "init.KestrelWeaponDemo"
+    -- the weapon demo presses the buttons itself
+    if not init.personPlays then
+        kestrel.owc.OverrideControls = "init.KestrelWeaponDemo"
+    end
     init.KestrelReport()
 end
 
@@ -1793,7 +1804,15 @@ function init.KestrelReport()
         print("Player: auto target " .. auto)
     end
     init.lastAutoTarget = auto
-    if Game.GetTime() - init.kestrelBorn < 36 then
+    -- where a person turns his view (his runs go by it)
+    if init.personPlays then
+        local yaw = math.floor(kestrel.ViewAng.y + 0.5) % 360
+        if yaw ~= init.lastReportedYaw then
+            print(string.format("Player: Kestrel faces %d", yaw))
+        end
+        init.lastReportedYaw = yaw
+    end
+    if init.personPlays or Game.GetTime() - init.kestrelBorn < 36 then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "kestrelreport", "init.KestrelReport")
     else
         print("Player: Kestrel's report ends")

@@ -244,50 +244,106 @@ TEST_F(ProgramRun, ALostDisplayEndsTheRunWithItsOwnExitCode) {
     EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
-// A person plays in a window: under a virtual display the program opens its
-// SDL window, and a W held down through the X server (as a keyboard sends it)
-// reaches the game through SDL and the default bindings, so Kestrel, standing
-// still in the crypt without a recording, runs forward.
+// The places of the log's position lines from offset on: x and z.
+std::vector<std::array<double, 2>> PlacesFrom(const std::string& log, size_t from) {
+    std::vector<std::array<double, 2>> places;
+    for (size_t at = log.find("Player: Kestrel at (", from); at != std::string::npos;
+         at = log.find("Player: Kestrel at (", at + 1)) {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(log.c_str() + at, "Player: Kestrel at (%lf, %lf, %lf)", &x, &y, &z) == 3)
+            places.push_back({x, z});
+    }
+    return places;
+}
+
+// The view's heading of the last "faces" line from offset on; -1 when none.
+int LastFacing(const std::string& log, size_t from) {
+    int yaw = -1;
+    for (size_t at = log.find("Player: Kestrel faces ", from); at != std::string::npos;
+         at = log.find("Player: Kestrel faces ", at + 1))
+        yaw = std::atoi(log.c_str() + at + 22);
+    return yaw;
+}
+
+// A person plays in a window on OpenGL, with the crypt's walk recording not
+// in the user's folder: no recording nor demo moves Kestrel (he stands where
+// he landed). Keys pressed through the X server (as a keyboard sends them)
+// reach him through SDL and the default bindings: W runs him ahead along the
+// nave (z changes, x stays), and D turns his view to the right.
 TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name.empty()) << "Xvfb (package xvfb) did not start";
-    const std::string logPath = game + "/../window.log";
-    pid_t pid = StartWindowRun(game, display.name, logPath, {{"DUSKMIRE_RENDER", "recording"}});
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
+#endif
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    ASSERT_FALSE(fs::exists(home.DataFolder() + "/CryptWalk.Input"));
+    const std::string logPath = home.Root() + "/window.log";
+    pid_t pid = StartWindowRun(game, display.name, logPath, {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)}});
     ASSERT_GT(pid, 0);
     auto waitFor = [&](const std::string& line, double limit) { return WaitForLine(&pid, logPath, line, limit); };
-    const bool ready = waitFor("Player: Kestrel ready", 600);
+    // Waits for count more position lines after the log's present end (or,
+    // with a heading, for a "faces" line at least that far round); the log's
+    // size then.
+    auto after = [&](size_t count, int heading = -1, size_t from = std::string::npos) {
+        if (from == std::string::npos)
+            from = ReadLog(logPath).size();
+        for (int waited = 0; waited < 6000 && pid > 0; ++waited) {
+            const std::string log = ReadLog(logPath);
+            if (heading < 0 ? PlacesFrom(log, from).size() >= count : LastFacing(log, from) >= heading)
+                return log.size();
+            ::usleep(100 * 1000);
+        }
+        return ReadLog(logPath).size();
+    };
     const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
-    bool pressed = false, walked = false;
+    auto keys = [&](const std::string& what) { std::system((xdotool + what + " >/dev/null 2>&1").c_str()); };
+    const bool ready = waitFor("Player: Kestrel ready", 600);
+    bool pressed = false, walked = false, turned = false;
+    size_t stood = 0, forwardEnd = 0, turnEnd = 0;
     if (ready) {
+        // He lands first, then stands: three reports.
+        stood = after(3);
         // The window may still be mapping: a few tries.
         const std::string press =
             xdotool + "search --onlyvisible --name Duskmire windowfocus keydown w >>" + logPath + ".xdotool 2>&1";
         for (int tries = 0; !pressed && tries < 20; ++tries)
             pressed = std::system(press.c_str()) == 0 || (::usleep(500 * 1000), false);
-        walked = pressed && waitFor("Player: control Walk 1.00 Str 0.00 HRot 0.00\n", 300);
-        // A few more half-second reports while the key is held.
-        ::usleep(1500 * 1000);
-        std::system((xdotool + "keyup w").c_str());
+        walked = pressed && waitFor("Player: control Walk 1.00 Str 0.00 HRot 0.00\n", 600);
+        // One more report of the run.
+        forwardEnd = after(1);
+        keys("keyup w keydown d");
+        turned = walked && waitFor("Player: control Walk 0.00 Str 1.00", 600);
+        // A quarter turn or so (a report comes every 90 degrees of it).
+        turnEnd = after(0, 45, forwardEnd);
+        keys("keyup d");
     }
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
+    EndRun(&pid);
     const std::string log = ReadLog(logPath);
     ASSERT_NE(log.find("INFO: window backend: SDL2"), std::string::npos) << log;
+    ASSERT_NE(log.find("OpenGL in the window: "), std::string::npos) << log;
     ASSERT_TRUE(ready) << log;
-    ASSERT_TRUE(pressed) << "xdotool (package xdotool) could not press W in the window of "
-                         << display.name << ": " << ReadLog(logPath + ".xdotool");
-    EXPECT_TRUE(walked) << log;
-    // No recording drives him: before the key he stood where he landed.
-    const size_t firstControl = log.find("Player: control Walk");
-    EXPECT_EQ(log.find("Player: control", log.find("Player: Kestrel ready")), firstControl);
-    std::set<std::string> places;
-    ASSERT_NE(firstControl, std::string::npos);
-    for (size_t at = log.rfind("Player: Kestrel at ", firstControl); at != std::string::npos;
-         at = log.find("Player: Kestrel at ", at + 1))
-        places.insert(log.substr(at, log.find(')', at) - at));
-    EXPECT_GE(places.size(), 2u) << log;
+    EXPECT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos);
+    ASSERT_TRUE(pressed) << "xdotool (package xdotool) could not press W in the window of " << display.name << ": "
+                         << ReadLog(logPath + ".xdotool");
+    ASSERT_TRUE(walked) << log;
+    ASSERT_TRUE(turned) << log;
+    // Before the key he stood where he landed, without a control of his own.
+    EXPECT_GT(log.find("Player: control"), stood) << log;
+    const auto still = PlacesFrom(log.substr(0, stood), log.find("Player: Kestrel ready"));
+    ASSERT_GE(still.size(), 3u) << log;
+    for (const auto& p : still)
+        EXPECT_TRUE(p == still.front()) << p[0] << ", " << p[1];
+    // W: ahead along the nave, the same x.
+    const auto ahead = PlacesFrom(log.substr(0, forwardEnd), stood);
+    ASSERT_GE(ahead.size(), 1u) << log;
+    EXPECT_GT(std::fabs(ahead.back()[1] - still.front()[1]), 100) << log.substr(stood, forwardEnd - stood);
+    EXPECT_LT(std::fabs(ahead.back()[0] - still.front()[0]), 20) << log.substr(stood, forwardEnd - stood);
+    // D: his view goes round.
+    const int heading = LastFacing(log.substr(0, turnEnd), forwardEnd);
+    EXPECT_GE(heading, 45) << log.substr(forwardEnd, turnEnd - forwardEnd);
+    EXPECT_LE(heading, 180) << log.substr(forwardEnd, turnEnd - forwardEnd);
 }
 
 }  // namespace
