@@ -152,6 +152,11 @@ local function loadKestrelClass()
     end
     Act.SetCls("OnPreHit", "init.WhipPreHit")
     Act.SetCls("HitPress", "init.KestrelWhips")
+    -- a player's directional attack (J, the right mouse button, the pad's X);
+    -- the demo's recording keeps to its own presses
+    if tonumber(Game.Get("PlayInWindow")) == 1 then
+        Act.SetCls("DirectionalAttackPress", "init.KestrelWhips")
+    end
     Act.CreateAction("WhipAttack")
     Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/WhipAttack.M3D")
     Act.SetAct("IsWhip", 1)
@@ -274,6 +279,8 @@ end
 function init.WhipHit(owner, hit, time, vx, vy, vz, x, y, z, tested)
     print(string.format("Whip: Kestrel hits %s at (%.0f, %.0f, %.0f)", hit.Name, x, y, z))
     init.WhipSpark()
+    -- the blow in the player's hands: both motors, a fifth of a second
+    Input.Rumble(0, 0.8, 0.8, 0.2)
     return 0
 end
 
@@ -301,6 +308,7 @@ end
 function init.KestrelWhips(name)
     local kestrel = Game.GetEntity(name)
     if kestrel ~= nil then
+        print("Whip: Kestrel swings")
         kestrel.oActCtrl:SetAction("WhipAttack")
         if WhipView then
             init.ForceWhipView(kestrel)

@@ -346,4 +346,74 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     EXPECT_LE(heading, 180) << log.substr(forwardEnd, turnEnd - forwardEnd);
 }
 
+// A pad in a person's hands, through SDL's game-controller layer: SDL's
+// virtual joystick stands in for it (DUSKMIRE_VIRTUAL_PAD names the file the
+// test writes its sticks and buttons to). Through the default bindings its
+// X swings the whip (his directional attack), whose blow rumbles the pad's
+// motors, the left stick pushed up runs Kestrel ahead and A makes him jump.
+TEST_F(ProgramRun, AVirtualPadWalksKestrelJumpsAttacksAndRumbles) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log", padPath = home.Root() + "/pad.txt";
+    // Left stick x y, right stick x y, the triggers, the buttons' mask (A 1, X 4).
+    auto pad = [&](const std::string& state) {
+        const std::string part = padPath + ".part";
+        std::ofstream(part) << state << "\n";
+        fs::rename(part, padPath);
+    };
+    pad("0 0 0 0 0 0 0");
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"}, {"DUSKMIRE_VIRTUAL_PAD", padPath}});
+    ASSERT_GT(pid, 0);
+    auto waitFor = [&](const std::string& line, double limit) { return WaitForLine(&pid, logPath, line, limit); };
+    auto reports = [&](size_t count) {
+        const size_t from = ReadLog(logPath).size();
+        for (int waited = 0; waited < 3000 && pid > 0; ++waited) {
+            if (PlacesFrom(ReadLog(logPath), from).size() >= count)
+                return;
+            ::usleep(100 * 1000);
+        }
+    };
+    const bool ready = waitFor("Player: Kestrel ready", 600);
+    bool walked = false, jumped = false, swung = false, rumbled = false;
+    size_t before = 0;
+    if (ready) {
+        // landed where he starts, the statues at the whip's reach
+        reports(3);
+        pad("0 0 0 0 0 0 4");
+        swung = waitFor("Whip: Kestrel swings", 300);
+        pad("0 0 0 0 0 0 0");
+        rumbled = swung && waitFor("INFO: virtual pad: rumble ", 300);
+        reports(2);
+        before = ReadLog(logPath).size();
+        pad("0 -32767 0 0 0 0 0");
+        walked = waitFor("Player: control Walk 1.00 Str 0.00", 300);
+        reports(1);
+        pad("0 0 0 0 0 0 1");
+        jumped = waitFor("Player: Kestrel jumps", 300);
+        pad("0 0 0 0 0 0 0");
+    }
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("INFO: virtual pad attached"), std::string::npos) << log;
+    ASSERT_TRUE(ready) << log;
+    EXPECT_TRUE(walked) << log.substr(before);
+    // the stick's run took him from where he stood
+    const auto places = PlacesFrom(log, before);
+    ASSERT_GE(places.size(), 2u) << log.substr(before);
+    EXPECT_GT(std::fabs(places.back()[1] - places.front()[1]), 100) << log.substr(before);
+    EXPECT_TRUE(jumped) << log.substr(before);
+    EXPECT_TRUE(swung) << log;
+    EXPECT_TRUE(rumbled) << log;
+    const size_t rumble = log.find("INFO: virtual pad: rumble ");
+    if (rumble != std::string::npos) {
+        unsigned left = 0, right = 0;
+        EXPECT_EQ(std::sscanf(log.c_str() + rumble, "INFO: virtual pad: rumble %u / %u", &left, &right), 2);
+        EXPECT_GT(left + right, 0u);
+    }
+    EXPECT_EQ(log.find("WARNING : the virtual pad"), std::string::npos) << log;
+}
+
 }  // namespace
