@@ -31,8 +31,8 @@ int OnXIOError(Display* display) {
 void InstallXErrorHandlers() {
     // A write to a server that went away would end the program by signal
     // before Xlib could report the lost connection.
-    struct sigaction pipe = {};
-    if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL)
+    struct sigaction previous = {};
+    if (sigaction(SIGPIPE, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
         signal(SIGPIPE, SIG_IGN);
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnXIOError);
