@@ -237,11 +237,14 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
             known = known || text.find(a.text) != std::string::npos;
         EXPECT_TRUE(known) << text;
     }
-    // what this machine lacks is told once, as information
+    // what this machine lacks is told once, as information, and only by the
+    // game: the sound libraries print none of their own lines (stderr is the log)
     const size_t sound = At(r, "INFO: sound: no OpenAL device could be opened\n");
     if (sound != std::string::npos) {
         EXPECT_EQ(r.log.find("INFO: sound: no OpenAL device could be opened\n", sound + 1), std::string::npos);
     }
+    EXPECT_EQ(r.log.find("ALSA lib "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("AL lib: "), std::string::npos) << r.log;
 }
 
 // What the player changes and saves in one run is in effect in the next:
