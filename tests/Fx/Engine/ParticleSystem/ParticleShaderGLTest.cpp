@@ -1,7 +1,8 @@
 // The particle shaders through OpenGL (EGL surfaceless): every variant
 // compiles and links with the constants its Apply writes, and a white quad
 // packed at the colour scale of "ps_colormod" 2 comes out of DEFAULT at full
-// brightness; SOFTZ fades a quad where it meets a wall of the G-buffer.
+// brightness; SOFTZ fades a quad where it meets a wall of the G-buffer, and
+// fades a point renderer's sprite over that renderer's own SoftZDistance.
 // Skipped where no OpenGL context starts.
 #include "ParticleKit.h"
 
@@ -9,7 +10,11 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderCoreKit.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
 
 using namespace ptest;
@@ -57,6 +62,35 @@ struct ParticleShaderGL : RenderCoreTest {
         RenderCoreTest::TearDown();
     }
 };
+
+// The G-buffer's depth (z/w) as an opaque surface leaves it: depth on the
+// left half of the screen, nothing (1) on the right. A clear would pack the
+// value into a byte, so a float texture of it is copied in.
+bool WriteSoftZSurfaceDepth(IDirect3DDevice9* device, CRenderStateCache* cache, RT::CGBuffer* g, uint32_t size,
+                            float depth) {
+    IDirect3DTexture9* tex = nullptr;
+    if (device->CreateTexture(size, size, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &tex) != D3D_OK)
+        return false;
+    D3DLOCKED_RECT r;
+    tex->LockRect(0, &r, nullptr, 0);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x)
+            static_cast<float*>(r.pBits)[y * uint32_t(r.Pitch) / 4 + x] = x < size / 2 ? depth : 1.0f;
+    tex->UnlockRect(0);
+    g->depthTarget->Activate();
+    cache->SetZEnable(false);
+    cache->SetTexture(0, tex);
+    cache->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
+    cache->SetShaderProgram(g_pRenderFrame->GetProgram(12), true, true);
+    g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
+    FlushQueuedDraws();
+    cache->SetTexture(0, nullptr);
+    cache->SetShaderProgram(nullptr, true, true);
+    tex->Release();
+    g->depthTarget->Resolve();
+    cache->SetZEnable(true);
+    return true;
+}
 
 } // namespace
 
@@ -208,5 +242,76 @@ TEST_F(ParticleShaderGL, SoftZFadesWhereTheQuadMeetsTheWall) {
     EXPECT_LT(green(40), 60);
     EXPECT_LT(green(40), green(10));
     EXPECT_LE(green(52), 8);
+    SetCameraMatrices(M4D(), M4D());
+}
+
+// A white sprite of the point renderer 10 in front of a surface 100 away
+// (the surface on the left half of the screen only), drawn over black at
+// full alpha: the game's source gives SOFTZ each renderer's own distance, so
+// the sprite keeps gap / distance of itself over the surface, and all of
+// itself where nothing lies behind it.
+TEST_F(ParticleShaderGL, SoftZFadesAPointSpriteOverItsRenderersDistance) {
+    InstallRenderPasses();
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    RT::CGBuffer* g = RT::GetGBuffer();
+    ASSERT_TRUE(g && g->depthTarget && g_pRenderFrame);
+    const float nearZ = 10, farZ = 1000, surface = 100, gap = 10;
+    M4D projection;
+    ASSERT_TRUE(projection.SetPerspective(1.2f, 1, nearZ, farZ));
+    const float z = farZ / (farZ - nearZ), w = nearZ * farZ / (farZ - nearZ);
+    const float planes[4] = {nearZ, farZ, z, w};
+    std::memcpy(g->depthPlanes, planes, sizeof(planes));
+
+    PS::CParticleEmitterStatic emitter;
+    PS::CParticlePoint* p = static_cast<PS::CParticlePoint*>(emitter.AddParticle());
+    ASSERT_NE(p, nullptr);
+    p->Position = V3D(0, 0, surface - gap);
+    p->Size = 80; // about 21 pixels either side of the middle
+    p->Color = V4D(1, 1, 1, 1);
+
+    const struct {
+        float distance;
+        int nearSurface; // green where the surface lies 10 behind
+    } cases[] = {{5, 255}, {20, 128}, {40, 64}, {80, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        PS::CParticleRenderPoint sprite;
+        sprite.SoftZDistance = c.distance;
+        sprite.SetShaderType(PS::PARTICLE_SHADER_SOFTZ);
+        sprite.SetMaterialProperty("BlendSrc", "4");
+        sprite.SetMaterialProperty("BlendDest", "5");
+        sprite.SetMaterialProperty("DiffuseAlpha", "1");
+
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        RenderMultiplier = 1;
+        ASSERT_TRUE(WriteSoftZSurfaceDepth(device, cache, g, 64, z - w / surface));
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+        ASSERT_TRUE(SetCameraMatrices(M4D(), projection));
+        SetWorldIdentity();
+        cache->SetCullMode(1);
+        ParticleRender_BeginFrame();
+        ASSERT_TRUE(sprite.Begin(nullptr));
+        cache->SetTexture(0, WhiteTexture());
+        sprite.Render(0, emitter.GetParticles(), nullptr);
+        sprite.End();
+        ParticleRender_EndFrame();
+        cache->EndScene();
+        device->Present();
+        const uint32_t* pixels = nullptr;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(device->GetPresentedFrame(&width, &height, &pixels));
+        auto green = [&](int x, int y) { return int((pixels[uint32_t(y) * width + uint32_t(x)] >> 8) & 0xFFu); };
+        for (int y : {24, 32, 40}) {
+            EXPECT_NEAR(green(16, y), c.nearSurface, 4) << log;
+            EXPECT_NEAR(green(24, y), c.nearSurface, 4);
+            EXPECT_GE(green(40, y), 251) << "nothing behind: the sprite whole";
+            EXPECT_GE(green(48, y), 251);
+        }
+        EXPECT_EQ(green(2, 32), 0) << "outside the sprite";
+        EXPECT_EQ(green(61, 32), 0);
+    }
     SetCameraMatrices(M4D(), M4D());
 }
