@@ -179,7 +179,9 @@ void CRemoteEditorHost::RunEngineCalls() {
             m_channel.SendLine(fields);
             continue;
         }
-        DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(), reason.c_str());
+        // The reason may quote the peer ("no helper <name>"): escaped, one log line.
+        DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(),
+                    editorhost::EscapeField(reason.substr(0, 256)).c_str());
         m_channel.SendLine({"fail", call.number, reason});
     }
 }

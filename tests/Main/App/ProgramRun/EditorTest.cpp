@@ -207,6 +207,67 @@ TEST_F(ProgramRun, TheEditorPeerSelectsMovesAndUndoesAHelper) {
     }
 }
 
+// The host reads the first torch's properties, sets its colour, which its
+// change function hands to the chest's light at the next script step, adds
+// two notes through the list's add function (which refuses the second), and
+// names a helper with a line break, which the log shows escaped.
+TEST_F(ProgramRun, TheEditorPeerReadsAndSetsAHelpersPropertiesAndAddsToItsList) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    const pid_t peer =
+        StartPeer(peerLog, {"python3", peerScript, "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                            "--send-after", "GetTabSize", "--send", "engine\\t1\\tGetHelperProperties\\tTorch01",
+                            "--send", "engine\\t2\\tSetHelperProperty\\tTorch01\\tColour\\t255 128 0 255",
+                            "--send", "engine\\t3\\tListAddElement\\tTorch01\\tNotes\\tfirst", "--send",
+                            "engine\\t4\\tListAddElement\\tTorch01\\tNotes\\trefused", "--send",
+                            "engine\\t5\\tGetHelperProperties\\tTorch01", "--send",
+                            "engine\\t6\\tSetHelperProperty\\tTorch01\\tRadius\\twide", "--send",
+                            "engine\\t7\\tSelectHelper\\tNo\\nSuch"});
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string forged = "editor host: engine call 'SelectHelper' failed: no helper No\\nSuch\n";
+    const std::string lit = "Editor: Torch01 light colour (255, 128, 0)\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {forged, lit});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: host set Torch01.Colour to 255 128 0 255\n",
+        "Editor: Torch01 note 'first' added\n",
+        "Editor: host ListAddElement on Torch01.Notes, 1 elements\n",
+        "Editor: Torch01 note 'refused' refused\n",
+        "Editor: host ListAddElement on Torch01.Notes, 1 elements\n",
+        "editor host: engine call 'SetHelperProperty' failed: bad arguments\n",
+        forged.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    // the change function ran after the set, and the light it set reads back the colour
+    EXPECT_GT(r.log.find(lit), r.log.find("Editor: host set Torch01.Colour")) << r.log;
+    // no line of the log starts with the peer's text after its line break
+    EXPECT_EQ(r.log.find("\nSuch"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const char* const answers[] = {"ret 1 0 Radius 3 f 250 1 Colour 8 v 0 0 0 0 2 Notes 9 s \n",
+                                   "ret 2 1 255 128 0 255\n", "ret 3 1 first\n", "ret 4 0 first\n",
+                                   "ret 5 0 Radius 3 f 250 1 Colour 8 v 255 128 0 255 2 Notes 9 s first\n",
+                                   "fail 6 bad arguments\n"};
+    size_t seen = peerText.find("call GetTabSize\n");
+    ASSERT_NE(seen, std::string::npos) << peerText;
+    for (const char* line : answers) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
+}
+
 // With the peer as host the editor view runs each frame: the host's console
 // line switches the move tool on, its list adds the second torch to the
 // selection, its focus request finds that torch, and every frame the host
