@@ -516,6 +516,24 @@ const std::map<std::string, Operation>& Operations() {
         {"SaveEnvironmentPresets", {0, [](C& c, const Args&, Answer* r) { r->push_back(Flag(c.SaveEnvironmentPresets())); return true; }}},
         {"DeleteEnvironmentPreset", {1, [](C& c, const Args& a, Answer*) { c.DeleteEnvironmentPreset(a[0].c_str()); return true; }}},
         {"NewEnvironmentPreset", {1, [](C& c, const Args& a, Answer* r) { r->push_back(Flag(c.NewEnvironmentPresetFromCamera(a[0].c_str()))); return true; }}},
+        {"SetEnvironmentInterpolation", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.SetEnvironmentInterpolation(on);
+             return true;
+         }}},
+        {"SetEnvironmentDebugDisplay", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.SetEnvironmentDebugDisplay(on);
+             return true;
+         }}},
+        {"AnnounceEnvironmentPresets", {0, [](C& c, const Args&, Answer* r) {
+             r->push_back(std::to_string(c.AnnounceEnvironmentPresets()));
+             return true;
+         }}},
         {"CopyEnvironmentPreset", {2, [](C& c, const Args& a, Answer*) { c.CopyEnvironmentPreset(a[0].c_str(), a[1].c_str()); return true; }}},
         {"PruneEnvironmentPresets", {0, [](C& c, const Args&, Answer*) { c.PruneEnvironmentPresets(); return true; }}},
         {"SwitchEnvironmentPreset", {2, [](C& c, const Args& a, Answer*) {
