@@ -268,6 +268,85 @@ TEST_F(ProgramRun, TheEditorPeerReadsAndSetsAHelpersPropertiesAndAddsToItsList) 
     }
 }
 
+// The peer as a person drives it from a terminal: each of the game's
+// questions comes up as a prompt and the typed line answers it (4 for the
+// tab size, an empty line for the rest), and typed lines go out as engine
+// calls, their answers printed as they come; a quoted field keeps its spaces.
+TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsAtItsPrompt) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string runLog = home.Root() + "/run.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    int typed[2];
+    ASSERT_EQ(::pipe(typed), 0);
+    const pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(typed[0], 0);
+        ::close(typed[1]);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--interactive", "--wait-socket", "600",
+                 static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::close(typed[0]);
+    const pid_t program =
+        StartProgram(game, home.Root(), int(kMaxRunSeconds) * kFrameRate,
+                     "Game.Set('EditorHostTimeout', 60000) Game.Set('ToolMode', 1) "
+                     "Game.Set('EditorHostSocket', 'duskmire-editor') Game.LoadLevel(Game.GetLevelPath())");
+    ASSERT_GT(program, 0);
+    auto type = [&](const std::string& text) { return ::write(typed[1], text.data(), text.size()) == ssize_t(text.size()); };
+    // Answers each new prompt until the file holds the line after from; its
+    // position, npos when the program ended first.
+    size_t prompts = 0;
+    auto pump = [&](const std::string& path, const std::string& line, size_t from = 0) {
+        int status = 0;
+        for (int i = 0; i < int(kMaxRunSeconds) * 10; ++i) {
+            const size_t found = ReadLog(path).find(line, from);
+            if (found != std::string::npos)
+                return found;
+            const std::string text = ReadLog(peerLog);
+            size_t at = 0, seen = 0;
+            while ((at = text.find("\n? ", at)) != std::string::npos) {
+                ++at;
+                if (++seen <= prompts)
+                    continue;
+                ++prompts;
+                if (!type(text.compare(at, 13, "? GetTabSize:") == 0 ? "4\n" : "\n"))
+                    return std::string::npos;
+            }
+            if (::waitpid(program, &status, WNOHANG) == program)
+                return std::string::npos;
+            ::usleep(100 * 1000);
+        }
+        return std::string::npos;
+    };
+    const size_t tabs = pump(runLog, "Editor: GetTabSize 4\n");
+    // The level's start has asked its questions once its tester is made; a
+    // line typed while a question waits would be its answer.
+    const bool asked = tabs != std::string::npos && pump(runLog, "Editor: tester action filter", tabs) != std::string::npos;
+    const bool read = asked && type("GetHelperProperties Torch01\n") &&
+                      pump(peerLog, "ret 1 0 Radius 3 f 250 1 Colour 8 v 0 0 0 0 2 Notes 9 s \n") != std::string::npos;
+    const bool set = read && type("SetHelperProperty Torch01 Colour '0 255 0 255'\n") &&
+                     pump(peerLog, "ret 2 1 0 255 0 255\n") != std::string::npos;
+    const bool lit = set && pump(runLog, "Editor: Torch01 light colour (0, 255, 0)\n") != std::string::npos;
+    ::close(typed[1]);
+    ::kill(program, SIGTERM);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    ::waitpid(peer, nullptr, 0);
+    const std::string log = ReadLog(runLog), peerText = ReadLog(peerLog);
+    EXPECT_TRUE(asked) << peerText << log;
+    EXPECT_TRUE(read) << peerText;
+    EXPECT_TRUE(set) << peerText;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_NE(peerText.find("? GetTabSize:\n"), std::string::npos) << peerText;
+    EXPECT_TRUE(lit) << log;
+}
+
 // With the peer as host the editor view runs each frame: the host's console
 // line switches the move tool on, its list adds the second torch to the
 // selection, its focus request finds that torch, and every frame the host
