@@ -40,6 +40,8 @@ TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
         at = r.log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << r.log;
     }
+    // The editor view's keys have their defaults.
+    EXPECT_NE(r.log.find("EditorConfig: 25 default editor keys bound, T is Translate\n"), std::string::npos) << r.log;
     // Not in tool mode: no host, no tool-mode menu.
     EXPECT_EQ(r.log.find("editor host:"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Editor: GetTabSize"), std::string::npos) << r.log;
