@@ -88,10 +88,11 @@ using Answer = std::vector<std::string>;
 
 std::string Flag(bool b);
 
-// A property's number: most are stored as floats, so seven digits.
+// A property's number: most are stored as floats (a colour through a
+// 1/255 scale), so six digits.
 std::string Number(double v) {
     char text[32];
-    std::snprintf(text, sizeof(text), "%.7g", v);
+    std::snprintf(text, sizeof(text), "%.6g", v);
     return text;
 }
 
@@ -256,6 +257,11 @@ bool PropertyCall(const std::string& operation, const Args& args, Answer* answer
         return true;
     }
     if (operation == "SetHelperProperty") {
+        // A button's text is script its click runs: never from the peer.
+        if (p->GetType() == ESD_BUTTON) {
+            *reason = "read only " + args[1];
+            return true;
+        }
         if (!SetPropertyValue(p, args[2])) {
             *reason = "bad arguments";
             return true;

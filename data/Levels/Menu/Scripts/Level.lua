@@ -417,13 +417,21 @@ end
 
 function init.TorchChanged(helper)
     local colour = helper:GetData("Colour")
-    local chest = Game.GetEntity("Chest")
-    if colour == nil or chest == nil then
+    if colour == nil then
         return
     end
     local c = colour.Data
-    chest.LightColor00 = V3D(c.x, c.y, c.z)
-    local now = chest.LightColor00
+    -- The chest breaks a few seconds into the level; its light goes with it.
+    local chest = Game.GetEntity("Chest")
+    local now = nil
+    if chest ~= nil then
+        chest.LightColor00 = V3D(c.x, c.y, c.z)
+        now = chest.LightColor00
+    end
+    if now == nil then
+        print(string.format("Editor: %s colour (%g, %g, %g), no chest light", helper.Text, c.x, c.y, c.z))
+        return
+    end
     print(string.format("Editor: %s light colour (%g, %g, %g)", helper.Text, now.x, now.y, now.z))
 end
 

@@ -272,8 +272,9 @@ TEST_F(ProgramRun, TheEditorPeerReadsAndSetsAHelpersPropertiesAndAddsToItsList) 
 
 // The peer as a person drives it from a terminal: each of the game's
 // questions comes up as a prompt and the typed line answers it (4 for the
-// tab size, an empty line for the rest), and typed lines go out as engine
-// calls, their answers printed as they come; a quoted field keeps its spaces.
+// tab size, an empty line for the rest), and typed lines go out as a flag
+// line or as engine calls, their answers printed as they come; a quoted
+// field keeps its spaces.
 TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsAtItsPrompt) {
     const std::string peerLog = home.Root() + "/peer.log";
     const std::string runLog = home.Root() + "/run.log";
@@ -295,8 +296,10 @@ TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsA
     }
     ASSERT_GT(peer, 0);
     ::close(typed[0]);
+    // Frames go by much faster than a peer answers: the run ends by the
+    // close signal once the lines are in, long before these frames.
     const pid_t program =
-        StartProgram(game, home.Root(), int(kMaxRunSeconds) * kFrameRate,
+        StartProgram(game, home.Root(), 100 * int(kMaxRunSeconds) * kFrameRate,
                      "Game.Set('EditorHostTimeout', 60000) Game.Set('ToolMode', 1) "
                      "Game.Set('EditorHostSocket', 'duskmire-editor') Game.LoadLevel(Game.GetLevelPath())");
     ASSERT_GT(program, 0);
@@ -330,11 +333,16 @@ TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsA
     // The level's start has asked its questions once its tester is made; a
     // line typed while a question waits would be its answer.
     const bool asked = tabs != std::string::npos && pump(runLog, "Editor: tester action filter", tabs) != std::string::npos;
-    const bool read = asked && type("GetHelperProperties Torch01\n") &&
-                      pump(peerLog, "ret 1 0 Radius 3 f 250 1 Colour 8 v 0 0 0 0 2 Notes 9 s \n") != std::string::npos;
-    const bool set = read && type("SetHelperProperty Torch01 Colour '0 255 0 255'\n") &&
-                     pump(peerLog, "ret 2 1 0 255 0 255\n") != std::string::npos;
-    const bool lit = set && pump(runLog, "Editor: Torch01 light colour (0, 255, 0)\n") != std::string::npos;
+    // Typed at once: the menu's hand-over to the crypt is called off (a
+    // console line as a flag line), the torch read and its colour set.
+    const bool typedAll = asked && type("flag consoleLine \"Game.DeleteScheduledFuncs('nextlevel')\"\n"
+                                        "GetHelperProperties Torch01\n"
+                                        "SetHelperProperty Torch01 Colour '0 255 0 255'\n");
+    const bool read = typedAll && pump(peerLog, "ret 1 0 Radius 3 f 250 1 Colour 8 v 0 0 0 0 2 Notes 9 s \n") !=
+                                      std::string::npos;
+    const bool set = read && pump(peerLog, "ret 2 1 0 255 0 255\n") != std::string::npos;
+    // the change function ran (the chest whose light it sets may have broken by then)
+    const bool changed = set && pump(runLog, " colour (0, 255, 0)") != std::string::npos;
     ::close(typed[1]);
     ::kill(program, SIGTERM);
     int status = 0;
@@ -346,7 +354,7 @@ TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsA
     EXPECT_TRUE(set) << peerText;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
     EXPECT_NE(peerText.find("? GetTabSize:\n"), std::string::npos) << peerText;
-    EXPECT_TRUE(lit) << log;
+    EXPECT_TRUE(changed) << log;
 }
 
 // With the peer as host the editor view runs each frame: the host's console
