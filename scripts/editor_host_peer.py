@@ -25,10 +25,23 @@ in separate frames, e.g. "wait\tEndRequests"). The game's answers to the
 peer's "engine" lines are printed as "ret <n> <values...>" and
 "fail <n> <reason>".
 
+With --interactive the peer also reads lines from its standard input (a
+terminal) and sends each once connected: "engine OPERATION ARGS..." (the
+peer numbers the engine lines itself), "flag NAME [VALUE]", "notify ...",
+"record ..." or any line holding tabs as it is; a line that starts with
+anything else is an engine call ("SelectHelper Torch02"). Fields are split
+like a shell's words, so '255 0 0 255' is one field. The answers print as
+they come. The game's questions that neither --answer nor the control and
+panel rules answer are asked on the terminal ("? GetTabSize:"), but for
+those it asks every frame (GetSelectedMapWarning, GetHelperTreeItem): the
+typed line is the answer, an empty one 0 (the game waits EditorHostTimeout
+ms for it, so raise that setting to take your time). End of input ends the peer
+two seconds later.
+
 Usage:
   editor_host_peer.py SOCKET [--answer GetTabSize=4] [--seconds 30]
                              [--send 'flag\tlookAtKey\t1'] [--send-after GetTabSize]
-                             [--wait-socket 30]
+                             [--wait-socket 30] [--interactive]
 SOCKET is a path, or a bare name under $XDG_RUNTIME_DIR. Standard library only.
 Exit status 0 when the game closed the connection or the time ran out, 1 when
 it could not connect.
@@ -36,6 +49,8 @@ it could not connect.
 
 import argparse
 import os
+import select
+import shlex
 import socket
 import sys
 import time
@@ -65,6 +80,11 @@ NOTICE_OPERATIONS = {
     "SetGizmoButtons", "BeginFrameUpdate", "ClearSectorList", "ShowHelperTree", "RefreshTreeFilters",
     "RemoveHelperTreeItem", "AddHelperTreeItem", "EndHelperTree", "EndRequests",
 }
+
+
+# Questions the game asks every frame: never put to the terminal, they keep
+# the plain answer.
+FRAME_QUESTIONS = {"GetSelectedMapWarning", "GetHelperTreeItem"}
 
 
 PANEL_QUESTIONS = {
@@ -143,6 +163,32 @@ def split(line):
     return fields
 
 
+LINE_KINDS = {"engine", "flag", "notify", "record", "ret"}
+
+
+def typed_line(text, next_number):
+    """The channel line for a line typed at the terminal, and whether it took
+    an engine number; None for an empty or unreadable line."""
+    text = text.strip()
+    if not text:
+        return None, False
+    if "\t" in text:
+        return text, False
+    try:
+        words = shlex.split(text)
+    except ValueError as e:
+        print("peer: cannot read the line: %s" % e, flush=True)
+        return None, False
+    if not words:
+        return None, False
+    if words[0] not in LINE_KINDS:
+        words = ["engine"] + words
+    if words[0] == "engine":
+        words = ["engine", str(next_number)] + words[1:]
+        return "\t".join(escape(w) for w in words), True
+    return "\t".join(escape(w) for w in words), False
+
+
 def resolve(name):
     if "/" in name:
         return name
@@ -160,7 +206,11 @@ def main():
     parser.add_argument("--send-after", default="", help="send the --send lines once the game sent this call")
     parser.add_argument("--seconds", type=float, default=60.0, help="how long to stay connected")
     parser.add_argument("--wait-socket", type=float, default=30.0, help="how long to wait for the socket")
+    parser.add_argument("--interactive", action="store_true",
+                        help="send the lines typed on standard input and ask the game's questions there")
     args = parser.parse_args()
+    if args.interactive and args.seconds == 60.0:
+        args.seconds = 24 * 3600.0
     answers = {}
     for a in args.answer:
         op, _, value = a.partition("=")
@@ -211,11 +261,60 @@ def main():
         send_lines()
 
     next_control = 1
+    next_engine = [1]
     panels = Panels()
     buffer = b""
     end = time.monotonic() + args.seconds
     sock.settimeout(0.2)
+    stdin_open = [args.interactive]
+
+    # Read unbuffered: select must see every line that is not yet taken.
+    typed = [b""]
+
+    def next_typed(block):
+        """The next whole line typed, None when none is there yet (or, when
+        blocking, at the end of input, which also closes the input)."""
+        while b"\n" not in typed[0]:
+            if not block and not select.select([sys.stdin], [], [], 0)[0]:
+                return None
+            data = os.read(sys.stdin.fileno(), 4096)
+            if not data:
+                stdin_open[0] = False
+                rest, typed[0] = typed[0], b""
+                return rest.decode("utf-8", "replace") if rest else None
+            typed[0] += data
+        line, typed[0] = typed[0].split(b"\n", 1)
+        return line.decode("utf-8", "replace")
+
+    def read_typed():
+        """Sends the lines typed at the terminal; False at the end of input."""
+        while stdin_open[0]:
+            text = next_typed(False)
+            if text is None:
+                break
+            line, numbered = typed_line(text, next_engine[0])
+            if line is not None:
+                if numbered:
+                    next_engine[0] += 1
+                sock.sendall((line + "\n").encode("utf-8"))
+        return stdin_open[0]
+
+    def ask(op, rest):
+        print("? " + " ".join([op] + rest) + ":", flush=True)
+        text = next_typed(True) if stdin_open[0] else None
+        return (text or "").strip() or "0"
+
     while time.monotonic() < end:
+        if stdin_open[0]:
+            try:
+                ready, _, _ = select.select([sock, sys.stdin], [], [], 0.2)
+            except (OSError, ValueError):
+                ready = [sock]
+            if sys.stdin in ready and not read_typed():
+                # The end of input: the answers on their way still print.
+                end = min(end, time.monotonic() + 2.0)
+            if sock not in ready:
+                continue
         try:
             data = sock.recv(65536)
         except socket.timeout:
@@ -257,6 +356,8 @@ def main():
                 next_control += 1
                 if op == "CreatePropertiesPanel":
                     last_panel[0] = value
+            elif stdin_open[0] and op not in FRAME_QUESTIONS:
+                value = ask(op, rest)
             else:
                 value = "0"
             sock.sendall(("\t".join(["ret", number, escape(value)]) + "\n").encode("utf-8"))

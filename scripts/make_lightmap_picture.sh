@@ -10,6 +10,6 @@ trap 'rm -rf "$SCRATCH"' EXIT
 mkdir -p "$SCRATCH/Levels"
 cp -r "$ROOT/data/Levels/Crypt" "$SCRATCH/Levels/"
 COMPUTERNAME=picture "$ROOT/build/src/EditorInterface/lightmap/tools/lightmapc" \
-    --resolution 8 --rays 0 "$SCRATCH" Levels/Crypt/Map/Map3D.m3d
+    --resolution 8 --rays 0 --in-place "$SCRATCH" Levels/Crypt/Map/Map3D.m3d
 convert "$SCRATCH/Levels/Crypt/Map/Map3D.0001.LMAP1.tga" -strip "$ROOT/docs/crypt-lightmap.png"
 echo "wrote $ROOT/docs/crypt-lightmap.png"

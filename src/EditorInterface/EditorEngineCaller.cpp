@@ -369,7 +369,32 @@ void CEditorEngineCaller::DeleteEnvironmentPreset(const char* name) {
 }
 
 bool CEditorEngineCaller::NewEnvironmentPresetFromCamera(const char* name) {
-    return GetEnvironmentPresetManager()->CreatePresetFromDefault(name) != nullptr;
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    const int before = env->GetPresetCount();
+    // The preset the camera shows now, which the new one starts from.
+    const std::string shown = env->currentName;
+    CEnviromentPreset* made = env->CreatePresetFromDefault(name);
+    if (!made)
+        return false;
+    if (env->GetPresetCount() > before && !shown.empty() && shown != made->name && env->HasPreset(shown.c_str()))
+        env->CopyPreset(made->name, shown.c_str());
+    return true;
+}
+
+void CEditorEngineCaller::SetEnvironmentInterpolation(bool on) {
+    GetEnvironmentPresetManager()->interpolationEnabled = on;
+}
+
+void CEditorEngineCaller::SetEnvironmentDebugDisplay(bool on) {
+    GetEnvironmentPresetManager()->debugDisplay = on;
+}
+
+int CEditorEngineCaller::AnnounceEnvironmentPresets() {
+    const std::vector<std::string> names = GetEnvironmentPresetManager()->AnnouncePresets();
+    if (IEditorHost* host = GetEditorHost())
+        for (const std::string& n : names)
+            host->AddEnvironmentPreset(n.c_str());
+    return int(names.size());
 }
 
 void CEditorEngineCaller::CopyEnvironmentPreset(const char* target, const char* source) {

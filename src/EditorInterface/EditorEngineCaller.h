@@ -88,7 +88,13 @@ public:
     bool GetEnvironmentValue(const char* preset, const char* property, std::string* value, bool* overridden);
     bool SaveEnvironmentPresets();
     void DeleteEnvironmentPreset(const char* name);
+    // A new preset named as CreatePresetFromDefault names it, starting from
+    // the preset the camera shows now ("default" when that is gone).
     bool NewEnvironmentPresetFromCamera(const char* name);
+    void SetEnvironmentInterpolation(bool on);
+    void SetEnvironmentDebugDisplay(bool on);
+    // The present mode's preset names to the host; their count.
+    int AnnounceEnvironmentPresets();
     void CopyEnvironmentPreset(const char* target, const char* source);
     void PruneEnvironmentPresets();
     void SwitchEnvironmentPreset(const char* name, float blend);

@@ -4,10 +4,12 @@
 #include "EditorInterface/EditorEngineCaller.h"
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorScriptObjects.h"
+#include "EditorInterface/EditorSharedData/EditorSharedTypes.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 #include "EditorInterface/EditorServices.h"
 #include "EditorInterface/Host/RemoteEditorHost.h"
+#include "platform/editorhost/EditorHostChannel.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <cerrno>
@@ -83,6 +85,227 @@ bool Step(bool undo, std::vector<std::string>* answer) {
 
 using Args = std::vector<std::string>;
 using Answer = std::vector<std::string>;
+
+std::string Flag(bool b);
+
+// A property's number: most are stored as floats (a colour through a
+// 1/255 scale), so six digits.
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.6g", v);
+    return text;
+}
+
+// The kind of a property's value as the channel carries it: the member the
+// panel shows ("Data", "Lines" for an empty line) and its access kind.
+char PropertyKind(int type) {
+    switch (type) {
+    case ESD_BOOLEAN:
+        return 'b';
+    case ESD_INTEGER:
+    case ESD_ENUM_LIST:
+    case ESD_EMPTYLINE:
+        return 'i';
+    case ESD_FLOAT:
+    case ESD_SLIDE:
+        return 'f';
+    case ESD_VECTOR4D:
+    case ESD_COLOR:
+        return 'v';
+    default:
+        return 's';
+    }
+}
+
+const char* PropertyMember(int type) {
+    return type == ESD_EMPTYLINE ? "Lines" : "Data";
+}
+
+// The property's value as text; false when it does not answer its member.
+bool PropertyValue(CEditorSharedData* p, std::string* out) {
+    const char* member = PropertyMember(p->GetType());
+    switch (PropertyKind(p->GetType())) {
+    case 'b': {
+        bool b = false;
+        if (!p->AccessBool(member, &b, false))
+            return false;
+        *out = b ? "1" : "0";
+        return true;
+    }
+    case 'i': {
+        int i = 0;
+        if (!p->AccessInt(member, &i, false))
+            return false;
+        *out = std::to_string(i);
+        return true;
+    }
+    case 'f': {
+        double d = 0;
+        if (!p->AccessFloat(member, &d, false))
+            return false;
+        *out = Number(d);
+        return true;
+    }
+    case 'v': {
+        double v[4] = {};
+        if (!p->AccessVector4(member, &v[0], &v[1], &v[2], &v[3], false))
+            return false;
+        *out = Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]) + " " + Number(v[3]);
+        return true;
+    }
+    default: {
+        const char* text = nullptr;
+        if (!p->AccessString(member, &text, false))
+            return false;
+        *out = text ? text : "";
+        return true;
+    }
+    }
+}
+
+// Writes the property's member from the text; false for a text that is not
+// of its kind or a member it does not take.
+bool SetPropertyValue(CEditorSharedData* p, const std::string& value) {
+    const char* member = PropertyMember(p->GetType());
+    switch (PropertyKind(p->GetType())) {
+    case 'b': {
+        bool b = false;
+        return ParseFlag(value, &b) && p->AccessBool(member, &b, true);
+    }
+    case 'i': {
+        int i = 0;
+        return ParseWhole(value, &i) && p->AccessInt(member, &i, true);
+    }
+    case 'f': {
+        float f = 0;
+        double d = 0;
+        if (!ParseReal(value, &f))
+            return false;
+        d = f;
+        return p->AccessFloat(member, &d, true);
+    }
+    case 'v': {
+        float f[4] = {};
+        char* end = nullptr;
+        const char* at = value.c_str();
+        for (float& c : f) {
+            errno = 0;
+            c = std::strtof(at, &end);
+            if (end == at || errno || !std::isfinite(c))
+                return false;
+            at = end;
+        }
+        while (*at == ' ')
+            ++at;
+        if (*at)
+            return false;
+        double d[4] = {f[0], f[1], f[2], f[3]};
+        return p->AccessVector4(member, &d[0], &d[1], &d[2], &d[3], true);
+    }
+    default: {
+        const char* text = value.c_str();
+        return p->AccessString(member, &text, true);
+    }
+    }
+}
+
+CEditorSharedData* FindProperty(CEditorHelper* helper, const std::string& name) {
+    for (CEditorSharedData* p : helper->Shared().properties)
+        if (p && name == p->GetName())
+            return p;
+    return nullptr;
+}
+
+// The helper's properties and the host's edits of them, as its panel makes
+// them: read all, set one (the helper's change function then runs), and the
+// editable list's control callbacks.
+bool PropertyCall(const std::string& operation, const Args& args, Answer* answer, std::string* reason) {
+    static const std::map<std::string, size_t> kArgs = {
+        {"GetHelperProperties", 1}, {"SetHelperProperty", 3},  {"ListAddElement", 3},         {"ListDeleteElement", 3},
+        {"ListElementClick", 3},    {"ListButtonClick", 2},    {"ListButtonDoubleClick", 2},
+    };
+    const auto wanted = kArgs.find(operation);
+    if (wanted == kArgs.end())
+        return false;
+    if (args.size() != wanted->second) {
+        *reason = "bad arguments";
+        return true;
+    }
+    CEditorHelper* helper = CEditorHelperManager::GetInstance()->GetHelperByName(args[0].c_str());
+    if (!helper) {
+        *reason = "no helper " + args[0];
+        return true;
+    }
+    if (operation == "GetHelperProperties") {
+        const CEditorShared& shared = helper->Shared();
+        for (int slot = 0; slot < CEditorShared::MAX_PROPERTIES; ++slot) {
+            CEditorSharedData* p = shared.properties[slot];
+            std::string value;
+            if (!p)
+                continue;
+            if (!PropertyValue(p, &value))
+                value.clear();
+            answer->insert(answer->end(), {std::to_string(slot), p->GetName(), std::to_string(p->GetType()),
+                                           std::string(1, PropertyKind(p->GetType())), value});
+        }
+        reason->clear();
+        return true;
+    }
+    CEditorSharedData* p = FindProperty(helper, args[1]);
+    if (!p) {
+        *reason = "no property " + args[1];
+        return true;
+    }
+    if (operation == "SetHelperProperty") {
+        // A button's text is script its click runs: never from the peer.
+        if (p->GetType() == ESD_BUTTON) {
+            *reason = "read only " + args[1];
+            return true;
+        }
+        if (!SetPropertyValue(p, args[2])) {
+            *reason = "bad arguments";
+            return true;
+        }
+        std::string value;
+        PropertyValue(p, &value);
+        // As an edit in the panel: the helper hears of it at the frame's script step.
+        helper->Shared().CallOnChange();
+        DebugPrintf("Editor: host set %s.%s to %s\n", helper->GetName(), p->GetName(), editorhost::EscapeField(value).c_str());
+        answer->insert(answer->end(), {"1", value});
+        reason->clear();
+        return true;
+    }
+    if (p->GetType() != ESD_EDIT_LIST) {
+        *reason = "no list " + args[1];
+        return true;
+    }
+    auto* list = static_cast<CEditorSharedEditableList*>(p);
+    const char* text = args.size() > 2 ? args[2].c_str() : "";
+    bool result = true;
+    if (operation == "ListAddElement") {
+        // The list's function may refuse the element; an accepted one joins the list.
+        result = list->CallOnAddElement(text);
+        if (result && *text)
+            list->AddElement(text);
+    } else if (operation == "ListDeleteElement") {
+        result = list->CallOnDeleteElement(text);
+        if (result)
+            list->DeleteElement(text);
+    } else if (operation == "ListElementClick") {
+        result = list->CallOnElementClick(text);
+    } else if (operation == "ListButtonClick") {
+        list->CallOnButtonClick();
+    } else {
+        list->CallOnButtonDobleClick();
+    }
+    const char* data = nullptr;
+    list->AccessString("Data", &data, false);
+    DebugPrintf("Editor: host %s on %s.%s, %d elements\n", operation.c_str(), helper->GetName(), p->GetName(),
+                list->GetNumberOfElements());
+    answer->insert(answer->end(), {Flag(result), data ? data : ""});
+    reason->clear();
+    return true;
+}
 // One operation: its argument count and its work (false: bad arguments).
 struct Operation {
     size_t args;
@@ -299,6 +522,24 @@ const std::map<std::string, Operation>& Operations() {
         {"SaveEnvironmentPresets", {0, [](C& c, const Args&, Answer* r) { r->push_back(Flag(c.SaveEnvironmentPresets())); return true; }}},
         {"DeleteEnvironmentPreset", {1, [](C& c, const Args& a, Answer*) { c.DeleteEnvironmentPreset(a[0].c_str()); return true; }}},
         {"NewEnvironmentPreset", {1, [](C& c, const Args& a, Answer* r) { r->push_back(Flag(c.NewEnvironmentPresetFromCamera(a[0].c_str()))); return true; }}},
+        {"SetEnvironmentInterpolation", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.SetEnvironmentInterpolation(on);
+             return true;
+         }}},
+        {"SetEnvironmentDebugDisplay", {1, [](C& c, const Args& a, Answer*) {
+             bool on = false;
+             if (!ParseFlag(a[0], &on))
+                 return false;
+             c.SetEnvironmentDebugDisplay(on);
+             return true;
+         }}},
+        {"AnnounceEnvironmentPresets", {0, [](C& c, const Args&, Answer* r) {
+             r->push_back(std::to_string(c.AnnounceEnvironmentPresets()));
+             return true;
+         }}},
         {"CopyEnvironmentPreset", {2, [](C& c, const Args& a, Answer*) { c.CopyEnvironmentPreset(a[0].c_str(), a[1].c_str()); return true; }}},
         {"PruneEnvironmentPresets", {0, [](C& c, const Args&, Answer*) { c.PruneEnvironmentPresets(); return true; }}},
         {"SwitchEnvironmentPreset", {2, [](C& c, const Args& a, Answer*) {
@@ -438,6 +679,12 @@ bool RunEditorEngineCall(const std::string& operation, const std::vector<std::st
         DebugPrintf("Editor: host moved %s to (%g, %g, %g)\n", helper->GetName(), double(helper->Pos()[0]),
                     double(helper->Pos()[1]), double(helper->Pos()[2]));
         return true;
+    }
+    if (PropertyCall(operation, args, answer, reason)) {
+        if (reason->empty())
+            return true;
+        answer->clear();
+        return false;
     }
     if (operation == "Undo" || operation == "Redo") {
         if (!args.empty()) {

@@ -7,6 +7,7 @@
 #include "EditorInterface/EditorEngineCaller.h"
 #include "EditorInterface/EditorEngineCalls.h"
 #include "EditorInterface/EditorInterface.h"
+#include "EditorInterface/EditorSharedData/EditorSharedTypes.h"
 #include "EditorInterface/Testers/EditorAnimTester.h"
 #include "Entities/Camera/SectorPresets.h"
 #include "Global/Gvar/Gvar.h"
@@ -175,4 +176,70 @@ TEST_F(EditorEngineCallerTest, TheCallerReleasesTheTestersAndThePeersLinesReachI
     }
     OnEditorHostPeer(false);
     EXPECT_EQ(GetEditorEngineCaller(), nullptr);
+}
+
+// The host's property calls over every kind of value, their refusals, and the
+// editable list's add and delete through the list's own function.
+TEST_F(EditorEngineCallerTest, TheHostReadsAndSetsAHelpersPropertiesByKind) {
+    CEditorHelper* h = Make("Lamp");
+    ASSERT_NE(h, nullptr);
+    struct Slot {
+        int type;
+        const char* name;
+    };
+    const Slot slots[] = {{ESD_BOOLEAN, "Lit"}, {ESD_INTEGER, "Count"},  {ESD_FLOAT, "Radius"},
+                          {ESD_STRING, "Label"}, {ESD_COLOR, "Colour"}, {ESD_EDIT_LIST, "Notes"},
+                          {ESD_BUTTON, "Go"},    {ESD_EMPTYLINE, "Gap"}};
+    for (int i = 0; i < int(sizeof(slots) / sizeof(slots[0])); ++i)
+        ASSERT_TRUE(h->SetEditorHelperDataType(i, slots[i].type, slots[i].name)) << slots[i].name;
+    ASSERT_EQ(m.Run("T = {} function T.NoteAdded(helper, text) notes = notes .. helper.Text .. ':' .. text .. ' ' "
+                    "return text ~= 'no' and 1 or 0 end"),
+              "");
+    ASSERT_EQ(m.Run("M:GetHelperByName('Lamp'):GetData('Notes').OnAddElement = 'T.NoteAdded' "
+                    "M:GetHelperByName('Lamp'):GetData('Notes').OnDeleteElement = 'T.NoteAdded'"),
+              "");
+    struct Case {
+        std::string operation;
+        std::vector<std::string> args;
+        std::vector<std::string> answer; // empty with a reason: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"SetHelperProperty", {"Lamp", "Lit", "1"}, {"1", "1"}, ""},
+        {"SetHelperProperty", {"Lamp", "Lit", "yes"}, {}, "bad arguments"},
+        {"SetHelperProperty", {"Lamp", "Count", "40000"}, {"1", "40000"}, ""},
+        {"SetHelperProperty", {"Lamp", "Count", "4.5"}, {}, "bad arguments"},
+        {"SetHelperProperty", {"Lamp", "Radius", "2.5"}, {"1", "2.5"}, ""},
+        {"SetHelperProperty", {"Lamp", "Label", "a\tb"}, {"1", "a\tb"}, ""},
+        {"SetHelperProperty", {"Lamp", "Colour", "255 128 0 9"}, {"1", "255 128 0 9"}, ""},
+        {"SetHelperProperty", {"Lamp", "Colour", "255 128 0"}, {}, "bad arguments"},
+        {"SetHelperProperty", {"Lamp", "Go", "os.exit()"}, {}, "read only Go"},
+        {"SetHelperProperty", {"Lamp", "Gap", "3"}, {"1", "3"}, ""},
+        {"SetHelperProperty", {"Lamp", "Nothing", "1"}, {}, "no property Nothing"},
+        {"SetHelperProperty", {"Nobody", "Lit", "1"}, {}, "no helper Nobody"},
+        {"SetHelperProperty", {"Lamp", "Lit"}, {}, "bad arguments"},
+        {"ListAddElement", {"Lamp", "Notes", "a"}, {"1", "a"}, ""},
+        {"ListAddElement", {"Lamp", "Notes", "no"}, {"0", "a"}, ""},
+        {"ListAddElement", {"Lamp", "Notes", "b"}, {"1", "a\nb"}, ""},
+        {"ListDeleteElement", {"Lamp", "Notes", "a"}, {"1", "b"}, ""},
+        {"ListElementClick", {"Lamp", "Label", "a"}, {}, "no list Label"},
+        {"ListButtonClick", {"Lamp", "Notes"}, {"1", "b"}, ""},
+        {"GetHelperProperties",
+         {"Lamp"},
+         {"0", "Lit", "1", "b", "1", "1", "Count", "2", "i", "40000", "2", "Radius", "3", "f", "2.5", "3", "Label", "4",
+          "s", "a\tb", "4", "Colour", "8", "v", "255 128 0 9", "5", "Notes", "9", "s", "b", "6", "Go", "13", "s",
+          "Game.ConsoleError('Button: Lua string not assigned\\n')", "7", "Gap", "14", "i", "3"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> answer;
+        std::string reason;
+        const bool handled = RunEditorEngineCall(c.operation, c.args, &answer, &reason);
+        EXPECT_EQ(handled, !*c.reason) << c.operation << " " << (c.args.size() > 1 ? c.args[1] : "");
+        EXPECT_EQ(answer, c.answer) << c.operation << " " << (c.args.size() > 1 ? c.args[1] : "");
+        if (*c.reason) {
+            EXPECT_EQ(reason, c.reason) << c.operation;
+        }
+    }
+    EXPECT_EQ(m.Eval("notes"), "Lamp:a Lamp:no Lamp:b Lamp:a ");
 }

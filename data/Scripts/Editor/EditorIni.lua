@@ -6,6 +6,7 @@ end
 
 function EditorIni.Start()
     print("EditorIni: Start called")
+    EditorConfig.BindDefaultKeys()
     local editor = Game.GetEditorInterface()
     if editor == nil then
         report("no editor interface")

@@ -209,8 +209,10 @@ void CRemoteEditorHost::RunEngineCalls() {
             m_channel.SendLine(fields);
             continue;
         }
+        // The reason may quote the peer ("no helper <name>"): escaped, one log line.
         if (MayComplain())
-            DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(), reason.c_str());
+            DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(),
+                        editorhost::EscapeField(reason.substr(0, 256)).c_str());
         m_channel.SendLine({"fail", call.number, reason});
     }
 }

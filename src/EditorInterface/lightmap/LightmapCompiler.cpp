@@ -20,6 +20,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/Suelo.h"
 #include "Engine3d/Util/EngineError.h"
+#include "FileSys/FilePak/StdFile.h"
 #include "platform/thread/ThreadPriority.h"
 #include "platform/window/MessageBox.h"
 
@@ -675,7 +676,65 @@ sLmLight MakeLightRecord(const CLuz& l) {
     r.linearStart = r.range > 0.0f ? Clamp(l.attenuationStart / r.range, 0.0f, 1.0f) : 0.0f;
     r.boxLight = l.boxLight != 0;
     r.boxSize = l.boxSize;
+    // The box is the light's own frame: its node's placement when it has one
+    // (a compile does not run the lights' updates), else its last update's.
+    const M4D& world = l.node ? l.node->world : l.world;
+    if (!M4DInverseAffine(&r.worldToBox, world))
+        r.worldToBox.SetIdentity();
+    if (l.fixedDirection && !(l.fixedDir == V3D(0, 0, 0))) {
+        r.overrideDirection = Normalised(l.fixedDir);
+        r.castsShadows = true;
+        r.positional = false;
+        r.type = 3;
+        r.direction = r.overrideDirection * -1.0f;
+    }
     return r;
+}
+
+const std::vector<V3D>& LoadRadiosityNormals(const char* path) {
+    // A table of more directions than this is damage.
+    const int kMaxNormals = 65536;
+    static std::vector<V3D> table;
+    static bool loaded = false;
+    if (loaded)
+        return table;
+    loaded = true;
+    // Read as the area-light tables are: from the working folder.
+    FILE* f = path ? OpenLocalFile(path, "rb", 0) : nullptr;
+    if (!f) {
+        DebugPrintf("WARNING : Lightmap: no direction table '%s'\n", path ? path : "");
+        return table;
+    }
+    char line[256];
+    int count = -1;
+    while (std::fgets(line, int(sizeof(line)), f)) {
+        if (count < 0) {
+            if (const char* label = std::strstr(line, "rad_normales:")) {
+                count = std::atoi(label + std::strlen("rad_normales:"));
+                if (count < 0 || count > kMaxNormals) {
+                    DebugPrintf("ERROR : Lightmap: '%s' gives %d directions\n", path, count);
+                    count = 0;
+                    break;
+                }
+                table.assign(size_t(count), V3D(0, 0, 0));
+            }
+            continue;
+        }
+        int index = -1;
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(line, "%d:%f%f%f", &index, &x, &y, &z) != 4)
+            continue;
+        if (index < 0 || index >= count) {
+            DebugPrintf("WARNING : Lightmap: '%s': direction %d outside 0..%d\n", path, index, count - 1);
+            continue;
+        }
+        const V3D v(x, y, z);
+        table[size_t(index)] = Length(v) > 0.0f ? Normalised(v) : v;
+    }
+    std::fclose(f);
+    if (count < 0)
+        DebugPrintf("ERROR : Lightmap: '%s' has no \"rad_normales:\" label\n", path);
+    return table;
 }
 
 bool CollectMapLights(CEscena* scene) {
@@ -1214,7 +1273,9 @@ void ConvertChartsToMapParts(CMapPartList* parts) {
                 r[k] = t->records[k];
                 for (int j = 0; j < 3; ++j)
                     r[k].normal[j] = std::round(r[k].normal[j] * 1000.0f) / 1000.0f;
-                r[k].channel[1][0] = float(t->cornerWords[k] >> 24) / 255.0f;
+                // The corner word keeps openness; channel 1 holds occlusion, as the
+                // map build's own pass stores it and the world mesh reads it.
+                r[k].channel[1][0] = 1.0f - float(t->cornerWords[k] >> 24) / 255.0f;
                 r[k].channel[1][1] = r[k].channel[1][2] = 0.0f;
                 r[k].channel[3][0] = ch->Unlit() ? 0.0f : t->lightmapUV[k][0];
                 r[k].channel[3][1] = ch->Unlit() ? 0.0f : t->lightmapUV[k][1];

@@ -127,6 +127,10 @@ struct sLmLight {
 };
 
 std::vector<sLmLight>& LightmapLights();
+// The radiosity direction table ("bmp/normales.rad": the label "rad_normales:"
+// and a count, then lines "index:x y z"), normalised; read on the first call
+// and kept. Entries the file leaves out are zero.
+const std::vector<V3D>& LoadRadiosityNormals(const char* path = "bmp/normales.rad");
 // Every light node of the scene; "No non-area lights in scene. Cancel?" when
 // none. False when the user cancelled.
 bool CollectMapLights(CEscena* scene);

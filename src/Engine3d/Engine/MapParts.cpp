@@ -43,10 +43,12 @@ sMapPart::~sMapPart() {
 }
 
 void DropMaterials(MapBuildMaterials* list) {
+    // Each entry holds one reference; the material list holds one of its own.
+    // Once only the list's is left nobody draws the material any more.
     for (CMaterial* m : *list) {
         if (!m)
             continue;
-        if (--m->refCount <= 0)
+        if (--m->refCount <= 1 && !m->keep)
             GetGlobalMaterialList().Delete(m);
     }
     list->clear();
@@ -196,6 +198,7 @@ int CMapPartList::ReadSceneMaterialList(cChunkStream* s, MapBuildMaterials* mate
             delete m;
             return fail();
         }
+        ++m->refCount; // the array's reference; the list takes its own
         GetGlobalMaterialList().Add(m);
         materials->push_back(m);
     }
@@ -213,7 +216,10 @@ int CMapPartList::ReadSceneMaterialList(cChunkStream* s, MapBuildMaterials* mate
         }
         char path[PATH_TEXT_SIZE];
         CombinePath(path, name, levelPath ? levelPath : "");
-        lightmaps->push_back(CreateLightmapMaterial(path, number));
+        CMaterial* m = CreateLightmapMaterial(path, number);
+        if (m)
+            ++m->refCount; // the array's reference beside the list's
+        lightmaps->push_back(m);
     }
     if (!ReadCount(s, kMapPartsReserve, &n, "part"))
         return fail();

@@ -43,8 +43,8 @@ struct sMapPart {
 // A plain array of materials with a count. The array's entries each hold one
 // reference (see DropMaterials).
 typedef std::vector<CMaterial*> MapBuildMaterials;
-// Drops each material's reference (deleting those no longer held) and
-// empties the array.
+// Drops each material's reference, deleting those that only the material
+// list itself still holds, and empties the array.
 void DropMaterials(MapBuildMaterials* list);
 
 class CMapPartList {

@@ -642,10 +642,35 @@ CLayerTable* CWorldMeshSet::GetLayerTable(int sector) {
     return t >= 0 && t < int(tables.size()) ? &tables[size_t(t)] : nullptr;
 }
 
+namespace {
+
+// The grass painter's preview (only while its window is open) goes with the
+// level's own meshes, in every pass its material asks for.
+uint32_t PreviewPassMask(const CMallaD3D* preview) {
+    uint32_t mask = 0;
+    for (const CMallaD3D* p = preview; p; p = p->next)
+        mask |= p->passMask;
+    return mask;
+}
+
+int RenderGrassPreview(uint32_t pass, CLuz* light) {
+    CMallaD3D* preview = GrassPreviewMesh();
+    if (!preview || !(PreviewPassMask(preview) & pass))
+        return 0;
+    if (light && light->range > 0.0f && !light->LightsWorldBox(preview->chainBox))
+        return 0;
+    preview->Render(nullptr);
+    return 1;
+}
+
+} // namespace
+
 uint32_t CWorldMeshSet::GetGroupPassMask(int group) {
     if (group < 0 || group >= int(groups.size()))
         return 0;
     uint32_t mask = 0;
+    if (group == 0)
+        mask |= PreviewPassMask(GrassPreviewMesh());
     CWorldMeshGroup& g = groups[size_t(group)];
     if (V.WorldMeshesVis) {
         for (CWorldMesh* m : g.listA)
@@ -667,8 +692,9 @@ int CWorldMeshSet::RenderGroup(int group, CLuz* light) {
         return 0;
     CWorldMeshGroup& g = groups[size_t(group)];
     const uint32_t pass = GetCurrentRenderPass();
+    const int previews = group == 0 ? RenderGrassPreview(pass, light) : 0;
     if (!(g.passMask & pass))
-        return 0;
+        return previews;
     const bool alt = AltSectorVisibilitySet() != 0;
     auto consider = [&](CWorldMesh* m, bool visible) {
         if (!visible || !(m->mesh->passMask & pass))
@@ -701,7 +727,7 @@ int CWorldMeshSet::RenderGroup(int group, CLuz* light) {
     }
     for (CWorldMesh* m : kept)
         m->mesh->Render(nullptr);
-    return int(kept.size());
+    return int(kept.size()) + previews;
 }
 
 void CWorldMeshSet::DrawBoxes(int group) {

@@ -7,6 +7,7 @@
 #include "EditorInterface/lightmap/LightmapSettings.h"
 #include "EditorInterface/lightmap/TxfWorkSet.h"
 #include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/SceneKit.h"
@@ -295,6 +296,72 @@ TEST_F(LightmapCompilerTest, PointAndSpotLightFallOff) {
     // a back-facing point gets nothing
     float back[4] = {0, 0, 0, 0};
     EXPECT_EQ(EvaluateLight(back, V3D(0, -5, 0), V3D(0, -1, 0), md, ma, l, true), 1);
+}
+
+TEST_F(LightmapCompilerTest, ABoxLightLightsInsideItsOwnBoxAwayFromTheOrigin) {
+    const float md[4] = {1, 1, 1, 1}, ma[4] = {0, 0, 0, 0};
+    CLuz light;
+    light.kind = CLuz::KIND_OMNI;
+    light.boxLight = 1;
+    light.boxSize = V3D(10, 10, 10);
+    light.world.SetTranslation(V3D(100, 20, 0));
+    light.device.position = V3D(100, 20, 0);
+    const sLmLight l = MakeLightRecord(light);
+    struct Case {
+        V3D point, normal;
+        float lit; // 0: not reached
+    };
+    const float slanted = 0.4f * 3.0f / std::sqrt(14.0f); // f = 0.4 on y, cosine 3 / sqrt(14)
+    for (const Case& c : {Case{V3D(100, 16, 0), V3D(0, 1, 0), 0.2f}, Case{V3D(102, 17, 1), V3D(0, 1, 0), slanted},
+                          Case{V3D(100, 16, 0), V3D(0, -1, 0), 0.0f}, // facing away
+                          Case{V3D(106, 16, 0), V3D(0, 1, 0), 0.0f}, Case{V3D(100, 16, -5.5f), V3D(0, 1, 0), 0.0f},
+                          Case{V3D(0, 0, 0), V3D(1, 0, 0), 0.0f}}) { // where the box would be at the origin
+        float acc[4] = {0, 0, 0, 0};
+        const int missed = EvaluateLight(acc, c.point, c.normal, md, ma, l, true);
+        EXPECT_NEAR(acc[0], c.lit, 1e-4f) << c.point.x << " " << c.point.y << " " << c.point.z;
+        EXPECT_EQ(missed, c.lit == 0.0f ? 1 : 0) << c.point.x << " " << c.point.y << " " << c.point.z;
+    }
+
+    // a fixed direction makes a shadow-casting directional light shining along its negation
+    CLuz fixed;
+    fixed.kind = CLuz::KIND_SPOT;
+    fixed.fixedDirection = 1;
+    fixed.fixedDir = V3D(0, -3, 0);
+    const sLmLight d = MakeLightRecord(fixed);
+    EXPECT_EQ(d.type, 3);
+    EXPECT_FALSE(d.positional);
+    EXPECT_TRUE(d.castsShadows);
+    EXPECT_NEAR(d.overrideDirection.y, -1.0f, 1e-6f);
+    float down[4] = {0, 0, 0, 0}, up[4] = {0, 0, 0, 0};
+    EXPECT_EQ(EvaluateLight(down, V3D(50, 50, 50), V3D(0, -1, 0), md, ma, d, true), 0);
+    EXPECT_NEAR(down[0], 1.0f, 1e-5f);
+    EXPECT_EQ(EvaluateLight(up, V3D(50, 50, 50), V3D(0, 1, 0), md, ma, d, true), 1);
+    // without the flag the stored direction stays unused
+    fixed.fixedDirection = 0;
+    EXPECT_TRUE(MakeLightRecord(fixed).overrideDirection == V3D(0, 0, 0));
+}
+
+TEST_F(LightmapCompilerTest, TheRadiosityDirectionTableIsNormalisedAndKept) {
+    // a data path, relative to the working folder as the game's are
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    fs::create_directories("bmp");
+    {
+        std::ofstream out("bmp/normales.rad");
+        out << "rad_normales: 3\n0:0 2 0\n2:3 0 4\n7:1 1 1\nnot a line\n";
+    }
+    const std::vector<V3D>& n = LoadRadiosityNormals();
+    fs::remove("bmp/normales.rad");
+    const std::vector<V3D>& again = LoadRadiosityNormals();
+    fs::current_path(cwd);
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_NEAR(n[0].y, 1.0f, 1e-6f);
+    EXPECT_TRUE(n[1] == V3D(0, 0, 0)) << "left out";
+    EXPECT_NEAR(n[2].x, 0.6f, 1e-6f);
+    EXPECT_NEAR(n[2].z, 0.8f, 1e-6f);
+    EXPECT_EQ(log.Count("direction 7 outside 0..2"), 1);
+    EXPECT_EQ(&again, &n);
+    EXPECT_EQ(again.size(), 3u) << "kept after the first load";
 }
 
 TEST_F(LightmapCompilerTest, SoftShadowsCountTheOpenSegments) {

@@ -168,6 +168,34 @@ TEST_F(LightmapToolTest, TheCryptsPartsComeBackLightMapped) {
     DropMaterials(&lightmaps);
 }
 
+TEST_F(LightmapToolTest, CommittedDataIsRewrittenOnlyWhenAskedAndOutCompilesACopy) {
+    const fs::path root = Copy("committed");
+    fs::create_directories(root / ".git");
+    const fs::path map = root / "Levels/Crypt/Map";
+    const std::vector<uint8_t> ini = Bytes(map / "Map3D.ini");
+    const ToolRun refused = Tool(root, kCoarse);
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(Bytes(map / "Map3D.ini"), ini);
+    EXPECT_FALSE(fs::exists(map / "Map3D.ini.bak"));
+    EXPECT_FALSE(fs::exists(map / "Map3D.0001.LMAP1.tga"));
+
+    // a mesh file an earlier game run left, which the game would read before the new parts
+    std::ofstream(map / "Map3D.msh") << "stale";
+    std::vector<std::string> args = kCoarse;
+    args.insert(args.end(), {"--out", (dir / "copy").string()});
+    const ToolRun r = Tool(root, args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "copy/Levels/Crypt/Map/Map3D.0001.LMAP1.tga"));
+    EXPECT_TRUE(fs::exists(dir / "copy/Levels/Crypt/Map/BuildMap.mpc"));
+    EXPECT_FALSE(fs::exists(dir / "copy/Levels/Crypt/Map/Map3D.msh"));
+    EXPECT_TRUE(fs::exists(map / "Map3D.msh"));
+    EXPECT_EQ(Bytes(map / "Map3D.ini"), ini) << "the source stays as it was";
+    EXPECT_FALSE(fs::exists(map / "Map3D.ini.bak"));
+    EXPECT_FALSE(fs::exists(map / "BuildMap.mpc"));
+    // an existing folder is not written over
+    EXPECT_EQ(Tool(root, args).status, 2);
+}
+
 TEST_F(LightmapToolTest, WithSettingsTheScenesLightsLightTheCrypt) {
     const fs::path root = Copy("lit");
     const ToolRun r = Tool(root, {"--page", "64", "--settings", "--no-ambient", "--compute", "--res", "0.02", "--scale",

@@ -1,6 +1,7 @@
 // The grass map: save and load with renumbering by the "/map/" rule, files
 // with too many names, damaged counts, a failed save that keeps the old file,
-// the preview's early exits and the painter's entry points; the sample
+// the preview's early exits, its mesh drawn with the level's meshes while it
+// exists, and the painter's entry points; the sample
 // level's own grass map against the grass material its scene brings.
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Grass.h"
@@ -12,6 +13,12 @@
 #include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Engine/PointGrid.h"
 #include "Engine3d/Engine/SceneKit.h"
+#include "Engine3d/Engine/MallaD3D/MallaD3D.h"
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/WorldMesh.h"
+#include "Engine3d/Render/MeshQueue.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/VegetationMesh.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "FileSys/FilePak/ChunkStream.h"
 
@@ -183,6 +190,47 @@ TEST_F(GrassTest, PainterEntryPointsReachTheGrid) {
     EXPECT_TRUE(BuildGrassPreview(10000));
     EXPECT_EQ(GrassPreviewMesh(), nullptr);
     EXPECT_FALSE(AddGrassToMeshes(nullptr, 0));
+}
+
+// A blade as one triangle on the point, no floor needed.
+bool FlatBlade(float x, float y, float z, CMaterial* material, const V3D&, float, CMallaTri* mesh, bool) {
+    CornerRecord c[3] = {};
+    const float at[3][3] = {{x, y, z}, {x + 5, y, z}, {x, y + 5, z}};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 3; ++i)
+            c[k].position[i] = at[k][i];
+        c[k].normal[2] = -1.0f;
+    }
+    mesh->AddTriangle(c[0], c[1], c[2], material, 0);
+    return true;
+}
+
+TEST_F(GrassTest, ThePaintersPreviewIsDrawnWithTheLevelsMeshesWhileItExists) {
+    g_names = {"y/map/grass0"};
+    Init();
+    Add(0, 1);
+    VegetationBuilderHooks hooks;
+    hooks.placeBlade = &FlatBlade;
+    SetVegetationBuilderHooks(hooks);
+    ASSERT_TRUE(BuildGrassPreview(10000));
+    SetVegetationBuilderHooks(VegetationBuilderHooks());
+    ASSERT_NE(GrassPreviewMesh(), nullptr);
+    // A level of no meshes in that pass: the preview alone is drawn, and its pass is asked for.
+    CWorldMeshSet set;
+    set.groups.resize(1);
+    const uint32_t pass = GrassPreviewMesh()->passMask;
+    ASSERT_NE(pass, 0u);
+    EXPECT_EQ(set.GetGroupPassMask(0) & pass, pass);
+    SetCurrentRenderPass(pass);
+    DropMeshQueue();
+    EXPECT_EQ(set.RenderGroup(0, nullptr), 1);
+    EXPECT_EQ(GetMeshQueueCount(), 1);
+    DropMeshQueue();
+    // The painter's window closed: no preview, nothing drawn.
+    ASSERT_TRUE(BuildGrassPreview(0));
+    EXPECT_EQ(set.RenderGroup(0, nullptr), 0);
+    EXPECT_EQ(set.GetGroupPassMask(0), 0u);
+    EXPECT_EQ(GetMeshQueueCount(), 0);
 }
 
 using namespace Render;

@@ -4,6 +4,7 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Render/DebugFont.h"
+#include "EditorInterface/EditorEngineCaller.h"
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "Entities/Camera/CameraEntities.h"
@@ -477,6 +478,43 @@ TEST_F(EnvDebugTest, APresetFromDefaultIsNamedAfterTheFixedCameraLookedThrough) 
     EXPECT_FALSE(env->HasPreset("Mine"));
     EXPECT_TRUE(env->HasPreset("Nave"));
     EXPECT_FLOAT_EQ(Float("Nave"), 4.0f);
+}
+
+// The host's new preset starts from the preset the camera shows; the host
+// switches the blend and the debug display and hears the preset names.
+TEST_F(EnvDebugTest, TheHostsNewPresetStartsFromThePresetTheCameraShows) {
+    struct Host : IEditorHost {
+        void Send(const char* operation, const Args& args) override {
+            calls += std::string(operation) + (args.empty() ? "" : "(" + args[0] + ")") + " ";
+        }
+        std::string calls;
+    } host;
+    SetEditorHost(&host);
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    Preset("default", false, false);
+    Preset("Aisle", false, false);
+    env->ModifyPropertyFloat("default", "EnvEditFloat", 4.0f);
+    env->ModifyPropertyFloat("Aisle", "EnvEditFloat", 7.0f);
+    ASSERT_EQ(world->SetCamera(0, "PlayerCam"), 0);
+    std::snprintf(env->currentName, sizeof(env->currentName), "Aisle");
+    CEditorEngineCaller caller;
+    ASSERT_TRUE(caller.NewEnvironmentPresetFromCamera("Mine"));
+    EXPECT_FLOAT_EQ(Float("Mine"), 7.0f);
+    env->ModifyPropertyFloat("Mine", "EnvEditFloat", 9.0f);
+    ASSERT_TRUE(caller.NewEnvironmentPresetFromCamera("Mine"));
+    EXPECT_FLOAT_EQ(Float("Mine"), 9.0f) << "an existing preset stays as it is";
+    std::snprintf(env->currentName, sizeof(env->currentName), "NONE");
+    ASSERT_TRUE(caller.NewEnvironmentPresetFromCamera("Other"));
+    EXPECT_FLOAT_EQ(Float("Other"), 4.0f) << "no preset shown: the default's values";
+
+    caller.SetEnvironmentInterpolation(false);
+    caller.SetEnvironmentDebugDisplay(true);
+    EXPECT_FALSE(env->interpolationEnabled);
+    EXPECT_TRUE(env->debugDisplay);
+    EXPECT_EQ(caller.AnnounceEnvironmentPresets(), int(env->AnnouncePresets().size()));
+    for (const char* name : {"default", "Aisle", "Mine", "Other"})
+        EXPECT_NE(host.calls.find(std::string("AddEnvironmentPreset(") + name + ")"), std::string::npos) << host.calls;
+    SetEditorHost(nullptr);
 }
 
 // The editor's helper selection waits while a scene forbids it; a "Camera"

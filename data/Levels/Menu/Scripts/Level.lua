@@ -395,6 +395,11 @@ function Level.Ready()
     local seed = helpers:GetHelperByName("Seed01") or helpers:CreateHelper("Seed01", "AISeed")
     seed.bHasBox = true
     first:SetData(0, ESD_FLOAT or 3, "Radius").Data = 250
+    -- The first torch's light is the chest's: the host edits its colour, and
+    -- its notes go through the list's add function.
+    first:SetData(1, ESD_COLOR or 8, "Colour")
+    first.OnChange = "init.TorchChanged"
+    first:SetData(2, ESD_EDIT_LIST or 9, "Notes").OnAddElement = "init.TorchNoteAdded"
     helpers:SetHelperSelected(first)
     Game.StartDummySearch("Sector2")
     local _, at = Game.NextDummySearch()
@@ -408,6 +413,32 @@ end
 
 function init.TorchSelected(helper)
     print("Editor: " .. helper.Text .. " selected")
+end
+
+function init.TorchChanged(helper)
+    local colour = helper:GetData("Colour")
+    if colour == nil then
+        return
+    end
+    local c = colour.Data
+    -- The chest breaks a few seconds into the level; its light goes with it.
+    local chest = Game.GetEntity("Chest")
+    local now = nil
+    if chest ~= nil then
+        chest.LightColor00 = V3D(c.x, c.y, c.z)
+        now = chest.LightColor00
+    end
+    if now == nil then
+        print(string.format("Editor: %s colour (%g, %g, %g), no chest light", helper.Text, c.x, c.y, c.z))
+        return
+    end
+    print(string.format("Editor: %s light colour (%g, %g, %g)", helper.Text, now.x, now.y, now.z))
+end
+
+-- A note joins the list unless the function refuses it.
+function init.TorchNoteAdded(helper, text)
+    print(string.format("Editor: %s note '%s' %s", helper.Text, text, text == "refused" and "refused" or "added"))
+    return text == "refused" and 0 or 1
 end
 
 function Level.KestrelArrives(kestrel)

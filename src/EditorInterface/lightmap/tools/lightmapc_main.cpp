@@ -2,6 +2,8 @@
 // with its map build and map collision, runs the light-map compiler over the
 // map parts, writes the pages beside the level, rewrites "BuildMap.mpc" with
 // the light-mapped parts and records the settings in the level's ".ini".
+// It writes into a copy (--out) or, when asked (--in-place), the data folder
+// itself; a data folder under version control is never rewritten unasked.
 //   lightmapc [options] DATA_FOLDER LEVEL_SCENE
 #include "EditorInterface/lightmap/LightmapCompiler.h"
 #include "EditorInterface/lightmap/LightmapSettings.h"
@@ -11,6 +13,7 @@
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Util/Cadenas/FileNameTemplate.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
@@ -21,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +40,8 @@ const char* kUsage =
     "Without --settings it is the map build's ambient-only compile.\n"
     "options:\n"
     "  --help                 this text\n"
+    "  --out FOLDER           copy DATA_FOLDER to FOLDER (which must not exist yet) and compile there\n"
+    "  --in-place             write into DATA_FOLDER itself (needed when it lies in a git work tree)\n"
     "  --resolution R         the map build's \"resolution\" (texels per unit are 0.8 / R)\n"
     "  --rays N               the map build's \"numrays\" (0: 100 rays a sample, else 1000)\n"
     "  --distrays D           the map build's \"distrays\" (occlusion ray length)\n"
@@ -69,11 +76,24 @@ bool ParseFloat(const char* text, float* out) {
     return true;
 }
 
+// True when the folder or one above it holds a ".git": committed data.
+bool UnderVersionControl(const std::string& folder) {
+    std::error_code e;
+    for (std::filesystem::path p = std::filesystem::absolute(folder, e); !e && !p.empty(); p = p.parent_path()) {
+        if (std::filesystem::exists(p / ".git", e))
+            return true;
+        if (p == p.parent_path())
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
-    bool settingsMode = false, check = false, txf = false, portals = false;
+    bool settingsMode = false, check = false, txf = false, portals = false, inPlace = false;
+    std::string out;
     float resolution = -1, distRays = -1, pageSize = -1;
     int rays = -1;
     // The dialog's steps, as clicks and texts in order.
@@ -97,6 +117,14 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (a == "--out") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "lightmapc: --out needs a folder\n");
+                return 2;
+            }
+            out = argv[++i];
+        } else if (a == "--in-place") {
+            inPlace = true;
         } else if (a == "--resolution") {
             value(&resolution);
         } else if (a == "--distrays") {
@@ -158,8 +186,37 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (chdir(positional[0].c_str()) != 0) {
-        std::fprintf(stderr, "lightmapc: no folder '%s'\n", positional[0].c_str());
+    std::string folder = positional[0];
+    if (!out.empty() && inPlace) {
+        std::fprintf(stderr, "lightmapc: --out and --in-place exclude each other\n");
+        return 2;
+    }
+    if (!std::filesystem::is_directory(folder)) {
+        std::fprintf(stderr, "lightmapc: no folder '%s'\n", folder.c_str());
+        return 1;
+    }
+    if (!out.empty()) {
+        std::error_code e;
+        if (std::filesystem::exists(out, e)) {
+            std::fprintf(stderr, "lightmapc: '%s' exists already; --out makes a new copy\n", out.c_str());
+            return 2;
+        }
+        std::filesystem::copy(folder, out, std::filesystem::copy_options::recursive, e);
+        if (e) {
+            std::fprintf(stderr, "lightmapc: cannot copy '%s' to '%s': %s\n", folder.c_str(), out.c_str(),
+                         e.message().c_str());
+            return 1;
+        }
+        std::printf("lightmapc: compiling in the copy '%s'\n", out.c_str());
+        folder = out;
+    } else if (!inPlace && UnderVersionControl(folder)) {
+        std::fprintf(stderr,
+                     "lightmapc: '%s' is committed data; give --out FOLDER for a copy, or --in-place to rewrite it\n",
+                     folder.c_str());
+        return 2;
+    }
+    if (chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "lightmapc: no folder '%s'\n", folder.c_str());
         return 1;
     }
     const char* level = positional[1].c_str();
@@ -242,6 +299,13 @@ int main(int argc, char** argv) {
             if (WriteBuildCache(parts, materials, lightmaps, level, params) != 0) {
                 std::fprintf(stderr, "lightmapc: cannot write the map build of '%s'\n", level);
                 status = 1;
+            } else {
+                // The game reads a level's mesh file before its map build: one
+                // left from an earlier run would hide the new parts.
+                char mesh[1024];
+                ExpandFileNameTemplate(mesh, level, "&U&D&N.msh", int(sizeof(mesh)));
+                if (std::remove(mesh) == 0)
+                    std::printf("lightmapc: removed the stale mesh file '%s'\n", mesh);
             }
             std::printf("lightmapc: %d parts, %d light-map materials\n", parts.Count(), int(lightmaps.size()));
         }

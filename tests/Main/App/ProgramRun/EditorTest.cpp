@@ -40,6 +40,8 @@ TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
         at = r.log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << r.log;
     }
+    // The editor view's keys have their defaults.
+    EXPECT_NE(r.log.find("EditorConfig: 25 default editor keys bound, T is Translate\n"), std::string::npos) << r.log;
     // Not in tool mode: no host, no tool-mode menu.
     EXPECT_EQ(r.log.find("editor host:"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Editor: GetTabSize"), std::string::npos) << r.log;
@@ -205,6 +207,154 @@ TEST_F(ProgramRun, TheEditorPeerSelectsMovesAndUndoesAHelper) {
         seen = peerText.find(line, seen);
         ASSERT_NE(seen, std::string::npos) << line << peerText;
     }
+}
+
+// The host reads the first torch's properties, sets its colour, which its
+// change function hands to the chest's light at the next script step, adds
+// two notes through the list's add function (which refuses the second), and
+// names a helper with a line break, which the log shows escaped.
+TEST_F(ProgramRun, TheEditorPeerReadsAndSetsAHelpersPropertiesAndAddsToItsList) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    const pid_t peer =
+        StartPeer(peerLog, {"python3", peerScript, "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                            "--send-after", "GetTabSize", "--send", "engine\\t1\\tGetHelperProperties\\tTorch01",
+                            "--send", "engine\\t2\\tSetHelperProperty\\tTorch01\\tColour\\t255 128 0 255",
+                            "--send", "engine\\t3\\tListAddElement\\tTorch01\\tNotes\\tfirst", "--send",
+                            "engine\\t4\\tListAddElement\\tTorch01\\tNotes\\trefused", "--send",
+                            "engine\\t5\\tGetHelperProperties\\tTorch01", "--send",
+                            "engine\\t6\\tSetHelperProperty\\tTorch01\\tRadius\\twide", "--send",
+                            "engine\\t7\\tSelectHelper\\tNo\\nSuch"});
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string forged = "editor host: engine call 'SelectHelper' failed: no helper No\\nSuch\n";
+    const std::string lit = "Editor: Torch01 light colour (255, 128, 0)\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {forged, lit});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: host set Torch01.Colour to 255 128 0 255\n",
+        "Editor: Torch01 note 'first' added\n",
+        "Editor: host ListAddElement on Torch01.Notes, 1 elements\n",
+        "Editor: Torch01 note 'refused' refused\n",
+        "Editor: host ListAddElement on Torch01.Notes, 1 elements\n",
+        "editor host: engine call 'SetHelperProperty' failed: bad arguments\n",
+        forged.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    // the change function ran after the set, and the light it set reads back the colour
+    EXPECT_GT(r.log.find(lit), r.log.find("Editor: host set Torch01.Colour")) << r.log;
+    // no line of the log starts with the peer's text after its line break
+    EXPECT_EQ(r.log.find("\nSuch"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const char* const answers[] = {"ret 1 0 Radius 3 f 250 1 Colour 8 v 0 0 0 0 2 Notes 9 s \n",
+                                   "ret 2 1 255 128 0 255\n", "ret 3 1 first\n", "ret 4 0 first\n",
+                                   "ret 5 0 Radius 3 f 250 1 Colour 8 v 255 128 0 255 2 Notes 9 s first\n",
+                                   "fail 6 bad arguments\n"};
+    size_t seen = peerText.find("call GetTabSize\n");
+    ASSERT_NE(seen, std::string::npos) << peerText;
+    for (const char* line : answers) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
+}
+
+// The peer as a person drives it from a terminal: each of the game's
+// questions comes up as a prompt and the typed line answers it (4 for the
+// tab size, an empty line for the rest), and typed lines go out as a flag
+// line or as engine calls, their answers printed as they come; a quoted
+// field keeps its spaces.
+TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsAtItsPrompt) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string runLog = home.Root() + "/run.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    int typed[2];
+    ASSERT_EQ(::pipe(typed), 0);
+    const pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(typed[0], 0);
+        ::close(typed[1]);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--interactive", "--wait-socket", "600",
+                 static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::close(typed[0]);
+    // Frames go by much faster than a peer answers: the run ends by the
+    // close signal once the lines are in, long before these frames.
+    const pid_t program =
+        StartProgram(game, home.Root(), 100 * int(kMaxRunSeconds) * kFrameRate,
+                     "Game.Set('EditorHostTimeout', 60000) Game.Set('ToolMode', 1) "
+                     "Game.Set('EditorHostSocket', 'duskmire-editor') Game.LoadLevel(Game.GetLevelPath())");
+    ASSERT_GT(program, 0);
+    auto type = [&](const std::string& text) { return ::write(typed[1], text.data(), text.size()) == ssize_t(text.size()); };
+    // Answers each new prompt until the file holds the line after from; its
+    // position, npos when the program ended first.
+    size_t prompts = 0;
+    auto pump = [&](const std::string& path, const std::string& line, size_t from = 0) {
+        int status = 0;
+        for (int i = 0; i < int(kMaxRunSeconds) * 10; ++i) {
+            const size_t found = ReadLog(path).find(line, from);
+            if (found != std::string::npos)
+                return found;
+            const std::string text = ReadLog(peerLog);
+            size_t at = 0, seen = 0;
+            while ((at = text.find("\n? ", at)) != std::string::npos) {
+                ++at;
+                if (++seen <= prompts)
+                    continue;
+                ++prompts;
+                if (!type(text.compare(at, 13, "? GetTabSize:") == 0 ? "4\n" : "\n"))
+                    return std::string::npos;
+            }
+            if (::waitpid(program, &status, WNOHANG) == program)
+                return std::string::npos;
+            ::usleep(100 * 1000);
+        }
+        return std::string::npos;
+    };
+    const size_t tabs = pump(runLog, "Editor: GetTabSize 4\n");
+    // The level's start has asked its questions once its tester is made; a
+    // line typed while a question waits would be its answer.
+    const bool asked = tabs != std::string::npos && pump(runLog, "Editor: tester action filter", tabs) != std::string::npos;
+    // Typed at once: the menu's hand-over to the crypt is called off (a
+    // console line as a flag line), the torch read and its colour set.
+    const bool typedAll = asked && type("flag consoleLine \"Game.DeleteScheduledFuncs('nextlevel')\"\n"
+                                        "GetHelperProperties Torch01\n"
+                                        "SetHelperProperty Torch01 Colour '0 255 0 255'\n");
+    const bool read = typedAll && pump(peerLog, "ret 1 0 Radius 3 f 250 1 Colour 8 v 0 0 0 0 2 Notes 9 s \n") !=
+                                      std::string::npos;
+    const bool set = read && pump(peerLog, "ret 2 1 0 255 0 255\n") != std::string::npos;
+    // the change function ran (the chest whose light it sets may have broken by then)
+    const bool changed = set && pump(runLog, " colour (0, 255, 0)") != std::string::npos;
+    ::close(typed[1]);
+    ::kill(program, SIGTERM);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    ::waitpid(peer, nullptr, 0);
+    const std::string log = ReadLog(runLog), peerText = ReadLog(peerLog);
+    EXPECT_TRUE(asked) << peerText << log;
+    EXPECT_TRUE(read) << peerText;
+    EXPECT_TRUE(set) << peerText;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_NE(peerText.find("? GetTabSize:\n"), std::string::npos) << peerText;
+    EXPECT_TRUE(changed) << log;
 }
 
 // With the peer as host the editor view runs each frame: the host's console
