@@ -72,9 +72,19 @@ ProcessPriorityClass SetProcessPriorityFromConfig() {
 }
 
 uint64_t ComputeThreadAffinityMask(int setting, bool useSetting, uint64_t processMask) {
-    if (useSetting && setting != 0)
-        return static_cast<uint64_t>(static_cast<uint32_t>(setting)) & processMask;
-    return processMask;
+    if (!useSetting || setting == 0)
+        return processMask;
+    const uint32_t ranks = static_cast<uint32_t>(setting);
+    uint64_t mask = 0;
+    int rank = 0;
+    for (int cpu = 0; cpu < 64 && rank < 32; ++cpu) {
+        if (!(processMask & (uint64_t(1) << cpu)))
+            continue;
+        if (ranks & (uint32_t(1) << rank))
+            mask |= uint64_t(1) << cpu;
+        ++rank;
+    }
+    return mask;
 }
 
 bool SetMainThreadAffinity(bool useSetting) {
