@@ -63,9 +63,14 @@ inline std::string ReadLog(const std::string& path) {
 // slower rate reaches a scripted moment in a third of the frames. An OpenGL
 // run whose checks hold at any frame size sets DUSKMIRE_SCREEN to 800x450,
 // which gives the smallest back buffer (1024 x 576) at two thirds of the
-// default's pixels.
+// default's pixels. A run for DUSKMIRE_SCREENSHOT_AT moments or a loading
+// picture draws only kDrawBeforeShots seconds before each moment (or the
+// loading frames): the frames before update the game without drawing.
 inline constexpr int kFrameRate = 60;
 inline constexpr int kOpenGLFrameRate = 20;
+// Seconds drawn before each timed picture, so the exposure has adapted and
+// the motion history is filled when it is taken.
+inline constexpr const char* kDrawBeforeShots = "2";
 
 inline RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
                      const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
@@ -88,6 +93,10 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
         else
             ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
         ::setenv("DUSKMIRE_SCREENSHOT_KIND", screenshotKind, 1);
+        // A run for timed or loading pictures draws only the frames they keep
+        // and the seconds before each moment; the walk to it is not drawn.
+        if (!screenshot.empty() && !std::getenv("DUSKMIRE_DRAW_BEFORE_SHOTS"))
+            ::setenv("DUSKMIRE_DRAW_BEFORE_SHOTS", kDrawBeforeShots, 1);
         const int rate = screenshot.empty() ? kFrameRate : kOpenGLFrameRate;
         ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(rate).c_str(), 1);
         // A fixed seed, which each level load starts its draws from again.
