@@ -1003,9 +1003,6 @@ TEST_F(ProgramRun, CryptWeatherRainsStormsAndFocusesTheAltarScene) {
 // one before only along a thin line of links that crosses a good part of the
 // view (its ribbon and everything else stay as they were).
 TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
-#endif
     // Kestrel walks to the statue as in the whip picture. The world stops
     // 0.35 s into the swing; the HUD's clock runs on and ends the chain half
     // a second later.
@@ -1070,7 +1067,7 @@ TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
 // the altar.
 TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+    GTEST_SKIP() << "its pictures a second apart draw every frame of its 8 s: in the normal build only";
 #endif
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
              1);
@@ -1151,7 +1148,7 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 // the floor below.
 TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a dozen software-drawn seconds run in the normal build only";
+    GTEST_SKIP() << "its pictures a second apart draw every frame of its 12 s: in the normal build only";
 #endif
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
@@ -1258,9 +1255,6 @@ TEST_F(ProgramRun, CryptOssuaryPropsDrawTheirBlendPhantomAndAnimatedMaterials) {
 // time without the stencil, in front of the far halls). Over it stands play's
 // HUD only: Kestrel has no magic in the crypt, so no magic bars are drawn.
 TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "40 s of software-drawn frames run in the normal build only";
-#endif
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     const std::string shot = home.Root() + "/shot.bmp";
