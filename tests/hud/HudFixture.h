@@ -2,6 +2,7 @@
 // draws and keeps the sprite items' "Alpha", "ScaleX" and "ScaleY".
 #pragma once
 
+#include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/Material.h"
@@ -83,8 +84,9 @@ struct HudFixture : ::testing::Test {
         GetHudShellHooks() = sHudShellHooks();
         GetScorerVars() = ScorerVars();
         // The sheets and fonts the scorers loaded here have no device
-        // texture; left in the cache, a later test on a device would draw
-        // them as nothing.
+        // texture; left in the caches, a later test on a device would find
+        // them and draw nothing. The fonts go first: they hold materials.
+        CloseFonts();
         FreeTextureFrameTables();
         FreeAllTextures();
         GetGlobalMaterialList().DeleteAll();
