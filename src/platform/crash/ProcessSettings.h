@@ -51,6 +51,10 @@ struct ProcessAffinityRecord {
 uint64_t ComputeThreadAffinityMask(int setting, bool useSetting, uint64_t processMask);
 // Restricts the calling thread; false when the masks cannot be read.
 bool SetMainThreadAffinity(bool useSetting);
+// A change of ThreadAffinity made on the thread the setting restricts (a
+// console line) applies to it at once; on any other thread it waits for the
+// next SetMainThreadAffinity.
+void ApplyThreadAffinityChange();
 const ProcessAffinityRecord& GetProcessAffinityRecord();
 
 // Window power broadcasts: the answer to a suspend query (0) is "deny"

@@ -193,6 +193,34 @@ TEST(ProcessSettings, MainThreadAffinityIsApplied) {
     worker.join();
 }
 
+// A change of the setting on the restricted thread (a console line) applies
+// at once; one made on another thread waits for the next restriction.
+TEST(ProcessSettings, AffinityChangeAppliesOnTheRestrictedThread) {
+    cpu_set_t set;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(set), &set), 0);
+    if (CPU_COUNT(&set) < 2)
+        GTEST_SKIP() << "needs two processors";
+    std::thread worker([&] {
+        SetThreadAffinityVar(1);
+        ASSERT_TRUE(SetMainThreadAffinity(true));
+        cpu_set_t now;
+        ::sched_getaffinity(0, sizeof(now), &now);
+        EXPECT_EQ(CPU_COUNT(&now), 1);
+        std::thread other([] {
+            SetThreadAffinityVar(0);
+            ApplyThreadAffinityChange();
+        });
+        other.join();
+        ::sched_getaffinity(0, sizeof(now), &now);
+        EXPECT_EQ(CPU_COUNT(&now), 1) << "changed from another thread";
+        ApplyThreadAffinityChange();
+        ::sched_getaffinity(0, sizeof(now), &now);
+        EXPECT_TRUE(CPU_EQUAL(&now, &set));
+        SetThreadAffinityVar(1);
+    });
+    worker.join();
+}
+
 TEST(ProcessSettings, SuspendQueriesAreRefused) {
     EXPECT_EQ(PowerBroadcastAnswer(PBT_APMQUERYSUSPEND_EVENT), POWER_BROADCAST_QUERY_DENY);
     EXPECT_EQ(PowerBroadcastAnswer(PBT_APMRESUMESUSPEND_EVENT), 1);

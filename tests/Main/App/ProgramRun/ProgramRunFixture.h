@@ -72,6 +72,19 @@ inline constexpr int kOpenGLFrameRate = 20;
 // the motion history is filled when it is taken.
 inline constexpr const char* kDrawBeforeShots = "2";
 
+// The start line with ThreadAffinity 0 before it, as a player would type
+// it: copies of the program side by side (ctest -j) then do not all keep
+// their main threads on the one processor the default gives them. A line
+// that is not Lua (a ':' setting, a '/' shortcut) or that starts a network
+// game (its failure names the line) stays as it is.
+inline std::string WithFreeAffinity(const char* line) {
+    if (!line || !*line)
+        return ":ThreadAffinity 0";
+    if (std::strchr(":/?", line[0]) || std::strncmp(line, "Net.", 4) == 0)
+        return line;
+    return std::string("Game.Set('ThreadAffinity', 0) ") + line;
+}
+
 inline RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
                      const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
     RunResult result;
@@ -82,6 +95,7 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
         if (fd < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(120);
         ::dup2(fd, 2);
+        ::setenv("DUSKMIRE_CONSOLE", WithFreeAffinity(std::getenv("DUSKMIRE_CONSOLE")).c_str(), 1);
         ::setenv("DUSKMIRE_LOG", "1", 1);
         ::setenv("DUSKMIRE_HEADLESS", "1", 1);
         ::unsetenv("DUSKMIRE_WINDOW");
@@ -366,7 +380,7 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
         ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
         // A fixed seed, which each level load starts its draws from again.
         ::setenv("DUSKMIRE_SEED", "1", 1);
-        ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
+        ::setenv("DUSKMIRE_CONSOLE", WithFreeAffinity(console.c_str()).c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
