@@ -1066,9 +1066,6 @@ TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
 // light across the view, where the ray between the two pillars passes over
 // the altar.
 TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "its pictures a second apart draw every frame of its 8 s: in the normal build only";
-#endif
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
              1);
     ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
@@ -1147,9 +1144,6 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 // above them, and the sparks thrown round them and the flames' light change
 // the floor below.
 TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "its pictures a second apart draw every frame of its 12 s: in the normal build only";
-#endif
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Fire/Fire.ps.xml\", \"FX/Smoke/Smoke.ps.xml\", \"FX/Sparks/Sparks.ps.xml\"}]])",
