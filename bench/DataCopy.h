@@ -2,7 +2,8 @@
 // temporary directory ($TMPDIR) and removed when the program ends, so a
 // benchmark never writes beside the tracked files (the script bundle, the
 // shader cache, cooked meshes), never reads what an earlier run left there
-// and leaves nothing behind. Sample data a benchmark works on is copied in,
+// and leaves nothing behind; the process's runtime folder lies in it too.
+// Sample data a benchmark works on is copied in,
 // never linked: the engine writes its caches beside what it reads.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
 
 // The sample data folder a benchmark reads: the one it was built with, or
 // $DUSKMIRE_BENCH_DATA when set (the side-effect check points it at a copy).
@@ -31,6 +33,11 @@ inline const std::string& ScratchFolder() {
             return root;
         }
         root = pattern;
+        // The runtime folder moves in too: the sound client keeps its own
+        // folder there and would leave it in the user's.
+        const std::string runtime = root + "/run";
+        if (mkdir(runtime.c_str(), 0700) == 0)
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         std::atexit([] {
             std::error_code removeError;
             fs::remove_all(root, removeError);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs each benchmark program given once, briefly, on a scratch copy of the
-sample data, with its own temporary directory and working folder, and fails
+sample data, with its own temporary directory, runtime folder and working folder, and fails
 when a run changed the data copy or left anything in either folder.
 
 usage: check_side_effects.py --data DATA_DIR BENCH [BENCH...]"""
@@ -48,10 +48,12 @@ def check(bench, data):
         shutil.copytree(data, copy, symlinks=True)
         tmp = os.path.join(scratch, "tmp")
         cwd = os.path.join(scratch, "cwd")
+        runtime = os.path.join(scratch, "run")
         os.mkdir(tmp)
         os.mkdir(cwd)
+        os.mkdir(runtime, 0o700)
         before = snapshot(copy)
-        env = dict(os.environ, TMPDIR=tmp, DUSKMIRE_BENCH_DATA=copy)
+        env = dict(os.environ, TMPDIR=tmp, XDG_RUNTIME_DIR=runtime, DUSKMIRE_BENCH_DATA=copy)
         problems = []
         try:
             # A loaded machine runs these many times slower than an idle one.
@@ -65,7 +67,8 @@ def check(bench, data):
         changed = describe(before, snapshot(copy))
         if changed:
             problems.append("changed the sample data:\n" + "\n".join(changed))
-        for label, folder in (("the temporary directory", tmp), ("its working folder", cwd)):
+        for label, folder in (("the temporary directory", tmp), ("its working folder", cwd),
+                              ("the runtime folder", runtime)):
             left = sorted(os.listdir(folder))
             if left:
                 problems.append("left %s in %s" % (", ".join(left), label))

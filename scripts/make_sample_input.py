@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample's recorded inputs "data/Input/CryptWalk.Input",
-"data/Input/MiniGames.Input" (the presses of the crypt's mini-game tour) and
-"data/Input/Struggles.Input" (the presses of its struggle pages).
+"data/Input/MiniGames.Input" (the presses of the crypt's mini-game tour),
+"data/Input/Struggles.Input" (the presses of its struggle pages) and
+"data/Input/WarGame.Input" (the player's side of its war game).
 
 The recorded-input format: a run of 28-byte records, each the 24 selective
 entries' values (one byte each, 0..255 for 0..1) followed by the seconds
@@ -17,9 +18,10 @@ import struct
 import sys
 
 ENTRIES = 24
-FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
+FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, RANGED_ATTACK, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 11, 12
 SPECIAL, PARRY, SPECIAL_PLUS = 14, 15, 16
 AREA_ATTACK = 13
+DIGITAL_UP, DIGITAL_DOWN, DIGITAL_LEFT, DIGITAL_RIGHT = 20, 21, 22, 23
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
 # right, a jump on the spot and its landing, back, rest; once the crypt's
@@ -74,13 +76,18 @@ def taps(count, *entries):
 # Kestrel lands; "Jump" in the moment game's window (5.4-6 s); at 7 s
 # "DirectionalAttack" tapped every 0.08 s for 1.2 s, then rest; at 10 s
 # "Special" and "SpecialPlus" in turn every 0.08 s for 1.2 s; at 12 s taps for
-# 0.6 s, then a pause through the quick-time event; at 15.96 s "Parry" held
-# for a second (the war game's life bars).
+# 0.6 s, then a pause until the quick-time event has launched its "UDLR"
+# (14.2 s); from 14.6 s its four answers, "AreaAttack", "Jump",
+# "DirectionalAttack" and "RangedAttack" (up, down, left, right), a quarter
+# second apart; at 15.96 s "Parry" held for a second (the war game's life
+# bars).
 MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
                    + taps(15, DIRECTIONAL_ATTACK) + [(1.8, {})]
                    + taps(15, SPECIAL, SPECIAL_PLUS) + [(0.8, {})]
-                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.36, {})]
-                   + [(1.0, {}), (1.0, {PARRY: 255}), (0.5, {})])
+                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.0, {})]
+                   + [step for button in (AREA_ATTACK, JUMP, DIRECTIONAL_ATTACK, RANGED_ATTACK)
+                      for step in ((0.1, {button: 255}), (0.15, {}))]
+                   + [(0.36, {}), (1.0, {PARRY: 255}), (0.5, {})])
 
 
 # The struggle pages' presses, from the first struggle page's start: taps of
@@ -91,6 +98,27 @@ MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
 STRUGGLE_STEPS = ([(1.5, {})] + taps(15, DIRECTIONAL_ATTACK) + [(0.3, {AREA_ATTACK: 255}), (8.0, {}),
                                                                   (1.2, {BACKWARD: 255}), (10.4, {}),
                                                                   (0.2, {AREA_ATTACK: 255}), (4.0, {})])
+
+
+def war_game_steps(seconds=600.0):
+    """The war game's player, from the page's start: after a second's rest,
+    over and over, a press each quarter second: "DirectionalAttack" (choose the
+    piece under the cursor, where the throw puts it), "DigitalDown" (the
+    cursor a row towards the other side), "DirectionalAttack" (strike or move
+    there); failing that the same to the right, to the left, back up; then
+    "AreaAttack" (end the move when nothing could be done). Presses that come
+    while the computer moves change nothing. "Parry" is held from 16 s to
+    17 s (the pieces' life bars)."""
+    cycle = [DIRECTIONAL_ATTACK, DIGITAL_DOWN, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIRECTIONAL_ATTACK,
+             DIGITAL_LEFT, DIGITAL_LEFT, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIGITAL_UP, DIRECTIONAL_ATTACK,
+             AREA_ATTACK]
+    out, t, i = [(1.0, {})], 1.0, 0
+    while t < seconds:
+        parry = {PARRY: 255} if 16.0 <= t < 17.0 else {}
+        out += [(0.05, {**parry, cycle[i % len(cycle)]: 255}), (0.2, dict(parry))]
+        t += 0.25
+        i += 1
+    return out
 
 
 def records(steps=STEPS):
@@ -114,6 +142,8 @@ def main():
         f.write(records(MINI_GAME_STEPS))
     with open(os.path.join(folder, "Struggles.Input"), "wb") as f:
         f.write(records(STRUGGLE_STEPS))
+    with open(os.path.join(folder, "WarGame.Input"), "wb") as f:
+        f.write(records(war_game_steps()))
 
 
 if __name__ == "__main__":

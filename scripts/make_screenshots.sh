@@ -2,7 +2,7 @@
 # Writes the README's pictures of the default run: one OpenGL run of the
 # sample as scripts/run.sh starts it (the menu, then the crypt by its
 # recorded walk), each frame counting a twentieth of a second, with the
-# frames at 12, 25 and 40 s kept as docs/default-12s.png, docs/default-25s.png
+# frames at 16, 25 and 40 s kept as docs/default-16s.png, docs/default-25s.png
 # and docs/default-40s.png. Settings, saves and the recording's copy go to a
 # scratch folder, so the user's own are untouched.
 #
@@ -10,7 +10,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/docs}"
-MOMENTS=(12 25 40)
+MOMENTS=(16 25 40)
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 mkdir -p "$SCRATCH/config" "$SCRATCH/data" "$SCRATCH/state" "$SCRATCH/runtime"

@@ -24,7 +24,6 @@ function MenuBook.main()
     for _, name in ipairs(SOUNDS) do
         Sound.LoadSound("Sounds/Menu/" .. name .. ".wav")
     end
-    book:CreateLight(0, "Candle")
     book.OnBeginPageTurn = "MenuBook.PageTurnBegins"
     book.OnEndPageTurn = "MenuBook.PageTurnEnds"
     book.OnBeginClose = "MenuBook.Closing"

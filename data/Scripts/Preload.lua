@@ -164,6 +164,12 @@ function Preload.main()
         end
     end
     buildFighterClasses()
+    -- The menu book's candle outlives every level, as the book does: loaded
+    -- here its scene is kept when a level's scenes are released.
+    local book = Game.GetMenu()
+    if book ~= nil then
+        book:CreateLight(0, "Candle")
+    end
     -- Effect pools made here outlive every level: two global light ramps and
     -- the crypt's sky tint layer.
     FX.InitEffect("EFFECT_GLOBALLIGHT", 2)

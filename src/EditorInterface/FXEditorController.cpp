@@ -184,6 +184,7 @@ bool CFXEditorController::Save(const char* path) {
     PS::CParticleInstance* instance = FirstInstance(GetSystem());
     if (!instance)
         return false;
+    const std::string kept = m_path;
     if (path && *path)
         m_path = NormalisePath(path);
     if (m_path.empty()) {
@@ -197,8 +198,10 @@ bool CFXEditorController::Save(const char* path) {
     const bool saved = m_system->SaveToXML(m_path.c_str());
     instance->SetTranslation(at.x, at.y, at.z);
     instance->SetRotation(turn.x, turn.y, turn.z);
-    if (!saved)
+    if (!saved) {
         DebugPrintf("FX editor: %s could not be saved\n", m_path.c_str());
+        m_path = kept; // a refused name does not become the effect's file
+    }
     return saved;
 }
 

@@ -132,6 +132,43 @@ int DoFile(lua_State* L) {
     return lua_gettop(L) - base;
 }
 
+// The hook runs every STEP_HOOK_EVERY instructions while a step is running;
+// once the step is past its limit it runs at every instruction, so a script
+// that catches the error with pcall is stopped again at once outside it.
+constexpr int STEP_HOOK_EVERY = 1000;
+int g_stepLimit = LUA_STEP_INSTRUCTION_LIMIT_DEFAULT;
+int g_stepDepth = 0;
+long long g_stepCount = 0;
+bool g_stepReported = false;
+
+void StepHook(lua_State* L, lua_Debug*) {
+    if (g_stepDepth == 0)
+        return;
+    const int every = lua_gethookcount(L);
+    g_stepCount += every;
+    if (g_stepLimit > 0 && g_stepCount > g_stepLimit) {
+        if (every != 1)
+            lua_sethook(L, StepHook, LUA_MASKCOUNT, 1);
+        if (!g_stepReported) {
+            g_stepReported = true;
+            lua_Debug where;
+            int line = -1;
+            char source[LUA_IDSIZE] = "?";
+            if (lua_getstack(L, 0, &where) && lua_getinfo(L, "Sl", &where)) {
+                line = where.currentline;
+                std::snprintf(source, sizeof(source), "%s", where.short_src);
+            }
+            LuaOutputHooks[LUA_OUT_ERROR](
+                "LUA ERROR: %s:%d: script step stopped after %d instructions (LuaStepInstructionLimit)\n", source, line,
+                g_stepLimit);
+        }
+        luaL_error(L, "script step ran past %d instructions (LuaStepInstructionLimit)", g_stepLimit);
+        return;
+    }
+    if (every != STEP_HOOK_EVERY)
+        lua_sethook(L, StepHook, LUA_MASKCOUNT, STEP_HOOK_EVERY);
+}
+
 int DumpWriter(lua_State*, const void* piece, size_t size, void* user) {
     return std::fwrite(piece, 1, size, static_cast<FILE*>(user)) == size ? 0 : 1;
 }
@@ -187,9 +224,29 @@ int LuaReport(lua_State* state, int status) {
     return status;
 }
 
+int& LuaStepInstructionLimit() {
+    return g_stepLimit;
+}
+
+void LuaInstallStepHook(lua_State* state) {
+    lua_sethook(state, StepHook, LUA_MASKCOUNT, STEP_HOOK_EVERY);
+}
+
+int LuaStepPCall(lua_State* state, int argCount, int resultCount) {
+    if (g_stepDepth++ == 0) {
+        g_stepCount = 0;
+        g_stepReported = false;
+        if (lua_gethook(state) == StepHook)
+            lua_sethook(state, StepHook, LUA_MASKCOUNT, STEP_HOOK_EVERY);
+    }
+    const int status = lua_pcall(state, argCount, resultCount, 0);
+    --g_stepDepth;
+    return status;
+}
+
 int LuaDoCall(lua_State* state, int status) {
     if (status == 0)
-        status = lua_pcall(state, 0, LUA_MULTRET, 0);
+        status = LuaStepPCall(state, 0, LUA_MULTRET);
     return LuaReport(state, status);
 }
 

@@ -39,6 +39,18 @@ int LuaDoFile(lua_State* state, const char* path);
 int LuaDoBuffer(lua_State* state, const char* bytes, size_t size, const char* chunkName);
 int LuaDoString(lua_State* state, const char* text);
 
+// Script steps. Every protected call the engine makes into a machine (a
+// chunk, a module's main(), a script function handle) is one step; a step
+// that runs more Lua instructions than the limit is ended with a script
+// error, so a script that never returns cannot hang the game. The count is
+// kept across coroutines and nested calls of the step; 0 turns it off.
+constexpr int LUA_STEP_INSTRUCTION_LIMIT_DEFAULT = 100000000;
+int& LuaStepInstructionLimit();
+// Installs the counting hook on a machine (coroutines made later inherit it).
+void LuaInstallStepHook(lua_State* state);
+// lua_pcall as one step (nested calls belong to the step already running).
+int LuaStepPCall(lua_State* state, int argCount, int resultCount);
+
 // Writes the function on top of the stack as a precompiled chunk; true when
 // every piece was written whole.
 bool LuaDumpToFile(lua_State* state, FILE* file);

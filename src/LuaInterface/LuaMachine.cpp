@@ -34,6 +34,8 @@ int g_luaGCStep = 8;
 int g_luaGCLoadDivisor = 100;
 cSGvar InitLuaLine("InitLuaLine", "", 0, "this line will be executed after init lua and cleared");
 cIGvar LuaGCStepGvar("LuaGCStep", &g_luaGCStep, 0, "Garbage Collection Step Size");
+cIGvar LuaStepInstructionLimitGvar("LuaStepInstructionLimit", &LuaStepInstructionLimit(), 0,
+                                   "Lua instructions one script step may run before it is stopped, 0 no limit");
 cIGvar LuaGCLoadDivisorGvar("LuaGCLoadDivisor", &g_luaGCLoadDivisor, 0, "-1 none, 0 full, else divisor of bytes");
 
 lua_State* g_state = nullptr;
@@ -299,7 +301,7 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
         else
             lua_pushnil(state);
         lua_remove(state, -2);
-        if (lua_pcall(state, 0, 0, 0) != 0) {
+        if (LuaStepPCall(state, 0, 0) != 0) {
             char text[256];
             LuaSetLastError("LUA ERROR: Error at function %s.main() : %s\n", moduleName,
                             LuaErrorText(state, -1, text, sizeof(text)));
@@ -356,6 +358,7 @@ void LuaStart() {
         return;
     }
     lua_atpanic(g_state, Panic);
+    LuaInstallStepHook(g_state);
     LuaOpenStandardLibraries(g_state);
     LuaOpenVector(g_state);
     for (int slot = 0; slot < LUA_LIB_COUNT; ++slot) {

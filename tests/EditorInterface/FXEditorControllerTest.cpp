@@ -153,6 +153,15 @@ TEST_F(FXEditorControllerTest, ASaveWritesTheSystemAtTheOriginAndLoadsBackWhole)
     for (int pass = 0; pass < PS::kParticlePassCount; ++pass)
         EXPECT_EQ(back.RendererCount(pass), fx.RendererCount(pass)) << pass;
 
+    // The game's own files are never written over by an effect save.
+    fs::create_directories("Scripts");
+    for (const char* name : {"Scripts/Preload.lua", "Map3D.INI"}) {
+        std::ofstream(name, std::ios::binary) << "game file";
+        EXPECT_FALSE(fx.Save(name)) << name;
+        EXPECT_EQ(ReadBytes(name), "game file") << name;
+    }
+    EXPECT_EQ(fx.GetPath(), "FX/Out/copy.ps.xml") << "a refused name is not kept";
+
     // A save that cannot write keeps the old file.
     fs::create_directory("FX/Out/copy.ps.xml." + std::to_string(getpid()) + ".tmp");
     EXPECT_FALSE(fx.Save(nullptr));

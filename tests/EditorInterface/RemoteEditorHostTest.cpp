@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <string>
@@ -124,6 +125,35 @@ TEST_F(RemoteEditorHostTest, ThePeersLinesAndBadLines) {
         host.Poll();
     EXPECT_TRUE(host.Requests().showTree);
     EXPECT_NE(g_log.find("overlong line(s) dropped"), std::string::npos) << g_log;
+}
+
+// A flood of bad lines gives a few complaints and a count of the rest,
+// never one log line per bad line.
+TEST_F(RemoteEditorHostTest, AFloodOfBadLinesIsLoggedAsACount) {
+    const int total = 200000;
+    const std::string chunk(10000, '\n');
+    for (int sent = 0; sent < total; sent += int(chunk.size())) {
+        PeerSends(chunk);
+        host.Poll();
+    }
+    PeerSends("flag\tshowTree\n");
+    for (int i = 0; i < 50 && !host.Requests().showTree; ++i)
+        host.Poll();
+    ASSERT_TRUE(host.Requests().showTree) << "the channel goes on";
+    host.FlushComplaints();
+    long long logged = 0, counted = 0;
+    size_t at = 0;
+    while ((at = g_log.find("editor host: ", at)) != std::string::npos) {
+        long long n = 0;
+        if (g_log.compare(at, 33, "editor host: unknown line dropped") == 0)
+            ++logged;
+        else if (std::sscanf(g_log.c_str() + at, "editor host: %lld more complaints", &n) == 1)
+            counted += n;
+        at += 13;
+    }
+    EXPECT_EQ(logged + counted, total);
+    EXPECT_LT(logged, 1000) << "at most " << CRemoteEditorHost::kComplaintsPerInterval << " a second";
+    EXPECT_GT(counted, 0);
 }
 
 // Engine lines wait for the frame's poll, then run in order; a question

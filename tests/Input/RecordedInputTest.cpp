@@ -162,6 +162,38 @@ TEST_F(RecordedInputTest, OneJumpRecordHoldsForItsTimeOnTheWorldClock) {
     EXPECT_FLOAT_EQ(Walk(WALK_Jump)->current[0], 0.0f);
 }
 
+TEST_F(RecordedInputTest, RecordedButtonsAnswerTheQuickTimePromptsLikeTheKeyboard) {
+    // Entries 13, 10, 12, 11: area attack, jump, directional and ranged attack.
+    const struct {
+        int entry, prompt;
+    } cases[] = {{13, INACTIVE_QTEUp}, {10, INACTIVE_QTEDown}, {12, INACTIVE_QTELeft}, {11, INACTIVE_QTERight}};
+    SetCurrentActionSet(ACTIONSET_INACTIVE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::vector<uint8_t> bytes;
+        AddRecord(&bytes, c.entry, 255, 0.5f);
+        WriteFile(bytes);
+        InputGvars().InputFileStatus = 1;
+        g_world += 0.1f;
+        Frame();
+        for (int p = INACTIVE_QTEUp; p <= INACTIVE_QTERight; ++p)
+            EXPECT_FLOAT_EQ(GetAction(ACTIONSET_INACTIVE, p)->current[0], p == c.prompt ? 1.0f : 0.0f) << p;
+        InputGvars().InputFileStatus = 0;
+        g_world += 0.1f;
+        Frame();
+    }
+    // An entry with no prompt answers none.
+    std::vector<uint8_t> bytes;
+    AddRecord(&bytes, 0, 255, 0.5f);
+    WriteFile(bytes);
+    InputGvars().InputFileStatus = 1;
+    g_world += 0.1f;
+    Frame();
+    for (int p = INACTIVE_QTEUp; p <= INACTIVE_QTERight; ++p)
+        EXPECT_FLOAT_EQ(GetAction(ACTIONSET_INACTIVE, p)->current[0], 0.0f) << p;
+    SetCurrentActionSet(ACTIONSET_WALK);
+}
+
 TEST_F(RecordedInputTest, RecordThenPlayDirectlyAndQuitWhileRecording) {
     InputGvars().InputFileStatus = 2;
     Key('K', true);

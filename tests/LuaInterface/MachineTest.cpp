@@ -507,3 +507,39 @@ TEST_F(DataFolder, ErrorObjectsWithoutTextAreNamedByType) {
 }
 
 } // namespace
+
+// A step that never returns is stopped at the instruction limit, pcall
+// inside the script cannot keep it going, and the next step runs in full.
+TEST_F(DataFolder, EndlessScriptStepsAreStoppedAtTheInstructionLimit) {
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    const int old = LuaStepInstructionLimit();
+    LuaStepInstructionLimit() = 200000;
+    LuaStart();
+    lua_State* L = GetLuaState();
+    ASSERT_NE(nullptr, L);
+    const char* endless[] = {
+        "function f() return f() end f()",
+        "while true do end",
+        "while true do pcall(function() while true do end end) end",
+        "local co = coroutine.wrap(function() while true do end end) co()",
+        "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+    };
+    for (const char* text : endless) {
+        g_machineLog.clear();
+        EXPECT_NE(0, LuaDoString(L, text)) << text;
+        EXPECT_NE(std::string::npos, g_machineLog.find("LUA ERROR: ")) << text << g_machineLog;
+        EXPECT_NE(std::string::npos, g_machineLog.find("LuaStepInstructionLimit")) << text;
+        // The machine goes on, with the full budget for the next step.
+        EXPECT_EQ(0, LuaDoString(L, "n = 0 for i = 1, 30000 do n = n + i end")) << text;
+        EXPECT_EQ(450015000, GlobalNumber("n"));
+    }
+    // Script function handles and module mains are steps too.
+    WriteAll("Scripts/Spin.lua", "function Spin.main() while true do end end\n");
+    g_machineLog.clear();
+    LoadScriptModule(L, "Scripts/Spin.lua", "Spin", true);
+    EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("LuaStepInstructionLimit")) << LuaGetLastError();
+    LuaStepInstructionLimit() = 0;
+    EXPECT_EQ(0, LuaDoString(L, "n = 0 for i = 1, 300000 do n = n + 1 end"));
+    EXPECT_EQ(300000, GlobalNumber("n"));
+    LuaStepInstructionLimit() = old;
+}

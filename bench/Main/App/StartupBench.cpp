@@ -63,8 +63,14 @@ Run StartOnce(const std::string& data) {
         // caches there (compiled shaders) is all a later run finds.
         const std::string home = data + "-home";
         setenv("HOME", home.c_str(), 1);
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
             unsetenv(var);
+        // A runtime folder of its own too: without one the sound client makes
+        // its own folders in the temporary directory and leaves them there.
+        const std::string runtime = home + "/run";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("DUSKMIRE_LOG", "1", 1);
         setenv("DUSKMIRE_RENDER", "gl", 1);
         setenv("DUSKMIRE_RUN_SECONDS", "30", 1);
@@ -131,6 +137,15 @@ double WithoutMovieWait(const Run& run) {
     return run.firstFrame - (movieEnd - loaded);
 }
 
+// A time as printed, or what stands for a time no run showed.
+std::string Ms(double seconds) {
+    if (seconds < 0)
+        return "not seen";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f ms", seconds * 1e3);
+    return text;
+}
+
 double Median(std::vector<double> v) {
     v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
     if (v.empty())
@@ -148,8 +163,8 @@ int main() {
     std::vector<Run> runs;
     for (int i = 0; i < kRuns; ++i) {
         runs.push_back(StartOnce(data));
-        std::printf("run %d (%s): first level frame at %.1f ms\n", i + 1, i == 0 ? "cold" : "warm",
-                    runs.back().firstFrame * 1e3);
+        std::printf("run %d (%s): first level frame at %s\n", i + 1, i == 0 ? "cold" : "warm",
+                    Ms(runs.back().firstFrame).c_str());
     }
     if (runs[0].firstFrame < 0) {
         std::printf("no first level frame in the log; nothing measured\n");
@@ -163,8 +178,8 @@ int main() {
     StartOnce(noMovie); // fills its caches
     for (int i = 0; i < kRuns; ++i) {
         bare.push_back(StartOnce(noMovie));
-        std::printf("run %d without the logo movie: first level frame at %.1f ms\n", i + 1,
-                    bare.back().firstFrame * 1e3);
+        std::printf("run %d without the logo movie: first level frame at %s\n", i + 1,
+                    Ms(bare.back().firstFrame).c_str());
     }
     size_t best = 1;
     for (size_t i = 2; i < runs.size(); ++i)
@@ -185,27 +200,39 @@ int main() {
         without.push_back(r.firstFrame);
     const double t = Median(warm);
     const double b = Median(without);
-    std::printf("start-up to the first level frame: cold %.1f ms, warm median %.1f ms\n", runs[0].firstFrame * 1e3,
-                t * 1e3);
+    std::printf("start-up to the first level frame: cold %s, warm median %s\n", Ms(runs[0].firstFrame).c_str(),
+                Ms(t).c_str());
     // The legal movie (1 s in the sample) plays from the first redraw of the
     // start-up loading screen; the start-up load plays it without skipping
     // and afterwards its minimum play time (999 s) keeps the skip key from
     // ending it, so no first level frame comes before it has played out.
     const double own = Median(ownTimes);
-    std::printf("  with the logo movie: the level loaded at %.1f ms (warm median), while the legal movie played; the "
-                "movie ended at %.1f ms and may not be skipped, by the load or by the skip key\n",
-                Median(loads) * 1e3, Median(movieEnds) * 1e3);
+    std::printf("  with the logo movie: the level loaded at %s (warm median), while the legal movie played; the "
+                "movie ended at %s and may not be skipped, by the load or by the skip key\n",
+                Ms(Median(loads)).c_str(), Ms(Median(movieEnds)).c_str());
     // The floor with the movie: its end (the start of the program to the
     // movie's first frame, plus its length), then the frames a loaded level
     // needs before its first picture is presented.
     const double after = Median(afterMovie);
-    std::printf("  the first level frame came %.1f ms (warm median) after the legal movie's end (target <= 1000 ms) "
-                "%s\n",
-                after * 1e3, after >= 0 && after <= 1.0 ? "ok" : "ABOVE TARGET");
-    std::printf("  with the logo movie, less the time the loaded level waited for the movie's end: warm median %.1f "
-                "ms\n",
-                own * 1e3);
-    std::printf("  without the logo movie: warm median %.1f ms, %.0f ms less (target <= 600 ms) %s\n", b * 1e3,
-                (t - b) * 1e3, b >= 0 && b <= 0.6 ? "ok" : "ABOVE TARGET");
+    if (after >= 0)
+        std::printf("  the first level frame came %.1f ms (warm median) after the legal movie's end (target <= 1000 "
+                    "ms) %s\n",
+                    after * 1e3, after <= 1.0 ? "ok" : "ABOVE TARGET");
+    else
+        std::printf("  no warm run showed its first level frame after the legal movie's end: nothing to compare with "
+                    "the 1000 ms target\n");
+    if (own >= 0)
+        std::printf("  with the logo movie, less the time the loaded level waited for the movie's end: warm median "
+                    "%.1f ms\n",
+                    own * 1e3);
+    else
+        std::printf("  with the logo movie: no warm run loaded its level before the legal movie's end, so no wait "
+                    "to take off\n");
+    if (b >= 0 && t >= 0)
+        std::printf("  without the logo movie: warm median %s, %.0f ms less (target <= 600 ms) %s\n", Ms(b).c_str(),
+                    (t - b) * 1e3, b <= 0.6 ? "ok" : "ABOVE TARGET");
+    else
+        std::printf("  without the logo movie: warm median %s; nothing to compare with the 600 ms target\n",
+                    Ms(b).c_str());
     return 0;
 }

@@ -231,6 +231,7 @@ bool cAICharStChase::UpdateApproachMode() {
         }
         if (m_timers[T_ENTER_DIRECT].Tick(step)) {
             const bool pass = BodyGap() <= m_directDist && !m_params.bCheckWay ? ViewTest() : WayTest();
+            m_lineClear = pass;
             if (pass) {
                 m_directMode = m_mayBackOff = true;
                 SetStraightToTarget();
@@ -263,6 +264,7 @@ bool cAICharStChase::UpdateApproachMode() {
     } else {
         hold = m_params.bCheckWay ? WayTest() : ViewTest();
     }
+    m_lineClear = hold;
     if (hold) {
         SetStraightToTarget();
         if (fallback || (m_ai && m_ai->GetWalkTestLimit() > 0.0f && !CanContinueToNext()))

@@ -76,6 +76,8 @@ public:
     float GetDirectDist() const { return m_directDist; }
     bool IsDirectMode() const { return m_directMode; }
     bool MayBackOff() const { return m_mayBackOff; }
+    // Whether its last periodic line check to the target passed (true until the first).
+    bool IsLineClear() const { return m_lineClear; }
     bool IsRecovering() const { return m_recovering; }
     bool IsSideStepArmed() const { return m_sideStepArmed; }
     float GetSideStepTime() const { return m_sideStepTime; }
@@ -117,6 +119,7 @@ protected:
     float m_directDist;
     bool m_directMode;
     bool m_mayBackOff;
+    bool m_lineClear = true;
     bool m_sideStepArmed;
     float m_sideStepTime;
     int m_side;

@@ -651,61 +651,19 @@ void CNodesWorld2D::GenPointsVisInterReg() {
 
 void CNodesWorld2D::LinkPointsExtra() {
     BuildDebug("Linking Points of Visibility Extra...\n");
-    const float reach = m_settings.extraLinkDistance;
-    for (const V3D& x : m_extraPoints) {
-        if (BuildPointExists(x))
-            continue;
-        const std::vector<GraphBuildPoint*> existing(m_buildPoints.begin(), m_buildPoints.end());
-        GraphBuildPoint* e = nullptr;
-        for (GraphBuildPoint* p : existing) {
-            if (!((x - p->position).Length() < reach) || !TestWalkAll(x, p->position))
-                continue;
-            if (!e)
-                e = AddBuildPoint(x, true);
-            AddBuildLink(e, p, 0.0f, true);
-            AddBuildLink(p, e, 0.0f, true);
-            ++m_linkCounter;
-        }
-    }
+    LinkExtraPoints(m_extraPoints, m_settings.extraLinkDistance,
+                    [this](const V3D& a, const V3D& b) { return TestWalkAll(a, b); });
 }
 
 // ---------------------------------------------------------------------------
 // Graph check
 
 void CNodesWorld2D::CheckGraphVersions() {
-    if (PointCount() == 0) {
-        GraphLog("\nGRAFO 2D INEXISTENTE\n");
-        m_checkState = 0;
+    if (!BeginGraphCheck("2D", &GetNavGraphVars().ShowNodes2DAI))
         return;
-    }
-    GraphLog("\n\n");
-    m_checkState = 1;
-    GetNavGraphVars().ShowAI = 1;
-    GetNavGraphVars().ShowNodes2DAI = 9;
-
     std::vector<V3D>& collisions = m_checkLists[0];
     std::vector<V3D>& unconnected = m_checkLists[1];
     std::vector<V3D>& oneWay = m_checkLists[2];
-    collisions.clear();
-    m_checkCount = 0;
-    int previous = -1;
-    for (int i = 0; i < m_numPointVis; ++i) {
-        const int graph = GetGraphOfPoint(&m_points[i]);
-        if (graph == previous || graph < 0)
-            continue;
-        previous = graph;
-        ++m_checkCount;
-        const GraphInfo* info = GetSlotInfo(graph);
-        if (info && info->version == GRAPH_FILE_VERSION) {
-            GraphLog("\nOK - VERSION GRAFO 2D. NUM GRAPH: %d\n", graph);
-            m_checkGraphs[graph] = 1;
-        } else {
-            GraphLog("\nERROR - VERSION GRAFO 2D. NUM: %d VERSION: %.2f VERSION ACTUAL: %.2f\n", graph,
-                     double(info ? info->version : 0.0f), double(GRAPH_FILE_VERSION));
-            m_checkGraphs[graph] = 0;
-        }
-    }
-    CheckNodesInsideWorld();
 
     for (int i = 0; i < m_numPointVis; ++i) {
         PointVis* p = &m_points[i];

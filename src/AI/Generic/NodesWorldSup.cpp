@@ -1,6 +1,7 @@
 #include "AI/Generic/NodesWorldSup.h"
 
 #include "AI/Generic/AIObject/AILineChecks.h"
+#include "AI/Generic/NodesWorldConfig.h"
 #include "Actions/ActClass.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
@@ -646,6 +647,58 @@ bool CNodesWorldSup::StitchPointsWithin(const float least[3], const float most[3
         FillInBufferLinkPointVis(i);
         FillInBufferLinkPointVis(j);
     }
+    return true;
+}
+
+void CNodesWorldSup::LinkExtraPoints(const std::list<V3D>& extra, float reach,
+                                     const std::function<bool(const V3D&, const V3D&)>& clear) {
+    for (const V3D& x : extra) {
+        if (BuildPointExists(x))
+            continue;
+        const std::vector<GraphBuildPoint*> existing(m_buildPoints.begin(), m_buildPoints.end());
+        GraphBuildPoint* e = nullptr;
+        for (GraphBuildPoint* p : existing) {
+            if (!((x - p->position).Length() < reach) || !clear(x, p->position))
+                continue;
+            if (!e)
+                e = AddBuildPoint(x, true);
+            AddBuildLink(e, p, 0.0f, true);
+            AddBuildLink(p, e, 0.0f, true);
+            ++m_linkCounter;
+        }
+    }
+}
+
+bool CNodesWorldSup::BeginGraphCheck(const char* kind, int* showNodes) {
+    if (PointCount() == 0) {
+        GraphLog("\nGRAFO %s INEXISTENTE\n", kind);
+        m_checkState = 0;
+        return false;
+    }
+    GraphLog("\n\n");
+    m_checkState = 1;
+    GetNavGraphVars().ShowAI = 1;
+    *showNodes = 9;
+    m_checkLists[0].clear();
+    m_checkCount = 0;
+    int previous = -1;
+    for (int i = 0; i < m_numPointVis; ++i) {
+        const int graph = GetGraphOfPoint(&m_points[i]);
+        if (graph == previous || graph < 0)
+            continue;
+        previous = graph;
+        ++m_checkCount;
+        const GraphInfo* info = GetSlotInfo(graph);
+        if (info && info->version == GRAPH_FILE_VERSION) {
+            GraphLog("\nOK - VERSION GRAFO %s. NUM GRAPH: %d\n", kind, graph);
+            m_checkGraphs[graph] = 1;
+        } else {
+            GraphLog("\nERROR - VERSION GRAFO %s. NUM: %d VERSION: %.2f VERSION ACTUAL: %.2f\n", kind, graph,
+                     double(info ? info->version : 0.0f), double(GRAPH_FILE_VERSION));
+            m_checkGraphs[graph] = 0;
+        }
+    }
+    CheckNodesInsideWorld();
     return true;
 }
 

@@ -346,6 +346,16 @@ public:
     void SetBuildCursor(GraphBuildPoint* point);
     const std::list<GraphBuildPoint*>& GetBuildPoints() const { return m_buildPoints; }
     bool BuildPointExists(const V3D& position) const;
+    // Links each extra point that is not yet a build point, both ways, to the
+    // build points within reach that clear accepts (the point is made at its
+    // first link).
+    void LinkExtraPoints(const std::list<V3D>& extra, float reach,
+                         const std::function<bool(const V3D&, const V3D&)>& clear);
+    // The graph check's first step: without points the check stays off
+    // (false); else it is on, each graph's file version is logged and kept,
+    // and the nodes are tested against the world. kind names the graph in
+    // the log; showNodes is the graph's display switch, set to 9.
+    bool BeginGraphCheck(const char* kind, int* showNodes);
     static bool AreLinked(const GraphBuildPoint* a, const GraphBuildPoint* b);
     static void AddBuildLink(GraphBuildPoint* from, GraphBuildPoint* to, float value, bool atHead);
     static void InsertLinkSorted(std::list<GraphLinkEntry>* list, const GraphLinkEntry& entry);

@@ -368,10 +368,7 @@ void cAICharStChaseBlackKnight::PlayRelaxPose() {
 }
 
 bool cAICharStChaseBlackKnight::ChaseStep() {
-    // The enemy chase's step answers true whatever it did: it is the idle
-    // chase (no walk, turn, strafe end or do-action under way) that sidesteps.
-    cAICharStChaseEnemy::ChaseStep();
-    if (!EnemyChaseStandsIdle(this))
+    if (cAICharStChaseEnemy::ChaseStep())
         return true;
     cAIChar* ai = GetAI();
     strafeTimer += ai ? ai->GetStep() : 0.0f;

@@ -393,7 +393,8 @@ void cAIButcher::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->m_firstStep)
+    // Without a clear line to the target it chooses afresh.
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     const char* running = GetChannel0Action();
     if (!(record->action == " ") ||

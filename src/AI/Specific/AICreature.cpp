@@ -50,6 +50,9 @@ void ScareScanCallback(cAbstractFile* args) {
 void CreatureSetUp(cEntity* entity, const sCreatureSetUp& setUp) {
     if (!entity)
         return;
+    // Ambient creatures stand with the friends, outside the enemies' group:
+    // a crow in the air is no fight for the music.
+    entity->SetGroupIndex(2);
     if (entity->IsTypeHash(EntityType::WithLife)) {
         cWithLifeEntity* w = static_cast<cWithLifeEntity*>(entity);
         if (setUp.team2)

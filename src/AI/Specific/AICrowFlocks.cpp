@@ -285,6 +285,14 @@ void cAICrowB::SetTargetAttack2(cEntity* targetEntity) {
 }
 
 void cAICrowB::SetSteerState(int state) {
+    if (state == 1 || state == 2) {
+        witchChildren.clear();
+        cAIEntityList list;
+        cAITeamList::GetInstance()->GetMembersByBehaviour("ENEMIES", "WitchChild", &list, false);
+        for (cAI* ai : list.ais)
+            if (ai && ai->GetEntity())
+                witchChildren.push_back(ai->GetEntity()->GetName());
+    }
     ForSubtree([state](cAICrowB* crow) {
         crow->cinematicOwner.Set(nullptr);
         if (crow->father.Get())

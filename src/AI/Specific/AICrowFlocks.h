@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class cAICrowBSteerCtrl;
 class cAICrowESteerCtrl;
@@ -44,6 +45,7 @@ public:
     V3D AttackPoint();
     void SetTarget(cEntity* targetEntity);
     void SetTargetAttack2(cEntity* targetEntity);
+    // Kinds 1 and 2 first fill the flock's list of witch children.
     void SetSteerState(int state);
     void SetCinematicSteerState(int state, cEntity* cinematic);
     void Catch();
@@ -77,6 +79,8 @@ public:
     float heightOffset = 0.0f;
     int cinematicState = 0;
     V3D attackPoint;
+    // The flock's witch children by entity name (kept by the leader).
+    std::vector<std::string> witchChildren;
 
 private:
     void BindYawBody() const;

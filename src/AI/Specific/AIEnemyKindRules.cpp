@@ -90,7 +90,21 @@ bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance, float 
         return false;
     if (sWalkCharControl* control = chase->GetControl())
         control->Str = right ? axis : -axis;
+    EnemyNoteIdleStrafe(chase, side);
     return true;
+}
+
+void EnemyNoteIdleStrafe(cAICharStChaseEnemy* chase, int side) {
+    cEntity* self = chase ? chase->GetEntity() : nullptr;
+    if (!self)
+        return;
+    // A line as a side step starts and every few seconds of a long one, not on each step.
+    const float now = chase->GetTimeInState();
+    if (side == chase->idleStrafeLogged && now - chase->idleStrafeLoggedAt < 3.0f)
+        return;
+    chase->idleStrafeLogged = side;
+    chase->idleStrafeLoggedAt = now;
+    DebugPrintf("AI: %s side-steps %s in its idle chase\n", self->GetName(), side == AI_SIDE_RIGHT ? "right" : "left");
 }
 
 int EnemyFreeStrafeSide(cAIChar* ai, int preferred) {

@@ -11,8 +11,8 @@
 //   differs from the running one is applied (true), else nothing (false).
 // - Script functions: "Kind.Event" with the entity's name (EnemyCallScript);
 //   a missing function is logged by the script interface and ignored.
-// - Strafing chase step: after the enemy chase step, when the chase stands
-//   idle (EnemyChaseStandsIdle), a side from FindFreeDirection is taken only
+// - Strafing chase step: when the enemy chase step answers false (the chase
+//   stands idle, EnemyChaseStandsIdle), a side from FindFreeDirection is taken only
 //   when the movement state's free-side test agrees (EnemyTryStrafe: +0.7
 //   right, -0.7 left), else a combat idle plays.
 // - Scheduled calls: a kind that schedules calls on itself removes every call
@@ -64,6 +64,8 @@ bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance, float 
 // The side FindFreeDirection offers 200 units out, nearest the preferred one;
 // AI_SIDE_NONE for a character that is not a specialised one.
 int EnemyFreeStrafeSide(cAIChar* ai, int preferred);
+// Logs the side step of an idle chase as it starts (and every few seconds of a long one).
+void EnemyNoteIdleStrafe(cAICharStChaseEnemy* chase, int side);
 
 // The idle chase's side steps: every `period` a side is drawn afresh (none one
 // time in `noneOneIn`, else the free direction); no side plays the combat

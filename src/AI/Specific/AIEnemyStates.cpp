@@ -6,6 +6,7 @@
 #include "AI/Generic/AIPatrolControl.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActClass.h"
@@ -202,18 +203,19 @@ bool cAICharStChaseDoActEnemy::PeriodicTick() {
 // The enemy chase ------------------------------------------------------------------------------
 
 bool cAICharStChaseEnemy::ChaseStep() {
-    const bool result = cAICharStChaseSpec::ChaseStep();
+    cAICharStChaseSpec::ChaseStep();
     sWalkCharControl* control = GetControl();
     // While side-stepping an obstacle the lateral control is the avoidance's.
     if (!control || m_strafeSide != 0)
-        return result;
+        return true;
     cAIEnemy* enemy = EnemyOfEntity(GetEntity());
     const char* action = Channel0(GetEntity());
     if (enemy && enemy->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE))
         control->Str = 0.0f;
     else if (m_moveMode != 0 || IsEndAnim(action) || IsTurnInPlaceAnim(action))
         control->Str = 0.0f;
-    return result;
+    // False hands the idle chase over to the kind's own strafes and poses.
+    return !EnemyChaseStandsIdle(this);
 }
 
 void cAICharStChaseEnemy::PathStep() {

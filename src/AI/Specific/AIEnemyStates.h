@@ -92,6 +92,10 @@ public:
     // by its chase step instead of the path's.
     void PathStep() override;
     void SteerToTarget() override;
+
+    // The side of the idle side step last logged, and when (time in state).
+    int idleStrafeLogged = 0;
+    float idleStrafeLoggedAt = 0.0f;
 };
 
 // The later content's chase: its kinds keep a strafe side, a timer and a

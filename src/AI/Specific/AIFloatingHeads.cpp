@@ -867,6 +867,7 @@ bool cAICharStChaseHeads::ChaseStep() {
     if (strafeSide == 1 || strafeSide == 2) {
         const bool right = strafeSide == 1;
         if (right ? IsRightClear(200.0f) : IsLeftClear(200.0f)) {
+            EnemyNoteIdleStrafe(this, strafeSide);
             sideways = right ? 0.25f : -0.25f;
             if (control)
                 control->Str = sideways;

@@ -564,8 +564,7 @@ bool cAIGhoul::Dodge(int sector, float time, int dodgeValue) {
 // The chase ------------------------------------------------------------------------------------------
 
 bool cAICharStChaseGhoul::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
-    if (!EnemyChaseStandsIdle(this))
+    if (cAICharStChaseEnemy::ChaseStep())
         return true;
     EnemyStrafeStep(this, &strafeTimer, strafePeriod, &strafeSide, 4, 2.0f, 3.0f);
     return true;

@@ -704,8 +704,7 @@ cAICharStChaseGhoulDLC::cAICharStChaseGhoulDLC(cEntity* entity, cAIComponent* cr
 }
 
 bool cAICharStChaseGhoulDLC::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
-    if (EnemyChaseStandsIdle(this))
+    if (!cAICharStChaseEnemy::ChaseStep())
         StrafeStep(kGhoulStrafe);
     return true;
 }

@@ -62,8 +62,8 @@ void PlaceAt(cEntity* entity, const V3D& spot, const V3D* angles) {
     if (AIProbeFloorForEntity(w, spot, &floor, w->GetFloorDist(), 5000.0f))
         at = floor + V3D(0.0f, w->GetFloorDist(), 0.0f);
     w->SetGhostTime(1.0f);
-    if (angles)
-        w->SetAnglesNoInterp(*angles);
+    // Its timed placement over a hundredth of a second turns it as it lands.
+    w->GetCharObjMove().StartMoveAng(1, 0.01f, at, angles ? *angles : w->GetAngles());
     w->SetPosition(at);
 }
 

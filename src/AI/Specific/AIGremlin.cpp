@@ -267,9 +267,9 @@ void cAICharStChaseGremlin::FollowHeight() {
 }
 
 bool cAICharStChaseGremlin::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
+    const bool moving = cAICharStChaseEnemy::ChaseStep();
     FollowHeight();
-    if (!EnemyChaseStandsIdle(this))
+    if (moving)
         return true;
     EnemyStrafeStep(this, &strafeTimer, strafePeriod, &strafeSide, 7, 0.5f, 1.0f);
     return true;

@@ -416,6 +416,36 @@ bool cAILegion::Think(float step) {
     return cAIEnemyDLC::Think(step);
 }
 
+// The chase ---------------------------------------------------------------------------------------
+
+bool cAILegion::OnChaseThink(cAIComponent* state) {
+    // Two seconds into its chase it asks for its attack whatever the distance.
+    const auto* chase = dynamic_cast<const cAIState*>(state);
+    if (chase && chase->GetTimeInState() > 2.0f) {
+        RequestAttack();
+        return false;
+    }
+    return cAIEnemyDLC::OnChaseThink(state);
+}
+
+bool cAILegion::StartChase() {
+    if (!cAIEnemyDLC::StartChase())
+        return false;
+    cEntity* target = GetTargetEntity();
+    if (!target)
+        return false;
+    stChaseParams p;
+    p.Set(target, 0.0f, 1000.0f + RandRange(0.0f, 500.0f), 1.0f, 3.0f, true);
+    EnterRequestedState("CHASE ENEMY STATE CHAR DLC", &p);
+    return true;
+}
+
+bool cAILegion::BeginAttackTurn() {
+    if (!cAIEnemyDLC::BeginAttackTurn() || specialActive || !GetTargetEntity())
+        return false;
+    return StartChaseDoAction();
+}
+
 cAIComponent* cAILegion::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
     if (desc && *desc && parameters) {
         if (cAICharStChaseLegion::IsClassDesc(*desc))

@@ -44,6 +44,11 @@ public:
     bool Think(float step) override;
     void StepAndUpdate(float step) override;
     cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
+    // Its pustules, not the boss switch, decide what a blow does: it never answers invulnerable.
+    bool IsInvulnerable() override { return false; }
+    bool OnChaseThink(cAIComponent* state) override;
+    bool StartChase() override;
+    bool BeginAttackTurn() override;
     bool TiredReaction() override { return false; }
     bool IsDifficultToBlendDefense() override;
     cEntity* GetAttackTarget(void* parameters) override;

@@ -224,11 +224,23 @@ bool cAIMechanicalM::StartChase() {
     const float r = float(Rand() & 0x7FFF) / 32767.0f;
     stChaseParams p;
     p.Set(target, 200.0f, 1000.0f + 500.0f * r, 0.5f, 3.0f, true);
-    return EnterRequestedState(cAICharStChaseMechanicalM::kDesc, &p);
+    if (!EnterRequestedState(cAICharStChaseMechanicalM::kDesc, &p))
+        return false;
+    SetStateMoveValue(cAICharStChaseMechanicalM::kDesc);
+    return true;
 }
 
 bool cAIMechanicalM::StartChaseDoAction() {
-    return cAIEnemy::StartChaseDoAction();
+    if (!cAIEnemy::StartChaseDoAction())
+        return false;
+    SetStateMoveValue("CHASE DO ACTION ENT ENEMY CHAR STATE");
+    return true;
+}
+
+void cAIMechanicalM::SetStateMoveValue(const char* desc) {
+    // Its chase and its attack turn both move at the value 0.5.
+    if (auto* mov = dynamic_cast<cAICharStMov*>(FindSubComponent(desc, false, 15)))
+        mov->m_moveSpeed = 0.5f;
 }
 
 bool cAIMechanicalM::BeginAttackTurn() {

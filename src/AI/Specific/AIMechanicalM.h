@@ -106,6 +106,8 @@ public:
     bool bFirstRechargePending = true;
 
 private:
+    // The movement value of the named state it just installed.
+    void SetStateMoveValue(const char* desc);
     void WriteRow(const char* action, float maximum, bool clearsForced, float minimum = 0.0f);
     void FinishRechargeSteps();
     void DamageElectric(int damage, const char* attacker);

@@ -525,8 +525,7 @@ void cAICharStChaseSwordMaster::ChooseSide() {
 void cAICharStChaseSwordMaster::CombatIdle() { EnemyCombatIdle(this, false); }
 
 bool cAICharStChaseSwordMaster::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
-    if (!EnemyChaseStandsIdle(this))
+    if (cAICharStChaseEnemy::ChaseStep())
         return true;
     cAIChar* ai = GetAI();
     sideTimer += ai ? ai->GetStep() : 0.0f;

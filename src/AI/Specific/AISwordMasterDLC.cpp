@@ -65,9 +65,8 @@ const sEnemyStrafeRow kSwordMasterStrafe{200.0f, 0.7f, 2.0f, 3.0f};
 }
 
 bool cAICharStChaseSwordMasterDLC::ChaseStep() {
-    cAICharStChaseEnemyDLC::ChaseStep();
     // It sidesteps and takes its poses only while the chase stands.
-    if (EnemyChaseStandsIdle(this))
+    if (!cAICharStChaseEnemyDLC::ChaseStep())
         StrafeStep(kSwordMasterStrafe);
     return true;
 }

@@ -506,8 +506,9 @@ bool cAITrollBig::StartBlock(int sector, float time) {
     cAIStateController* states = GetStateController();
     if (orient && (!states || !states->ChangeState(orient)))
         delete orient;
+    // The block turns it on the spot to face the player over half a second.
     if (cWalkCharEntity* w = GetWalkChar())
-        w->SetAngles(V3D(0.0f, YawTowards(PosOf(w), PosOf(player)), 0.0f));
+        w->GetCharObjMove().StartMoveAng(4, 0.5f, PosOf(w), V3D(0.0f, YawTowards(PosOf(w), PosOf(player)), 0.0f));
     if (CanBlockAttack() && HasEnemyParam("MaxTimeWithoutHit")) {
         blockStart = now;
         ScheduleBlockResolution(0.25f);

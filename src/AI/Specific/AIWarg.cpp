@@ -1,5 +1,6 @@
 #include "AI/Specific/AIWarg.h"
 
+#include "AI/Generic/AI.h"
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIState.h"
 #include "AI/Specific/AIEnemyAttackChoice.h"
@@ -22,6 +23,12 @@ namespace {
 constexpr const char* kLastCatch = "WargGreatLastCatch";
 
 bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
+
+// The AI team the game put the entity in (none for a character outside every team).
+const cAITeam* TeamOf(const cEntity* entity) {
+    const cAI* ai = entity ? dynamic_cast<const cAI*>(entity->GetAIChar()) : nullptr;
+    return ai ? ai->GetTeam() : nullptr;
+}
 
 bool Playing(const char* running, std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -266,8 +273,8 @@ void cAIWarg::OnDamage(int damage, const char* attacker) {
     cEntity* player = GetPlayerEntity();
     const auto* fromWalker = dynamic_cast<const cWalkCharEntity*>(from);
     // Another enemy's crystal counts only for the rider or the skeleton warrior.
-    if (fromWalker && from != player && !(player && from->GetGroupIndex() == player->GetGroupIndex()) &&
-        !IsRidden() && !Is(fromWalker->GetActClassName(), "SkeletonWarrior"))
+    if (fromWalker && from != player && TeamOf(from) != TeamOf(player) && !IsRidden() &&
+        !Is(fromWalker->GetActClassName(), "SkeletonWarrior"))
         return;
     const int threshold = EnemyLifePercent(w, GetEnemyParam("CrazyThresholdPercent"));
     if (!stats->GetMountedEntity() && AIGvarInt("RideTutorialPassed", 0) == 4 && iCrazyState != 0 &&
@@ -329,8 +336,7 @@ bool cAICharStChaseWarg::IsCombatIdle() const { return EnemyIsCombatIdle(GetEnti
 void cAICharStChaseWarg::CombatIdle() { EnemyCombatIdle(this, true); }
 
 bool cAICharStChaseWarg::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
-    if (!EnemyChaseStandsIdle(this))
+    if (cAICharStChaseEnemy::ChaseStep())
         return true;
     cAIChar* ai = GetAI();
     sideTimer += ai ? ai->GetStep() : 0.0f;

@@ -998,8 +998,7 @@ void cAICharStChaseWargGreat::PlayCombatRelax() {
 }
 
 bool cAICharStChaseWargGreat::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
-    if (!EnemyChaseStandsIdle(this))
+    if (cAICharStChaseEnemy::ChaseStep())
         return true;
     cAIChar* ai = GetAI();
     strafeTimer += ai ? ai->GetStep() : 0.0f;

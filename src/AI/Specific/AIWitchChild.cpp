@@ -5,9 +5,11 @@
 #include "AI/Generic/AICharStChase.h"
 #include "AI/Generic/AICharStOrient.h"
 #include "AI/Generic/AIState.h"
+#include "AI/Specific/AICrowFlocks.h"
 #include "AI/Specific/AIEnemyAttackChoice.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
+#include "AI/Specific/AIWitch.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Global/Math/Random.h"
@@ -231,7 +233,8 @@ void cAIWitchChild::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    // Without a clear line to its target the child chooses afresh.
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;
@@ -359,6 +362,12 @@ void cAIWitchChild::OnDeath(const char* attacker) {
         cAIStatisticsManager::GetInstance()->SetTimeStamp(kChargeStamp);
     }
     cAIEnemy::OnDeath(attacker);
+    // The witch's crows forget their children.
+    cWorld* world = GetWorld();
+    cEntity* witch = world ? world->FindEntity("Witchie") : nullptr;
+    auto* owner = witch ? dynamic_cast<cAIWitch*>(witch->GetAIChar()) : nullptr;
+    if (cAICrowB* flock = owner ? owner->CrowFlock() : nullptr)
+        flock->witchChildren.clear();
 }
 
 void cAIWitchChild::OnPreHit(const char* attacker, float time, const V3D& point, int sized, int last) {

@@ -68,6 +68,35 @@ bool CRemoteEditorHost::Open(const std::string& path) {
 void CRemoteEditorHost::Close() {
     m_channel.Close();
     NotePeer();
+    FlushComplaints();
+}
+
+namespace {
+long long SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+bool CRemoteEditorHost::MayComplain() {
+    const long long now = SteadyMs();
+    if (now - m_complaintStartMs >= kComplaintIntervalMs) {
+        FlushComplaints();
+        m_complaintStartMs = now;
+    }
+    if (m_complaints < kComplaintsPerInterval) {
+        ++m_complaints;
+        return true;
+    }
+    ++m_complaintsNotLogged;
+    return false;
+}
+
+void CRemoteEditorHost::FlushComplaints() {
+    if (m_complaintsNotLogged > 0)
+        DebugPrintf("editor host: %lld more complaints about the peer's lines not logged\n", m_complaintsNotLogged);
+    m_complaintsNotLogged = 0;
+    m_complaints = 0;
 }
 
 bool CRemoteEditorHost::WaitForPeer(int waitMs) {
@@ -147,6 +176,7 @@ void CRemoteEditorHost::NotePeer() {
     if (now == m_hadPeer)
         return;
     m_hadPeer = now;
+    FlushComplaints();
     if (g_peerHook)
         g_peerHook(now);
 }
@@ -179,7 +209,8 @@ void CRemoteEditorHost::RunEngineCalls() {
             m_channel.SendLine(fields);
             continue;
         }
-        DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(), reason.c_str());
+        if (MayComplain())
+            DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(), reason.c_str());
         m_channel.SendLine({"fail", call.number, reason});
     }
 }
@@ -189,11 +220,15 @@ void CRemoteEditorHost::HandleLines() {
     std::string bad;
     bool malformed = false;
     while (m_channel.NextLine(&fields, &bad, &malformed)) {
-        if (malformed)
-            DebugPrintf("editor host: malformed line dropped: '%s'\n", Shown(bad).c_str());
-        else
+        if (malformed) {
+            if (MayComplain())
+                DebugPrintf("editor host: malformed line dropped: '%s'\n", Shown(bad).c_str());
+        } else {
             HandleLine(fields);
+        }
     }
+    if (m_complaintsNotLogged > 0 && SteadyMs() - m_complaintStartMs >= kComplaintIntervalMs)
+        FlushComplaints();
     if (m_channel.DroppedLines() != m_droppedSeen) {
         DebugPrintf("editor host: %zu overlong line(s) dropped (limit %zu bytes)\n",
                     m_channel.DroppedLines() - m_droppedSeen, editorhost::kMaxLineBytes);
@@ -216,7 +251,7 @@ void CRemoteEditorHost::HandleLine(const std::vector<std::string>& f) {
     if (kind == "flag" && (f.size() == 2 || f.size() == 3)) {
         const bool value = f.size() == 2 || f[2] != "0";
         const bool known = f.size() == 3 && Requests().SetText(f[1], f[2]) ? true : Requests().SetFlag(f[1], value);
-        if (!known)
+        if (!known && MayComplain())
             DebugPrintf("editor host: unknown flag '%s' dropped\n", Shown(f[1]).c_str());
         return;
     }
@@ -225,7 +260,8 @@ void CRemoteEditorHost::HandleLine(const std::vector<std::string>& f) {
         if (ParseNumber(f[1], &slot) && slot >= 0 && slot < EditorHostRequests::RECORDS && ParseNumber(f[4], &index) && index >= -1 && index <= 0x7fffffff &&
             Requests().SetRecord(int(slot), f[2], f[3], int(index)))
             return;
-        DebugPrintf("editor host: bad record line dropped\n");
+        if (MayComplain())
+            DebugPrintf("editor host: bad record line dropped\n");
         return;
     }
     if (kind == "notify" && f.size() >= 3 && ParseNumber(f[1], &number) && number > 0) {
@@ -237,15 +273,17 @@ void CRemoteEditorHost::HandleLine(const std::vector<std::string>& f) {
     if (kind == "engine" && f.size() >= 3 && ParseNumber(f[1], &number)) {
         // Run at the frame's poll, never inside a question the game waits on.
         if (m_engineCalls.size() >= 256) {
-            DebugPrintf("editor host: engine call '%s' dropped, %zu waiting\n", Shown(f[2]).c_str(),
-                        m_engineCalls.size());
+            if (MayComplain())
+                DebugPrintf("editor host: engine call '%s' dropped, %zu waiting\n", Shown(f[2]).c_str(),
+                            m_engineCalls.size());
             m_channel.SendLine({"fail", f[1], "busy"});
             return;
         }
         m_engineCalls.push_back({f[1], f[2], Args(f.begin() + 3, f.end())});
         return;
     }
-    DebugPrintf("editor host: unknown line dropped: '%s'\n", Shown(kind).c_str());
+    if (MayComplain())
+        DebugPrintf("editor host: unknown line dropped: '%s'\n", Shown(kind).c_str());
 }
 
 bool StartRemoteEditorHost(bool toolMode) {

@@ -38,6 +38,14 @@ public:
     std::deque<sEditorHostNotice>& Notices() { return m_notices; }
     int TimeoutMs() const;
 
+    // Complaints about the peer's lines: at most kComplaintsPerInterval are
+    // logged in each kComplaintIntervalMs, the rest are counted and summed
+    // up in one line when the interval is over, the peer goes or the host
+    // closes (or when this is called).
+    static constexpr int kComplaintsPerInterval = 20;
+    static constexpr int kComplaintIntervalMs = 1000;
+    void FlushComplaints();
+
 private:
     struct EngineCall {
         std::string number, operation;
@@ -52,6 +60,11 @@ private:
     // The notices of the dialogs' panels become their callbacks; the rest stay queued.
     void DispatchPanelNotices();
     bool SendCall(long long number, const char* operation, const Args& args);
+    // Whether one more complaint may be logged now; counts it otherwise.
+    bool MayComplain();
+    long long m_complaintStartMs = 0;
+    int m_complaints = 0;
+    long long m_complaintsNotLogged = 0;
 
     editorhost::HostChannel m_channel;
     long long m_nextCall = 1;

@@ -28,8 +28,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -212,8 +215,10 @@ bool TexelPoint(const sLmTriangle* chart, int x, int y, bool subSamples, V3D* po
 }
 
 uint8_t PackChannel(float v) {
-    const float c = Clamp(v * 255.0f, 0.0f, 255.0f);
-    return uint8_t(c);
+    const float c = v * 255.0f;
+    if (!(c > 0.0f)) // NaN from a damaged work file included
+        return 0;
+    return uint8_t(std::min(c, 255.0f));
 }
 
 bool SaveTga(const CImageRGBA& image, const std::string& path) {
@@ -221,15 +226,28 @@ bool SaveTga(const CImageRGBA& image, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!image.SaveToMemory(&bytes, IMAGE_FILE_TGA, IMAGE_SAVE_REPLACE))
         return false;
+    // The temporary name is fresh and made exclusively, so nothing placed
+    // at a guessable name beside the page is written through.
     char temp[4096];
-    std::snprintf(temp, sizeof(temp), "%s.%d.part", path.c_str(), int(::getpid()));
-    FILE* f = std::fopen(temp, "wb");
-    if (!f)
+    const int fd = std::snprintf(temp, sizeof(temp), "%s.XXXXXX.part", path.c_str()) < int(sizeof(temp))
+                       ? ::mkostemps(temp, 5, O_CLOEXEC)
+                       : -1;
+    FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        if (fd >= 0) {
+            ::close(fd);
+            std::remove(temp);
+        }
+        DebugPrintf("ERROR : Lightmap: cannot write '%s'\n", path.c_str());
+        ++LightmapFailureCount();
         return false;
+    }
+    ::fchmod(fd, 0644);
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !ok || std::rename(temp, path.c_str()) != 0) {
         std::remove(temp);
         DebugPrintf("ERROR : Lightmap: cannot write '%s'\n", path.c_str());
+        ++LightmapFailureCount();
         return false;
     }
     return true;

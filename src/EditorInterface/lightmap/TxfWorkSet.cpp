@@ -72,6 +72,11 @@ bool LightmapCancelKeysHeld() {
     return PlatformIsKeyDown(kVkEscape) && PlatformIsKeyDown(kVkShift);
 }
 
+int& LightmapFailureCount() {
+    static int failures = 0;
+    return failures;
+}
+
 bool& LightmapCompileCancelled() {
     static bool cancelled = false;
     return cancelled;
@@ -182,8 +187,9 @@ void cTxfWorkSet::Gather(sTxfObject* objects, int count, int slot) {
         for (;;) {
             if (image->LoadTXF(path, false, user, int(sizeof(user))) == 0) {
                 if (image->GetWidth() != o.width || image->GetHeight() != o.height) {
-                    DebugPrintf("WARNING : Lightmap: '%s' is %dx%d, expected %dx%d\n", path, image->GetWidth(),
+                    DebugPrintf("ERROR : Lightmap: '%s' is %dx%d, expected %dx%d\n", path, image->GetWidth(),
                                 image->GetHeight(), o.width, o.height);
+                    ++LightmapFailureCount();
                     image->CreateFilled(o.width, o.height, 1, 0, 1, 0);
                     if (mode == 2)
                         std::remove(path);
@@ -191,14 +197,25 @@ void cTxfWorkSet::Gather(sTxfObject* objects, int count, int slot) {
                 break;
             }
             image->CreateFilled(o.width, o.height, 1, 0, 1, 0);
+            struct stat st;
+            const bool there = ::stat(path, &st) == 0;
+            if (there && st.st_size > 0) {
+                // Results are renamed into place whole: this one is damaged,
+                // and waiting for it would never end.
+                DebugPrintf("ERROR : Lightmap: work file '%s' is damaged (%lld bytes)%s\n", path,
+                            static_cast<long long>(st.st_size), mode == 2 ? ", deleted" : "");
+                ++LightmapFailureCount();
+                if (mode == 2)
+                    std::remove(path);
+                break;
+            }
             if (mode == 2) {
                 std::remove(path);
                 break;
             }
             if (mode != 0)
                 break;
-            struct stat st;
-            if (::stat(path, &st) != 0) {
+            if (!there) {
                 // Gone meanwhile: its owner will write it again or another sweep claims it.
                 pending = true;
                 break;

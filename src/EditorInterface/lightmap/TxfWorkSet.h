@@ -73,5 +73,11 @@ public:
     void Gather(sTxfObject* objects, int count, int slot);
 };
 
+// Objects and pages the compile could not make whole: work files that exist
+// but do not read (a result is renamed into place whole, so a non-empty file
+// that fails is damaged) or hold the wrong size, and pages that could not be
+// written. The command-line tool fails when it is not 0.
+int& LightmapFailureCount();
+
 // The computer's name: COMPUTERNAME, else the host name (at most 31 characters).
 void LightmapComputerName(char out[32]);

@@ -97,9 +97,9 @@ void RedrawLoadingProgress(int step);
 // Lets the next RedrawLoadingProgress draw whatever the spacing.
 void AllowLoadingRedrawNow();
 bool LoadingRedrawInProgress();
-// True while the engine draws a frame: a loading redraw asked for then (a
-// file the frame reads) waits for a later tick, since its frame would begin
-// a scene inside the open one.
+// True while the engine draws a frame (a movie's frame too): a loading
+// redraw or a movie frame asked for then (a file the frame reads) waits for
+// a later tick, since its frame would begin a scene inside the open one.
 bool& EngineFrameDrawing();
 
 // The reference count of a level: "filecount" of its section in

@@ -178,10 +178,21 @@ bool UpdateMovies(bool allowSkip) {
             }
             return StartNext(now);
         }
+        // A movie frame is a presented frame of its own: asked for inside
+        // another frame (a loading screen's step, a script preload or a lazy
+        // build under a frame that has begun) it would begin a scene inside
+        // the open one and end it early, so it waits for the next step. While
+        // it draws, a file it reads counts as read inside a frame.
+        if (EngineFrameDrawing()) {
+            q.moviePlaying = true;
+            return true;
+        }
+        EngineFrameDrawing() = true;
         if (H().renderFrame)
             H().renderFrame();
         else
             VideoRenderFrame();
+        EngineFrameDrawing() = false;
         q.moviePlaying = true;
         if (Call(H().deviceLost, false)) {
             CloseVideo();

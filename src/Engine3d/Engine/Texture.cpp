@@ -23,6 +23,8 @@ CTextura* g_head = nullptr;
 int32_t g_memoryTotal = 0;
 bool g_resetting = false;
 TextureCacheStats g_cache = {0xFFFFFFFFu, 0, 0, 0, 0};
+int g_loadCounters[4] = {};
+uint32_t g_loadCountersFrame = 0xFFFFFFFFu;
 
 IDirect3DDevice9* Device() {
     TextureManagerHooks& h = GetTextureManagerHooks();
@@ -71,6 +73,15 @@ uint32_t Frame() {
     return RenderFrameCounter();
 }
 
+// The per-frame counts start again on a new frame.
+int* LoadCountersOfThisFrame() {
+    if (g_loadCountersFrame != Frame()) {
+        g_loadCountersFrame = Frame();
+        g_loadCounters[1] = g_loadCounters[2] = 0;
+    }
+    return g_loadCounters;
+}
+
 } // namespace
 
 TextureManagerHooks& GetTextureManagerHooks() {
@@ -80,6 +91,10 @@ TextureManagerHooks& GetTextureManagerHooks() {
 
 void SetTextureDeviceResetInProgress(bool resetting) {
     g_resetting = resetting;
+}
+
+int* TextureLoadCounters() {
+    return LoadCountersOfThisFrame();
 }
 
 const TextureCacheStats& GetTextureCacheStats() {
@@ -317,10 +332,19 @@ HRESULT CTextura::CreateDeviceTexture() {
     if (loadFailed || creating)
         return E_FAIL;
     struct Creating {
-        bool& flag;
-        explicit Creating(bool& f) : flag(f) { flag = true; }
-        ~Creating() { flag = false; }
-    } guard(creating);
+        CTextura& t;
+        bool had;
+        explicit Creating(CTextura& texture) : t(texture), had(texture.deviceTexture != nullptr) { t.creating = true; }
+        ~Creating() {
+            t.creating = false;
+            if (had || !t.deviceTexture)
+                return;
+            int* c = LoadCountersOfThisFrame();
+            ++c[0];
+            ++c[2];
+            c[3] += t.width * t.height;
+        }
+    } guard(*this);
     const TextureVars& v = GetTextureVars();
     HRESULT hr = D3D_OK;
     if (image) {
@@ -632,6 +656,7 @@ IDirect3DTexture9* GetDeviceTextureCached(CTextura* t) {
             CTextura::ReleaseDeviceTexture(oldest);
     }
     if (uint32_t(t->lastUsedFrame) != frame) {
+        ++LoadCountersOfThisFrame()[1];
         ++g_cache.usesThisFrame;
         g_cache.pixelsThisFrame += int64_t(t->width) * t->height;
     }

@@ -146,6 +146,10 @@ struct TextureCacheStats {
     int creations;
 };
 const TextureCacheStats& GetTextureCacheStats();
+// The loader's counters the statistics overlay reads (and resets all but the
+// third of): device textures made since it last read them, textures first
+// used this frame, device textures made this frame, texels of those made.
+int* TextureLoadCounters();
 // Installs the CImageRGBA reader as the D3DX layer's decoder of BMP, TGA and
 // ".tex" pictures (the program does this once at start).
 void InstallTextureImageDecoder();

@@ -50,6 +50,15 @@ void Unbook(BufferStats& stats, bool dynamic, uint32_t size) {
     h.bytes -= size;
 }
 
+} // namespace
+
+uint64_t& BufferBytesUploaded() {
+    static uint64_t bytes = 0;
+    return bytes;
+}
+
+namespace {
+
 // The two wrappers differ only in their buffer type and account.
 template <class Buffer>
 bool LockBuffer(Buffer* buffer, bool dynamic, uint32_t offset, uint32_t bytes, void** data, bool discard) {
@@ -117,12 +126,16 @@ bool CIndexBufferD3D::CreateFromIndexList(const uint16_t* indices, uint32_t coun
 }
 
 bool CIndexBufferD3D::Lock(uint32_t offset, uint32_t bytes, void** data, bool discard) {
-    return LockBuffer(m_buffer, m_dynamic, offset, bytes, data, discard);
+    const bool locked = LockBuffer(m_buffer, m_dynamic, offset, bytes, data, discard);
+    m_lockBytes = !locked ? 0 : bytes ? bytes : offset < m_size ? m_size - offset : 0;
+    return locked;
 }
 
 bool CIndexBufferD3D::Unlock() {
     if (m_buffer)
         m_buffer->Unlock();
+    BufferBytesUploaded() += m_lockBytes;
+    m_lockBytes = 0;
     return true;
 }
 
@@ -176,12 +189,16 @@ bool CVertexBufferD3D::CreateFromVertexList(const CVertexList& list, bool dynami
 }
 
 bool CVertexBufferD3D::Lock(uint32_t offset, uint32_t bytes, void** data, bool discard) {
-    return LockBuffer(m_buffer, m_dynamic, offset, bytes, data, discard);
+    const bool locked = LockBuffer(m_buffer, m_dynamic, offset, bytes, data, discard);
+    m_lockBytes = !locked ? 0 : bytes ? bytes : offset < m_size ? m_size - offset : 0;
+    return locked;
 }
 
 bool CVertexBufferD3D::Unlock() {
     if (m_buffer)
         m_buffer->Unlock();
+    BufferBytesUploaded() += m_lockBytes;
+    m_lockBytes = 0;
     return true;
 }
 

@@ -31,6 +31,9 @@ struct BufferStats {
 };
 BufferStats& VertexBufferStats();
 BufferStats& IndexBufferStats();
+// Bytes handed to the device by the unlocks of vertex and index buffers: the
+// ranges that were locked (a lock of 0 bytes spans the rest of the buffer).
+uint64_t& BufferBytesUploaded();
 
 // A vertex list as the buffers copy it: stride x count bytes, its vertex format.
 struct CVertexList {
@@ -57,6 +60,7 @@ public:
 
 private:
     uint32_t m_size = 0;
+    uint32_t m_lockBytes = 0;
     bool m_dynamic = false;
     IDirect3DIndexBuffer9* m_buffer = nullptr;
 };
@@ -81,6 +85,7 @@ public:
 
 private:
     uint32_t m_size = 0;
+    uint32_t m_lockBytes = 0;
     bool m_dynamic = false;
     uint32_t m_fvf = 0;
     IDirect3DVertexBuffer9* m_buffer = nullptr;

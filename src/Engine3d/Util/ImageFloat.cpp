@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -189,11 +190,15 @@ int WriteTxfFile(const char* path, const CImageFloat& image, bool overwrite, con
         errno = EEXIST;
         return -1;
     }
+    // A fresh temporary name made exclusively beside the target: a file or
+    // link placed there beforehand is never written through.
     char temp[4096];
-    std::snprintf(temp, sizeof(temp), "%s.%d.part", path, int(::getpid()));
-    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (std::snprintf(temp, sizeof(temp), "%s.XXXXXX.part", path) >= int(sizeof(temp)))
+        return -1;
+    const int fd = ::mkostemps(temp, 5, O_CLOEXEC);
     if (fd < 0)
         return -1;
+    ::fchmod(fd, 0644); // work files are shared with other computers' compiles
     const int32_t userBytes = user && userSize > 0 ? userSize : 0;
     const int32_t header[8] = {int32_t(kTxfMagic), 1, image.GetWidth(), image.GetHeight(), userBytes, 0, 0, 0};
     bool ok = WriteAll(fd, header, sizeof(header)) &&

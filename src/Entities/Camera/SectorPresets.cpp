@@ -8,6 +8,7 @@
 #include "Entities/Camera/FixedCamera.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "Global/Gvar/Gvar.h"
+#include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/LuaSingleTable.h"
 #include "Main/Debug/DebugOutput.h"
@@ -494,7 +495,7 @@ bool CSectorPresetManager::Save() {
             lua_getfield(L, -1, "Save");
             if (!lua_isfunction(L, -1)) {
                 DebugPrintf("Error obteniendo metodo de actualizacion de SectorPreset\n");
-            } else if (lua_pcall(L, 0, 0, 0) != 0) {
+            } else if (LuaStepPCall(L, 0, 0) != 0) {
                 DebugPrintf("ERROR : SectorPresets.Save: %s\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error");
             } else {
                 saved = true;

@@ -22,6 +22,13 @@ public:
     CEffectBase* PopFront();
     // False when the effect is not in the list.
     bool Remove(CEffectBase* effect);
+    // The node holding the effect; null when it is not in the list.
+    VoidPtrNode* Find(const CEffectBase* effect) const {
+        for (VoidPtrNode* n = m_head; n; n = n->next)
+            if (n->value == effect)
+                return n;
+        return nullptr;
+    }
     // Unlinks a node of this list (read its next first when walking).
     void RemoveNode(VoidPtrNode* node) { Unlink(node); }
     void Clear();

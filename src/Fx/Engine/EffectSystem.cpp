@@ -24,6 +24,10 @@ std::string g_fxShow, g_fxShowType, g_fxShowPool;
 cSGvar FxShowGvar("fx_show", &g_fxShow, nullptr, 0, "Show Effect System Debug Info");
 cSGvar FxShowTypeGvar("fx_showtype", &g_fxShowType, nullptr, 0, "Show Effect System Debug Info");
 cSGvar FxShowPoolGvar("fx_showpool", &g_fxShowPool, nullptr, 0, "Show Effect System Debug Info");
+// The most effects one pool holds (waiting and live): a count a script
+// gives is data, and a pool past this is refused rather than allocated.
+int g_fxPoolMax = 1024;
+cIGvar FxPoolMaxGvar("fx_poolmax", &g_fxPoolMax, 0, "Most effects one effect pool holds");
 EffectDebugTextSink g_debugSink = nullptr;
 void (*g_stepEndHook)(float dt) = nullptr;
 
@@ -205,10 +209,15 @@ void CEffectSystem::Retire(CEffectBase* effect, VoidPtrNode* liveNode) {
         m_liveNames->Remove(effect->Name.c_str(), &value);
         effect->Name.clear();
     }
+    // A step's callbacks may end any effect: UpdateAll's walk must neither
+    // step it again nor retire it twice, nor keep its freed node.
+    for (WalkEntry& entry : m_walk)
+        if (entry.effect == effect)
+            entry = WalkEntry{};
+    if (!liveNode)
+        liveNode = m_live.Find(effect);
     if (liveNode)
         m_live.RemoveNode(liveNode);
-    else
-        m_live.Remove(effect);
     effect->Pool->waiting.PushBack(effect);
 }
 
@@ -226,6 +235,19 @@ bool CEffectSystem::InitEffect(const char* key, int count, const char* initText)
                       "Effects CEffectSystem::InitEffect - Preloaded Effect ReInit (%s) (poolsize: %d) (count: %d)\n",
                       Text(key), int(m_pool->waiting.Size()), count);
     CEffectPool* pool = m_pool;
+    size_t held = pool->waiting.Size();
+    for (VoidPtrNode* n = m_live.First(); n; n = n->next)
+        if (static_cast<CEffectBase*>(n->value)->Pool == pool)
+            ++held;
+    const size_t room = g_fxPoolMax > 0 && size_t(g_fxPoolMax) > held ? size_t(g_fxPoolMax) - held : 0;
+    if (count > 0 && size_t(count) > room) {
+        DebugPrintfCh(
+            DEBUG_CH_WARNING,
+            "Effects CEffectSystem::InitEffect - count %d refused (%s): the pool holds %d, fx_poolmax is %d\n", count,
+            Text(key), int(held), g_fxPoolMax);
+        m_last = nullptr;
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
         CEffectBase* effect = Effects::CreateEffectByType(m_type);
         if (!effect)
@@ -425,13 +447,26 @@ bool CEffectSystem::CleanUpEffect(const char* key) {
 void CEffectSystem::UpdateAll(float dt) {
     if (g_fxUpdate == 0)
         return;
-    for (VoidPtrNode* n = m_live.First(); n;) {
-        VoidPtrNode* next = n->next;
-        CEffectBase* effect = static_cast<CEffectBase*>(n->value);
-        if (!effect->Step(dt))
-            Retire(effect, n);
-        n = next;
+    // A step that steps the list again would step effects twice.
+    if (m_walking)
+        return;
+    // The walk goes over the effects live when it starts, in list order; one
+    // begun during it takes its first step in the next world step.
+    m_walking = true;
+    m_walk.clear();
+    for (VoidPtrNode* n = m_live.First(); n; n = n->next)
+        m_walk.push_back({static_cast<CEffectBase*>(n->value), n});
+    for (size_t i = 0; i < m_walk.size(); ++i) {
+        CEffectBase* effect = m_walk[i].effect;
+        if (!effect) // ended by an earlier step
+            continue;
+        const bool goesOn = effect->Step(dt);
+        // Empty when it ended during its own step; its node is still live otherwise.
+        if (!goesOn && m_walk[i].effect)
+            Retire(effect, m_walk[i].node);
     }
+    m_walk.clear();
+    m_walking = false;
     if (g_stepEndHook)
         g_stepEndHook(dt);
 }

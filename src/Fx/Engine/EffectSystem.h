@@ -72,6 +72,13 @@ private:
     std::vector<Effects::CEffectPool*> m_pools[Effects::kEffectTypeCount + 1];
     CHashTable3* m_liveNames = nullptr;
     Effects::CEffectBase* m_last = nullptr;
+    // UpdateAll's walk: the effects live when it began, emptied as they end.
+    struct WalkEntry {
+        Effects::CEffectBase* effect = nullptr;
+        VoidPtrNode* node = nullptr;
+    };
+    bool m_walking = false;
+    std::vector<WalkEntry> m_walk;
     // Selection state of the last key.
     int m_type = 0;
     Effects::CEffectPool* m_pool = nullptr;

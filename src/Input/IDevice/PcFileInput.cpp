@@ -55,6 +55,15 @@ void cPcFileInput::SetDefaultGameBindings() {
         int action = GetSelectiveEntryAction(e);
         if (action >= 0)
             cAbstractIDevice::Bind(e, ACTIONSET_WALK, 0, action, false);
+        // The four buttons answer the quick-time prompts too, as the keyboard's
+        // and the pads' do: a recording would otherwise never reach them.
+        const int prompt = action == WALK_AreaAttack          ? INACTIVE_QTEUp
+                           : action == WALK_Jump              ? INACTIVE_QTEDown
+                           : action == WALK_DirectionalAttack ? INACTIVE_QTELeft
+                           : action == WALK_RangedAttack      ? INACTIVE_QTERight
+                                                              : -1;
+        if (prompt >= 0)
+            cAbstractIDevice::Bind(e, ACTIONSET_INACTIVE, 0, prompt, false);
     }
 }
 

@@ -380,7 +380,7 @@ int cPy_Function::Call(bool clear) {
                 const int count = PushArguments(L, args, letters);
                 if (clear)
                     Clear(false);
-                if (lua_pcall(L, count, 1, 0) != 0) {
+                if (LuaStepPCall(L, count, 1) != 0) {
                     char text[64];
                     LuaSetLastError("LUA ERROR: %s\n", LuaErrorText(L, -1, text, sizeof(text)));
                 } else {

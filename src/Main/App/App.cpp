@@ -435,7 +435,7 @@ void CApp::LoadLevel(const char* name, bool initial) {
     EndLevelLoading();
     g_levelLoading = false;
     DebugPrintf("Level loaded in %.2f seconds\n", GetTime() - t0);
-    // With "LogLevelMemory" on, the level's memory report (off by default).
+    // With "LogLevelMemory" on (the default), the level's memory report.
     WriteLevelMemoryLog(float(GetTime() - t0));
     EndLoadingScreen();
     ReseedForLevel();

@@ -420,6 +420,9 @@ void InstallHudWiring() {
     loadingScorer.progressOff = [] { LoadingScreenActive() = false; };
     loadingScorer.moviePlaying = [] { return UpdateMovies(false); };
     loadingScorer.resetInputIdle = ResetInactivity;
+    // The screen's clocks stand still while nothing can be seen.
+    loadingScorer.paused = [] { return GetRenderVars().gvWindowMinimized != 0 || GetAppVars().IsLostDevice != 0; };
+    loadingScorer.timeOut = [](float step) { return GetApp() && GetApp()->TimeOutTick(step, true); };
     GetModelManagerHooks().bookSceneActive = [] { return BookSceneActive != 0; };
     sWorldServices& world = WorldServices();
     world.hudLayerTime = [] {
@@ -1003,6 +1006,7 @@ void InstallLandedServices() {
     if (const char* log = std::getenv("DUSKMIRE_LOG_STATISTICS"); log && *log && std::strcmp(log, "0") != 0)
         stats.text = LogStatisticsLine;
     stats.textureMemoryBytes = [] { return uint32_t(GetTextureMemoryTotal()); };
+    stats.textureLoadCounters = TextureLoadCounters();
     stats.drawSoundDebug = [](float x, float y) { DrawSoundDebug(int(x), int(y)); };
     stats.packSeekCounters = [](int out[4]) {
         for (int i = 0; i < FILE_ALIGN_SEEK_COUNT; ++i)

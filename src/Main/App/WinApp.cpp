@@ -5,6 +5,7 @@
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Global/Gvar/Gvar.h"
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/WindowRules.h"
@@ -15,6 +16,7 @@
 #include "platform/savecipher/SaveDataThread.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/SystemInfo.h"
+#include "platform/window/Window.h"
 
 #include <cstring>
 
@@ -57,6 +59,14 @@ std::string DataRootFor(const std::string& currentFolder, const std::string& pro
         path = programPath;
     return FolderOf(path) + "/..";
 }
+
+namespace {
+// Levels ask it whether a person plays: a window's game takes no recording
+// or scripted steering of the player.
+cIGvar PlayInWindowGvar(
+    "PlayInWindow", 0, [] { return GetMainWindowNative() != nullptr ? 1 : 0; }, [](int) {}, GV_READONLY,
+    "1 while the game runs in a window on a display (a person plays)");
+} // namespace
 
 // The instance handles and the show command have no use outside Windows.
 CWinApp::CWinApp(void*, void*, const char* commandLine, int)

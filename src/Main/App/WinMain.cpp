@@ -226,11 +226,15 @@ int ProbeAdapterLevel() {
     if (QueryDxgiAdapter(description, sizeof(description), &dedicated, &dedicatedSystem, &shared)) {
         bool usable = false;
         int level = AdapterLevelFromDxgi(description, dedicated, shared, &usable);
-        if (usable)
+        if (usable) {
+            ReleaseOffscreenRenderContext();
             return level;
+        }
     }
     uint32_t textureMiB = 0;
-    if (!QueryD3D9Adapter(&textureMiB, description, sizeof(description)))
+    const bool created = QueryD3D9Adapter(&textureMiB, description, sizeof(description));
+    ReleaseOffscreenRenderContext();
+    if (!created)
         return 0;
     return AdapterLevelFromD3D9(description, textureMiB);
 }

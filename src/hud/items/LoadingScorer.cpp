@@ -349,7 +349,10 @@ void RenderLoadingScorer() {
     sLoadingScorerHooks& hooks = GetLoadingScorerHooks();
     bool loaderProgress = hooks.progressActive && hooks.progressActive();
     if (s.inGame) {
-        if (s.total == 0 && hooks.progressOff) {
+        // Drawn over the game, the screen's own time counts towards the
+        // application's time-out; once it fires the loader's bar stops.
+        const bool timedOut = hooks.timeOut && hooks.timeOut(float(now - s.previousFrame));
+        if ((timedOut || s.total == 0) && hooks.progressOff) {
             hooks.progressOff();
             loaderProgress = false;
         }

@@ -45,6 +45,8 @@ struct sLoadingScorerHooks {
     void (*progressOff)() = nullptr;       // switches the loader's progress off
     bool (*moviePlaying)() = nullptr;      // advances the movies; true while a full-screen one plays
     void (*resetInputIdle)() = nullptr;
+    // Advances the application's time-out timer by step seconds; true when it fired.
+    bool (*timeOut)(float step) = nullptr;
 };
 sLoadingScorerHooks& GetLoadingScorerHooks();
 

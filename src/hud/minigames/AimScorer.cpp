@@ -301,7 +301,7 @@ void cAimScorer::Visor(cWalkCharEntity* player, int view) {
     meter->pivotX = meter->pivotY = 0.5f;
     meter->colour = 0xFFFFFFFFu;
     SquadBlit(meter, "meter", 0, 30, 240);
-    const uint32_t green = 0x0079825Fu;
+    const uint32_t green = 0x00798261u;
     char text[64];
     std::snprintf(text, sizeof text, "%d\xBA", Trunc(p * -180 / kPi));
     SquadPrint(font, "MessageLittle", "pitch", 80, 235, 19, text, 0xC0000000u | green, 1);

@@ -54,7 +54,7 @@ cScorerItem* NewMiniGameItem(const char* type) {
         return new CStickGameScorerB;
     if (!strcasecmp(type, "SynchronizedGame"))
         return new CSynchronizedGameScorer;
-    return NewMinimalMiniGameItem(type);
+    return nullptr;
 }
 
 void InstallMiniGameResets() {

@@ -60,5 +60,3 @@ private:
 };
 // The kind's item when the type name is one of the mini-game kinds, else null.
 cScorerItem* NewMiniGameItem(const char* type);
-// The kinds still minimal (MiniGames_minimal.cpp).
-cScorerItem* NewMinimalMiniGameItem(const char* type);

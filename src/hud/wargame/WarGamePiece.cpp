@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -431,14 +432,16 @@ void cPiece::SetState(int state) {
 }
 
 void cPiece::StrikeTarget(cPiece* target, bool ignoreArmour) {
-    int damage = ignoreArmour ? iPower : iPower - target->iArmor;
-    int remaining = target->iEnergy - damage;
+    // The scripts set the values: the differences are taken wide and the
+    // damage handed on saturates.
+    int64_t damage = ignoreArmour ? int64_t(iPower) : int64_t(iPower) - target->iArmor;
+    int64_t remaining = int64_t(target->iEnergy) - damage;
     if (remaining >= target->iEnergy) {
-        remaining = target->iEnergy - 1;
+        remaining = int64_t(target->iEnergy) - 1;
         damage = 1;
     }
     if (cGameListener* listener = Listener())
-        listener->OnPieceAttacked(this, target, damage);
+        listener->OnPieceAttacked(this, target, int(std::min<int64_t>(damage, INT32_MAX)));
     if (remaining <= 0 && target->oOwner)
         target->oOwner->KillPiece(this, target);
 }
@@ -458,7 +461,8 @@ void cVampPiece::ResolveAttack() {
     if (!DrainNext) {
         StrikeTarget(target, false);
     } else {
-        int amount = (iPower - target->iArmor) / 2;
+        int amount =
+            int(std::max<int64_t>(std::min<int64_t>((int64_t(iPower) - target->iArmor) / 2, INT32_MAX), INT32_MIN));
         if (amount <= 0)
             amount = 1;
         if (cGameListener* listener = Listener())

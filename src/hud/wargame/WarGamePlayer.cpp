@@ -331,7 +331,7 @@ void cPiece::EvaluateAction(int type) {
             score = ToScore(d > 0 ? double(iArmor) / d * 100000 + iPower : double(INT32_MAX));
         } else if (IsEnemy(victim)) {
             score = victim->Kind == KIND_NECROMANCER ? 110 : 100;
-            if (victim->iEnergy - iPower <= 0)
+            if (int64_t(victim->iEnergy) - iPower <= 0)
                 score = 1000;
             if (victim->oOwner && victim->oOwner->Pieces.size() < 4)
                 score = 500;
@@ -339,12 +339,13 @@ void cPiece::EvaluateAction(int type) {
                 score = 0;
         } else if (opponent && !opponent->Pieces.empty()) {
             // the threat on a move target: the opponent's last piece decides
-            int term = 0;
+            // the scripts set the values: the sums are taken wide and saturate
+            double term = 0;
             for (cPiece* q : opponent->Pieces)
                 term = q->HasActionTile(ACTION_ATTACK, t) || q->HasActionTile(ACTION_MOVE, t)
-                           ? q->iPower + q->iArmor + iPower
-                           : iPower;
-            score = term + iArmor;
+                           ? double(q->iPower) + q->iArmor + iPower
+                           : double(iPower);
+            score = ToScore(term + iArmor);
         }
         cFutureAction action;
         action.Type = type;

@@ -27,3 +27,7 @@ RenderBackendKind SelectRenderBackend(const char* preference, void* window) {
         InstallRecordingBackend(MakeStandardRecordingSystem());
     return RENDER_BACKEND_RECORDING;
 }
+
+void ReleaseOffscreenRenderContext() {
+    ReleaseGLOffscreenContext();
+}

@@ -31,6 +31,10 @@ HRESULT Direct3DCreate9Ex(uint32_t sdkVersion, IDirect3D9Ex** out);
 // empty (GL when it starts, else recording with a log line). window: the
 // SDL window to draw into, or null for an offscreen (EGL surfaceless) device.
 RenderBackendKind SelectRenderBackend(const char* preference, void* window);
+// Called once an offscreen probe is done and before a window is made: the
+// window system's own GL (GLX) cannot be made current on a thread that holds
+// the offscreen (EGL) context.
+void ReleaseOffscreenRenderContext();
 
 // Writes an A8R8G8B8 picture (rows top first) as a 24-bit BMP; false with a
 // log line when the file cannot be written.

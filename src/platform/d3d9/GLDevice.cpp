@@ -109,6 +109,14 @@ bool StartSdl(SDL_Window* window) {
     g_gl.window = window;
     g_gl.sdlContext = context;
     g_gl.current = 2;
+    // The probe's offscreen context holds no object by now (its device was
+    // released), and the window's serves from here on.
+    if (g_gl.context != EGL_NO_CONTEXT) {
+        eglDestroyContext(g_gl.display, g_gl.context);
+        eglTerminate(g_gl.display);
+        g_gl.context = EGL_NO_CONTEXT;
+        g_gl.display = EGL_NO_DISPLAY;
+    }
     return true;
 }
 
@@ -1593,13 +1601,18 @@ bool InstallGLBackend(void* window) {
     if (!g_gl.started || needWindow) {
         bool ok = window ? StartSdl(static_cast<SDL_Window*>(window)) : StartEgl();
         if (!ok) {
-            DebugPrintf("OpenGL 3.3 core context could not be started (%s)\n", window ? "SDL window" : "EGL");
-            if (!g_gl.started)
+            if (window)
+                DebugPrintf("OpenGL 3.3 core context could not be started (SDL window: %s)\n", SDL_GetError());
+            else
+                DebugPrintf("OpenGL 3.3 core context could not be started (EGL)\n");
+            // The offscreen context draws nothing into a window: a window
+            // without its own context falls back to the recording device.
+            if (!g_gl.started || window)
                 return false;
         } else {
             g_gl.started = true;
             ReadContextFacts();
-            DebugPrintf("OpenGL: %s\n", g_gl.description.c_str());
+            DebugPrintf("OpenGL %s: %s\n", window ? "in the window" : "offscreen", g_gl.description.c_str());
         }
     }
     Direct3DBackend b;
@@ -1608,6 +1621,14 @@ bool InstallGLBackend(void* window) {
     b.create = &CreateGLDirect3D;
     SetDirect3DBackend(b);
     return true;
+}
+
+void ReleaseGLOffscreenContext() {
+    if (g_gl.current != 1)
+        return;
+    eglMakeCurrent(g_gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglReleaseThread();
+    g_gl.current = 0;
 }
 
 bool GLContextStarted() {

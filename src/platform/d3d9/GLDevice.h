@@ -15,6 +15,10 @@
 // Starts a context (once) and installs the GL backend; false with a log line
 // when no context can be made. window: an SDL_Window*, or null for offscreen.
 bool InstallGLBackend(void* window);
+// Leaves the offscreen context current on no thread, so a window made next
+// may make its own (another API's, such as GLX) current; the offscreen one is
+// made current again when it is used.
+void ReleaseGLOffscreenContext();
 // A context was started (the backend may still be replaced by another).
 bool GLContextStarted();
 // What the context reports: "vendor | renderer | version".

@@ -20,7 +20,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +220,28 @@ FMOD_REVERB_PROPERTIES FMOD_ReverbPreset(int index) {
     return r;
 }
 
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// OpenAL Soft and the ALSA library it loads print their own lines to stderr
+// when a machine has no sound card; the game says so once, in its log. A
+// level the user set for OpenAL Soft is kept. The ALSA library stays loaded
+// so OpenAL's loading of it finds the same handler.
+void QuietSoundLibraries() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+        if (void* set = dlsym(alsa, "snd_lib_error_set_handler"))
+            reinterpret_cast<int (*)(Handler)>(set)(IgnoreAlsaError);
+}
+
+} // namespace
+
 namespace fmodlayer {
 
 FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath) {
@@ -230,6 +254,7 @@ FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath) {
     a->loopback = loopback;
     ALCint attrs[16];
     int n = 0;
+    QuietSoundLibraries();
     if (loopback) {
         a->device = alcLoopbackOpenDeviceSOFT(nullptr);
         a->renderChannels = s.speakerMode >= FMOD_SPEAKERMODE_5POINT1 ? 6 : 2;

@@ -10,9 +10,13 @@
 // the pads read while nothing pumps.
 #include "platform/input/InputBackendSdl.h"
 
+#include "Main/Debug/DebugOutput.h"
+
 #if defined(PLATFORM_INPUT_HAVE_SDL)
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -72,6 +76,79 @@ uint32_t HatToPov(Uint8 hat) {
     }
 }
 
+// A test's stand-in for a controller: with DUSKMIRE_VIRTUAL_PAD naming a
+// text file, SDL's virtual joystick, shaped as a game controller, is
+// attached, and each refresh gives it the file's one line "lx ly rx ry lt rt
+// buttons" (axes as SDL has them, -32768..32767 with y down, triggers
+// 0..32767; buttons a mask in SDL's button order). The motors it is sent
+// are logged.
+struct VirtualPad {
+    int index = -1;
+    SDL_Joystick* joystick = nullptr;
+    const char* path = nullptr;
+    Uint16 low = 0, high = 0;
+};
+VirtualPad g_virtual;
+
+int VirtualRumble(void*, Uint16 low, Uint16 high) {
+    if (low != g_virtual.low || high != g_virtual.high)
+        DebugPrintf("INFO: virtual pad: rumble %u / %u\n", unsigned(low), unsigned(high));
+    g_virtual.low = low;
+    g_virtual.high = high;
+    return 0;
+}
+
+void AttachVirtualPad() {
+    const char* path = std::getenv("DUSKMIRE_VIRTUAL_PAD");
+    if (!path || !*path || g_virtual.index >= 0)
+        return;
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Virtual pad";
+    desc.Rumble = VirtualRumble;
+    g_virtual.index = SDL_JoystickAttachVirtualEx(&desc);
+    g_virtual.joystick = g_virtual.index >= 0 ? SDL_JoystickOpen(g_virtual.index) : nullptr;
+    if (!g_virtual.joystick) {
+        DebugPrintf("WARNING : the virtual pad could not be attached: %s\n", SDL_GetError());
+        if (g_virtual.index >= 0)
+            SDL_JoystickDetachVirtual(g_virtual.index);
+        g_virtual = VirtualPad();
+        return;
+    }
+    g_virtual.path = path;
+    DebugPrintf("INFO: virtual pad attached, read from '%s'\n", path);
+}
+
+void FeedVirtualPad() {
+    if (!g_virtual.joystick)
+        return;
+    FILE* f = std::fopen(g_virtual.path, "r");
+    if (!f)
+        return;
+    long v[6] = {0, 0, 0, 0, 0, 0};
+    unsigned long buttons = 0;
+    const int n = std::fscanf(f, "%ld %ld %ld %ld %ld %ld %lu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &buttons);
+    std::fclose(f);
+    if (n != 7)
+        return;
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX && a < 6; ++a)
+        SDL_JoystickSetVirtualAxis(g_virtual.joystick, a, ClampAxis(int(v[a])));
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        SDL_JoystickSetVirtualButton(g_virtual.joystick, b, (buttons >> b) & 1 ? SDL_PRESSED : SDL_RELEASED);
+}
+
+void DetachVirtualPad() {
+    if (!g_virtual.joystick)
+        return;
+    SDL_JoystickClose(g_virtual.joystick);
+    SDL_JoystickDetachVirtual(g_virtual.index);
+    g_virtual = VirtualPad();
+}
+
 } // namespace
 
 namespace platform_input_sdl {
@@ -79,7 +156,10 @@ namespace platform_input_sdl {
 bool ControllersOpen() {
     if (Running())
         return true;
-    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        return false;
+    AttachVirtualPad();
+    return true;
 }
 
 void ControllersClose() {
@@ -95,6 +175,7 @@ void ControllersClose() {
             SDL_JoystickClose(j.joystick);
         j = OpenJoystick();
     }
+    DetachVirtualPad();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -105,6 +186,7 @@ bool ControllersRunning() {
 void RefreshPads() {
     if (!Running())
         return;
+    FeedVirtualPad();
     SDL_GameControllerUpdate();
     for (SDL_GameController*& pad : g_pads) {
         if (pad && !SDL_GameControllerGetAttached(pad)) {

@@ -292,8 +292,11 @@ TEST_F(AICharStChaseTest, DirectModeHoldsWhileTheTargetIsSeenAndEndsWhenItIsHidd
         chase->SetDirectObjective(c.where, false);
         chase->SetDirectMode(true);
         chase->Timer(cAICharStChase::T_DIRECT_CHECK).Trigger();
+        EXPECT_TRUE(chase->IsLineClear()) << "clear until the first check";
         chase->ChaseUpdate();
         EXPECT_EQ(chase->IsDirectMode(), c.holds) << c.what;
+        // The periodic line check's answer, which enemies read.
+        EXPECT_EQ(chase->IsLineClear(), c.holds) << c.what;
         parent->RemoveSubComp(chase);
     }
     // Back in path mode the enter-direct check switches on when the target shows.
@@ -306,6 +309,7 @@ TEST_F(AICharStChaseTest, DirectModeHoldsWhileTheTargetIsSeenAndEndsWhenItIsHidd
     chase->Timer(cAICharStChase::T_ENTER_DIRECT).Trigger();
     EXPECT_TRUE(chase->ChaseUpdate());
     EXPECT_TRUE(chase->IsDirectMode());
+    EXPECT_TRUE(chase->IsLineClear());
     EXPECT_EQ(chase->GetObjective(), PositionOf(target)) << "a straight segment to the target";
 }
 

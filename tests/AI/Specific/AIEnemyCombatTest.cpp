@@ -4,6 +4,7 @@
 // factory rows of the enemy states, the do-action's stopped and air-attack
 // rules, the idle release and the orient-wait side steps inside the area.
 #include "AI/Generic/AIBehavParam.h"
+#include "AI/Generic/AICharDoActionEnt.h"
 #include "AI/Generic/AIObject/AIActionMove.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/LevelAIObjects.h"
@@ -466,6 +467,69 @@ TEST_F(AIEnemyCombatTest, StandingChaseMovesByItsChaseStepAfterOneSecond) {
         s->PathStep();
         // Exactly one: the chase step never comes back through the path step.
         EXPECT_EQ(s->chaseSteps, c.chaseSteps) << c.action << " " << c.waiting;
+    }
+}
+
+// The enemy chase step answers false only while the chase stands idle, which
+// is when the kinds run their strafes and poses; anything under way answers true.
+TEST_F(AIEnemyCombatTest, EnemyChaseStepAnswersFalseOnlyWhileStandingIdle) {
+    // A kind of its own with the turn and strafe actions.
+    cActClass* cls = RegisterActClass("Brute");
+    cls->DefAction = cls->CreateAction("Relax");
+    for (const char* a : {"Walk", "Turn90Left", "StrLeft", "StrLeftEnd"})
+        cls->CreateAction(a);
+    cWalkCharEntity* brute = Walker("Brute", "Brute", 300, 0, 500);
+    auto* enemy = new cAIEnemy(brute, nullptr, "SwordMaster");
+    brute->SetAIChar(enemy);
+    Steps(1);
+    stChaseParams p;
+    p.pTarget = player;
+    auto* chase = new cAICharStChaseEnemy(brute, enemy, p);
+    ASSERT_TRUE(enemy->AddLastSubComp(chase)); // the tree's step times the state
+    enemy->lastStepTime = STEP;
+    ASSERT_TRUE(chase->GetControl());
+    struct Case {
+        const char* what;
+        bool pastQuarterSecond;
+        int moveMode;
+        float walk;
+        const char* action;
+        bool doAction;
+        bool moving;
+    } cases[] = {
+        {"too soon after the start", false, 0, 0.0f, "Relax", false, true},
+        {"standing idle", true, 0, 0.0f, "Relax", false, false},
+        {"strafing while idle", true, 0, 0.0f, "StrLeft", false, false},
+        {"a movement request under way", true, 1, 0.0f, "Relax", false, true},
+        {"walking", true, 0, 1.0f, "Walk", false, true},
+        {"turning in place", true, 0, 0.0f, "Turn90Left", false, true},
+        {"ending a strafe", true, 0, 0.0f, "StrLeftEnd", false, true},
+        {"a do-action under the enemy", true, 0, 0.0f, "Relax", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pastQuarterSecond)
+            for (int i = 0; i < 100 && chase->GetTimeInState() < 0.25f; ++i)
+                chase->cAIState::PeriodicTick();
+        ASSERT_EQ(chase->GetTimeInState() >= 0.25f, c.pastQuarterSecond);
+        const char* playing = brute->GetActCtrl()->GetChannelActionName(0);
+        if (!playing || std::strcmp(playing, c.action))
+            Play(brute, c.action);
+        ASSERT_STREQ(brute->GetActCtrl()->GetChannelActionName(0), c.action) << (playing ? playing : "(none)");
+        cAIComponent* act = nullptr;
+        if (c.doAction) {
+            stDoActionParams d;
+            d.pTarget = player;
+            act = new cAICharDoActionEnt(brute, enemy, d);
+            ASSERT_TRUE(enemy->AddLastSubComp(act));
+            act->SetStatus(AI_STATUS_ACTIVE);
+        }
+        chase->m_moveMode = c.moveMode;
+        chase->GetControl()->Walk = c.walk;
+        EXPECT_EQ(chase->ChaseStep(), c.moving);
+        if (act) {
+            ASSERT_TRUE(enemy->RemoveSubComp(act)); // which deletes it
+        }
     }
 }
 

@@ -152,8 +152,14 @@ TEST_F(AIGraveDiggerTest, BerserkAndCrazyPhase) {
     EXPECT_EQ(p.z, 1015.0f);
     const float yaw = std::atan2(0.0f - 1000.0f, 1920.0f - 1920.0f) - 3.1416f;
     const float turn = 2.0f * 3.14159265f;
-    EXPECT_NEAR(std::remainder(digger->GetWalkChar()->GetAngles().y - yaw, turn), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::remainder(player->GetAngles().y - yaw, turn), 0.0f, 1e-4f);
+    // Both are placed by their timed placements over a hundredth of a second,
+    // which turn them as they land.
+    for (cWalkCharEntity* w : {digger->GetWalkChar(), player}) {
+        const sCharObjMove& move = w->GetCharObjMove();
+        EXPECT_TRUE(move.Active) << w->GetName();
+        EXPECT_FLOAT_EQ(move.Duration, 0.01f) << w->GetName();
+        EXPECT_NEAR(std::remainder(move.TargetAng.y - yaw, turn), 0.0f, 1e-4f) << w->GetName();
+    }
     Hit(380);
     EXPECT_EQ(Life(digger), 400) << "no harm outside the catch window";
     Set(digger->GetWalkChar(), "WhipGdCatchWin2");

@@ -92,6 +92,39 @@ TEST_F(AILegionTest, StartsClosedAndComesFromItsFactoryRow) {
     EXPECT_EQ(w->GetLife(), 1000);
 }
 
+// Closed, the boss still never answers invulnerable, so the metal goddess's
+// cause takes it; it chases with its own state and asks for an attack once
+// that chase has run 2 s.
+TEST_F(AILegionTest, ClosedBossTakesCauseFiveChasesAndAsksForItsAttack) {
+    ASSERT_TRUE(w->IsInvulnerable());
+    EXPECT_FALSE(boss->IsInvulnerable());
+    boss->SetSpecialState(true, 5);
+    EXPECT_TRUE(boss->bIsCrazy);
+    EXPECT_EQ(boss->iCrazyState, 5);
+    boss->SetSpecialState(false, 5);
+    ASSERT_FALSE(boss->bIsCrazy);
+
+    boss->SetEnable(true);
+    cAITeamManager::GetInstance()->AddCandidate(boss, false);
+    ASSERT_TRUE(boss->StartChase());
+    ASSERT_TRUE(Runs(boss, "CHASE LEGION"));
+    auto* chase = dynamic_cast<cAICharStChaseLegion*>(boss->GetStateController()->GetState());
+    ASSERT_NE(chase, nullptr);
+    stChaseParams p;
+    chase->GetParams(&p);
+    EXPECT_EQ(p.fMinDist, 0.0f);
+    EXPECT_GE(p.fMaxDist, 1000.0f);
+    EXPECT_LE(p.fMaxDist, 1500.0f);
+    EXPECT_TRUE(boss->OnChaseThink(chase)) << "not yet 2 s in the chase";
+    boss->lastStepTime = 0.5f;
+    for (int i = 0; i < 10 && chase->GetTimeInState() <= 2.0f; ++i)
+        chase->cAIState::PeriodicTick();
+    ASSERT_GT(chase->GetTimeInState(), 2.0f);
+    // The base would go on chasing a target this far; the boss asks for its turn.
+    EXPECT_TRUE(boss->cAIEnemyDLC::OnChaseThink(chase)) << "the player is out of reach";
+    EXPECT_FALSE(boss->OnChaseThink(chase));
+}
+
 TEST_F(AILegionTest, PustuleFloorsAndCeilings) {
     const struct {
         int pustule, floor, ceiling;

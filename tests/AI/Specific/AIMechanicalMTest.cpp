@@ -47,8 +47,18 @@ TEST_F(AIMechanicalMTest, DescriptionsStatesAndFactory) {
     }
     EXPECT_EQ(mech->iRechargesTotal, 4);
     EXPECT_STREQ(mech->jumpAction.c_str(), "AttackAir");
+    // Its chase and its attack turn both take the movement value 0.5.
     ASSERT_TRUE(mech->StartChase());
     EXPECT_TRUE(Runs(mech, "CHASE MECHANICALM STATE CHAR"));
+    auto* chase = dynamic_cast<cAICharStMov*>(mech->FindSubComponent("CHASE MECHANICALM STATE CHAR", false, 15));
+    ASSERT_NE(chase, nullptr);
+    EXPECT_FLOAT_EQ(chase->m_moveSpeed, 0.5f);
+    ASSERT_TRUE(mech->StartChaseDoAction());
+    auto* turn =
+        dynamic_cast<cAICharStMov*>(mech->FindSubComponent("CHASE DO ACTION ENT ENEMY CHAR STATE", false, 15));
+    ASSERT_NE(turn, nullptr);
+    EXPECT_FLOAT_EQ(turn->m_moveSpeed, 0.5f);
+    ASSERT_TRUE(mech->StartChase());
     for (const char* m : {"OnCrazyEnd", "OnPhase2", "GetPhase", "OnAfterAttack", "RecoverFromCatchLose",
                           "OnRechargeEnd", "OnElectrocutedEnd", "GetSmartDataRecharge", "ForceNearTypeAttack",
                           "SetVelNextAttack", "RemoveTelekObj", "InsertTelekObj", "OnAfterCreatePieceToThrow"})

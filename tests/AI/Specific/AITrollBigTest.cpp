@@ -428,6 +428,27 @@ TEST_F(AITrollBigTest, BlocksEndByEachOfTheirConditions) {
     EXPECT_FALSE(ai->StartBlock(AI_SECTOR_BACK, 0.0f));
 }
 
+// The block turns the troll to face the player on the spot over half a
+// second through its timed mover, not at once.
+TEST_F(AITrollBigTest, BlockTurnsToThePlayerOverHalfASecond) {
+    ai->SetEnable(true);
+    Steps(60);
+    troll->SetPosition(V3D(0, 0, -250));
+    player->SetPosition(V3D(400, 0, -250)); // to its side
+    Rest();
+    troll->SetAngles(V3D(0, 0, 0));
+    const float facing = std::remainder(-std::atan2(0.0f, 400.0f) - 1.57f, 6.2832f);
+    ASSERT_TRUE(ai->StartBlock(AI_SECTOR_FRONT, 0.0f));
+    EXPECT_NEAR(troll->GetAngles().y, 0.0f, 1e-4f) << "no turn at once";
+    const sCharObjMove& move = troll->GetCharObjMove();
+    EXPECT_TRUE(move.Active);
+    EXPECT_EQ(move.EaseType, 4);
+    EXPECT_FLOAT_EQ(move.Duration, 0.5f);
+    EXPECT_NEAR(move.TargetAng.y, facing, 1e-4f);
+    EXPECT_NEAR(move.TargetPos.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(move.TargetPos.z, -250.0f, 1e-3f);
+}
+
 TEST_F(AITrollBigTest, ATrollThatGoesWhileBlockingLeavesNoCallBehind) {
     ai->SetEnable(true);
     Steps(60);

@@ -456,12 +456,18 @@ TEST_F(AIWargTest, CatchFromTheChaseOrAnAttackRequest) {
 }
 
 TEST_F(AIWargTest, CrystalRules) {
+    // The other fighters join the enemies' team as the arena's script puts
+    // them there; every walker stays in the world's one group.
     cWalkCharEntity* enemy = Walker("Enemy", "Warg", 600, 0, 600);
-    enemy->SetGroupIndex(player->GetGroupIndex() + 1);
+    enemy->SetAIChar(new cAIWarg(enemy, nullptr, "WargGreat"));
     cActClass* skeletons = RegisterActClass("SkeletonWarrior");
     skeletons->DefAction = skeletons->CreateAction("Relax");
     cWalkCharEntity* skeleton = Walker("Skeleton", "SkeletonWarrior", -600, 0, 600);
-    skeleton->SetGroupIndex(player->GetGroupIndex() + 1);
+    skeleton->SetAIChar(new cAIWarg(skeleton, nullptr, "WargGreat"));
+    Walker("Bystander", "Warg", 900, 0, -600);
+    ASSERT_TRUE(cAITeamList::GetInstance()->AddMember("Arena", "ENEMIES", "Enemy"));
+    ASSERT_TRUE(cAITeamList::GetInstance()->AddMember("Arena", "ENEMIES", "Skeleton"));
+    ASSERT_EQ(enemy->GetGroupIndex(), player->GetGroupIndex());
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     enum Outcome { CRAZY, IGNORED, REACTS };
     struct Case {
@@ -478,6 +484,7 @@ TEST_F(AIWargTest, CrystalRules) {
         {"life at the threshold", "Kestrel", 4, 30, false, REACTS},
         {"another enemy's crystal", "Enemy", 4, 10, false, IGNORED},
         {"the skeleton warrior's crystal", "Skeleton", 4, 10, false, CRAZY},
+        {"a walker outside the enemies' team", "Bystander", 4, 10, false, CRAZY},
         {"another enemy's crystal on the ridden warg", "Enemy", 4, 10, true, REACTS},
     };
     for (const Case& c : cases) {

@@ -492,6 +492,14 @@ TEST_F(AIWitchTest, CrowLeaderEmptiesItselfAndTheCrowsReturnReachesHer) {
     cBaseScriptType* o = leaderEntity;
     EXPECT_TRUE(witch->AccessObject("oCrowLeader", &o, true));
     EXPECT_EQ(witch->CrowFlock(), leader);
+    // The attack kinds fill the flock's list of witch children; a child's death empties it.
+    cAIWitchChild* child = Child("WitchChild01");
+    leader->SetSteerState(0);
+    EXPECT_TRUE(leader->witchChildren.empty());
+    leader->SetSteerState(2);
+    EXPECT_EQ(leader->witchChildren, std::vector<std::string>{"WitchChild01"});
+    child->OnDeath("Kestrel");
+    EXPECT_TRUE(leader->witchChildren.empty());
     // Circling starts the flock in its first state.
     leader->steerState = 5;
     witch->GetSteerCtrl()->SetMode(1);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,7 @@ std::vector<uint8_t> Bytes(const fs::path& path) {
 struct ToolRun {
     int status = -100;
     std::string out;
+    std::string err;
 };
 
 // Starts the tool with the arguments (and COMPUTERNAME when given); does not wait.
@@ -45,7 +48,9 @@ pid_t Start(const std::vector<std::string>& args, const std::string& computer, c
         if (!computer.empty())
             setenv("COMPUTERNAME", computer.c_str(), 1);
         FILE* f = std::freopen(out.c_str(), "w", stdout);
+        FILE* e = std::freopen((out.string() + ".err").c_str(), "w", stderr);
         (void)f;
+        (void)e;
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(LIGHTMAPC_EXE));
         for (const std::string& a : args)
@@ -62,8 +67,9 @@ ToolRun Finish(pid_t pid, const fs::path& out) {
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         r.status = WEXITSTATUS(status);
-    const std::vector<uint8_t> b = Bytes(out);
+    const std::vector<uint8_t> b = Bytes(out), e = Bytes(out.string() + ".err");
     r.out.assign(b.begin(), b.end());
+    r.err.assign(e.begin(), e.end());
     return r;
 }
 
@@ -215,6 +221,31 @@ TEST_F(LightmapToolTest, TwoProcessesShareTheWorkAndMatchASingleRun) {
     ASSERT_EQ(loaded.status, 0) << loaded.out;
     EXPECT_NE(loaded.out.find("TFX loading finished (3)"), std::string::npos) << loaded.out;
     EXPECT_EQ(Bytes(shared / page), one);
+
+    // Damaged work files: NaN pixels are packed as 0, a file cut short and one
+    // of the wrong size are errors on stderr without the development log, and
+    // the compile fails.
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(shared / "Levels/Crypt/Map/_TXF"))
+        files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 3u);
+    CImageFloat nan;
+    char user[32] = {};
+    ASSERT_EQ(ReadTxfFile(files[0].c_str(), &nan, user, 32), 0);
+    for (int i = 0; i < nan.GetWidth() * nan.GetHeight() * 4; ++i)
+        nan.Data()[i] = std::nanf("");
+    ASSERT_EQ(WriteTxfFile(files[0].c_str(), nan, true, user, 32), 0);
+    fs::resize_file(files[1], 100);
+    CImageFloat small;
+    small.CreateFilled(1, 1, 0.5f, 0.5f, 0.5f, 1);
+    ASSERT_EQ(WriteTxfFile(files[2].c_str(), small, true, user, 32), 0);
+    unsetenv("DUSKMIRE_LOG");
+    const ToolRun damaged = Tool(shared, check, "gamma");
+    EXPECT_EQ(damaged.status, 1) << damaged.out << damaged.err;
+    EXPECT_NE(damaged.err.find("' is damaged (100 bytes)"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find(files[2].filename().string() + "' is 1x1, expected "), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("lightmapc: 2 work files or pages failed"), std::string::npos) << damaged.err;
 }
 
 } // namespace lightmap_tool_test

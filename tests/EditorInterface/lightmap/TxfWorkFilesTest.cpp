@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace txf_work_files_test {
@@ -239,6 +240,65 @@ TEST_F(TxfTest, PlaceholdersYoungAreWaitedForAndOldAreDeleted) {
     EXPECT_TRUE(set.pending);
     EXPECT_FALSE(fs::exists(set.path));
     EXPECT_TRUE(set.Claim(0, false)) << "free again for the next sweep";
+}
+
+// A result is renamed into place whole, so a work file that exists, is not
+// an empty placeholder and does not read is damaged: the gather does not
+// wait for it in any mode, says so and counts a failure.
+TEST_F(TxfTest, DamagedWorkFilesFailAtOnceInEveryMode) {
+    GetLightmapSettings().useWorkFiles = true;
+    cTxfWorkSet set;
+    Init(&set, "cut", 0);
+    set.gatherWaitRounds = 1000000; // a wait would never end the test
+    CImageFloat good;
+    good.CreateFilled(4, 4, 0.5f, 0.5f, 0.5f, 0);
+    set.MakePath(0);
+    ASSERT_EQ(set.Store(good), 0);
+    std::vector<uint8_t> bytes = Bytes(set.path);
+    bytes.resize(100);
+    for (int mode : {0, 1, 3, 2}) {
+        SCOPED_TRACE(mode);
+        TxfCompileMode() = mode;
+        set.MakePath(0);
+        Put(set.path, bytes);
+        CImageFloat im;
+        sTxfObject o;
+        o.images[1] = &im;
+        o.width = o.height = 4;
+        log.lines.clear();
+        LightmapFailureCount() = 0;
+        set.pending = false;
+        set.waits = 0;
+        set.Gather(&o, 1, 1);
+        EXPECT_EQ(set.waits, 0);
+        EXPECT_FALSE(set.pending);
+        EXPECT_EQ(LightmapFailureCount(), 1);
+        EXPECT_EQ(log.Count("ERROR : Lightmap: work file '" + std::string(set.path) + "' is damaged (100 bytes)"), 1);
+        EXPECT_EQ(im.GetWidth(), 4) << "filled in its place";
+        EXPECT_EQ(fs::exists(set.path), mode != 2);
+    }
+    LightmapFailureCount() = 0;
+}
+
+// The temporary file is made under a fresh name: a link another user placed
+// at the name a process id would give is not written through.
+TEST_F(TxfTest, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
+    const std::string target = P("r.TXF"), outside = P("outside.txt");
+    Put(outside, {'k', 'e', 'e', 'p'});
+    const std::string guessed = target + "." + std::to_string(getpid()) + ".part";
+    fs::create_symlink(outside, guessed);
+    CImageFloat im;
+    ASSERT_TRUE(im.CreateFilled(2, 2, 1, 1, 1, 1));
+    ASSERT_EQ(WriteTxfFile(target.c_str(), im, true, nullptr, 0), 0);
+    EXPECT_EQ(Bytes(outside), std::vector<uint8_t>({'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(fs::is_symlink(guessed));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::others_read, fs::perms::others_read)
+        << "readable by the other computers' compiles";
+    int leftovers = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        leftovers += e.path().string().find(".part") != std::string::npos && !fs::is_symlink(e.symlink_status());
+    EXPECT_EQ(leftovers, 0);
 }
 
 TEST_F(TxfTest, EscAndShiftOfferToCancelAndTheModeQuestions) {

@@ -1,6 +1,7 @@
 // The movie queue over a fake player and clock: minimum play times before a
 // skip, the skip on the last movie, a device lost mid-movie, and the
 // "PlayVideo" command's prefixes.
+#include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,41 @@ TEST_F(MovieFixture, BlockingCommandsWaitForADrawnFrameAndReplayAfterALoss) {
     EXPECT_TRUE(ProcessPlayVideoCommand(true));
     ASSERT_EQ(g_played.size(), 1u);
     EXPECT_EQ(g_played[0].name, "bg.bik");
+}
+
+// A movie frame is a frame of its own: one asked for while another frame
+// draws (a loading frame's step, a file its own picture reads under the
+// loading screen) waits instead of beginning a scene inside the open one.
+TEST_F(MovieFixture, AMovieFrameNeverBeginsInsideAnotherFrame) {
+    static int depth = 0, deepest = 0;
+    depth = deepest = 0;
+    GetMovieQueueHooks().renderFrame = [] {
+        ++g_frames;
+        deepest = std::max(deepest, ++depth);
+        // the picture's first frame loads its texture through the file layer
+        AllowLoadingRedrawNow();
+        LoadingProgressTick("2D/white.alpha.tga");
+        --depth;
+        return true;
+    };
+    GetLoadingScreenHooks().drawFrame = [] { ADD_FAILURE() << "a loading frame inside the movie's frame"; };
+    const int shown = GetFrontEndVars().ShowProgressBar;
+    GetFrontEndVars().ShowProgressBar = 1;
+    LoadingScreenActive() = true;
+    QueueMovie("Video/Legal.bik", 999.0f);
+    EXPECT_TRUE(UpdateMovies(false)); // opens it
+    EXPECT_TRUE(UpdateMovies(false)); // its first frame
+    EXPECT_EQ(g_frames, 1);
+    EXPECT_EQ(deepest, 1);
+    EngineFrameDrawing() = true; // a loading frame asks whether a movie plays
+    EXPECT_TRUE(UpdateMovies(false));
+    EngineFrameDrawing() = false;
+    EXPECT_EQ(g_frames, 1) << "no movie frame inside the open one";
+    EXPECT_TRUE(UpdateMovies(false));
+    EXPECT_EQ(g_frames, 2) << "the next step outside it draws";
+    EXPECT_FALSE(EngineFrameDrawing());
+    LoadingScreenActive() = false;
+    GetFrontEndVars().ShowProgressBar = shown;
 }
 
 TEST_F(MovieFixture, PadsAndKeysSkip) {

@@ -84,6 +84,32 @@ TEST_F(Buffers, ListsAreCopiedAndLocksPastTheEndRefused) {
     vb.Unlock();
 }
 
+TEST_F(Buffers, UnlocksCountTheBytesTheyHandOver) {
+    ASSERT_EQ(Start(), 0);
+    CVertexBufferD3D vb;
+    CIndexBufferD3D ib;
+    ASSERT_TRUE(vb.Create(1024, true));
+    ASSERT_TRUE(ib.Create(256, true));
+    const struct {
+        bool index;
+        uint32_t offset, bytes, counted;
+    } cases[] = {{false, 96, 120, 120}, {false, 0, 0, 1024}, {false, 1000, 0, 24}, {true, 12, 12, 12}, {true, 0, 0, 256}};
+    for (const auto& c : cases) {
+        const uint64_t before = BufferBytesUploaded();
+        void* p = nullptr;
+        ASSERT_TRUE(c.index ? ib.Lock(c.offset, c.bytes, &p, false) : vb.Lock(c.offset, c.bytes, &p, false));
+        EXPECT_EQ(BufferBytesUploaded(), before) << "nothing until the unlock";
+        c.index ? ib.Unlock() : vb.Unlock();
+        EXPECT_EQ(BufferBytesUploaded() - before, c.counted) << c.offset << " " << c.bytes;
+    }
+    // A refused lock hands nothing over.
+    const uint64_t before = BufferBytesUploaded();
+    void* p = nullptr;
+    EXPECT_FALSE(vb.Lock(1000, 100, &p, false));
+    vb.Unlock();
+    EXPECT_EQ(BufferBytesUploaded(), before);
+}
+
 TEST_F(Buffers, NoDeviceNoBuffer) {
     CVertexBufferD3D vb;
     EXPECT_FALSE(vb.Create(64, false));

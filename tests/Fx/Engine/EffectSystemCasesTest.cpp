@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ using namespace Effects;
 namespace {
 
 std::vector<std::string>* g_journal = nullptr;
+// The walk's trace ("step a", "end a") and a callback run inside each frame
+// update; the callback's answer is the step's.
+std::vector<std::string>* g_walk = nullptr;
+std::function<bool(const std::string& name)> g_onFrame;
 
 void Log(const std::string& line) {
     if (g_journal)
@@ -37,9 +42,17 @@ public:
         endNext = false;
         return !(params && std::string(params) == "fail");
     }
-    bool UpdateFrame(float) override { return !endNext; }
+    bool UpdateFrame(float) override {
+        const std::string name = Name;
+        if (g_walk)
+            g_walk->push_back("step " + name);
+        const bool goesOn = g_onFrame ? g_onFrame(name) : true;
+        return goesOn && !endNext;
+    }
     bool End() override {
         Log("End");
+        if (g_walk)
+            g_walk->push_back("end " + Name);
         return CEffectBase::End();
     }
     bool SetParam(const char* command) override {
@@ -248,6 +261,66 @@ TEST_F(EffectCases, OwnEndFreesTheNameInTheSameStepAndKeepsTheLastEffect) {
     EXPECT_TRUE(fx->BeginEffect(kRay, "a")) << "the name is free again";
 }
 
+TEST_F(EffectCases, EffectsEndedDuringTheWalkAreSteppedAndEndedOnce) {
+    // Callbacks run inside the frame update of the effect named first; three
+    // effects a, b, c are live in that order, d waits in the pool. One begun
+    // during the walk takes its first step in the next one.
+    struct Case {
+        const char* what;
+        const char* stepping;
+        std::function<bool(CEffectSystem*)> callback;
+        std::vector<std::string> walk;
+        size_t liveAfter;
+    };
+    const Case cases[] = {
+        {"a ends the next", "a", [](CEffectSystem* s) { return s->EndEffect(kRay, "b"), true; },
+         {"step a", "end b", "step c"}, 2},
+        {"b ends the last", "b", [](CEffectSystem* s) { return s->EndEffect(kRay, "c"), true; },
+         {"step a", "step b", "end c"}, 2},
+        {"b ends itself, step goes on", "b", [](CEffectSystem* s) { return s->EndEffect(kRay, "b"), true; },
+         {"step a", "step b", "end b", "step c"}, 2},
+        {"b ends itself, step false", "b", [](CEffectSystem* s) { return s->EndEffect(kRay, "b"), false; },
+         {"step a", "step b", "end b", "step c"}, 2},
+        {"a ends every effect", "a", [](CEffectSystem* s) { return s->EndEffect(kRay, nullptr), false; },
+         {"step a", "end a", "end b", "end c"}, 0},
+        {"c ends the first", "c", [](CEffectSystem* s) { return s->EndEffect(kRay, "a"), true; },
+         {"step a", "step b", "step c", "end a"}, 2},
+        {"b ends c and begins d", "b",
+         [](CEffectSystem* s) { return s->EndEffect(kRay, "c"), s->BeginEffect(kRay, "d"), true; },
+         {"step a", "step b", "end c"}, 3},
+        {"b ends itself, begins d, step false", "b",
+         [](CEffectSystem* s) { return s->EndEffect(kRay, "b"), s->BeginEffect(kRay, "d"), false; },
+         {"step a", "step b", "end b", "step c"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx->InitEffect(kRay, 4, nullptr);
+        for (const char* name : {"a", "b", "c"})
+            ASSERT_TRUE(fx->BeginEffect(kRay, name));
+        std::vector<std::string> walk;
+        bool fired = false;
+        CEffectSystem* system = fx;
+        g_onFrame = [&](const std::string& name) {
+            if (fired || name != c.stepping)
+                return true;
+            fired = true;
+            return c.callback(system);
+        };
+        g_walk = &walk;
+        fx->UpdateAll(0.1f);
+        g_walk = nullptr;
+        g_onFrame = nullptr;
+        EXPECT_EQ(walk, c.walk);
+        EXPECT_EQ(fx->LiveCount(), c.liveAfter);
+        int inUse = 0, waiting = 0, total = 0;
+        ASSERT_TRUE(fx->PoolEffect(kRay, &inUse, &waiting, &total));
+        EXPECT_EQ(total, 4) << "an effect retired twice waits twice";
+        EXPECT_EQ(size_t(inUse), c.liveAfter);
+        fx->UpdateAll(0.1f) /* the list stays walkable */;
+        EXPECT_TRUE(fx->CleanUpEffect(kRay));
+    }
+}
+
 TEST_F(EffectCases, CleanUpEndsTheLiveOnesAndReleasesTheLastOneLast) {
     fx->InitEffect(kRay, 3, nullptr);
     ASSERT_TRUE(fx->BeginEffect(kRay, "a"));
@@ -326,3 +399,23 @@ TEST_F(EffectCases, DebugListingDrawsPoolsAndChosenEffects) {
 }
 
 } // namespace
+
+TEST_F(EffectCases, APoolNeverGrowsPastItsCeiling) {
+    cIGvar* most = static_cast<cIGvar*>(FindGvar("fx_poolmax"));
+    ASSERT_NE(most, nullptr);
+    EXPECT_EQ(most->GetValue(), 1024);
+    most->SetValue(4);
+    // A count past the ceiling is refused whole; live effects count too.
+    EXPECT_FALSE(fx->InitEffect(kRay, 1000000000, nullptr));
+    EXPECT_TRUE(Logged("Effects CEffectSystem::InitEffect - count 1000000000 refused (EFFECT_RAY\xB7" "Beam): the pool holds 0, fx_poolmax is 4\n"))
+        << log.text;
+    EXPECT_TRUE(fx->InitEffect(kRay, 3, nullptr));
+    ASSERT_TRUE(fx->BeginEffect(kRay, "a"));
+    EXPECT_FALSE(fx->InitEffect(kRay, 2, nullptr));
+    EXPECT_TRUE(fx->InitEffect(kRay, 1, nullptr));
+    int waiting = 0;
+    ASSERT_TRUE(fx->PoolEffect(kRay, nullptr, &waiting, nullptr));
+    EXPECT_EQ(waiting, 3);
+    EXPECT_FALSE(fx->InitEffect(kRay, 1, nullptr));
+    most->SetValue(1024);
+}

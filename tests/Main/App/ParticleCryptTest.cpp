@@ -351,7 +351,8 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) 
         // to its left, facing the camera, built as the glass effect builds them.
         CParticleGlassEmitterHandle* pane = systems[1]->GetGlassEmitter(0, 0);
         ASSERT_NE(pane, nullptr);
-        pane->SetGravity(V3D(0, -980, 0));
+        // A light gravity: the shards fall, and stay in view over the frames run.
+        pane->SetGravity(V3D(0, -98, 0));
         const V3D across(0.7071f, 0, 0.7071f);
         std::vector<V3D> centres;
         std::vector<PS::CParticleGlass*> shards;
@@ -377,7 +378,13 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) 
         }
         delete pane;
         const float startY = shards[0]->Position.y;
+        std::vector<V3D> starts;
+        for (PS::CParticleGlass* g : shards)
+            starts.push_back(g->Position);
         run(15);
+        // The shards fall under the pane's gravity: each is looked for where it is now.
+        for (size_t k = 0; k < centres.size(); ++k)
+            centres[k] = centres[k] + (shards[k]->Position - starts[k]);
         EXPECT_LT(shards[0]->Position.y, startY) << "the shards fall at their fixed steps";
         EXPECT_GT(shards[0]->Life, 0.5f);
         for (IParticleSystem* ps : systems)

@@ -532,6 +532,64 @@ TEST(Wiring, AnAIsArrivalEasesItsCharacterOntoThePoint) {
     ResetAppServices();
 }
 
+// The loading screen's clocks stand still while the window is minimised or
+// the device lost, and drawn over the game it runs the application's
+// time-out: past it the time-out's script runs and the loader's bar stops.
+TEST(Wiring, TheLoadingScreenPausesWhileMinimisedAndRunsTheTimeOut) {
+    ResetAppState();
+    InstallLandedServices();
+    static uint32_t ms = 0;
+    ms = 100000;
+    GetLoadingScreenHooks().milliseconds = [] { return ms; };
+    static std::vector<std::string> called;
+    called.clear();
+    GetAppServices().callScriptFunction = [](const char* n) { called.push_back(n); };
+    TestApp app;
+    SetApp(&app);
+    sLoadingScorerHooks& hooks = GetLoadingScorerHooks();
+    ASSERT_NE(hooks.paused, nullptr);
+    ASSERT_NE(hooks.timeOut, nullptr);
+    SetLoadingScreenMode(1);
+    BeginLoadingScreen();
+    sLoadingScorerState& s = GetLoadingScorerState();
+    s.speechStart = 50;
+    RenderLoadingScorer();
+    for (int* flag : {&GetRenderVars().gvWindowMinimized, &GetAppVars().IsLostDevice}) {
+        *flag = 1;
+        EXPECT_TRUE(hooks.paused());
+        RenderLoadingScorer();
+        ms += 5000;
+        RenderLoadingScorer();
+        *flag = 0;
+        EXPECT_FALSE(hooks.paused());
+        RenderLoadingScorer();
+    }
+    EXPECT_DOUBLE_EQ(s.speechStart, 60) << "the voice-over's end moved by both pauses";
+
+    GetAppVars().TimeOutTime = 0.5f;
+    GetAppVars().TimeOutFunc.name = "Game.TimeOut";
+    LoadingScreenActive() = true;
+    SetLoadingProgress(2, 10);
+    SetLoadingRenderInGame(true);
+    for (int i = 0; i < 2; ++i) {
+        ms += 200;
+        RenderLoadingScorer();
+    }
+    EXPECT_TRUE(called.empty());
+    EXPECT_TRUE(LoadingScreenActive());
+    ms += 200;
+    RenderLoadingScorer();
+    EXPECT_EQ(called, std::vector<std::string>{"Game.TimeOut"});
+    EXPECT_FALSE(LoadingScreenActive()) << "the loader's progress is off";
+    SetLoadingRenderInGame(false);
+    FreeLoadingScreenImage();
+    GetLoadingScorerState() = sLoadingScorerState();
+    GetLoadingScreenHooks().milliseconds = nullptr;
+    GetAppVars().TimeOutTime = 0;
+    SetApp(nullptr);
+    ResetAppServices();
+}
+
 } // namespace
 
 

@@ -190,6 +190,40 @@ TEST_F(LoadingScorerTest, PauseMovesTheSpeechStartAndSkipDrawsNothing) {
     EXPECT_EQ(s.frames, 3);
 }
 
+// Drawn over the game, the screen's frame times advance the application's
+// time-out; when it fires the loader's bar is switched off.
+TEST_F(LoadingScorerTest, OverTheGameTheTimeOutSwitchesTheLoadersBarOff) {
+    static double counted = 0;
+    static int offs = 0;
+    counted = 0;
+    offs = 0;
+    sLoadingScorerHooks& h = GetLoadingScorerHooks();
+    h.timeOut = [](float step) {
+        counted += step;
+        return counted > 1.0;
+    };
+    h.progressOff = [] { ++offs; };
+    BeginLoadingScreen();
+    SetLoadingProgress(3, 10);
+    RenderLoadingScorer();
+    EXPECT_DOUBLE_EQ(counted, 0) << "the time-out counts only over the game";
+    SetLoadingRenderInGame(true);
+    for (int i = 0; i < 2; ++i) {
+        Clock() += 0.4;
+        RenderLoadingScorer();
+    }
+    EXPECT_NEAR(counted, 0.8, 1e-6);
+    EXPECT_EQ(offs, 0);
+    Clock() += 0.4;
+    RenderLoadingScorer();
+    EXPECT_EQ(offs, 1);
+    // A total of 0 switches it off whatever the timer says.
+    h.timeOut = nullptr;
+    SetLoadingProgress(0, 0);
+    RenderLoadingScorer();
+    EXPECT_EQ(offs, 2);
+}
+
 TEST_F(LoadingScorerTest, ModeThreeRestartsTheClockEachFrame) {
     SetLoadingScreenMode(3);
     BeginLoadingScreen();

@@ -191,6 +191,10 @@ TEST_F(AimTest, VisorReadsPitchAndZoomAndHoldsAtMost32Bodies) {
     ASSERT_EQ(Of("zoom").size(), 1u);
     EXPECT_EQ(Of("zoom")[0].text, "x2");
     EXPECT_EQ(Of("zoomLabel")[0].text, "Zoom");
+    // the readouts' green: r 121, g 130, b 97, the value of the zoom opaque
+    EXPECT_EQ(Of("pitch")[0].colour, 0xC0798261u);
+    EXPECT_EQ(Of("zoom")[0].colour, 0xFF798261u);
+    EXPECT_EQ(Of("zoomLabel")[0].colour, 0xC0798261u);
     EXPECT_EQ(Of("visorTarget").size(), 32u);
     // the visor gone, the list is emptied once
     GetSquadDisplayVars().DreeVisorAllways = 0;

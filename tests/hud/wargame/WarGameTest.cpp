@@ -869,3 +869,46 @@ TEST_F(WarGameTest, ATurnWithoutAnyActionIsPassedOn) {
 }
 
 } // namespace
+
+// The scripts set the pieces' values: the computer's scores and the strikes
+// saturate instead of overflowing at the ends of the integer range.
+TEST_F(WarGameTest, ValuesAtTheEndsOfTheRangeSaturate) {
+    WarGameManager* game = Start();
+    struct Case {
+        int power, armour, victimArmour, victimEnergy;
+        int moveScore; // the best move target's
+        const char* line;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, 0, 50, INT32_MAX, "OnPieceAttacked Lycan@B Lycan@T n2147483647"},
+        {INT32_MAX, 0, INT32_MIN, INT32_MIN, INT32_MAX, "OnPieceAttacked Lycan@B Lycan@T n2147483647"},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, "OnPieceAttacked Lycan@B Lycan@T n1"},
+    };
+    for (const Case& c : cases) {
+        ClearPieces();
+        cPiece* lycan = Put(game->GetBottomPlayer(), 0, 3, 3);
+        cPiece* victim = Put(game->GetTopPlayer(), 0, 2, 3);
+        int v = c.power;
+        ASSERT_TRUE(lycan->AccessInt("iPower", &v, true));
+        v = c.armour;
+        ASSERT_TRUE(lycan->AccessInt("iArmor", &v, true));
+        victim->iArmor = c.victimArmour;
+        victim->iPower = c.power;
+        victim->iEnergy = c.victimEnergy;
+        lycan->FutureActions.clear();
+        lycan->EvaluateAction(cPiece::ACTION_MOVE);
+        lycan->EvaluateAction(cPiece::ACTION_ATTACK);
+        ASSERT_FALSE(lycan->FutureActions.empty());
+        for (const cFutureAction& a : lycan->FutureActions)
+            if (a.Type == cPiece::ACTION_MOVE) {
+                EXPECT_EQ(a.Score, c.moveScore) << c.power;
+                break;
+            }
+        ClearEvents();
+        lycan->AttackTarget = victim;
+        lycan->ResolveAttack();
+        const std::vector<std::string> e = Events();
+        ASSERT_FALSE(e.empty());
+        EXPECT_EQ(e[0], c.line);
+        game->GetTopPlayer()->DeadPieces.clear();
+    }
+}

@@ -1,10 +1,15 @@
 // One frame of 64 live light effects, each with two keys and flicker, against
 // setting the same light values (enable, range, colour and intensity) on 64
-// light models directly. Target: at most 1.5x.
+// light models directly. Target: at most 1.5x. The frames measured are of
+// lights past their ramp (the warm-up runs take the effects' clocks beyond
+// the last key), the flicker live. The floor is the effects' own work done
+// plainly: the same ramp and flicker over one packed array of records, the
+// same light writes, with no effect objects, pool or virtual calls between.
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectLight.h"
 #include "Fx/Engine/Effects/EffectTypes.h"
+#include "Global/Math/Random.h"
 
 #include "RatioReporter.h"
 
@@ -63,6 +68,61 @@ void BM_DirectLights(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectLights);
 
+// One light's ramp, flicker and the values its light last got.
+struct PlainLight {
+    float clock = 0, from = 0, to = 0, period = 0.08f, rate = 1 / 0.08f, low = 0.7f, high = 1.0f;
+    float time = 0, keyTime = 0, keyRate = 1 / 1000.0f;
+    float range = 100, intensity = 1, colour[3] = {1, 0.5f, 0.2f};
+    float span[5] = {500, 0.2f, 0, 0.1f, 0.04f};
+    float shownRange = -1, shownIntensity = -1, shownColour[3] = {-1, -1, -1};
+    bool on = false;
+};
+std::vector<PlainLight> g_plain(kLights);
+
+void BM_PlainLightFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        for (size_t i = 0; i < g_plain.size(); ++i) {
+            PlainLight& l = g_plain[i];
+            CModeloHandle* m = g_models[i].get();
+            l.time += 0.016f;
+            float clock = l.clock + 0.016f;
+            if (clock > l.period) {
+                while (clock > l.period)
+                    clock -= l.period;
+                l.from = l.to;
+                l.to = RandRange(l.low, l.high);
+            }
+            l.clock = clock;
+            const float f = l.from + clock * l.rate * (l.to - l.from);
+            float t = (l.time - l.keyTime) * l.keyRate;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            const float w = (3 - 2 * t) * t * t;
+            const float range = l.range + w * l.span[0];
+            const float k = l.intensity + w * l.span[1];
+            const float intensity = k < f ? k : f;
+            const float colour[3] = {l.colour[0] + w * l.span[2], l.colour[1] + w * l.span[3],
+                                     l.colour[2] + w * l.span[4]};
+            if (!l.on) {
+                m->EnableLight(0, true);
+                l.on = true;
+            }
+            if (range != l.shownRange) {
+                m->SetLightRange(0, 20, range);
+                l.shownRange = range;
+            }
+            if (intensity != l.shownIntensity || colour[0] != l.shownColour[0] || colour[1] != l.shownColour[1] ||
+                colour[2] != l.shownColour[2]) {
+                m->SetLightColor(0, colour, intensity);
+                l.shownIntensity = intensity;
+                for (int c = 0; c < 3; ++c)
+                    l.shownColour[c] = colour[c];
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainLightFloor);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +131,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double effects = reporter.Fastest("BM_LightEffects"), direct = reporter.Fastest("BM_DirectLights");
-    if (effects > 0 && direct > 0)
-        std::printf("light effects / direct light values: %.3f (at most 1.5)\n", effects / direct);
+    const double plain = reporter.Fastest("BM_PlainLightFloor");
+    if (effects > 0 && direct > 0 && plain > 0)
+        std::printf("light effects / direct light values: %.3f (target at most 1.5; floor %.3f, the ramp and flicker "
+                    "done plainly)\n",
+                    effects / direct, plain / direct);
     g_effects.clear();
     g_models.clear();
     CEffectSystem::DestroyInstance();

@@ -4,6 +4,13 @@
 // a walled floor beside the same line tests alone (target: at most 1.2x). The
 // floor and walls are a map collision of the crypt's scale: a 40 x 40 grid of
 // flagstone quads and a ring of walls.
+//
+// Each ratio prints its floor, the least work the data forces done plainly.
+// Rain: the same floor queries and random draws, and for each drop two whole
+// particle records (the size of the particle system's dynamic record) copied
+// from a seed into a ring and given their place, speed, size and life.
+// Ambient: the same line tests over one packed array of the 121 cells, each
+// cell's place worked out and compared with the one it holds.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/MallaTri.h"
@@ -13,6 +20,7 @@
 #include "Fx/Engine/Effects/EffectAmbient.h"
 #include "Fx/Engine/Effects/EffectRain.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Global/Math/Random.h"
@@ -23,7 +31,9 @@
 #include "RatioReporter.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -155,6 +165,80 @@ void BM_CellLineTests(benchmark::State& state) {
 }
 BENCHMARK(BM_CellLineTests);
 
+float Draw() {
+    return float(Rand()) / 32767.0f;
+}
+
+// A particle record as large as the particle system's own.
+struct Record {
+    float place[3], speed[3], size, scale[2], life;
+    unsigned char rest[sizeof(PS::CParticleDynamic) - 10 * sizeof(float)];
+};
+std::vector<Record> g_ring(1000);
+Record g_seed = {};
+size_t g_next = 0;
+
+Record& Emit(const V3D& at, const V3D& speed, float size, float life) {
+    Record& r = g_ring[g_next];
+    g_next = (g_next + 1) % g_ring.size();
+    std::memcpy(&r, &g_seed, sizeof(Record));
+    r.place[0] = at.x, r.place[1] = at.y, r.place[2] = at.z;
+    r.speed[0] = speed.x, r.speed[1] = speed.y, r.speed[2] = speed.z;
+    r.size = size;
+    r.life = life;
+    return r;
+}
+
+void BM_RainFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const V3D& p : g_points) {
+            // The draws that place a drop; the floor query stays on the baseline's column.
+            const float rho = Draw() * 1200, dx = 2 * Draw() - 1, dz = 2 * Draw() - 1;
+            benchmark::DoNotOptimize(V3D(dx, 0, dz).Normalized() * rho);
+            const float height = 90 + Draw() * 270;
+            float h = 0;
+            int m = -1;
+            FloorHeightAt(p.x, p.z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false);
+            const V3D speed(160 * Draw() - 80, -950 - 200 * Draw(), 160 * Draw() - 80);
+            Record& drop = Emit(V3D(p.x, height, p.z), speed, 210 + 60 * Draw(), 0.3f);
+            drop.scale[0] = 0.4f + 0.3f * Draw();
+            drop.scale[1] = 1.2f + 0.1f * Draw();
+            drop.rest[0] = static_cast<unsigned char>(1 + (Rand() & 1));
+            Emit(V3D(p.x, h + 1, p.z), V3D(), 0, 0);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RainFloor);
+
+struct PlainCell {
+    float x = 0, y = 0, z = 0;
+    bool on = true;
+};
+std::vector<PlainCell> g_plainCells(121);
+
+void BM_AmbientFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        const int cx = int(std::floor(kCamera.x / 200)), cz = int(std::floor(kCamera.z / 200));
+        for (int i = 0; i < 11; ++i)
+            for (int j = 0; j < 11; ++j) {
+                PlainCell& c = g_plainCells[size_t(i * 11 + j)];
+                const V3D& line = g_cells[size_t(i * 11 + j)];
+                const float x = float(cx - 5 + j) * 200, z = float(cz - 5 + i) * 200;
+                if (x != c.x || z != c.z) {
+                    c.x = x;
+                    c.z = z;
+                }
+                V3D hit;
+                const bool on = !WorldLine3DTest(V3D(line.x, line.y, line.z), kCamera, &hit, nullptr, 2);
+                if (on != c.on)
+                    c.on = on;
+            }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AmbientFloor);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,10 +248,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double rain = reporter.Fastest("BM_RainFrame"), floor = reporter.Fastest("BM_FloorQueries");
     const double dust = reporter.Fastest("BM_AmbientFrame"), lines = reporter.Fastest("BM_CellLineTests");
-    if (rain > 0 && floor > 0)
-        std::printf("ratio BM_RainFrame / BM_FloorQueries: %.2fx (target at most 1.5x)\n", rain / floor);
-    if (dust > 0 && lines > 0)
-        std::printf("ratio BM_AmbientFrame / BM_CellLineTests: %.2fx (target at most 1.2x)\n", dust / lines);
+    const double rainFloor = reporter.Fastest("BM_RainFloor"), dustFloor = reporter.Fastest("BM_AmbientFloor");
+    if (rain > 0 && floor > 0 && rainFloor > 0)
+        std::printf("ratio BM_RainFrame / BM_FloorQueries: %.2fx (target at most 1.5x; floor %.2fx, the queries and "
+                    "two particle records a drop)\n",
+                    rain / floor, rainFloor / floor);
+    if (dust > 0 && lines > 0 && dustFloor > 0)
+        std::printf("ratio BM_AmbientFrame / BM_CellLineTests: %.2fx (target at most 1.2x; floor %.2fx, the line "
+                    "tests over packed cells)\n",
+                    dust / lines, dustFloor / lines);
     delete g_rain;
     delete g_dust;
     if (GetWorld3D())

@@ -152,6 +152,11 @@ local function loadKestrelClass()
     end
     Act.SetCls("OnPreHit", "init.WhipPreHit")
     Act.SetCls("HitPress", "init.KestrelWhips")
+    -- a player's directional attack (J, the right mouse button, the pad's X);
+    -- the demo's recording keeps to its own presses
+    if tonumber(Game.Get("PlayInWindow")) == 1 then
+        Act.SetCls("DirectionalAttackPress", "init.KestrelWhips")
+    end
     Act.CreateAction("WhipAttack")
     Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/WhipAttack.M3D")
     Act.SetAct("IsWhip", 1)
@@ -274,6 +279,8 @@ end
 function init.WhipHit(owner, hit, time, vx, vy, vz, x, y, z, tested)
     print(string.format("Whip: Kestrel hits %s at (%.0f, %.0f, %.0f)", hit.Name, x, y, z))
     init.WhipSpark()
+    -- the blow in the player's hands: both motors, a fifth of a second
+    Input.Rumble(0, 0.8, 0.8, 0.2)
     return 0
 end
 
@@ -301,6 +308,7 @@ end
 function init.KestrelWhips(name)
     local kestrel = Game.GetEntity(name)
     if kestrel ~= nil then
+        print("Whip: Kestrel swings")
         kestrel.oActCtrl:SetAction("WhipAttack")
         if WhipView then
             init.ForceWhipView(kestrel)
@@ -1743,9 +1751,17 @@ local function readyPlayer(kestrel)
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
     addHangEvents(kestrel)
     addStepEvents(kestrel)
-    Game.AddScheduledFunc(Game.GetTime() + 17.6, "kestrelnorth", "init.KestrelToNorthWall")
-    Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
-    Game.AddScheduledFunc(Game.GetTime() + 27, "kestrelwall", "init.KestrelToWallLine")
+    -- In a window a person walks Kestrel: the demo's recording and its moves
+    -- of him between the scenes are left out, and he reaches each scene's
+    -- place himself.
+    init.personPlays = tonumber(Game.Get("PlayInWindow")) == 1
+    if init.personPlays then
+        print("Player: Kestrel is the player's: no recording, no demo moves")
+    else
+        Game.AddScheduledFunc(Game.GetTime() + 17.6, "kestrelnorth", "init.KestrelToNorthWall")
+        Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
+        Game.AddScheduledFunc(Game.GetTime() + 27, "kestrelwall", "init.KestrelToWallLine")
+    end
     local ok, err = pcall(readyWhip, kestrel)
     if not ok then
         print("Whip: not ready: " .. tostring(err))
@@ -1760,12 +1776,15 @@ local function readyPlayer(kestrel)
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
     Input.SetActionSet("Walk")
     -- a mini-game tour plays its own recording and keeps the walk's off
-    if not init.miniGameTourRunning then
+    if not init.miniGameTourRunning and not init.personPlays then
         Game.Set("InputFile", "CryptWalk.Input")
         Game.Set("InputFileStatus", 1)
     end
     init.kestrelBorn = Game.GetTime()
-    kestrel.owc.OverrideControls = "init.KestrelWeaponDemo"
+    -- the weapon demo presses the buttons itself
+    if not init.personPlays then
+        kestrel.owc.OverrideControls = "init.KestrelWeaponDemo"
+    end
     init.KestrelReport()
 end
 
@@ -1793,7 +1812,15 @@ function init.KestrelReport()
         print("Player: auto target " .. auto)
     end
     init.lastAutoTarget = auto
-    if Game.GetTime() - init.kestrelBorn < 36 then
+    -- where a person turns his view (his runs go by it)
+    if init.personPlays then
+        local yaw = math.floor(kestrel.ViewAng.y + 0.5) % 360
+        if yaw ~= init.lastReportedYaw then
+            print(string.format("Player: Kestrel faces %d", yaw))
+        end
+        init.lastReportedYaw = yaw
+    end
+    if init.personPlays or Game.GetTime() - init.kestrelBorn < 36 then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "kestrelreport", "init.KestrelReport")
     else
         print("Player: Kestrel's report ends")

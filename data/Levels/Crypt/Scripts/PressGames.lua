@@ -9,6 +9,9 @@
 --   7.0 s   "DirectionalAttack" tapped every 0.08 s for 1.2 s, then rest
 --   10.0 s  "Special" and "SpecialPlus" in turn every 0.08 s for 1.2 s
 --   12.0 s  "DirectionalAttack" taps for 0.6 s, then a pause
+--   14.6 s  "AreaAttack", "Jump", "DirectionalAttack", "RangedAttack" a
+--           quarter second apart: the quick-time event's up, down, left and
+--           right (it launches at 14.2 s, its judge 2.2 s later)
 -- Each page ends at a set time after it starts, so the pages stay in step
 -- with the recording whichever of them the tour names. The recording device
 -- may catch up a fraction of a second when it first joins the input, so the
@@ -217,9 +220,10 @@ end
 
 -- QTE ----------------------------------------------------------------------
 
--- "UDLR" on the quick-time event item while the input is "Inactive"; with
--- no presses the page declares it failed after its time, Kestrel staggers,
--- and the input goes back to "Walk".
+-- "UDLR" on the quick-time event item while the input is "Inactive": the
+-- right four presses win it (Kestrel punches); without them the page
+-- declares it failed after its time and Kestrel staggers. Then the input
+-- goes back to "Walk".
 function MiniGames.QTE(done)
     state.done = done
     Input.SetActionSet("Inactive")

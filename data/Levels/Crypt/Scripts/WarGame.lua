@@ -1,12 +1,18 @@
 -- The crypt's board war game, a page of the mini-game tour
--- (MiniGames.WarGame(done)): a 6 x 6 board on the cloister's floor, an
--- entity per tile and per piece, both sides played by the computer (the top
--- side at skill 1, the bottom side at skill 4), dice from the page's own
--- generator. The engine raises the "MapWarGame" events; this table shows
+-- (MiniGames.WarGame(done)): a 6 x 6 board of tile models laid on the floor
+-- before Kestrel, where the player's camera looks, an entity per tile and per
+-- piece. The top side is the player's, the bottom side the computer's (skill
+-- 4); dice from the page's own generator. The player plays through the walk
+-- actions, on the keyboard or a pad: the digital cross ("DigitalUp", "Down",
+-- "Left", "Right") moves the cursor over the tiles, "DirectionalAttack"
+-- chooses the piece under the cursor or sends the chosen piece there (a
+-- move, a strike or a raised zombie), "Special" drains life with a vampire,
+-- "RangedAttack" cycles through the pieces the throw allows, "AreaAttack"
+-- ends the move. The engine raises the "MapWarGame" events; this table shows
 -- them, applies the damage to the pieces' energy and ends each move with
--- AIWarGame.OnMoveDone. The game stops when a side has lost every piece or
--- after 30 turns. The page starts the tour's recording, whose "Parry" held
--- from 16 s to 17 s shows the pieces' life bars.
+-- AIWarGame.OnMoveDone. The game ends when a side has lost every piece, or
+-- after 400 moves. The page plays the recording "WarGame.Input"; its
+-- "Parry" held shows the pieces' life bars.
 MiniGames = MiniGames or {}
 CryptWarGame = CryptWarGame or {}
 MapWarGame = MapWarGame or {}
@@ -14,18 +20,24 @@ MapWarGame = MapWarGame or {}
 function CryptWarGame.main()
 end
 
-local MAX_TURNS = 30
+local MAX_TURNS = 400
 local ORIGIN = { x = 4200, y = 0, z = -160 }
 local SPACING = 64
+-- How far before Kestrel the board's middle lies.
+local AHEAD = 600
+
+local TILE_MESHES = { white = "Models/Props/WarGame/WarGameTileWhite.m3d",
+                      dark = "Models/Props/WarGame/WarGameTileDark.m3d" }
+local CURSOR_MESH = "Models/Props/WarGame/WarGameCursor.m3d"
 
 local MESHES = {
-    Lycan = "Models/Chars/LycanthropeLesser/LycanthropeLesser.M3D",
-    Vampire = "Models/Props/Phantom/Phantom.M3D",
-    Necromancer = "Models/Chars/Necromancer/Necromancer.M3D",
-    Zombie = "Models/Chars/Zombie/Zombie.M3D",
+    Lycan = "Models/Props/WarGame/WarGameLycan.m3d",
+    Vampire = "Models/Props/WarGame/WarGameVampire.m3d",
+    Necromancer = "Models/Props/WarGame/WarGameNecromancer.m3d",
+    Zombie = "Models/Props/WarGame/WarGameZombie.m3d",
 }
 
-local game = { done = nil, turns = 0, running = false, seed = 1, tiles = 0, pieces = 0 }
+local game = { done = nil, turns = 0, running = false, seed = 1, tiles = 0, pieces = 0, waiting = false }
 
 local function later(seconds, id, func)
     Game.AddScheduledFunc(Game.GetTime() + seconds, id, func)
@@ -54,11 +66,19 @@ local function place(name, pos, mesh)
     return e
 end
 
+local bindControls
+
 local function finish(line)
     if not game.running then
         return
     end
     game.running = false
+    game.waiting = false
+    bindControls(false)
+    if game.cursor ~= nil then
+        game.cursor:Del()
+        game.cursor = nil
+    end
     print(line)
     AIWarGame.DeleteVisualObjects()
     AIWarGame.End()
@@ -69,12 +89,15 @@ end
 
 function MapWarGame.OnTileCreated(tile)
     game.tiles = game.tiles + 1
-    tile.oObj = place("WarGameTile" .. game.tiles, tile.v3Pos, nil)
+    tile.oObj = place("WarGameTile" .. game.tiles, tile.v3Pos, tile.bIsWhite and TILE_MESHES.white or TILE_MESHES.dark)
 end
 
+-- The crypt's page plays a short game: every piece starts with a third of
+-- its kind's energy.
 function MapWarGame.OnPieceCreated(piece)
     game.pieces = game.pieces + 1
     piece.oObj = place("WarGamePiece" .. game.pieces, piece.v3Pos, MESHES[piece.PieceTypeName])
+    piece.iEnergy = math.floor(piece.iEnergy / 3)
     piece.iMaxEnergy = piece.iEnergy
 end
 
@@ -85,7 +108,13 @@ end
 function MapWarGame.OnPieceSelectionChange(old, new)
 end
 
+-- The cursor frame follows the player's selected tile.
 function MapWarGame.OnTileSelectionChange(old, new)
+    if new == nil or game.cursor == nil then
+        return
+    end
+    local p = new.v3Pos
+    game.cursor.Pos = V3D(p.x, p.y, p.z)
 end
 
 function MapWarGame.OnAvailableTile(tile, on)
@@ -140,8 +169,8 @@ end
 
 function MapWarGame.OnZombieInvoked(invoker, zombie)
     game.pieces = game.pieces + 1
-    zombie.iEnergy = 50
-    zombie.iMaxEnergy = 50
+    zombie.iEnergy = 16
+    zombie.iMaxEnergy = 16
     zombie.oObj = place("WarGamePiece" .. game.pieces, zombie.v3Pos, MESHES.Zombie)
     print(string.format("WarGame: %s raised a zombie", describe(invoker)))
     later(0.2, "wgraised", "MapWarGame.MoveDone")
@@ -161,6 +190,11 @@ end
 
 -- The current player's throw: a computer side starts its move at once; a
 -- throw that leaves it no piece of the kind ends the move here.
+-- The current player's throw: a computer side starts its move at once; the
+-- player's side waits for the player's choice with the cursor on the first
+-- piece the throw allows. A throw that leaves a side no piece of the kind
+-- ends the move here; one whose pieces have nowhere to go was passed on by
+-- the engine.
 function MapWarGame.Throw()
     if not game.running then
         return
@@ -168,8 +202,145 @@ function MapWarGame.Throw()
     local face = throw()
     local result = AIWarGame.OnDiceThrown(face)
     local player = AIWarGame.GetCurrentPlayer()
-    if result == 1 and player ~= nil and not player:HasAvailablePieces() then
+    if result ~= 1 or player == nil then
+        return
+    end
+    if not player:HasAvailablePieces() then
+        if not player.bCPUControlled then
+            print(string.format("WarGame: %s threw %d, no piece of that kind", player.sName, face))
+        end
         later(0.1, "wgnone", "MapWarGame.MoveDone")
+        return
+    end
+    if player.bCPUControlled then
+        return
+    end
+    local piece = player:GetSelectedPiece()
+    if piece ~= nil and piece.oTile ~= nil then
+        player:SetSelectedTile(piece.oTile)
+    end
+    game.waiting = true
+    print(string.format("WarGame: %s threw %d, %d pieces may act", player.sName, face, player:NumAvailablePieces()))
+end
+
+-- The player's controls ---------------------------------------------------------
+
+-- The player's side while it waits for a choice; nil otherwise.
+local function waitingPlayer()
+    if not game.running or not game.waiting then
+        return nil
+    end
+    local player = AIWarGame.GetCurrentPlayer()
+    if player == nil or player.bCPUControlled then
+        return nil
+    end
+    return player
+end
+
+local function tileName(tile)
+    if tile == nil then
+        return "no tile"
+    end
+    local p = tile.v3Pos
+    return string.format("row %d column %d", math.floor((p.z - game.origin.z) / SPACING + 0.5),
+                         math.floor((p.x - game.origin.x) / SPACING + 0.5))
+end
+
+local function cursor(step)
+    local player = waitingPlayer()
+    if player ~= nil then
+        player[step](player)
+    end
+end
+
+function CryptWarGame.CursorN() cursor("SelectTileN") end
+function CryptWarGame.CursorS() cursor("SelectTileS") end
+function CryptWarGame.CursorW() cursor("SelectTileW") end
+function CryptWarGame.CursorE() cursor("SelectTileE") end
+
+local function acted(player, piece, verb, tile)
+    game.waiting = false
+    print(string.format("WarGame: %s's %s %s %s", player.sName, piece.PieceTypeName, verb, tileName(tile)))
+end
+
+-- On one of the throw's pieces: that piece is chosen and its targets shown.
+-- Elsewhere: the chosen piece strikes, moves or raises a zombie there.
+function CryptWarGame.Choose()
+    local player = waitingPlayer()
+    if player == nil then
+        return
+    end
+    local tile = player:GetSelectedTile()
+    if tile == nil then
+        return
+    end
+    local there = tile.oPiece
+    if there ~= nil and there:IsAvailable() then
+        player:SetSelectedPiece(there)
+        there:ComputeAllAvailableTiles()
+        print(string.format("WarGame: %s chose its %s on %s", player.sName, there.PieceTypeName, tileName(tile)))
+        return
+    end
+    local piece = player:GetSelectedPiece()
+    if piece == nil then
+        return
+    end
+    if piece:CanAttackTile(tile) then
+        acted(player, piece, "strikes at", tile)
+        piece:Attack(tile)
+    elseif piece:CanMoveToTile(tile) then
+        acted(player, piece, "moves to", tile)
+        piece:MoveTo(tile)
+    elseif piece:CanInvokeOnTile(tile) then
+        acted(player, piece, "raises a zombie on", tile)
+        player:InvokeZombie(piece, tile)
+    else
+        print(string.format("WarGame: %s's %s cannot act on %s", player.sName, piece.PieceTypeName, tileName(tile)))
+    end
+end
+
+function CryptWarGame.Drain()
+    local player = waitingPlayer()
+    if player == nil then
+        return
+    end
+    local tile, piece = player:GetSelectedTile(), player:GetSelectedPiece()
+    if tile ~= nil and piece ~= nil and piece:CanDrainLifeOnTile(tile) then
+        acted(player, piece, "drains", tile)
+        piece:DrainLife(tile)
+    end
+end
+
+function CryptWarGame.NextPiece()
+    local player = waitingPlayer()
+    if player == nil then
+        return
+    end
+    player:SelectNextAvailablePiece()
+    local piece = player:GetSelectedPiece()
+    if piece ~= nil and piece.oTile ~= nil then
+        player:SetSelectedTile(piece.oTile)
+    end
+end
+
+function CryptWarGame.EndMove()
+    local player = waitingPlayer()
+    if player == nil then
+        return
+    end
+    game.waiting = false
+    print(string.format("WarGame: %s ends its move", player.sName))
+    AIWarGame.OnMoveDone()
+end
+
+local CONTROLS = { DigitalUp = "CryptWarGame.CursorN", DigitalDown = "CryptWarGame.CursorS",
+                   DigitalLeft = "CryptWarGame.CursorW", DigitalRight = "CryptWarGame.CursorE",
+                   DirectionalAttack = "CryptWarGame.Choose", Special = "CryptWarGame.Drain",
+                   RangedAttack = "CryptWarGame.NextPiece", AreaAttack = "CryptWarGame.EndMove" }
+
+function bindControls(on)
+    for action, func in pairs(CONTROLS) do
+        Input.Bind(0, "Walk", action, on and func or "")
     end
 end
 
@@ -181,21 +352,54 @@ end
 
 -- The tour page ---------------------------------------------------------------
 
+-- The board's row-0, column-0 corner: the board's middle AHEAD before
+-- Kestrel, seen from the player's camera, on the floor (the fixed origin
+-- without them).
+local function boardOrigin()
+    local kestrel, cam = Game.GetEntity("Kestrel"), Game.GetEntity("PlayerCam")
+    if kestrel == nil or cam == nil then
+        return ORIGIN
+    end
+    local k, c = kestrel.Pos, cam.Pos
+    local dx, dz = k.x - c.x, k.z - c.z
+    local length = math.sqrt(dx * dx + dz * dz)
+    if length < 1 then
+        return ORIGIN
+    end
+    local half = SPACING * 2.5
+    return { x = k.x + dx / length * AHEAD - half, y = ORIGIN.y, z = k.z + dz / length * AHEAD - half }
+end
+
 function MiniGames.WarGame(done)
-    game = { done = done, turns = 0, running = true, seed = 1, tiles = 0, pieces = 0 }
-    Game.Set("InputFile", "MiniGames.Input")
+    game = { done = done, turns = 0, running = true, seed = 1, tiles = 0, pieces = 0, waiting = false, waits = 0 }
+    CryptWarGame.Start()
+end
+
+-- The board is laid once Kestrel stands in the crypt as its player.
+function CryptWarGame.Start()
+    local kestrel = Game.GetEntity("Kestrel")
+    if (kestrel == nil or kestrel.UsrControl ~= 0) and game.waits < 40 then
+        game.waits = game.waits + 1
+        later(0.25, "wgstart", "CryptWarGame.Start")
+        return
+    end
+    local done = game.done
+    Game.Set("InputFile", "WarGame.Input")
     Game.Set("InputFileStatus", 1)
-    AIWarGame.Init(ORIGIN.x, ORIGIN.y, ORIGIN.z, SPACING)
+    game.origin = boardOrigin()
+    game.cursor = place("WarGameCursor", game.origin, CURSOR_MESH)
+    bindControls(true)
+    AIWarGame.Init(game.origin.x, game.origin.y, game.origin.z, SPACING)
     local top = AIWarGame.GetTopPlayer()
     local bottom = AIWarGame.GetBottomPlayer()
     if top == nil or bottom == nil then
         print("WarGame: no game")
         game.running = false
+        bindControls(false)
         later(0, "wgdone", done)
         return
     end
-    top.bCPUControlled = true
-    top.iSkillLevel = 1
     bottom.iSkillLevel = 4
-    print(string.format("WarGame: %d tiles, %d pieces", game.tiles, game.pieces))
+    print(string.format("WarGame: %d tiles, %d pieces, board at (%.0f, %.0f, %.0f)", game.tiles, game.pieces,
+                        game.origin.x, game.origin.y, game.origin.z))
 end

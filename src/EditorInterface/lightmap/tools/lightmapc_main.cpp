@@ -13,6 +13,7 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
 #include "PhysX/Suelo.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
@@ -46,6 +47,18 @@ const char* kUsage =
     "    --mod4x --stencil --compute --debug-images --no-ini --selection\n"
     "  --portals              bounced light from another sector comes in through the portals only\n"
     "                         (RadiosityPortals)\n";
+
+// A command-line tool tells its user what went wrong: warnings and errors
+// go to stderr even when the development log is off.
+bool IsProblemLine(DebugChannel channel, const char* text) {
+    return channel == DEBUG_CH_ERROR || channel == DEBUG_CH_WARNING || std::strncmp(text, "ERROR", 5) == 0 ||
+           std::strncmp(text, "WARNING", 7) == 0;
+}
+
+void ProblemsToStderr(DebugChannel channel, const char* text, void*) {
+    if (text && IsProblemLine(channel, text))
+        std::fputs(text, stderr);
+}
 
 bool ParseFloat(const char* text, float* out) {
     char* end = nullptr;
@@ -150,6 +163,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* level = positional[1].c_str();
+    if (!IsDebugLogToStderr())
+        SetDebugSink(ProblemsToStderr, nullptr);
+    LightmapFailureCount() = 0;
     MountGamePacks("", "");
     RegisterLightmapSettings();
     cLightmapSettings& set = GetLightmapSettings();
@@ -228,6 +244,10 @@ int main(int argc, char** argv) {
                 status = 1;
             }
             std::printf("lightmapc: %d parts, %d light-map materials\n", parts.Count(), int(lightmaps.size()));
+        }
+        if (status == 0 && LightmapFailureCount() > 0) {
+            std::fprintf(stderr, "lightmapc: %d work files or pages failed (see above)\n", LightmapFailureCount());
+            status = 1;
         }
         if (status != 2)
             WriteLightmapSettingsIni(level);

@@ -62,7 +62,16 @@ template <typename T> T* AllocArray(int n, int type) {
 // occlusion), so a corner without the channel, like a vertex without a
 // colour, stays open.
 uint32_t PackColour(const CornerRecord& c, int alphaChannel) {
-    auto byte = [](float f) { return uint32_t(int32_t(f * 255.0f)) & 0xFFu; };
+    // The low byte of the truncated value; a damaged scene's value that no
+    // integer holds (NaN, infinity, beyond 2^31) becomes 0 or 255.
+    auto byte = [](float f) {
+        const float v = f * 255.0f;
+        if (!(v > -2147483648.0f))
+            return 0u;
+        if (!(v < 2147483648.0f))
+            return 0xFFu;
+        return uint32_t(int32_t(v)) & 0xFFu;
+    };
     uint32_t a = alphaChannel < 0 ? 255u - byte(c.channel[1][0]) : byte(c.channel[alphaChannel][0]);
     return (a << 24) | (byte(c.channel[0][0]) << 16) | (byte(c.channel[0][1]) << 8) | byte(c.channel[0][2]);
 }

@@ -922,6 +922,58 @@ Scene SignModel() {
     return WhiteVertexColours(s);
 }
 
+// The crypt's war-game board: a tile of either colour (60 units across on
+// the 64-unit grid, a slab 10 high), the figures of the four kinds and the
+// frame of the cursor that the human player moves over the tiles.
+Scene WarGameTileModel(const std::string& name, const std::string& bitmap) {
+    Scene s;
+    s.sceneName = name + ".max";
+    s.materials = {Textured(name, bitmap)};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Tile", Box(30, 30, 10, 0), "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
+// A board figure of the war game: a round base, a body and a head, their
+// height and colour by the kind.
+Scene WarGameFigureModel(const std::string& name, const std::string& bitmap, float body, float head) {
+    Scene s;
+    s.sceneName = name + ".max";
+    s.materials = {Textured(name, bitmap)};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Base", Box(16, 16, 6, 0), "DC_Root"));
+    Mesh trunk = Box(9, 9, body, 0);
+    for (Vec3& v : trunk.vertices)
+        v[2] += 6;
+    s.objects.push_back(Geometry("Body", trunk, "DC_Root"));
+    Mesh top = Box(head, head, 2 * head, 0);
+    for (Vec3& v : top.vertices)
+        v[2] += 6 + body;
+    s.objects.push_back(Geometry("Head", top, "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
+Scene WarGameCursorModel() {
+    Scene s;
+    s.sceneName = "WarGameCursor.max";
+    s.materials = {Textured("Cursor", "rgb_darkred.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    const struct {
+        const char* name;
+        float sx, sy, x, y;
+    } bars[] = {{"North", 32, 3, 0, 29}, {"South", 32, 3, 0, -29}, {"West", 3, 26, -29, 0}, {"East", 3, 26, 29, 0}};
+    for (const auto& b : bars) {
+        Mesh bar = Box(b.sx, b.sy, 3, 0);
+        for (Vec3& v : bar.vertices) {
+            v[0] += b.x;
+            v[1] += b.y;
+            v[2] += 10; // on the tile's top
+        }
+        s.objects.push_back(Geometry(b.name, bar, "DC_Root"));
+    }
+    return WhiteVertexColours(s);
+}
+
 // The ossuary's props, which the crypt's script places apart from the map
 // collision: a cobweb of a Blend material that the model-effect pass blends
 // by its picture's alpha ("(+blend_models)"), a flame strip whose picture is
@@ -3054,6 +3106,27 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Window/Window.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Sign.m3d", Write(SignModel(), binary));
     files.emplace_back("Models/Props/Sign.INI", "[Model]\nTexturePath=bmp/\n");
+    for (const auto& [name, bitmap] : {std::pair<const char*, const char*>{"WarGameTileWhite", "rgb_white.tga"},
+                                       {"WarGameTileDark", "rgb_black.tga"}}) {
+        files.emplace_back(std::string("Models/Props/WarGame/") + name + ".m3d",
+                           Write(WarGameTileModel(name, bitmap), binary));
+        files.emplace_back(std::string("Models/Props/WarGame/") + name + ".INI", "[Model]\nTexturePath=bmp/\n");
+    }
+    const struct {
+        const char* name;
+        const char* bitmap;
+        float body, head;
+    } figures[] = {{"WarGameLycan", "rgb_ground.tga", 30, 8},
+                   {"WarGameVampire", "rgb_darkred.tga", 38, 6},
+                   {"WarGameNecromancer", "rgb_black.tga", 46, 7},
+                   {"WarGameZombie", "rgb_grey.tga", 24, 7}};
+    for (const auto& f : figures) {
+        files.emplace_back(std::string("Models/Props/WarGame/") + f.name + ".m3d",
+                           Write(WarGameFigureModel(f.name, f.bitmap, f.body, f.head), binary));
+        files.emplace_back(std::string("Models/Props/WarGame/") + f.name + ".INI", "[Model]\nTexturePath=bmp/\n");
+    }
+    files.emplace_back("Models/Props/WarGame/WarGameCursor.m3d", Write(WarGameCursorModel(), binary));
+    files.emplace_back("Models/Props/WarGame/WarGameCursor.INI", "[Model]\nTexturePath=bmp/\n");
     // The front-end menu's travel book and the intro book, with their state animations.
     const float shut = kShut;
     for (const char* bookName : {"InGame", "Intro"}) {

@@ -86,6 +86,7 @@ bool CEffectLight::Init() {
     LifeTime = kEffectForever;
     DeleteModel(model);
     model = LoadLightModel();
+    ForgetShownLight();
     return true;
 }
 
@@ -107,8 +108,36 @@ bool CEffectLight::Begin(const char* params) {
     std::memset(keySpan, 0, sizeof(keySpan));
     model->Show();
     ResetLight(model, 0);
+    ForgetShownLight();
     model->SetPlacement(V3D(), V3D());
     return true;
+}
+
+inline void CEffectLight::SwitchLightOn() {
+    if (!lightOn) {
+        model->EnableLight(0, true);
+        lightOn = true;
+    }
+}
+
+inline void CEffectLight::ShowLight(float range, const float colour[3], float intensity) {
+    if (!(range == shownRange)) {
+        model->SetLightRange(0, Lower(20.0f, range), range);
+        shownRange = range;
+    }
+    if (!(intensity == shownIntensity && colour[0] == shownColour[0] && colour[1] == shownColour[1] &&
+          colour[2] == shownColour[2])) {
+        model->SetLightColor(0, colour, intensity);
+        shownIntensity = intensity;
+        for (int c = 0; c < 3; ++c)
+            shownColour[c] = colour[c];
+    }
+}
+
+void CEffectLight::ForgetShownLight() {
+    lightOn = false;
+    // Not a number never compares equal: the next frame writes both.
+    shownRange = shownIntensity = std::nanf("");
 }
 
 bool CEffectLight::UpdateFrame(float dt) {
@@ -142,9 +171,8 @@ bool CEffectLight::UpdateFrame(float dt) {
         f = flickerFrom + u * (flickerTo - flickerFrom);
     }
     if (keyCount == 1) {
-        model->EnableLight(0, true);
-        model->SetLightRange(0, Lower(20.0f, keyRange[0]), keyRange[0]);
-        model->SetLightColor(0, keyColour[0], Lower(f, keyIntensity[0]));
+        SwitchLightOn();
+        ShowLight(keyRange[0], keyColour[0], Lower(f, keyIntensity[0]));
     } else if (keyCount >= 2) {
         const int a = keyCount == 3 && FrameTime >= keyTime[1] ? 1 : 0;
         // A rate of 0 marks a segment whose end is not after its start.
@@ -155,9 +183,8 @@ bool CEffectLight::UpdateFrame(float dt) {
         const float intensity = keyIntensity[a] + w * span[1];
         const float colour[3] = {keyColour[a][0] + w * span[2], keyColour[a][1] + w * span[3],
                                  keyColour[a][2] + w * span[4]};
-        model->EnableLight(0, true);
-        model->SetLightRange(0, Lower(20.0f, range), range);
-        model->SetLightColor(0, colour, Lower(intensity, f));
+        SwitchLightOn();
+        ShowLight(range, colour, Lower(intensity, f));
     }
     return true;
 }
@@ -178,6 +205,8 @@ bool CEffectLight::SetParam(const char* command) {
     if (!model || !SplitEffectCommand(command, &wl, &arg))
         return true;
     auto is = [&](const char* name) { return EffectCommandIs(command, wl, name); };
+    // A command may change the light's kind, and with it what a range write does.
+    ForgetShownLight();
     if (is("Unlink")) {
         entity[0] = 0;
         node = -1;

@@ -44,10 +44,21 @@ public:
     bool IsFlickering() const { return flicker; }
 
 private:
+    // Light 0 is switched on once: nothing but this effect reaches its
+    // private model, so the switch is not repeated every frame.
+    void SwitchLightOn();
+    // Range and colour of light 0, written only when they differ from what
+    // the light was last given: a held key costs nothing per frame.
+    void ShowLight(float range, const float colour[3], float intensity);
+    void ForgetShownLight();
+
     // What every frame reads comes first, next to the base's clock: a frame
     // then touches three cache lines of the effect rather than six.
     int keyCount = 0;
     bool flicker = false;
+    bool lightOn = false;
+    float shownRange = 0, shownIntensity = 0;
+    float shownColour[3] = {};
     bool accurateLink = false;
     int node = -1;
     CModeloHandle* model = nullptr;

@@ -663,8 +663,8 @@ bool CEffectAlphaRandom::UpdateFrame(float dt) {
                         sSoundEmitter* s = sounds[index];
                         s->Play();
                         s->params.volume = RandRange(soundVolumes[index] - 0.05f, soundVolumes[index] + 0.05f);
-                        // The pitch is a frequency ratio here: the spread is around 1.
-                        s->params.pitch = 1.0f + RandRange(-0.3f, 0.3f);
+                        // A spread of a third of a semitone either way, as a frequency ratio.
+                        s->params.pitch = SemitonesToRatio(RandRange(-0.3f, 0.3f));
                         s->Update();
                     }
                 }

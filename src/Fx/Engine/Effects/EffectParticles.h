@@ -94,6 +94,7 @@ public:
 
     int GetState() const { return state; }
     int GetSoundCount() const { return soundCount; }
+    const sSoundEmitter* GetSound(int i) const { return i >= 0 && i < soundCount ? sounds[i] : nullptr; }
     float GetAlphaTo() const { return alphaTo; }
 
 private:

@@ -11,6 +11,7 @@
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Math/VectorInline.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -59,6 +60,26 @@ float Dot(const V3D& a, const V3D& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// Every spring node runs these several times a frame. Node offsets lie far
+// inside float range, where float gives the double forms' results within a
+// rounding; lengths near the ends of the range still take the double path.
+const float kSafeLow = 1e-30f, kSafeHigh = 1e30f;
+
+inline float LengthOf(const V3D& v) {
+    const float sq = Dot(v, v);
+    if (sq > kSafeLow && sq < kSafeHigh)
+        return std::sqrt(sq);
+    return sq == 0.0f ? 0.0f : v.Length();
+}
+
+// A zero vector stays zero.
+inline V3D Unit(const V3D& v) {
+    const float sq = Dot(v, v);
+    if (sq > kSafeLow && sq < kSafeHigh)
+        return v * (1.0f / std::sqrt(sq));
+    return sq == 0.0f ? v : V3DNormalizedInline(v);
+}
+
 // Three numbers separated by blanks; a component that does not read is 0.
 V3D ReadTriple(const char* text) {
     float v[3] = {0, 0, 0};
@@ -79,6 +100,26 @@ bool OverrideApplies(const CNodo3D* node) {
         return false;
     const char* name = node->GetName();
     return WildcardMatchNoCase(NodeFXSpringMaskGvar.GetValue(), name ? name : "");
+}
+
+// The sine and cosine of half of -torsion x acos(c). The tunings' torsions
+// of 1 and 0.5 take the half-angle roots, which need no trigonometry.
+void HalfTurn(float torsion, float c, float* sn, float* cs) {
+    if (torsion == 1.0f || torsion == 0.5f) {
+        const float s2 = std::sqrt(std::max(0.0f, (1 - c) * 0.5f)), c2 = std::sqrt((1 + c) * 0.5f);
+        if (torsion == 1.0f) {
+            *sn = -s2;
+            *cs = c2;
+            return;
+        }
+        const float c4 = std::sqrt((1 + c2) * 0.5f);
+        *sn = -s2 / (2 * c4);
+        *cs = c4;
+        return;
+    }
+    const float angle = -torsion * std::acos(c);
+    *sn = std::sin(angle * 0.5f);
+    *cs = std::cos(angle * 0.5f);
 }
 
 M4D Product(const M4D& a, const M4D& b) {
@@ -178,14 +219,17 @@ void CNodeFX_Spring::ConstrainToBox(V3D* x, const V3D& anchor, const M4D& W, boo
 }
 
 void CNodeFX_Spring::ConstrainDistance(V3D* x, const V3D& target, const V3D& parent) const {
-    const float rest = (target - parent).Length();
+    const float rest = LengthOf(target - parent);
     const float lo = rest * DistMin, hi = rest * DistMax;
-    float d = (*x - parent).Length();
-    if (d < lo)
-        d = lo;
-    else if (d > hi)
-        d = hi;
-    *x = parent + (*x - parent).Normalized() * d;
+    const V3D offset = *x - parent;
+    const float d0 = LengthOf(offset);
+    // On the parent itself there is no direction to keep: the node goes there.
+    if (d0 == 0.0f) {
+        *x = parent;
+        return;
+    }
+    const float d = d0 < lo ? lo : d0 > hi ? hi : d0;
+    *x = parent + offset * (d / d0);
 }
 
 void CNodeFX_Spring::AddWind(V3D* impulse, const V3D& position, float wind) const {
@@ -244,7 +288,7 @@ int CNodeFX_Spring::Apply(M4D* W, CNodo3D* node, CNodoR* instance) {
             const V3D N0 = N;
             ConstrainToBox(&N, T, *W, true);
             ConstrainDistance(&N, T, Q);
-            if (Transfer != 0.0f && (N - Q).Length() < (N0 - Q).Length())
+            if (Transfer != 0.0f && LengthOf(N - Q) < LengthOf(N0 - Q))
                 TransferToParent(parent, (N0 - N) * (Transfer * vars.Transfer));
         }
         AddWind(&Impulse, T, Wind);
@@ -265,14 +309,14 @@ int CNodeFX_Spring::Apply(M4D* W, CNodo3D* node, CNodoR* instance) {
         S = T + (S - T) * Damp2;
         ConstrainDistance(&S, T, Q);
         const V3D V = Q * (1 - Pivot) + T * Pivot;
-        const V3D u1 = (T - V).Normalized();
-        const V3D u2 = (S - V).Normalized();
+        const V3D u1 = Unit(T - V);
+        const V3D u2 = Unit(S - V);
         const float dot = Dot(u1, u2);
         if (dot < 1.0f) {
-            const V3D axis = Cross(u1, u2).Normalized();
-            const float angle = -Torsion * std::acos(std::max(dot, -1.0f));
-            const float sn = std::sin(angle * 0.5f);
-            const float x = axis.x * sn, y = axis.y * sn, z = axis.z * sn, w = std::cos(angle * 0.5f);
+            const V3D axis = Unit(Cross(u1, u2));
+            float sn = 0, w = 1;
+            HalfTurn(Torsion, std::max(dot, -1.0f), &sn, &w);
+            const float x = axis.x * sn, y = axis.y * sn, z = axis.z * sn;
             const float R[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
                                    {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
                                    {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};

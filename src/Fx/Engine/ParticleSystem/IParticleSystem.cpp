@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 using namespace PS;
@@ -275,8 +276,12 @@ bool IParticleSystem::ParseFromXML(const char* name) {
 bool IParticleSystem::SaveToXML(const char* name) {
     if (!m_system || !name)
         return false;
-    if (!CheckDataName(name)) {
-        DebugPrintf("PS: SaveToXML refused %s\n", name);
+    // A particle system is saved only as a particle-system file, so a save
+    // never replaces a script, a scene or a text table of the game.
+    static const char kKind[] = ".ps.xml";
+    const size_t length = std::strlen(name), kindLength = sizeof(kKind) - 1;
+    if (!CheckWriteName(name, nullptr) || length <= kindLength || strcasecmp(name + length - kindLength, kKind) != 0) {
+        DebugPrintf("PS: SaveToXML refused %s (only a \"%s\" file inside the data folder)\n", name, kKind);
         return false;
     }
     StringOutput out;
@@ -362,24 +367,28 @@ int IParticleSystem::GetEmitterCount(int batch) const {
     return b ? b->GetEmitterCount() : 0;
 }
 
-CParticleEmitter* IParticleSystem::FindEmitter(int batch, int emitter) const {
-    if (!m_system)
-        return nullptr;
-    CParticleBatch* b = ListAt<CParticleBatch>(m_system->batches, batch);
-    return b ? ListAt<CParticleEmitter>(b->emitters, emitter) : nullptr;
+CParticleBatch* IParticleSystem::FindBatch(int batch) const {
+    return m_system ? ListAt<CParticleBatch>(m_system->batches, batch) : nullptr;
 }
 
+CParticleEmitter* IParticleSystem::FindEmitter(int batch, int emitter) const {
+    CParticleBatch* b = FindBatch(batch);
+    return b ? b->GetEmitter(emitter) : nullptr;
+}
+
+// The handles reach their emitters through the batch's kind views.
 CParticleStaticEmitterHandle* IParticleSystem::GetStaticEmitter(int batch, int emitter) const {
-    CParticleEmitter* e = FindEmitter(batch, emitter);
-    if (!e || e->GetType() != PARTICLE_EMITTER_STATIC)
+    const PSI::IParticleBatch* b = FindBatch(batch);
+    PSI::IParticleEmitterStatic* view = b ? b->GetEmitterStatic(emitter) : nullptr;
+    if (!view || b->GetEmitter(emitter)->GetType() != PARTICLE_EMITTER_STATIC)
         return nullptr;
-    CParticleEmitterStatic* s = dynamic_cast<CParticleEmitterStatic*>(e);
-    return s ? new CParticleStaticEmitterHandle(s) : nullptr;
+    return new CParticleStaticEmitterHandle(static_cast<CParticleEmitterStatic*>(view));
 }
 
 CParticleEmitterHandle* IParticleSystem::GetDynamicEmitter(int batch, int emitter) const {
-    CParticleEmitterDynamic* d = AsDynamic(FindEmitter(batch, emitter));
-    return d ? new CParticleEmitterHandle(d) : nullptr;
+    const PSI::IParticleBatch* b = FindBatch(batch);
+    PSI::IParticleEmitterDynamic* view = b ? b->GetEmitterDynamic(emitter) : nullptr;
+    return view ? new CParticleEmitterHandle(static_cast<CParticleEmitterDynamic*>(view)) : nullptr;
 }
 
 void IParticleSystem::ForEachDynamicEmitter(void* context, void (*callback)(void*, CParticleEmitterHandle*)) {

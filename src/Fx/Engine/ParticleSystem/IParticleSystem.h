@@ -338,6 +338,7 @@ public:
     void DeleteInstances();
     // -1: the number of batches; otherwise the emitters of that batch (0 past the end).
     int GetEmitterCount(int batch) const;
+    PS::CParticleBatch* FindBatch(int batch) const;
     PS::CParticleEmitter* FindEmitter(int batch, int emitter) const;
     CParticleStaticEmitterHandle* GetStaticEmitter(int batch, int emitter) const;
     CParticleEmitterHandle* GetDynamicEmitter(int batch, int emitter) const;

@@ -437,7 +437,7 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
 }
 
 void CParticleEmitterDynamic::BirthStep(float s, bool visible) {
-    if (BirthRate <= 0) {
+    if (!(BirthRate > 0)) { // NaN included
         BirthTimeAccum = 0;
         return;
     }
@@ -957,10 +957,23 @@ void CParticleEmitterDynamic::ReadXML(XML::Element& element) {
     ReadElement(element, true);
 }
 
+namespace {
+// A birth value of a file: not finite -> 0, negative -> 0, past most -> most.
+float FileBirthValue(XML::Element& e, const char* name, float most) {
+    const float v = e.GetAttributeFloat(name, nullptr, 0.0f);
+    if (std::isfinite(v) && v >= 0 && v <= most)
+        return v;
+    const float kept = std::isfinite(v) && v > most ? most : 0.0f;
+    DebugPrintf("PS: emitter %s \"%s\" is not a finite value within 0..%g; read as %g\n", name,
+                e.GetAttribute(name, ""), double(most), double(kept));
+    return kept;
+}
+} // namespace
+
 void CParticleEmitterDynamic::ReadAttributes(XML::Element& e) {
-    BirthRate = BaseBirthRate = e.GetAttributeFloat("BirthRate", nullptr, 0.0f);
+    BirthRate = BaseBirthRate = FileBirthValue(e, "BirthRate", kMaxFileBirthRate);
     BirthMax = e.GetAttributeInt("BirthMax", nullptr, 0);
-    BirthTimeAccum = e.GetAttributeFloat("BirthTimeAccum", nullptr, 0.0f);
+    BirthTimeAccum = FileBirthValue(e, "BirthTimeAccum", kMaxFileBirthTimeAccum);
     ParticleLimit = e.GetAttributeInt("ParticleLimit", nullptr, 0);
     ParticleLimitOnHide = e.GetAttributeInt("ParticleLimitOnHide", nullptr, 0);
     ReadGravity(e, &Gravity);

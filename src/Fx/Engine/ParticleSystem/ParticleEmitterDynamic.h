@@ -65,6 +65,13 @@ class CParticleEmitterDynamic : public CParticleEmitter, public PSI::IParticleEm
 public:
     // A fixed step shorter than a frame / this many runs the rest of the frame's time dropped.
     static constexpr int kMaxStepsPerUpdate = 128;
+    // Bounds of the birth values a particle file gives: a rate outside
+    // 0..kMaxFileBirthRate births a second, or a non-finite one, and an
+    // accumulated time outside 0..kMaxFileBirthTimeAccum seconds are
+    // replaced (with a "PS:" line) so that one file cannot ask for millions
+    // of particles or child emitters per update.
+    static constexpr float kMaxFileBirthRate = 10000.0f;
+    static constexpr float kMaxFileBirthTimeAccum = 1.0f;
 
     CParticleEmitterDynamic();
     ~CParticleEmitterDynamic() override;

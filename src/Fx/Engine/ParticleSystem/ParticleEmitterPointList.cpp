@@ -166,9 +166,15 @@ void CParticleEmitterGlass::Update(float dt, bool, bool) {
             g->PreviousRotation = g->CurrentRotation;
             if (!g->Simulate)
                 continue;
-            g->CurrentPosition.x += step * g->Velocity.x;
-            g->CurrentPosition.y += step * g->Velocity.y;
-            g->CurrentPosition.z += step * g->Velocity.z;
+            // Exact for the constant pull of the emitter's gravity: released
+            // shards fall as they fly.
+            const float half = 0.5f * step * step;
+            g->CurrentPosition.x += step * g->Velocity.x + half * Gravity.x;
+            g->CurrentPosition.y += step * g->Velocity.y + half * Gravity.y;
+            g->CurrentPosition.z += step * g->Velocity.z + half * Gravity.z;
+            g->Velocity.x += step * Gravity.x;
+            g->Velocity.y += step * Gravity.y;
+            g->Velocity.z += step * Gravity.z;
             g->RotationAngles.x += step * g->AngularVelocity.x;
             g->RotationAngles.y += step * g->AngularVelocity.y;
             g->RotationAngles.z += step * g->AngularVelocity.z;

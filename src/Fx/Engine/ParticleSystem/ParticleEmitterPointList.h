@@ -1,7 +1,7 @@
 // Point-list and glass emitters. The point-list emitter gives birth only on
 // request (its handles fill the new strips), ages its particles and fades
-// their alpha in and out. The glass emitter moves and turns its shards at a
-// fixed step whatever the frame rate, draws them at the pose between the last
+// their alpha in and out. The glass emitter moves its shards under its
+// gravity and turns them at a fixed step whatever the frame rate, draws them at the pose between the last
 // two steps and fades them out over the last half second of their life.
 #pragma once
 
@@ -73,7 +73,7 @@ public:
     void SetParameter(const char* name, const void* value) override;
     void GetParameter(const char* name, void* value) const override;
 
-    // Kept for the glass effect and the handles; the shards do not fall by it.
+    // Set by the glass effect and the handles; moving shards fall by it.
     V3D Gravity;
 
 protected:

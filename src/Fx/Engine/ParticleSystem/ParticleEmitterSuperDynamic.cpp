@@ -69,7 +69,7 @@ void CParticleEmitterSuperDynamic::Update(float dt, bool, bool) {
 }
 
 void CParticleEmitterSuperDynamic::Births(float dt) {
-    if (BirthRate <= 0)
+    if (!(BirthRate > 0)) // NaN included
         return;
     const float p = 1.0f / BirthRate;
     const float a = BirthTimeAccum + dt;
@@ -84,6 +84,15 @@ void CParticleEmitterSuperDynamic::Births(float dt) {
         return;
     BirthCount += n;
     BirthTimeAccum = a - p * float(n);
+    // Every child is a whole emitter: the births past the ceiling are dropped.
+    const int room = kMaxChildEmitters - ChildEmitters.Count();
+    if (n > room) {
+        if (!m_childCeilingLogged)
+            DebugPrintf("PS: super-dynamic emitter holds %d child emitters; %d births dropped\n", kMaxChildEmitters,
+                        n - (room > 0 ? room : 0));
+        m_childCeilingLogged = true;
+        n = room > 0 ? room : 0;
+    }
     for (int i = 0; i < n; ++i) {
         CParticleEmitterDynamic* child = AddChildEmitter();
         if (!child)

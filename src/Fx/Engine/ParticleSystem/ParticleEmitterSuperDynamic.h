@@ -20,6 +20,9 @@ namespace PS {
 
 class CParticleEmitterSuperDynamic : public CParticleEmitterDynamic {
 public:
+    // The most child emitters alive at once; births past it are dropped.
+    static constexpr int kMaxChildEmitters = 1024;
+
     CParticleEmitterSuperDynamic();
     ~CParticleEmitterSuperDynamic() override;
 
@@ -53,6 +56,7 @@ private:
     static int ReadEmitterSeed(XML::Element& element, void* data);
     static int ReadChildEmitter(XML::Element& element, void* data);
     void Births(float dt);
+    bool m_childCeilingLogged = false;
 };
 
 class CParticleEmitterLeaf : public CParticleEmitterDynamic, public PSI::IParticleEmitterLeaf {

@@ -175,17 +175,18 @@ void CParticleGlassEmitterHandle::SetGlassFloat(float value) {
 // The system's factories -------------------------------------------------------------
 
 CParticlePointListEmitterHandle* IParticleSystem::GetPointListEmitter(int batch, int emitter) const {
-    CParticleEmitter* e = FindEmitter(batch, emitter);
-    if (!e || e->GetType() != PARTICLE_EMITTER_POINTLIST)
+    const PSI::IParticleBatch* b = FindBatch(batch);
+    PSI::IParticleEmitterPointList* view = b ? b->GetEmitterPointList(emitter) : nullptr;
+    // A glass emitter answers the point-list view too; it has its own handle.
+    if (!view || b->GetEmitter(emitter)->GetType() != PARTICLE_EMITTER_POINTLIST)
         return nullptr;
-    return new CParticlePointListEmitterHandle(static_cast<CParticleEmitterPointList*>(e));
+    return new CParticlePointListEmitterHandle(static_cast<CParticleEmitterPointList*>(view));
 }
 
 CParticleGlassEmitterHandle* IParticleSystem::GetGlassEmitter(int batch, int emitter) const {
-    CParticleEmitter* e = FindEmitter(batch, emitter);
-    if (!e || e->GetType() != PARTICLE_EMITTER_GLASS)
-        return nullptr;
-    return new CParticleGlassEmitterHandle(static_cast<CParticleEmitterGlass*>(e));
+    const PSI::IParticleBatch* b = FindBatch(batch);
+    PSI::IParticleEmitterGlass* view = b ? b->GetEmitterGlass(emitter) : nullptr;
+    return view ? new CParticleGlassEmitterHandle(static_cast<CParticleEmitterGlass*>(view)) : nullptr;
 }
 
 CParticleGlassEmitterHandle* IParticleSystem::AddGlassEmitter(int batch) {

@@ -1,9 +1,10 @@
 // The shared particle render buffers and the command buffer.
 //
-// Buffers are mapped only while something writes into them: an immediate
-// draw and the replay unmap them first, and a writer that finds them unmapped
-// maps them again without discarding what the frame already wrote. A flush
-// never moves onto a pair that holds runs recorded this frame.
+// Writers fill a copy in memory of each pair; the device buffers get only the
+// ranges that are drawn, and only on the render thread: an immediate draw
+// uploads its own run, a replay what the worker recorded. So the worker never
+// touches the device, even when it flushes onto the other pair. A flush never
+// moves onto a pair that holds runs recorded this frame.
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 
 #include "Engine3d/Engine/Luz.h"
@@ -18,6 +19,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,10 +28,12 @@ struct Buffers {
     CIndexBufferD3D* ib[2] = {nullptr, nullptr};
     int currentVB = 0;
     int currentIB = 0;
-    uint8_t* vertexBase = nullptr;
-    uint16_t* indexBase = nullptr;
-    bool vbLocked = false;
-    bool ibLocked = false;
+    // What the writers fill, per pair; the device buffers get copies of it.
+    std::vector<uint8_t> vertexCopy[2];
+    std::vector<uint16_t> indexCopy[2];
+    // Bytes recorded in each pair and not yet uploaded: [begin, end).
+    uint32_t vertexPending[2][2] = {};
+    uint32_t indexPending[2][2] = {};
     uint32_t vertexUsed = 0;
     uint32_t indexUsed = 0;
     // The current run.
@@ -61,32 +65,48 @@ Buffers& B() {
     return *b;
 }
 
-void Unlock() {
+bool HasCopies() {
     Buffers& b = B();
-    if (b.vbLocked && b.vb[b.currentVB])
-        b.vb[b.currentVB]->Unlock();
-    if (b.ibLocked && b.ib[b.currentIB])
-        b.ib[b.currentIB]->Unlock();
-    b.vbLocked = b.ibLocked = false;
-    b.vertexBase = nullptr;
-    b.indexBase = nullptr;
+    return !b.vertexCopy[0].empty() && !b.indexCopy[0].empty();
 }
 
-bool Lock(bool discard) {
+// Copies bytes [begin, end) of a pair's memory into its device buffer.
+template <class DeviceBuffer>
+void UploadRange(DeviceBuffer* buffer, const void* copy, uint32_t begin, uint32_t end) {
+    if (!buffer || end <= begin)
+        return;
+    void* data = nullptr;
+    // Never a discard: the rest of the buffer may still feed this frame's draws.
+    if (!buffer->Lock(begin, end - begin, &data, false) || !data) {
+        DebugPrintfCh(DEBUG_CH_ERROR, "PS: particle buffer could not be written\n");
+        return;
+    }
+    std::memcpy(data, static_cast<const uint8_t*>(copy) + begin, end - begin);
+    buffer->Unlock();
+}
+
+void UploadPending(int pair) {
     Buffers& b = B();
-    if (!b.vb[b.currentVB] || !b.ib[b.currentIB])
-        return false;
-    if (!b.vbLocked) {
-        void* data = nullptr;
-        b.vbLocked = b.vb[b.currentVB]->Lock(0, kParticleVertexBufferBytes, &data, discard) && data;
-        b.vertexBase = b.vbLocked ? static_cast<uint8_t*>(data) : nullptr;
+    UploadRange(b.vb[pair], b.vertexCopy[pair].data(), b.vertexPending[pair][0], b.vertexPending[pair][1]);
+    UploadRange(b.ib[pair], b.indexCopy[pair].data(), b.indexPending[pair][0], b.indexPending[pair][1]);
+    b.vertexPending[pair][0] = b.vertexPending[pair][1] = 0;
+    b.indexPending[pair][0] = b.indexPending[pair][1] = 0;
+}
+
+void ClearPending() {
+    Buffers& b = B();
+    std::memset(b.vertexPending, 0, sizeof(b.vertexPending));
+    std::memset(b.indexPending, 0, sizeof(b.indexPending));
+}
+
+void AddPending(uint32_t range[2], uint32_t begin, uint32_t end) {
+    if (range[1] <= range[0]) {
+        range[0] = begin;
+        range[1] = end;
+        return;
     }
-    if (!b.ibLocked) {
-        void* data = nullptr;
-        b.ibLocked = b.ib[b.currentIB]->Lock(0, kParticleIndexBufferBytes, &data, discard) && data;
-        b.indexBase = b.ibLocked ? static_cast<uint16_t*>(data) : nullptr;
-    }
-    return b.vbLocked && b.ibLocked;
+    range[0] = begin < range[0] ? begin : range[0];
+    range[1] = end > range[1] ? end : range[1];
 }
 
 void Advance() {
@@ -133,13 +153,17 @@ void Submit(uint32_t kind) {
             c.lightPoint = b.runLight;
             b.hasRunLight = false;
             b.recordedIn[b.currentVB] = true;
+            // Uploaded by the replay, on the render thread.
+            AddPending(b.vertexPending[b.currentVB], b.vertexUsed, b.vertexUsed + b.vertexBytes);
+            AddPending(b.indexPending[b.currentIB], b.indexUsed, b.indexUsed + b.indexBytes);
         } else {
             b.overflow = true;
         }
         return;
     }
-    // Nothing is drawn from a mapped buffer.
-    Unlock();
+    // Only the run goes up, so an immediate draw costs what it wrote.
+    UploadRange(b.vb[b.currentVB], b.vertexCopy[b.currentVB].data(), b.vertexUsed, b.vertexUsed + b.vertexBytes);
+    UploadRange(b.ib[b.currentIB], b.indexCopy[b.currentIB].data(), b.indexUsed, b.indexUsed + b.indexBytes);
     DrawIndexedBuffers(kind, b.vb[b.currentVB], b.ib[b.currentIB], b.fvf, b.stride, b.vertexUsed, 0, b.vertexCount,
                        b.indexUsed / 2, PrimitiveCount(kind, b.indexCount));
 }
@@ -187,6 +211,11 @@ bool ParticleRender_CreateBuffers() {
     }
     b.currentIB = 0;
     b.ibTotal = 0;
+    for (int i = 0; i < 2; ++i) {
+        b.vertexCopy[i].assign(kParticleVertexBufferBytes, 0);
+        b.indexCopy[i].assign(kParticleIndexBufferBytes / 2, 0);
+    }
+    ClearPending();
     DebugPrintf(" VB/IB Init (VertexBuffer: %d of %d Kb) (IndexBuffer: %d of %d Kb)\n", 2,
                 int(kParticleVertexBufferBytes / 1024), 2, int(kParticleIndexBufferBytes / 1024));
     DebugPrintf(" CommandBuffer: (Count: %d) (Size: %d b) (Total: %d Kb)\n", kParticleCommandCount,
@@ -203,7 +232,6 @@ bool ParticleRender_CreateBuffers() {
 
 void ParticleRender_ReleaseBuffers() {
     Buffers& b = B();
-    Unlock();
     for (int i = 0; i < 2; ++i) {
         delete b.vb[i];
         b.vb[i] = nullptr;
@@ -221,6 +249,11 @@ void ParticleRender_ReleaseBuffers() {
     b.commandCount = 0;
     b.runReady = false;
     b.vertexUsed = b.indexUsed = 0;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<uint8_t>().swap(b.vertexCopy[i]);
+        std::vector<uint16_t>().swap(b.indexCopy[i]);
+    }
+    ClearPending();
 }
 
 bool ParticleRender_HasBuffers() {
@@ -262,13 +295,12 @@ void ParticleRender_BeginFrame() {
     std::memset(b.passEnd, 0, sizeof(b.passEnd));
     b.vertexUsed = b.indexUsed = 0;
     b.runReady = false;
-    Unlock();
-    Lock(true);
+    ClearPending();
 }
 
 void ParticleRender_EndFrame() {
     Buffers& b = B();
-    Unlock();
+    ClearPending();
     if (b.vb[0])
         Advance();
     // The commands belong to this frame only; a later pass without a frame
@@ -301,7 +333,7 @@ bool ParticleRender_Reserve(uint32_t fvf, uint32_t stride, uint32_t vertexCount,
     const uint64_t vBytes = uint64_t(vertexCount) * stride, iBytes = uint64_t(indexCount) * 2;
     if (b.vertexUsed + vBytes > kParticleVertexBufferBytes || b.indexUsed + iBytes > kParticleIndexBufferBytes)
         return false;
-    if (!Lock(false))
+    if (!HasCopies() || !b.vb[b.currentVB] || !b.ib[b.currentIB])
         return false;
     b.fvf = fvf;
     b.stride = stride;
@@ -311,9 +343,9 @@ bool ParticleRender_Reserve(uint32_t fvf, uint32_t stride, uint32_t vertexCount,
     b.indexBytes = uint32_t(iBytes);
     b.runReady = true;
     if (vertices)
-        *vertices = b.vertexBase + b.vertexUsed;
+        *vertices = b.vertexCopy[b.currentVB].data() + b.vertexUsed;
     if (indices)
-        *indices = b.indexBase + b.indexUsed / 2;
+        *indices = b.indexCopy[b.currentIB].data() + b.indexUsed / 2;
     return true;
 }
 
@@ -362,11 +394,10 @@ bool ParticleRender_Flush() {
         DebugPrintfCh(DEBUG_CH_ERROR, "PS:: Render Buffers Overflow\n");
         return false;
     }
-    Unlock();
+    // Only memory changes hands here: the flush may run on the worker.
     Advance();
     b.vertexUsed = b.indexUsed = 0;
     b.runReady = false;
-    Lock(true);
     return true;
 }
 
@@ -394,7 +425,8 @@ void ParticleRender_EndPassRecord(int pass) {
 
 void ParticleRender_ReplayPass(int pass) {
     Buffers& b = B();
-    Unlock();
+    for (int pair = 0; pair < 2; ++pair)
+        UploadPending(pair);
     if (pass < 0 || pass > 12 || b.commandCount == 0 || b.passEnd[pass] <= b.passFirst[pass])
         return;
     PS::CParticleSystem* system = nullptr;
@@ -445,8 +477,12 @@ void ParticleRender_DrawQuad(float x, float y, float z, float d) {
     ParticleRender_Commit();
 }
 
-bool ParticleRender_BuffersLocked() {
-    return B().vbLocked && B().ibLocked;
+uint32_t ParticleRender_PendingUploadBytes() {
+    const Buffers& b = B();
+    uint32_t bytes = 0;
+    for (int pair = 0; pair < 2; ++pair)
+        bytes += b.vertexPending[pair][1] - b.vertexPending[pair][0] + b.indexPending[pair][1] - b.indexPending[pair][0];
+    return bytes;
 }
 
 int ParticleRender_CommandCount() {

@@ -1,8 +1,9 @@
 // The shared particle render buffers: two pairs of dynamic vertex (1 MB) and
 // 16-bit index (256 KB) buffers, alternating from frame to frame, into which
-// every renderer writes its geometry in runs. A run is drawn at once on the
-// render thread or, while the worker records, kept in the command buffer and
-// replayed when its pass is drawn. Also the frame's copy of the camera, the
+// every renderer writes its geometry in runs, through a copy in memory of
+// each. A run is drawn at once on the render thread or, while the worker
+// records, kept in the command buffer and replayed when its pass is drawn;
+// only the ranges drawn reach the device, on the render thread. Also the frame's copy of the camera, the
 // colour packing of the renderers and the shared particle light.
 #pragma once
 
@@ -98,8 +99,8 @@ void ParticleRender_ReplayPass(int pass);
 void ParticleRender_DrawQuad(float x, float y, float z, float d);
 
 int ParticleRender_CommandCount();
-// Whether the current pair is mapped for writing.
-bool ParticleRender_BuffersLocked();
+// Bytes recorded and not yet uploaded to the device (the next replay does).
+uint32_t ParticleRender_PendingUploadBytes();
 bool ParticleRender_CommandOverflow();
 const ParticleCommand& ParticleRender_CommandAt(int index);
 void ParticleRender_PassRange(int pass, int* first, int* end);

@@ -490,6 +490,13 @@ void CParticleRenderPoint::SortParticles(const PtrList& input, PtrList& output, 
     delete[] distance;
 }
 
+bool CParticleRenderPoint::SoftZSource(const CParticleRender* renderer, float* distance) {
+    if (!renderer || renderer->GetType() != PARTICLE_RENDER_POINT || !distance)
+        return false;
+    *distance = static_cast<const CParticleRenderPoint*>(renderer)->SoftZDistance;
+    return true;
+}
+
 void CParticleRenderPoint::WriteAttributes(XML::Writer& w) {
     CParticleRender::WriteAttributes(w);
     char text[kParticleOrientationNameSize];

@@ -70,6 +70,8 @@ public:
     static constexpr int kPropertyCount = 44;
 
     CParticleRenderPoint() = default;
+    // The soft-depth shaders' source: a point renderer's own SoftZDistance.
+    static bool SoftZSource(const CParticleRender* renderer, float* distance);
 
     int GetType() const override { return PARTICLE_RENDER_POINT; }
     const char* GetTypeName() const override { return "PARTICLE_RENDER_POINT"; }

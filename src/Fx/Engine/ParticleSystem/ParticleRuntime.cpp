@@ -11,6 +11,7 @@
 #include "Engine3d/Util/RandomState.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
@@ -284,6 +285,7 @@ bool ParticleSystem_CleanUp() {
 bool ParticleSystem_InitRender() {
     const bool buffers = ParticleRender_Init();
     PS::ParticleShader_Init();
+    PS::SetParticleSoftZSource(PS::CParticleRenderPoint::SoftZSource);
     return buffers;
 }
 

@@ -68,8 +68,8 @@ enum ParticleShaderConstant {
 };
 const char* ParticleShaderConstantName(int index);
 
-// The renderer's own soft-depth distance (the point renderer answers it;
-// unset, SOFTZ reads 100 for every renderer).
+// The renderer's own soft-depth distance; the render start installs the
+// point renderer's. Unset, SOFTZ reads 100 for every renderer.
 void SetParticleSoftZSource(bool (*source)(const CParticleRender* renderer, float* distance));
 
 class CParticleShader : public CMemAlloc<MEMORY_TYPE_PS_Systems> {

@@ -6,6 +6,8 @@
 #include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/RenderMath.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
+#include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleVisibility.h"
@@ -111,6 +113,42 @@ CParticleBatch::~CParticleBatch() {
     }
     MemFree(bounds);
 }
+
+CParticleRender* CParticleBatch::GetRender(int n) const {
+    return n >= 0 && n < renderers.Count() ? static_cast<CParticleRender*>(renderers.At(n)) : nullptr;
+}
+
+CParticleEmitter* CParticleBatch::GetEmitter(int n) const {
+    return n >= 0 && n < emitters.Count() ? static_cast<CParticleEmitter*>(emitters.At(n)) : nullptr;
+}
+
+// The kind views check the kind: a wrong guess gives null, not another
+// kind's object seen through the wrong interface.
+#define PS_EMITTER_VIEW(Name, Interface)                                                                         \
+    PSI::Interface* CParticleBatch::GetEmitter##Name(int n) const { return dynamic_cast<PSI::Interface*>(GetEmitter(n)); }
+#define PS_RENDER_VIEW(Name, Interface)                                                                          \
+    PSI::Interface* CParticleBatch::GetRender##Name(int n) const { return dynamic_cast<PSI::Interface*>(GetRender(n)); }
+
+PS_EMITTER_VIEW(Static, IParticleEmitterStatic)
+PS_EMITTER_VIEW(Corona, IParticleEmitterCorona)
+PS_EMITTER_VIEW(Dynamic, IParticleEmitterDynamic)
+PS_EMITTER_VIEW(Leaf, IParticleEmitterLeaf)
+PS_EMITTER_VIEW(PointList, IParticleEmitterPointList)
+PS_EMITTER_VIEW(Glass, IParticleEmitterGlass)
+PS_RENDER_VIEW(Point, IParticleRenderPoint)
+PS_RENDER_VIEW(Light, IParticleRenderLight)
+PS_RENDER_VIEW(Decal, IParticleRenderDecal)
+PS_RENDER_VIEW(Beam, IParticleRenderBeam)
+PS_RENDER_VIEW(Fan, IParticleRenderFan)
+PS_RENDER_VIEW(PointTrail, IParticleRenderPointTrail)
+PS_RENDER_VIEW(Model, IParticleRenderModel)
+PS_RENDER_VIEW(PointList, IParticleRenderPointList)
+PS_RENDER_VIEW(Glass, IParticleRenderGlass)
+PS_RENDER_VIEW(Scorer, IParticleRenderScorer)
+PS_RENDER_VIEW(Lighting, IParticleRenderLighting)
+
+#undef PS_EMITTER_VIEW
+#undef PS_RENDER_VIEW
 
 bool CParticleBatch::RemoveEmitter(CParticleEmitter* emitter) {
     if (!emitter || !emitters.Find(emitter))

@@ -23,28 +23,104 @@ class Writer;
 } // namespace XML
 
 namespace PS {
+class CParticleBatch;
+class CParticleRender;
+} // namespace PS
 
-class CParticleBatch : public CMemAlloc<MEMORY_TYPE_PS_Systems> {
+namespace PSI {
+
+class IParticleEmitterDynamic;
+class IParticleRenderPoint;
+class IParticleRenderLight;
+class IParticleRenderDecal;
+class IParticleRenderBeam;
+class IParticleRenderFan;
+class IParticleRenderPointTrail;
+class IParticleRenderModel;
+class IParticleRenderPointList;
+class IParticleRenderGlass;
+class IParticleRenderScorer;
+class IParticleRenderLighting;
+
+// A batch as the editor and the handles see it. The kind views give the n-th
+// emitter or renderer through its kind's editing interface; null when there
+// is no n-th element or it is of another kind.
+class IParticleBatch {
+public:
+    virtual ~IParticleBatch() = default;
+    virtual int GetRenderCount() const = 0;
+    virtual PS::CParticleRender* GetRender(int n) const = 0;
+    virtual int GetEmitterCount() const = 0;
+    virtual PS::CParticleEmitter* GetEmitter(int n) const = 0;
+    virtual IParticleEmitterStatic* GetEmitterStatic(int n) const = 0;
+    virtual IParticleEmitterCorona* GetEmitterCorona(int n) const = 0;
+    virtual IParticleEmitterDynamic* GetEmitterDynamic(int n) const = 0;
+    virtual IParticleEmitterLeaf* GetEmitterLeaf(int n) const = 0;
+    virtual IParticleEmitterPointList* GetEmitterPointList(int n) const = 0;
+    virtual IParticleEmitterGlass* GetEmitterGlass(int n) const = 0;
+    virtual IParticleRenderPoint* GetRenderPoint(int n) const = 0;
+    virtual IParticleRenderLight* GetRenderLight(int n) const = 0;
+    virtual IParticleRenderDecal* GetRenderDecal(int n) const = 0;
+    virtual IParticleRenderBeam* GetRenderBeam(int n) const = 0;
+    virtual IParticleRenderFan* GetRenderFan(int n) const = 0;
+    virtual IParticleRenderPointTrail* GetRenderPointTrail(int n) const = 0;
+    virtual IParticleRenderModel* GetRenderModel(int n) const = 0;
+    virtual IParticleRenderPointList* GetRenderPointList(int n) const = 0;
+    virtual IParticleRenderGlass* GetRenderGlass(int n) const = 0;
+    virtual IParticleRenderScorer* GetRenderScorer(int n) const = 0;
+    virtual IParticleRenderLighting* GetRenderLighting(int n) const = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual bool IsActive() const = 0;
+    // False (nothing changes) for an element that is not in the batch.
+    virtual bool RemoveEmitter(PS::CParticleEmitter* emitter) = 0;
+    virtual bool RemoveRender(PS::CParticleRender* renderer) = 0;
+    // The old element stays when the type makes nothing or the element is not in the batch.
+    virtual PS::CParticleEmitter* ReplaceEmitter(PS::CParticleEmitter* emitter, int type) = 0;
+    virtual PS::CParticleRender* ReplaceRender(PS::CParticleRender* renderer, int type) = 0;
+    virtual void AddEmitter(PS::CParticleEmitter* emitter) = 0;
+    virtual void AddRender(PS::CParticleRender* renderer) = 0;
+};
+
+} // namespace PSI
+
+namespace PS {
+
+class CParticleBatch : public PSI::IParticleBatch, public CMemAlloc<MEMORY_TYPE_PS_Systems> {
 public:
     CParticleBatch();
-    virtual ~CParticleBatch();
+    ~CParticleBatch() override;
     CParticleBatch(const CParticleBatch&) = delete;
     CParticleBatch& operator=(const CParticleBatch&) = delete;
 
-    virtual int GetRenderCount() const { return renderers.Count(); }
-    virtual CParticleRender* GetRender(int n) const { return static_cast<CParticleRender*>(renderers.At(n)); }
-    virtual int GetEmitterCount() const { return emitters.Count(); }
-    virtual CParticleEmitter* GetEmitter(int n) const { return static_cast<CParticleEmitter*>(emitters.At(n)); }
-    virtual void SetActive(bool active) { m_active = active; }
-    virtual bool IsActive() const { return m_active; }
-    // False (nothing changes) for an element that is not in the batch.
-    virtual bool RemoveEmitter(CParticleEmitter* emitter);
-    virtual bool RemoveRender(CParticleRender* renderer);
-    // The old element stays when the type makes nothing or the element is not in the batch.
-    virtual CParticleEmitter* ReplaceEmitter(CParticleEmitter* emitter, int type);
-    virtual CParticleRender* ReplaceRender(CParticleRender* renderer, int type);
-    virtual void AddEmitter(CParticleEmitter* emitter);
-    virtual void AddRender(CParticleRender* renderer);
+    int GetRenderCount() const override { return renderers.Count(); }
+    CParticleRender* GetRender(int n) const override;
+    int GetEmitterCount() const override { return emitters.Count(); }
+    CParticleEmitter* GetEmitter(int n) const override;
+    PSI::IParticleEmitterStatic* GetEmitterStatic(int n) const override;
+    PSI::IParticleEmitterCorona* GetEmitterCorona(int n) const override;
+    PSI::IParticleEmitterDynamic* GetEmitterDynamic(int n) const override;
+    PSI::IParticleEmitterLeaf* GetEmitterLeaf(int n) const override;
+    PSI::IParticleEmitterPointList* GetEmitterPointList(int n) const override;
+    PSI::IParticleEmitterGlass* GetEmitterGlass(int n) const override;
+    PSI::IParticleRenderPoint* GetRenderPoint(int n) const override;
+    PSI::IParticleRenderLight* GetRenderLight(int n) const override;
+    PSI::IParticleRenderDecal* GetRenderDecal(int n) const override;
+    PSI::IParticleRenderBeam* GetRenderBeam(int n) const override;
+    PSI::IParticleRenderFan* GetRenderFan(int n) const override;
+    PSI::IParticleRenderPointTrail* GetRenderPointTrail(int n) const override;
+    PSI::IParticleRenderModel* GetRenderModel(int n) const override;
+    PSI::IParticleRenderPointList* GetRenderPointList(int n) const override;
+    PSI::IParticleRenderGlass* GetRenderGlass(int n) const override;
+    PSI::IParticleRenderScorer* GetRenderScorer(int n) const override;
+    PSI::IParticleRenderLighting* GetRenderLighting(int n) const override;
+    void SetActive(bool active) override { m_active = active; }
+    bool IsActive() const override { return m_active; }
+    bool RemoveEmitter(CParticleEmitter* emitter) override;
+    bool RemoveRender(CParticleRender* renderer) override;
+    CParticleEmitter* ReplaceEmitter(CParticleEmitter* emitter, int type) override;
+    CParticleRender* ReplaceRender(CParticleRender* renderer, int type) override;
+    void AddEmitter(CParticleEmitter* emitter) override;
+    void AddRender(CParticleRender* renderer) override;
     virtual void WriteXML(const char* name, XML::Writer& writer);
     virtual void ReadXML(XML::Element& element);
 

@@ -11,6 +11,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowBackend.h"
+#include "platform/window/sdl/XErrors.h"
 
 #include <SDL.h>
 
@@ -32,6 +33,10 @@ bool StartVideo() {
         return false;
     }
     g_started = true;
+    // After SDL's start, which puts in handlers of its own.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        InstallXErrorHandlers();
     return true;
 }
 

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -208,32 +210,45 @@ TEST(MallaD3DBuild, FormatsAndPassMasksByMaterial) {
 TEST(MallaD3DBuild, VertexColoursAndBackToTriangles) {
     const int saved = PackVertexBuffersMode();
     PackVertexBuffersMode() = 0;
-    CMaterial mat;
-    CMallaTri m;
-    m.AddTriangle(Corner(0, 0, 0, 0.25f, 0.5f), Corner(1, 0, 0), Corner(0, 1, 0), &mat, 0);
-    m.CreateChannel(0);
-    m.CreateChannel(1);
-    m.channels[0]->entries[0][0] = V3D(1.0f, 0.5f, 0.0f);
-    m.channels[1]->entries[0][0] = V3D(0.5f, 0, 0);
-    CMallaD3D d;
-    d.BuildFromTriangleMesh(&m, MALLAD3D_NO_WELD, 0, nullptr, 0);
-    ASSERT_EQ(d.vertices.kind, int(VF_TEX1));
-    uint32_t colour = 0;
-    bool found = false;
-    for (int i = 0; i < d.vertices.count; ++i) {
-        float u, v;
-        d.vertices.GetUV(i, &u, &v);
-        if (u == 0.25f) {
-            std::memcpy(&colour, d.vertices.GetElement(VE_COLOR, i), 4);
-            found = true;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    struct Case {
+        V3D colour;
+        float occlusion;
+        uint32_t packed;
+    } cases[] = {
+        {V3D(1.0f, 0.5f, 0.0f), 0.5f, 0x7FFF7F00u},
+        // a damaged scene's values no integer holds: 255 above, 0 below and for NaN
+        {V3D(inf, -inf, nan), inf, 0xFFFF0000u},
+        {V3D(1e20f, 2.0f, -1e20f), nan, 0x00FFFE00u},
+    };
+    for (const Case& c : cases) {
+        CMaterial mat;
+        CMallaTri m;
+        m.AddTriangle(Corner(0, 0, 0, 0.25f, 0.5f), Corner(1, 0, 0), Corner(0, 1, 0), &mat, 0);
+        m.CreateChannel(0);
+        m.CreateChannel(1);
+        m.channels[0]->entries[0][0] = c.colour;
+        m.channels[1]->entries[0][0] = V3D(c.occlusion, 0, 0);
+        CMallaD3D d;
+        d.BuildFromTriangleMesh(&m, MALLAD3D_NO_WELD, 0, nullptr, 0);
+        ASSERT_EQ(d.vertices.kind, int(VF_TEX1));
+        uint32_t colour = 0;
+        bool found = false;
+        for (int i = 0; i < d.vertices.count; ++i) {
+            float u, v;
+            d.vertices.GetUV(i, &u, &v);
+            if (u == 0.25f) {
+                std::memcpy(&colour, d.vertices.GetElement(VE_COLOR, i), 4);
+                found = true;
+            }
         }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(colour, c.packed) << std::hex << c.packed;
+        CMallaTri back(&d, true);
+        EXPECT_EQ(back.GetTriangleCount(), 1);
+        EXPECT_EQ(back.GetVertexCount(), 3);
+        EXPECT_EQ(back.GetTriangle(0).material, &mat);
     }
-    ASSERT_TRUE(found);
-    EXPECT_EQ(colour, 0x7FFF7F00u);
-    CMallaTri back(&d, true);
-    EXPECT_EQ(back.GetTriangleCount(), 1);
-    EXPECT_EQ(back.GetVertexCount(), 3);
-    EXPECT_EQ(back.GetTriangle(0).material, &mat);
     PackVertexBuffersMode() = saved;
 }
 

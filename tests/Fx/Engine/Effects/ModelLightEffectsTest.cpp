@@ -291,6 +291,7 @@ TEST_F(LightEffect, KeysEaseSwitchSegmentsAtKeyOneAndApplyAtOnce) {
     fx->EffectSet("EFFECT_LIGHT", "light", "ValueRamp 2 0,[100,1,0,(1,0,0)] 1,[300,2,0,(0,0,1)]");
     Read(e, &start, &range, &intensity, rgb);
     EXPECT_FLOAT_EQ(range, 100) << "the ramp is applied at once";
+    EXPECT_TRUE(e->GetModel()->IsLightEnabled(0));
     EXPECT_FLOAT_EQ(start, 20) << "the range starts at most 20 in";
     for (float t : {0.25f, 0.5f, 1.0f, 1.5f}) {
         fx->UpdateAll(t - e->FrameTime);

@@ -15,11 +15,13 @@
 #include "Global/Sched/SchedFunctorManager.h"
 #include "AI/Specific/ArchfiendRing.h"
 #include "Main/Debug/DebugOutput.h"
+#include "Sound/SoundEmitter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -231,8 +233,28 @@ TEST_F(ParticleEffects, TheFlickerCyclesItsAlphaOrItsBirthsAndRefusesAFourthSoun
     EXPECT_EQ(births.substr(0, 4), "---+") << births;
     EXPECT_NE(births.find("+-"), std::string::npos) << "off again at the cycle's end: " << births;
 
+    // Each cycle's sound plays at a volume near its own and a third of a
+    // semitone off its pitch at most, as a frequency ratio.
+    fx->EffectSet(kFlicker, "births", "Sound drip,0.5");
+    fx->EffectSet(kFlicker, "births", "SoundActive 1");
+    ASSERT_NE(b->GetSound(0), nullptr);
+    std::set<float> pitches;
+    for (int i = 0; i < 80; ++i) {
+        const int before = b->GetState();
+        fx->UpdateAll(0.3f);
+        if (before != 0 || b->GetState() == 0)
+            continue; // the sound plays as the wait ends
+        const sSoundParams& p = b->GetSound(0)->params;
+        EXPECT_GE(p.pitch, SemitonesToRatio(-0.3f));
+        EXPECT_LE(p.pitch, SemitonesToRatio(0.3f));
+        EXPECT_GE(p.volume, 0.45f);
+        EXPECT_LE(p.volume, 0.55f);
+        pitches.insert(p.pitch);
+    }
+    EXPECT_GE(pitches.size(), 3u) << "a new pitch each cycle";
+    fx->EffectSet(kFlicker, "births", "SoundActive 0");
     LogCapture cap;
-    for (const char* s : {"Sound a,1", "Sound b,1", "Sound c,1", "Sound d,1"})
+    for (const char* s : {"Sound a,1", "Sound b,1", "Sound c,1"})
         fx->EffectSet(kFlicker, "births", s);
     EXPECT_EQ(b->GetSoundCount(), 3);
     EXPECT_NE(cap.log.find("no room for another sound"), std::string::npos) << cap.log;

@@ -343,6 +343,34 @@ TEST_F(NodeFXTest, RestingSpringStaysOnItsTarget) {
     }
 }
 
+// A node held off its animated place turns by the torsion's share of the
+// angle between the two, about their common normal, whatever the torsion.
+TEST_F(NodeFXTest, SwungSpringTurnsByItsTorsionShareOfTheAngle) {
+    armEntry->world = At(V3D(0, 0, 0));
+    for (float torsion : {1.0f, 0.5f, 0.8f})
+        for (float a : {0.02f, 0.7f, 2.5f}) {
+            CNodeFX_Spring s(1, nullptr);
+            s.Damping = 1;
+            s.Spring = 0;
+            s.Torsion = torsion;
+            M4D W = At(V3D(0, -10, 0));
+            s.Apply(&W, tip, tipEntry);
+            const V3D P(10 * std::sin(a), -10 * std::cos(a), 0);
+            s.PrevPosition = s.CurPosition = P;
+            NextFrame(60);
+            W = At(V3D(0, -10, 0));
+            s.Apply(&W, tip, tipEntry);
+            ExpectNear(W.GetTranslation(), P);
+            // Pivot halfway: the node's offset from (0, -5, 0) against straight down.
+            const V3D u = (P - V3D(0, -5, 0)).Normalized();
+            const float h = -torsion * std::acos(-u.y) * 0.5f, z = std::sin(h), w = std::cos(h);
+            const float want[3][3] = {{1 - 2 * z * z, -2 * z * w, 0}, {2 * z * w, 1 - 2 * z * z, 0}, {0, 0, 1}};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(W.m[r * 4 + c], want[r][c], 1e-5f) << "torsion " << torsion << " angle " << a;
+        }
+}
+
 TEST_F(NodeFXTest, SpringPeriodRealignsAfterALateCall) {
     armEntry->world = At(V3D(0, 0, 0));
     CNodeFX_Spring s(1, nullptr);

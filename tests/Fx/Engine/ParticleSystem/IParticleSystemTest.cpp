@@ -185,12 +185,25 @@ TEST_F(ParticleSystemHandle, SaveRefusesNamesOutsideTheDataAndKeepsTheOldFileOnF
     EXPECT_FALSE(empty.SaveToXML("x.ps.xml")) << "nothing to save";
     IParticleSystem ps;
     ASSERT_TRUE(ps.ParseFromXML("FX/Small/Small.ps.xml"));
-    for (const char* name : {"../x.ps.xml", "/tmp/x.ps.xml", "FX/../../x.ps.xml"}) {
+    // Outside the data, and the game's own files: a save writes only a
+    // particle-system file, so these stay as they were.
+    fs::create_directories("Scripts");
+    fs::create_directories("Language");
+    const char* const gameFiles[] = {"Scripts/Preload.lua", "Map3D.m3d", "Language/English.txt", "Map3D.INI",
+                                     "Scripts/x.ps.xml.lua", "FX/Small/Small.xml"};
+    for (const char* name : gameFiles)
+        WriteBytes(name, "game file");
+    for (const char* name : {"../x.ps.xml", "/tmp/x.ps.xml", "FX/../../x.ps.xml", "Scripts/Preload.lua", "Map3D.m3d",
+                             "Language/English.txt", "Map3D.INI", "Scripts/x.ps.xml.lua", "FX/Small/Small.xml",
+                             ".ps.xml", "FX/Small/Small.ps"}) {
         log.clear();
         EXPECT_FALSE(ps.SaveToXML(name)) << name;
         EXPECT_NE(log.find("PS: SaveToXML refused"), std::string::npos) << name;
     }
+    for (const char* name : gameFiles)
+        EXPECT_EQ(ReadBytes(name), "game file") << name;
     EXPECT_FALSE(fs::exists("../x.ps.xml"));
+    EXPECT_TRUE(ps.SaveToXML("FX/Small/Copy.PS.XML")) << "the kind is matched without regard to case";
 
     // The temporary file cannot be made: the save fails, the old file is whole.
     WriteBytes("keep.ps.xml", "old contents");

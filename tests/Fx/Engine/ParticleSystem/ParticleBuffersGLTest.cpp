@@ -109,6 +109,51 @@ TEST_F(ParticleGL, RecordedAndImmediateQuadsLandAtTheirPixels) {
     EXPECT_EQ(Rgb(32, 22), 0xFFFFFFu);
 }
 
+TEST_F(ParticleGL, AWorkerFlushDrawsWhatNoFlushDraws) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    Built b = MakeSystem("d", 5, true, 2);
+    systems.push_back(b.system);
+    b.batch->RemoveEmitter(b.emitter);
+    ParticleRender_SetColorScale(1.0f);
+    const float red[3] = {1, 0, 0}, green[3] = {0, 1, 0};
+    // The red quad's runs overflow on the worker; with "ps_flush" the green
+    // one goes to the other pair.
+    AddQuad(b.batch, -0.5f, -0.5f, red)->onSubmit = [] { ParticleRender_HandleOverflow(); };
+    AddQuad(b.batch, 0.5f, 0.5f, green);
+    b.system->CountParticles();
+    ParticleSystem_Register(b.system);
+    std::vector<uint32_t> seen[2];
+    for (int flush : {0, 1}) {
+        SCOPED_TRACE(flush);
+        GetParticleVars().ps_flush = flush;
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1, 0));
+        cache->SetZEnable(false);
+        cache->SetAlphaBlendEnable(false);
+        CFixedProgram* sprite = GetFixedProgram(FIXED_SPRITE);
+        cache->SetShaderProgram(sprite->program, sprite->hasVertex, sprite->hasPixel);
+        cache->SetTexture(0, WhiteTexture());
+        ParticleSystem_BeginFrame();
+        ParticleSystem_SyncUpdate();
+        ParticleSystem_WaitWorker();
+        ASSERT_EQ(ParticleRender_CommandCount(), 2);
+        EXPECT_EQ(ParticleRender_CommandAt(0).vertexBuffer != ParticleRender_CommandAt(1).vertexBuffer, flush == 1);
+        ParticleSystem_RenderPass(5);
+        ParticleSystem_EndFrame();
+        cache->EndScene();
+        device->Present();
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        for (int y : {16, 48})
+            for (int x : {16, 48})
+                seen[flush].push_back(Rgb(x, y));
+    }
+    EXPECT_EQ(seen[0], (std::vector<uint32_t>{0xFF0000u, 0xFFFFFFu, 0xFFFFFFu, 0x00FF00u}));
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 // A corona at the centre, 0.5 deep, seen through a frame whose depth holds a
 // nearer square (covered) or nothing: its alpha after the second frame.
 float ParticleGL::CoronaAlphaAfterTwoFrames(bool covered) {

@@ -7,6 +7,7 @@
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Render/RenderMath.h"
+#include "Engine3d/Render/VertexBufferD3D.h"
 #include "Fx/Engine/ParticleSystem/ParticleVisibility.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ TEST_F(ParticleBuffers, OverflowStopsTheListOrFlushesOnce) {
         EXPECT_FALSE(ParticleRender_Reserve(kParticleVertexFVF, 24, 43691, &v, 6, &i));
         EXPECT_EQ(v, nullptr);
         ParticleRender_EndFrame();
-        EXPECT_FALSE(ParticleRender_BuffersLocked());
+        EXPECT_EQ(ParticleRender_PendingUploadBytes(), 0u);
     }
 }
 
@@ -143,7 +144,7 @@ TEST_F(ParticleBuffers, RecordedRunsReplayAndThe2048thIsDropped) {
     EXPECT_TRUE(IndexedDrawPrims().empty());
 }
 
-TEST_F(ParticleBuffers, ReplayRebindsOnlyWhenTheContextChangesAndAnEmptyPassUnlocks) {
+TEST_F(ParticleBuffers, ReplayRebindsOnlyWhenTheContextChangesAndAnEmptyPassUploads) {
     Built b = Add("d", 5, true);
     TestRender* second = new TestRender;
     second->defer = true;
@@ -152,7 +153,6 @@ TEST_F(ParticleBuffers, ReplayRebindsOnlyWhenTheContextChangesAndAnEmptyPassUnlo
     b.system->CountPassRenderers();
     b.emitter->quads = 2;
     ParticleSystem_BeginFrame();
-    EXPECT_TRUE(ParticleRender_BuffersLocked());
     ParticleSystem_SyncUpdate();
     ParticleSystem_WaitWorker();
     ASSERT_EQ(ParticleRender_CommandCount(), 4);
@@ -160,9 +160,11 @@ TEST_F(ParticleBuffers, ReplayRebindsOnlyWhenTheContextChangesAndAnEmptyPassUnlo
     EXPECT_EQ(ParticleRender_CommandAt(3).renderer, second);
     EXPECT_EQ(ParticleRender_CommandAt(1).vertexOffset, 96u);
     EXPECT_EQ(ParticleRender_CommandAt(1).primitiveCount, 2u);
-    // Pass 7 recorded nothing: it replays nothing but unmaps the buffers.
+    // Pass 7 recorded nothing: it replays nothing but uploads what the
+    // worker wrote, four runs of 96 vertex and 12 index bytes.
+    EXPECT_EQ(ParticleRender_PendingUploadBytes(), 4u * 108);
     ParticleSystem_RenderPass(7);
-    EXPECT_FALSE(ParticleRender_BuffersLocked());
+    EXPECT_EQ(ParticleRender_PendingUploadBytes(), 0u);
     const int binds = ParticleRender_ReplayBinds();
     Control()->ClearDraws();
     ParticleSystem_RenderPass(5);
@@ -194,11 +196,10 @@ TEST_F(ParticleBuffers, ASecondFlushRefusesThePairThatHoldsRecordedRuns) {
     ParticleSystem_EndFrame();
 }
 
-TEST_F(ParticleBuffers, ImmediateQuadDrawsFromUnmappedBuffers) {
+TEST_F(ParticleBuffers, ImmediateQuadsDrawOneBehindTheOther) {
     ParticleRender_BeginFrame();
     Control()->ClearDraws();
     ParticleRender_DrawQuad(1, 2, 3, 0.5f);
-    EXPECT_FALSE(ParticleRender_BuffersLocked());
     ASSERT_EQ(Control()->Draws().size(), 1u);
     EXPECT_EQ(Control()->Draws()[0].primCount, 2u);
     EXPECT_EQ(Control()->Draws()[0].numVertices, 4u);
@@ -211,6 +212,61 @@ TEST_F(ParticleBuffers, ImmediateQuadDrawsFromUnmappedBuffers) {
     EXPECT_EQ(Control()->Draws().size(), 2u);
     EXPECT_EQ(ParticleRender_ItemsThatFit(4, 24, 6), 10919);
     ParticleRender_EndFrame();
+}
+
+TEST_F(ParticleBuffers, AnImmediateDrawUploadsTheBytesItWrote) {
+    // Runs of n quads (4 vertices of 24 bytes, 6 indices of 2), one after the
+    // other in one frame, and after a flush onto the other pair.
+    ParticleRender_BeginFrame();
+    for (bool flushFirst : {false, true}) {
+        if (flushFirst) {
+            ASSERT_TRUE(ParticleRender_Flush());
+        }
+        for (int n : {1, 7, 300}) {
+            SCOPED_TRACE(n);
+            const uint64_t before = BufferBytesUploaded();
+            EXPECT_EQ(DrawQuads(n), std::vector<int>{n});
+            EXPECT_EQ(BufferBytesUploaded() - before, uint64_t(n) * (4 * 24 + 6 * 2));
+        }
+    }
+    // Not drawn, not uploaded.
+    GetParticleVars().ps_draw = 0;
+    const uint64_t before = BufferBytesUploaded();
+    DrawQuads(5);
+    EXPECT_EQ(BufferBytesUploaded(), before);
+    ParticleRender_EndFrame();
+}
+
+TEST_F(ParticleBuffers, AWorkerFlushLeavesTheUploadsToTheReplay) {
+    // The first system's runs overflow on the worker: with "ps_flush" the
+    // second's go to the other pair. The worker uploads nothing; the replay
+    // draws both.
+    for (int flush : {0, 1}) {
+        SCOPED_TRACE(flush);
+        GetParticleVars().ps_flush = flush;
+        Built b = Add("d", 5, true);
+        b.emitter->quads = 1;
+        b.emitter->onSubmit = [] { ParticleRender_HandleOverflow(); };
+        TestEmitter* second = new TestEmitter;
+        second->live = 1;
+        second->quads = 1;
+        b.batch->AddEmitter(second);
+        b.system->CountParticles();
+        ParticleSystem_BeginFrame();
+        const uint64_t before = BufferBytesUploaded();
+        ParticleSystem_SyncUpdate();
+        ParticleSystem_WaitWorker();
+        EXPECT_EQ(BufferBytesUploaded(), before) << "no upload from the worker";
+        ASSERT_EQ(ParticleRender_CommandCount(), 2);
+        EXPECT_EQ(ParticleRender_CommandAt(0).vertexBuffer != ParticleRender_CommandAt(1).vertexBuffer, flush == 1);
+        EXPECT_EQ(ParticleRender_PendingUploadBytes(), 2u * 108);
+        Control()->ClearDraws();
+        ParticleSystem_RenderPass(5);
+        EXPECT_EQ(BufferBytesUploaded() - before, 2u * 108);
+        EXPECT_EQ(IndexedDrawPrims(), (std::vector<uint32_t>{2, 2}));
+        ParticleSystem_EndFrame();
+        ParticleSystem_Unregister(b.system);
+    }
 }
 
 TEST(ParticleColours, PackingTable) {

@@ -175,6 +175,61 @@ TEST_F(EmitterKinds, WrittenAndReadBackWithForeignChildrenSkipped) {
               std::string::npos);
 }
 
+// Birth values of a damaged file are read as bounded numbers with a line,
+// so one file cannot ask for millions of child emitters in an update.
+TEST_F(EmitterKinds, DamagedBirthValuesOfAFileAreBounded) {
+    struct Case {
+        const char* rate;
+        const char* accum;
+        float readRate, readAccum;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"3", "0", 3, 0, false},
+        {"1e30", "0", CParticleEmitterDynamic::kMaxFileBirthRate, 0, true},
+        {"nan", "0", 0, 0, true},
+        {"inf", "0", 0, 0, true},
+        {"-5", "0", 0, 0, true},
+        {"3", "1e30", 3, CParticleEmitterDynamic::kMaxFileBirthTimeAccum, true},
+        {"3", "nan", 3, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " " + c.accum);
+        log.clear();
+        const std::string text = std::string("<ParticleEmitter Type=\"PARTICLE_EMITTER_SUPERDYNAMIC\" BirthRate=\"") +
+                                 c.rate + "\" BirthTimeAccum=\"" + c.accum +
+                                 "\"><ParticleEmitterSeed Type=\"PARTICLE_EMITTER_DYNAMIC\" BirthRate=\"" + c.rate +
+                                 "\"/></ParticleEmitter>";
+        auto* s = Emitter<CParticleEmitterSuperDynamic>(PARTICLE_EMITTER_SUPERDYNAMIC);
+        ASSERT_TRUE(ptest::ReadElementText(text, [&](XML::Element& e) { s->ReadXML(e); }));
+        EXPECT_EQ(s->BirthRate, c.readRate);
+        EXPECT_EQ(s->BaseBirthRate, c.readRate);
+        EXPECT_EQ(s->BirthTimeAccum, c.readAccum);
+        EXPECT_EQ(s->EmitterSeed->BirthRate, c.readRate);
+        EXPECT_EQ(log.find("PS: emitter ") != std::string::npos, c.logged) << log;
+        s->EmitterSeed->BirthRate = 0; // the children's own births are not what is counted here
+        s->Update(0.1f, true, true);
+        EXPECT_LE(s->GetChildCount(), 1001);
+    }
+    // Set at run time past any file bound: NaN gives nothing, a huge rate
+    // stops at the ceiling of children alive, with one line.
+    auto* s = Emitter<CParticleEmitterSuperDynamic>(PARTICLE_EMITTER_SUPERDYNAMIC);
+    s->BirthRate = std::nanf("");
+    s->Update(1.0f, true, true);
+    EXPECT_EQ(s->GetChildCount(), 0);
+    s->BirthRate = 1e30f;
+    s->EmitterSeed->BirthRate = 0;
+    log.clear();
+    s->Update(1.0f, true, true);
+    s->Update(1.0f, true, true);
+    EXPECT_EQ(s->GetChildCount(), CParticleEmitterSuperDynamic::kMaxChildEmitters);
+    EXPECT_NE(log.find("PS: super-dynamic emitter holds 1024 child emitters"), std::string::npos) << log;
+    auto* d = Emitter<CParticleEmitterDynamic>(PARTICLE_EMITTER_DYNAMIC);
+    d->BirthRate = std::nanf("");
+    d->Update(1.0f, true, true);
+    EXPECT_EQ(d->GetLiveCount(), 0);
+}
+
 TEST_F(EmitterKinds, LeavesGetFlutterOnlyThroughADistribution) {
     auto* l = Emitter<CParticleEmitterLeaf>(PARTICLE_EMITTER_LEAF);
     auto* seed = static_cast<CParticleLeaf*>(l->GetSeedParticle());

@@ -299,6 +299,34 @@ TEST_F(PointLists, GlassStepsAtTheFixedRateAndFades) {
     EXPECT_EQ(static_cast<PSI::IParticleEmitterGlass&>(e).GetParameterCount(), 4);
 }
 
+TEST_F(PointLists, ReleasedShardsFallUnderTheEmittersGravity) {
+    CParticleEmitterGlass e;
+    e.Gravity = V3D(0, -980, 0);
+    auto* g = static_cast<CParticleGlass*>(e.Emit());
+    ASSERT_NE(g, nullptr);
+    g->LifeTime = 10;
+    g->StepTime = 0.05f;
+    g->Velocity = V3D(100, 0, 0);
+    // Frames of one fixed step: the shard's height and speed after each.
+    float t = 0;
+    for (int frame = 1; frame <= 6; ++frame) {
+        e.Update(0.05f, false, false);
+        t += 0.05f;
+        SCOPED_TRACE(frame);
+        EXPECT_NEAR(g->CurrentPosition.y, -0.5f * 980 * t * t, 1e-2f);
+        EXPECT_NEAR(g->CurrentPosition.x, 100 * t, 1e-3f);
+        EXPECT_NEAR(g->Velocity.y, -980 * t, 1e-2f);
+        const float drawn = t - 0.05f;
+        EXPECT_NEAR(g->Position.y, -0.5f * 980 * drawn * drawn, 1e-2f) << "drawn from the step before";
+    }
+    // A pane not yet released stays where it hangs.
+    auto* pane = static_cast<CParticleGlass*>(e.Emit());
+    pane->LifeTime = 10;
+    pane->Simulate = false;
+    e.Update(0.5f, false, false);
+    EXPECT_EQ(pane->CurrentPosition.y, 0);
+}
+
 TEST_F(PointLists, EmittersMadeByTypeAndReadBack) {
     CParticleEmitter* list = CreateParticleEmitter(PARTICLE_EMITTER_POINTLIST);
     CParticleEmitter* glass = CreateParticleEmitter(PARTICLE_EMITTER_GLASS);

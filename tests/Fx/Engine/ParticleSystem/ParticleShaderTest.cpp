@@ -14,6 +14,7 @@
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
 
 using namespace ptest;
@@ -139,9 +140,19 @@ TEST_F(ParticleShaderTest, ApplyWritesEachVariantsConstants) {
     def->Apply(&r, nullptr);
     EXPECT_EQ(Written(def, PS::PSC_ColorMult), (std::vector<float>{1, 1, 1, 1}));
 
-    // SOFTZ: the point renderer's own distance, 100 for any other.
-    PS::SetParticleSoftZSource(SoftZ250);
+    // SOFTZ: the point renderer's own distance through the source the
+    // render start installs, 100 for any other.
     PS::CParticleShader* soft = PS::GetParticleShader(PS::PARTICLE_SHADER_SOFTZ);
+    PS::CParticleShader* softShadow = PS::GetParticleShader(PS::PARTICLE_SHADER_SOFTZSHADOW);
+    for (float distance : {250.0f, 40.0f}) {
+        PS::CParticleRenderPoint point;
+        point.SoftZDistance = distance;
+        soft->Apply(&point, nullptr);
+        EXPECT_FLOAT_EQ(Written(soft, PS::PSC_SoftZDistance)[0], distance);
+        softShadow->Apply(&point, nullptr);
+        EXPECT_FLOAT_EQ(Written(softShadow, PS::PSC_SoftZDistance)[0], distance);
+    }
+    PS::SetParticleSoftZSource(SoftZ250);
     r.type = PS::PARTICLE_RENDER_POINT;
     soft->Apply(&r, nullptr);
     EXPECT_FLOAT_EQ(Written(soft, PS::PSC_SoftZDistance)[0], 250);

@@ -1,6 +1,8 @@
 // Systems, batches and instances: freezing, visibility statistics, instance
 // matrices, the XML round trip and file names named inside a system.
 #include "ParticleKit.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterPointList.h"
 
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
@@ -211,6 +213,59 @@ TEST_F(Systems, BatchEditingAndReplacement) {
     EXPECT_TRUE(b.system->RemoveBatch(b.batch));
     EXPECT_EQ(b.system->passRenderers[5], 0);
     delete b.system;
+}
+
+TEST_F(Systems, BatchKindViewsAnswerForTheirKindsOnly) {
+    PS::CParticleBatch batch;
+    for (int type = PS::PARTICLE_EMITTER_STATIC; type <= PS::PARTICLE_EMITTER_GLASS; ++type)
+        ASSERT_NE(batch.AddEmitterOfType(type), nullptr) << type;
+    for (int type = PS::PARTICLE_RENDER_POINT; type <= PS::PARTICLE_RENDER_REDUCTION; ++type)
+        ASSERT_NE(batch.AddRenderOfType(type), nullptr) << type;
+    const PSI::IParticleBatch& view = batch;
+    ASSERT_EQ(view.GetEmitterCount(), 7);
+    ASSERT_EQ(view.GetRenderCount(), 14);
+
+    // Per emitter (static, corona, dynamic, super-dynamic, leaf, point list,
+    // glass) the views that answer: S C D L P G.
+    const char* const emitterViews[] = {"S", "C", "D", "D", "DL", "P", "PG"};
+    for (int n = 0; n <= 7; ++n) {
+        std::string answered;
+        answered += view.GetEmitterStatic(n) ? "S" : "";
+        answered += view.GetEmitterCorona(n) ? "C" : "";
+        answered += view.GetEmitterDynamic(n) ? "D" : "";
+        answered += view.GetEmitterLeaf(n) ? "L" : "";
+        answered += view.GetEmitterPointList(n) ? "P" : "";
+        answered += view.GetEmitterGlass(n) ? "G" : "";
+        EXPECT_EQ(answered, n < 7 ? emitterViews[n] : "") << "emitter " << n;
+    }
+    // Per renderer type 1 to 14 (point, beam, fan, point trail, model, point
+    // list, glass, scorer, corona, light, decal, lighting, blobs, reduction).
+    const char* const renderViews[] = {"p", "b", "f", "t", "m", "l", "g", "s", "s", "pL", "d", "i", "", ""};
+    for (int n = 0; n <= 14; ++n) {
+        std::string answered;
+        answered += view.GetRenderPoint(n) ? "p" : "";
+        answered += view.GetRenderLight(n) ? "L" : "";
+        answered += view.GetRenderDecal(n) ? "d" : "";
+        answered += view.GetRenderBeam(n) ? "b" : "";
+        answered += view.GetRenderFan(n) ? "f" : "";
+        answered += view.GetRenderPointTrail(n) ? "t" : "";
+        answered += view.GetRenderModel(n) ? "m" : "";
+        answered += view.GetRenderPointList(n) ? "l" : "";
+        answered += view.GetRenderGlass(n) ? "g" : "";
+        answered += view.GetRenderScorer(n) ? "s" : "";
+        answered += view.GetRenderLighting(n) ? "i" : "";
+        EXPECT_EQ(answered, n < 14 ? renderViews[n] : "") << "renderer " << n;
+    }
+    // A view is the element itself, seen through its kind's editing interface.
+    PSI::IParticleEmitterGlass* glass = view.GetEmitterGlass(6);
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(glass->GetParameterCount(), 4);
+    EXPECT_EQ(static_cast<PS::CParticleEmitter*>(static_cast<PS::CParticleEmitterGlass*>(glass)), view.GetEmitter(6));
+    PSI::IParticleRenderLight* light = view.GetRenderLight(9);
+    ASSERT_NE(light, nullptr);
+    EXPECT_GT(light->GetPropertyCount(), 0);
+    EXPECT_EQ(view.GetEmitter(-1), nullptr);
+    EXPECT_EQ(view.GetRender(14), nullptr);
 }
 
 TEST_F(Systems, ResolveParticlePathAndPreload) {

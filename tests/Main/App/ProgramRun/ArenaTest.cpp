@@ -264,8 +264,10 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
 // the gremlin, entering on the raised ledge, sinks towards Kestrel's height
 // and spits or throws.
 TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
-    RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over"});
+    RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over", "AI: Gremlin01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Waiting for its turn, the gremlin side-steps in its idle chase.
+    EXPECT_NE(At(r, "AI: Gremlin01 side-steps "), std::string::npos) << r.log;
     const char* const inOrder[] = {
         "Arena: fight Ghoul, Ghoul, Gremlin\n",
         "Arena: hungerpoint ArenaHunger01 at ",
@@ -391,8 +393,11 @@ TEST_F(ProgramRun, ArenaMandrakeSinksAndRisesAndTheIdolAttacks) {
 // crawl into the arena's coffins or die of age; the creeping coffin loses a
 // leg to Kestrel's blows and then collapses.
 TEST_F(ProgramRun, ArenaCreepingCorpsesAgeAndTheCoffinCollapses) {
-    RunResult r = RunArena(game, "CreepingCorpse,CreepingCorpse,CreepingCoffin", {"Arena: fight over"});
+    RunResult r = RunArena(game, "CreepingCorpse,CreepingCorpse,CreepingCoffin",
+                           {"Arena: fight over", "AI: CreepingCoffin01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Waiting for its turn, the coffin side-steps in its idle chase.
+    EXPECT_NE(At(r, "AI: CreepingCoffin01 side-steps "), std::string::npos) << r.log;
     for (const char* line : {"Arena: fight CreepingCorpse, CreepingCorpse, CreepingCoffin\n",
                              "Arena: coffin ArenaCoffin01 at ", "Arena: CreepingCorpse01 (CreepingCorpse) enters",
                              "Arena: CreepingCoffin01 (CreepingCoffin) enters, life 100\n",
@@ -507,8 +512,10 @@ TEST_F(ProgramRun, ArenaLaterSkeletonsAndSwordMasterCharge) {
 // The scarecrow spins its wheel or breaks Kestrel's dodges, and the level
 // script deals the damage when it reaches him.
 TEST_F(ProgramRun, ArenaScarecrowWheelsAndDodgeBreaks) {
-    RunResult r = RunArena(game, "Scarecrow", {"Arena: fight over"});
+    RunResult r = RunArena(game, "Scarecrow", {"Arena: fight over", "AI: Scarecrow01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Standing in its chase it side-steps (or takes its combat pose).
+    EXPECT_NE(At(r, "AI: Scarecrow01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"Arena: fight Scarecrow\n", "Arena: Scarecrow01 (Scarecrow) enters, life 1000\n",
                           "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
@@ -702,14 +709,15 @@ TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
 
 // Three floating heads and a head: the heads appear, one is selected and
 // announced while Kestrel keeps still, and its whip catch reaches the arena's
-// "FloatingHeads" module, which answers it; the head takes its attack turns.
+// "FloatingHeads" module, which answers it; the head takes its attack turns
+// and side-steps between them.
 TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
                              "\"FloatingHeads,FloatingHeads,FloatingHeads,Heads\")]]) Game.LoadLevel(\"Levels/Arena\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, 40.0, "",
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"Arena hook: FloatingHeads.OnWhipFhCathInit(", " wins its catch\n",
-                              "Arena hook: Heads.OnOrderToAttack("});
+                              "Arena hook: Heads.OnOrderToAttack(", "AI: Heads01 side-steps "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {"Arena: FloatingHeads01 (FloatingHeads) enters, life 100\n", " plays Appear\n",
@@ -725,6 +733,8 @@ TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
     ASSERT_NE(select, std::string::npos) << r.log;
     EXPECT_NE(r.log.find(", 1)\n", select), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Arena hook: Heads.OnOrderToAttack(Heads01)"), std::string::npos) << r.log;
+    // Between its turns the head side-steps in its idle chase.
+    EXPECT_NE(At(r, "AI: Heads01 side-steps "), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

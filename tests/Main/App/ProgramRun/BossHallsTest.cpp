@@ -31,9 +31,11 @@ TEST_F(ProgramRun, BossHallsMechanicalMonsterRechargesAndPullsPieces) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"MechanicalM\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "AI: MechanicalM01 side-steps "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Standing in its chase it side-steps.
+    EXPECT_NE(At(r, "AI: MechanicalM01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the MechanicalM hall\n", "Arena: fight MechanicalM\n",
                           "Arena: MechanicalM01 (MechanicalM) enters, life 1000\n",
                           "Arena hook: MechanicalM.LaunchFirstRechargeScene(MechanicalM01, ",
@@ -103,9 +105,11 @@ TEST_F(ProgramRun, BossHallsGraveDiggerBreaksInvokesAndGoesCrazy) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"GraveDigger\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "AI: GraveDigger01 side-steps "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Standing in its chase it side-steps.
+    EXPECT_NE(At(r, "AI: GraveDigger01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the GraveDigger hall\n", "Arena: fight GraveDigger\n",
                           "Arena: GraveDigger01 (GraveDigger) enters, life 1000\n", "BossHalls: the oven Horno at ",
                           "BossHalls: GraveDigger01 breaks 3 platforms\n",
@@ -127,9 +131,11 @@ TEST_F(ProgramRun, BossHallsSecondEliteVampireThrowsHopsAndLeeches) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
                              "\"EliteVampB,LycanthropeGreater,LycanthropeGreater\")]]) Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "AI: EliteVampB01 side-steps "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Standing in its chase it side-steps.
+    EXPECT_NE(At(r, "AI: EliteVampB01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the EliteVampB hall\n", "Arena: EliteVampB01 (EliteVampB) enters",
                           "Arena hook: EliteVampB.PutBoomerangInHand(EliteVampB01, ",
                           "Arena hook: EliteVampB.TeleportToLycanPos(EliteVampB01)", "Arena: fight over after "})
@@ -147,9 +153,11 @@ TEST_F(ProgramRun, BossHallsFirstEliteVampireThrowsAndEndsItsFirstWave) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"EliteVampA\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "AI: EliteVampA01 side-steps "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Standing in its chase it side-steps.
+    EXPECT_NE(At(r, "AI: EliteVampA01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the EliteVampA hall\n", "Arena: EliteVampA01 (EliteVampA) enters",
                           "Arena hook: EliteVampA.LaunchWave1Morematic(EliteVampA01)", "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
@@ -214,9 +222,11 @@ TEST_F(ProgramRun, BossHallsSilverWarriorWavesAndMagic) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"SilverWarrior\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "AI: SilverWarrior01 side-steps "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // Standing in its chase it side-steps.
+    EXPECT_NE(At(r, "AI: SilverWarrior01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the SilverWarrior hall\n", "Arena: fight SilverWarrior\n",
                           "Arena: SilverWarrior01 (SilverWarrior) enters, life 1000\n",
                           "Arena hook: SilverWarrior.StartWave1(SilverWarrior01)",

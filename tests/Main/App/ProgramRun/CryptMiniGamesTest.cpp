@@ -9,8 +9,8 @@ using namespace programrun;
 // recording from the user's data folder: the moment game pressed in its
 // window, the speed game falling while tapped and rising at rest, the
 // shoulder-button game falling under alternating presses, the explode game
-// collapsing once the player stops, and a quick-time event that shows its
-// four prompts and, with no presses, is declared failed.
+// collapsing once the player stops, and a quick-time event answered from
+// the recording: its four buttons in the prompts' order win it.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
@@ -37,13 +37,14 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
     EXPECT_LT(position, 0.45f);
     EXPECT_NE(At(r, "MiniGames: explode collapsed to 0.00\n"), std::string::npos) << r.log;
     size_t last = At(r, "MiniGames: explode collapsed to");
-    for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: prompt L\n", "QTE: prompt R\n",
-                             "QTE: failed, errors 0, isQTESuccess 0\n", "QTE: Kestrel plays Reload\n",
+    for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: sequence right\n", "QTE: Kestrel plays Punch\n",
                              "QTE: back to Walk\n", "MiniGames: tour done\n"}) {
         const size_t at = r.log.find(line, last);
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    EXPECT_EQ(At(r, "QTE: failed"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "QTE: wrong sequence"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
 }
@@ -81,40 +82,50 @@ TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
     EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
 }
 
-// The crypt's mini-game tour "WarGame": a board war game on the cloister's
-// floor between two computer players, whose turns alternate, whose pieces
-// fight, and which ends with a winner or after its 30 turns, the manager
-// closed and the tour going on.
+// The crypt's mini-game tour "WarGame": a board war game before Kestrel
+// between the player, whose choices come from the recording's presses of
+// the walk actions, and the computer; the pieces fight, the game ends with a
+// winner, the manager closed and the tour going on.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     fs::create_directories(home.DataFolder());
-    fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
+    fs::copy_file(game + "/Input/WarGame.Input", home.DataFolder() + "/WarGame.Input");
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) "
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    // The recorded player needs some hundreds of moves to finish the game.
+    RunResult r = RunProgram(game, 0, 600.0, "", {"MiniGames: tour done"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces, board at ("), std::string::npos) << r.log;
     const size_t first = At(r, "WarGame: turn 1 TopPlayer\n");
     ASSERT_NE(first, std::string::npos) << r.log;
-    int topTurns = 0, bottomTurns = 0, strikes = 0;
+    // The first move, from the recording's presses: the throw's piece chosen
+    // under the cursor, the cursor a row down, the piece sent there.
+    size_t last = first;
+    for (const char* line : {"WarGame: TopPlayer threw 3, 2 pieces may act\n",
+                             "WarGame: TopPlayer chose its Necromancer on row 0 column 2\n",
+                             "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n",
+                             "WarGame: turn 2 BottomPlayer\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    int playerStrikes = 0, computerStrikes = 0, playerPasses = 0;
     std::istringstream lines(r.log.substr(first));
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("WarGame: turn ", 0) == 0) {
-            topTurns += line.size() > 10 && line.compare(line.size() - 10, 10, " TopPlayer") == 0;
-            bottomTurns += line.size() > 13 && line.compare(line.size() - 13, 13, " BottomPlayer") == 0;
-        }
-        strikes += line.rfind("WarGame: ", 0) == 0 && line.find(" attacked ") != std::string::npos &&
-                   line.find(" for ") != std::string::npos;
+        playerStrikes += line.rfind("WarGame: TopPlayer's ", 0) == 0 && line.find(" strikes at ") != std::string::npos;
+        computerStrikes += line.rfind("WarGame: BottomPlayer ", 0) == 0 && line.find(" attacked ") != std::string::npos;
+        playerPasses += line == "WarGame: TopPlayer ends its move";
     }
-    EXPECT_GT(topTurns, 1) << r.log;
-    EXPECT_GT(bottomTurns, 0) << r.log;
-    EXPECT_GT(strikes, 0) << r.log;
+    EXPECT_GT(playerStrikes, 0) << r.log;
+    EXPECT_GT(computerStrikes, 0) << r.log;
+    EXPECT_GT(playerPasses, 0) << r.log;
     EXPECT_NE(r.log.find(" piece has been attacked by ", first), std::string::npos) << r.log;
-    size_t end = r.log.find("WarGame: stopped after 30 turns\n", first);
+    // Decided: the player's side or the computer's has lost every piece.
+    size_t end = r.log.find("WarGame: TopPlayer wins\n", first);
     if (end == std::string::npos)
-        end = r.log.find(" wins\n", first);
+        end = r.log.find("WarGame: BottomPlayer wins\n", first);
     ASSERT_NE(end, std::string::npos) << r.log;
     const size_t closed = r.log.find("Closing WarGameManager\n", end);
     ASSERT_NE(closed, std::string::npos) << r.log;
@@ -156,6 +167,48 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheStruggles) {
 // The crypt's mini-game tour "Prompts": the turn-stick item both ways, then
 // the script pad's pushing-button and up-stick prompts through the real
 // prompt manager, whose demonstration stick has moved up by the page's end.
+// The war game's board and figures through OpenGL, the player's first
+// choice made: the checkered tiles and the figures lie before Kestrel where
+// his camera looks, the floor beside them is plain.
+TEST_F(ProgramRun, CryptWarGameBoardAndFiguresAreSeen) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/WarGame.Input", home.DataFolder() + "/WarGame.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    const std::string shot = home.Root() + "/wargame.bmp";
+    RunResult r =
+        RunProgram(game, 0, kMaxRunSeconds, shot, {"WarGame: TopPlayer's Necromancer moves to row 1 column 2\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ASSERT_NE(At(r, "WarGame: TopPlayer chose its Necromancer on row 0 column 2\n"), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    // Brightness spread and the most red over a box of the frame.
+    auto look = [&s](float x0, float x1, float y0, float y1, int* spread, int* red) {
+        int lo = 255, hi = 0;
+        *red = -255;
+        for (int y = int(y0 * float(s.rows)); y < int(y1 * float(s.rows)); ++y)
+            for (int x = int(x0 * float(s.width)); x < int(x1 * float(s.width)); ++x) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                const int grey = (p[0] + p[1] + p[2]) / 3;
+                lo = std::min(lo, grey);
+                hi = std::max(hi, grey);
+                *red = std::max(*red, p[0] - (p[1] + p[2]) / 2);
+            }
+        *spread = hi - lo;
+    };
+    int boardSpread = 0, boardRed = 0, floorSpread = 0, floorRed = 0;
+    look(0.40f, 0.60f, 0.78f, 0.86f, &boardSpread, &boardRed);
+    look(0.66f, 0.80f, 0.76f, 0.86f, &floorSpread, &floorRed);
+    EXPECT_GT(boardSpread, 70) << "white and black tiles";
+    EXPECT_GT(boardRed, 25) << "the vampires' red figures";
+    EXPECT_LT(floorSpread, 50) << "the plain floor beside the board";
+    EXPECT_LT(floorRed, 15);
+}
+
 TEST_F(ProgramRun, CryptMiniGameTourShowsThePrompts) {
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"Prompts\")]]) "

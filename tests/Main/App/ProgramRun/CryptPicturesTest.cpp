@@ -242,6 +242,30 @@ TEST_F(ProgramRun, CryptStatisticsPageShowsLightsAndMemoryAndTheReportItsOwners)
     EXPECT_NE(ini.find("[Levels/Crypt]"), std::string::npos) << ini;
 }
 
+// Page 4 of the statistics overlay on OpenGL: the texture loader's line
+// counts the device textures the first frames make, with their texels.
+TEST_F(ProgramRun, StatisticsPageFourCountsTheTexturesLoadedOnOpenGL) {
+    const std::string shot = home.Root() + "/stats.bmp";
+    ::setenv("DUSKMIRE_LOG_STATISTICS", "1", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('R_ShowInfo', 4)", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 12, 0, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::unsetenv("DUSKMIRE_LOG_STATISTICS");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const auto loads = StatisticsLines<4>(r, "Statistics: %lf %lf %lf  %lf Kb", 0);
+    ASSERT_FALSE(loads.empty()) << r.log;
+    for (const auto& l : loads) {
+        EXPECT_GT(l[0], 0) << "shown only while textures were made";
+        EXPECT_GE(l[0], l[2]) << "those made this frame are among them";
+    }
+    bool texels = false;
+    for (const auto& l : loads)
+        texels = texels || (l[2] > 0 && l[3] >= l[2]);
+    EXPECT_TRUE(texels) << r.log;
+}
+
 // The menu level's last material preset file is not kept once its load has
 // ended: the crypt reads its grass presets from the file again rather than
 // from what the menu parsed.
@@ -1211,6 +1235,139 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
     EXPECT_GT(warmAfter, warmBefore + 20) << warmBefore << " warm pixels before, " << warmAfter << " after";
     EXPECT_GT(smoke, 1500) << "the smoke's column above the fire";
     EXPECT_GT(sparks, 5000) << "the sparks and the light round it";
+}
+
+// The altar's scorch and the beam on OpenGL, placed by the crypt's script
+// two seconds after it fixed the view over the altar: against the last frame
+// before them (and before the chest's burst), the first frame once the burst
+// has settled holds the scorch's dark burn on the floor under the altar's
+// glass and the beam's pale strip across the right of the view.
+TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
+             "{\"FX/Scorch/Scorch.ps.xml\", \"FX/Beam/Beam.ps.xml\"}]])",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
+    const std::string shot = home.Root() + "/scorch.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/scorch-8.bmp"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t placed = At(r, "Crypt: 2 particle systems at the altar\n");
+    const size_t raised = At(r, "Crypt: aberration raised\n");
+    const size_t settled = At(r, "Crypt: aberration settled\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    ASSERT_NE(raised, std::string::npos) << r.log;
+    ASSERT_NE(settled, std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    std::string bare, lit;
+    for (int s = 2; s <= 8; ++s) {
+        const std::string name = home.Root() + "/scorch-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < placed && at < raised)
+            bare = name;
+        if (at != std::string::npos && at > placed && at > settled && lit.empty())
+            lit = name;
+    }
+    ASSERT_FALSE(bare.empty()) << "no frame between the view and the systems or the burst\n" << r.log;
+    ASSERT_FALSE(lit.empty()) << "no frame once the burst settled\n" << r.log;
+    Shot before, after;
+    ASSERT_TRUE(before.Read(bare)) << bare;
+    ASSERT_TRUE(after.Read(lit)) << lit;
+    ASSERT_EQ(before.width, after.width);
+    // Pixels in a box (fractions of the frame) whose brightness fell or rose by more than 90.
+    auto count = [&](float x0, float x1, float y0, float y1, int sign) {
+        int n = 0;
+        for (int y = int(y0 * after.rows); y < int(y1 * after.rows); ++y)
+            for (int x = int(x0 * after.width); x < int(x1 * after.width); ++x) {
+                const std::array<int, 3> a = before.Pixel(x, y), b = after.Pixel(x, y);
+                n += sign * ((b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2])) > 90;
+            }
+        return n;
+    };
+    // Without the systems these boxes change in some hundreds of pixels (the
+    // torches' flicker, the chapel's ray); the scorch darkens thousands, the
+    // beam lights thousands.
+    const int scorch = count(3 / 8.0f, 5 / 8.0f, 5 / 8.0f, 7 / 8.0f, -1);
+    const int beam = count(5 / 8.0f, 1.0f, 2 / 8.0f, 3 / 8.0f, 1);
+    std::printf("altar: scorch darkens %d pixels, the beam lights %d\n", scorch, beam);
+    EXPECT_GT(scorch, 4000) << bare << " -> " << lit;
+    EXPECT_GT(beam, 2000) << bare << " -> " << lit;
+}
+
+// The altar's fire alone on OpenGL: its flames on the altar, and their light
+// on the floor and the altar's glass below them, which the frame before the
+// fire does not have.
+TEST_F(ProgramRun, CryptAltarFireLightsTheFloorBelowItOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
+             "{\"FX/Fire/Fire.ps.xml\"}]])",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
+    const std::string shot = home.Root() + "/fire.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/fire-8.bmp"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t placed = At(r, "Crypt: 1 particle systems at the altar\n");
+    const size_t raised = At(r, "Crypt: aberration raised\n");
+    const size_t settled = At(r, "Crypt: aberration settled\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    ASSERT_NE(raised, std::string::npos) << r.log;
+    ASSERT_NE(settled, std::string::npos) << r.log;
+    std::string bare, lit;
+    for (int s = 2; s <= 8; ++s) {
+        const std::string name = home.Root() + "/fire-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < placed && at < raised)
+            bare = name;
+        if (at != std::string::npos && at > placed && at > settled && lit.empty())
+            lit = name;
+    }
+    ASSERT_FALSE(bare.empty()) << "no frame between the view and the fire or the burst\n" << r.log;
+    ASSERT_FALSE(lit.empty()) << "no frame once the burst settled\n" << r.log;
+    Shot before, after;
+    ASSERT_TRUE(before.Read(bare)) << bare;
+    ASSERT_TRUE(after.Read(lit)) << lit;
+    ASSERT_EQ(before.width, after.width);
+    // The flames: warm pixels (red well above blue) in the middle of the view.
+    auto warm = [](const std::array<int, 3>& c) { return c[0] > 150 && c[0] > c[2] + 60; };
+    int flames = 0;
+    long sumX = 0, sumY = 0;
+    for (int y = after.rows / 4; y < after.rows * 3 / 4; ++y)
+        for (int x = after.width / 3; x < after.width * 2 / 3; ++x)
+            if (warm(after.Pixel(x, y)) && !warm(before.Pixel(x, y))) {
+                ++flames;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(flames, 20) << "no flames on the altar";
+    const int fx = int(sumX / flames), fy = int(sumY / flames), h = after.rows;
+    // Below the flames, where no flame reaches: pixels lit brighter by more than 90.
+    int lighter = 0;
+    for (int y = fy + h / 12; y < std::min(h, fy + h * 2 / 5); ++y)
+        for (int x = std::max(0, fx - h / 4); x < std::min(after.width, fx + h / 4); ++x) {
+            const std::array<int, 3> a = before.Pixel(x, y), b = after.Pixel(x, y);
+            lighter += (b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2]) > 90;
+        }
+    std::printf("altar: %d flame pixels at (%d, %d), %d lit below them\n", flames, fx, fy, lighter);
+    // Without the fire that box changes in about a thousand pixels (the torches' flicker).
+    EXPECT_GT(lighter, 8000) << bare << " -> " << lit;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
 // The ossuary's props, placed by the script apart from the map collision: the

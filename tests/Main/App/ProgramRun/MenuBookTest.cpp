@@ -90,8 +90,8 @@ TEST_F(ProgramRun, MenuBookPageKeepsBothWorldsThroughADeviceReset) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The menu level's book script puts a candle in the book's light slot 0; the
-// menu frame draws that light over the book in the G-buffer.
+// The preload puts a candle in the book's light slot 0; the menu frame draws
+// that light over the book in the G-buffer.
 TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
     const char* drawn = "Menu frame: the light of slot 0 drawn over the book";
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {drawn});

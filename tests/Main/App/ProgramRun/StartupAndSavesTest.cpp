@@ -200,6 +200,11 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
         last = at;
     }
     EXPECT_EQ(At(r, "Shot: Kestrel misses"), std::string::npos) << r.log;
+    // the crypt's creatures and flocks make no fight: the lycanthrope starts the music
+    const size_t music = At(r, "Combat music: fight with ");
+    ASSERT_NE(music, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.compare(music, 30, "Combat music: fight with Lycan"), 0) << r.log.substr(music, 80);
+    EXPECT_LT(At(r, "Enemy: Lycan patrols"), music) << r.log;
     // play's HUD, not the showcase
     EXPECT_NE(r.log.find("HUD: play's items ready\n", crypt), std::string::npos) << r.log;
     for (const char* showcase :
@@ -214,8 +219,6 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
         {"WARN: Material with alpha blending and normal map [",
          "the model loader flags every shaded material but the self-lit one as normal-mapped, so the see-through "
          "shaders the crypt shows (its pool, pane, mist and cobweb) log it whatever their data holds"},
-        {"WARN: Model still uses a released scene, detached: Candle.m3d",
-         "the book scene's candle outlives the book world it was drawn in"},
     };
     std::istringstream lines(r.log);
     std::string line;
@@ -234,11 +237,14 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
             known = known || text.find(a.text) != std::string::npos;
         EXPECT_TRUE(known) << text;
     }
-    // what this machine lacks is told once, as information
+    // what this machine lacks is told once, as information, and only by the
+    // game: the sound libraries print none of their own lines (stderr is the log)
     const size_t sound = At(r, "INFO: sound: no OpenAL device could be opened\n");
     if (sound != std::string::npos) {
         EXPECT_EQ(r.log.find("INFO: sound: no OpenAL device could be opened\n", sound + 1), std::string::npos);
     }
+    EXPECT_EQ(r.log.find("ALSA lib "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("AL lib: "), std::string::npos) << r.log;
 }
 
 // What the player changes and saves in one run is in effect in the next:
@@ -398,6 +404,9 @@ function QuickConsole.Writers()
     each('.sav', { 'Duskmire.profile' }, function(n) Game.SaveGameVars(n) end)
     each('.tga', { 'Scripts/Preload.lua' }, function(n) Game.BuildFont(n, 64, 64) end)
     each('.bmp', {}, function(n) Game.ScreenShot(n) end)
+    local text = { 'Scripts/Preload.lua', 'Levels/Menu/Map/Map3D.m3d', 'Language/English.txt', 'Map3D.INI' }
+    each('.ps.xml', text, function(n) FX.PS_Edit_SaveToXML(n) end)
+    FX.InitEffect('EFFECT_RAY', 1e9)
     Game.Set('SaveGameFile', abs .. 'profile')
     Game.HardSaveGame()
     Game.SaveConfig()
@@ -405,7 +414,13 @@ function QuickConsole.Writers()
     Game.LoadLevel(abs .. 'level')
     Game.LoadLevel(long .. 'level')
     print('Writers: in the data ' .. Physics.SaveClothState(cloth, 'Writers.cst'))
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, 'endless', 'QuickConsole.Endless')
     Game.AddScheduledFunc(Game.GetTime() + 1, 'writers', 'QuickConsole.WritersDone')
+end
+function QuickConsole.Endless()
+    Game.Set('LuaStepInstructionLimit', 2000000)
+    local function f() return f() end
+    f()
 end
 function QuickConsole.WritersDone()
     print('Writers: done in ' .. Game.GetLevelPath())
@@ -434,7 +449,16 @@ end
     EXPECT_TRUE(fs::exists(game + "/Writers.cst"));
     EXPECT_EQ(At(r, "Writers: cloth state ../escape.cst 1"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "ERROR : level '../user/evil' refused; nothing is loaded\n"), std::string::npos) << r.log;
-    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    // The endless script is the only script error: stopped at its limit, and the game went on.
+    const size_t endless = At(r, "LUA ERROR");
+    ASSERT_NE(endless, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("script step stopped after 2000000 instructions (LuaStepInstructionLimit)", endless),
+              std::string::npos)
+        << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR", endless + 1), std::string::npos) << r.log;
+    EXPECT_LT(endless, At(r, "Writers: done in ")) << r.log;
+    EXPECT_NE(At(r, "Effects CEffectSystem::InitEffect - count 1000000000 refused"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "PS: SaveToXML refused Language/English.txt"), std::string::npos) << r.log;
     const auto outsideAfter = Snapshot(root, gameFolders);
     for (const auto& file : outsideAfter)
         EXPECT_TRUE(outsideBefore.count(file.first) && outsideBefore.at(file.first) == file.second) << file.first;

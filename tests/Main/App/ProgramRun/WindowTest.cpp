@@ -5,82 +5,415 @@ namespace {
 
 using namespace programrun;
 
-// A person plays in a window: under a virtual display the program opens its
-// SDL window, and a W held down through the X server (as a keyboard sends it)
-// reaches the game through SDL and the default bindings, so Kestrel, standing
-// still in the crypt without a recording, runs forward.
-TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name.empty()) << "Xvfb (package xvfb) did not start";
-    const std::string logPath = game + "/../window.log";
+// Xvfb on a free display that also keeps its screen in a file (XWD, which
+// Xvfb maps as its frame buffer), so a test reads what the window shows.
+struct ScreenDisplay {
+    pid_t pid = -1;
+    std::string name, screenFile;
+    explicit ScreenDisplay(const std::string& folder) {
+        fs::create_directories(folder);
+        screenFile = folder + "/Xvfb_screen0";
+        for (int n = 100 + ::getpid() % 800, tries = 0; tries < 20 && name.empty(); ++n, ++tries) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
+                continue;
+            const std::string display = ":" + std::to_string(n);
+            pid = ::fork();
+            if (pid == 0) {
+                int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-fbdir",
+                         folder.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            for (int waited = 0; pid > 0 && waited < 100 && name.empty(); ++waited) {
+                if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                    pid = -1;
+                    break;
+                }
+                if (fs::exists(socket))
+                    name = display;
+                else
+                    ::usleep(50 * 1000);
+            }
+        }
+    }
+    void Stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    ~ScreenDisplay() { Stop(); }
+};
+
+bool XvfbInstalled() {
+    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+// The program in a window on display, its log (stderr) at logPath, on the
+// frame clock in the crypt; env sets more variables (an empty value unsets).
+pid_t StartWindowRun(const std::string& game, const std::string& display, const std::string& logPath,
+                     const std::vector<std::pair<std::string, std::string>>& env) {
     pid_t pid = ::fork();
     if (pid == 0) {
         int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::chdir(game.c_str()) != 0)
             ::_exit(120);
         ::dup2(fd, 2);
-        ::setenv("DISPLAY", display.name.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("DUSKMIRE_HEADLESS");
-        ::unsetenv("DUSKMIRE_RUN_SECONDS");
-        ::unsetenv("DUSKMIRE_SCREENSHOT");
+        ::setenv("DISPLAY", display.c_str(), 1);
+        for (const char* name : {"WAYLAND_DISPLAY", "DUSKMIRE_HEADLESS", "DUSKMIRE_RUN_SECONDS", "DUSKMIRE_SCREENSHOT",
+                                 "DUSKMIRE_SCREENSHOT_AT", "DUSKMIRE_RENDER"})
+            ::unsetenv(name);
         ::setenv("DUSKMIRE_WINDOW", "1", 1);
         ::setenv("DUSKMIRE_LOG", "1", 1);
-        ::setenv("DUSKMIRE_RENDER", "recording", 1);
         ::setenv("DUSKMIRE_FRAME_RATE", "60", 1);
         ::setenv("DUSKMIRE_SEED", "1", 1);
         ::setenv("DUSKMIRE_FRAMES", std::to_string(int(kMaxRunSeconds * 60)).c_str(), 1);
         ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+        for (const auto& e : env) {
+            if (e.second.empty())
+                ::unsetenv(e.first.c_str());
+            else
+                ::setenv(e.first.c_str(), e.second.c_str(), 1);
+        }
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
+    return pid;
+}
+
+// Waits (wall clock, at most limit seconds) for a line in the log; pid
+// becomes -1 once the program has ended, its exit status in *status.
+bool WaitForLine(pid_t* pid, const std::string& logPath, const std::string& line, double limit, int* status = nullptr) {
+    for (double waited = 0; waited < limit; waited += 0.1) {
+        if (ReadLog(logPath).find(line) != std::string::npos)
+            return true;
+        int s = 0;
+        if (*pid > 0 && ::waitpid(*pid, &s, WNOHANG) == *pid) {
+            *pid = -1;
+            if (status)
+                *status = s;
+            return ReadLog(logPath).find(line) != std::string::npos;
+        }
+        if (*pid <= 0)
+            return false;
+        ::usleep(100 * 1000);
+    }
+    return false;
+}
+
+void EndRun(pid_t* pid) {
+    if (*pid > 0) {
+        ::kill(*pid, SIGCONT);
+        ::kill(*pid, SIGKILL);
+        ::waitpid(*pid, nullptr, 0);
+        *pid = -1;
+    }
+}
+
+// The window's place on the screen, from xdotool; false when not found.
+bool WindowGeometry(const std::string& display, int* x, int* y, int* w, int* h) {
+    const std::string command = "env DISPLAY='" + display +
+                                "' xdotool search --onlyvisible --name Duskmire getwindowgeometry --shell 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return false;
+    char line[256];
+    *x = *y = *w = *h = -1;
+    while (std::fgets(line, sizeof(line), out)) {
+        std::sscanf(line, "X=%d", x);
+        std::sscanf(line, "Y=%d", y);
+        std::sscanf(line, "WIDTH=%d", w);
+        std::sscanf(line, "HEIGHT=%d", h);
+    }
+    ::pclose(out);
+    return *w > 0 && *h > 0 && *x >= 0 && *y >= 0;
+}
+
+// The mean luminance (0..1) of a rectangle of Xvfb's screen file (XWD: a
+// big-endian header, a colour map, then 32-bit pixels); -1 when unreadable.
+double ScreenMeanLuminance(const std::string& path, int x0, int y0, int w, int h) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto field = [&](int i) {
+        const size_t at = size_t(i) * 4;
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    if (b.size() < 100)
+        return -1;
+    const uint32_t header = field(0), width = field(4), height = field(5), bits = field(11), line = field(12),
+                   colours = field(19);
+    const size_t pixels = size_t(header) + size_t(colours) * 12;
+    if (bits != 32 || x0 + w > int(width) || y0 + h > int(height) || b.size() < pixels + size_t(line) * height)
+        return -1;
+    double sum = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const size_t at = pixels + size_t(y) * line + size_t(x) * 4;
+            sum += 0.114 * uint8_t(b[at]) + 0.587 * uint8_t(b[at + 1]) + 0.299 * uint8_t(b[at + 2]);
+        }
+    return sum / (255.0 * w * h);
+}
+
+// A person starts the game in a window on an X display, without asking for
+// a renderer: OpenGL starts in the window's own context (the start-up
+// probe's offscreen one gives way) and draws the crypt. The program's
+// screenshot of a moment three seconds in and the X server's picture of the
+// window, taken while the program is held just after it, both show it as the
+// default run does: within that run's band of mean luminance, and alike.
+TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
+#endif
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log", shot = home.Root() + "/shot.bmp";
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)},
+                                {"DUSKMIRE_SCREENSHOT", shot},
+                                {"DUSKMIRE_SCREENSHOT_AT", "3"}});
     ASSERT_GT(pid, 0);
-    // Waits (wall clock, at most limit seconds) for a line in the log.
-    auto waitFor = [&](const std::string& line, double limit) {
-        for (double waited = 0; waited < limit; waited += 0.1) {
-            if (ReadLog(logPath).find(line) != std::string::npos)
-                return true;
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                return false;
-            }
+    const std::string shotAt = home.Root() + "/shot-3.bmp";
+    const bool written = WaitForLine(&pid, logPath, "screenshot written: " + shotAt, 900);
+    // Held while the X server's picture is read: it shows the frame the
+    // program presented last, at most a frame or two after its own shot.
+    if (pid > 0)
+        ::kill(pid, SIGSTOP);
+    int x = 0, y = 0, w = 0, h = 0;
+    const bool placed = written && WindowGeometry(display.name, &x, &y, &w, &h);
+    const double screen = placed ? ScreenMeanLuminance(display.screenFile, x, y, w, h) : -1;
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("INFO: window backend: SDL2"), std::string::npos) << log;
+    // The window's context names its renderer, and the backend draws with it.
+    const size_t context = log.find("OpenGL in the window: ");
+    ASSERT_NE(context, std::string::npos) << log;
+    const std::string description = log.substr(context + 22, log.find('\n', context) - context - 22);
+    const size_t bar = description.find(" | ");
+    ASSERT_NE(bar, std::string::npos) << description;
+    EXPECT_GT(description.find(" | ", bar + 3), bar + 3) << "no renderer named: " << description;
+    EXPECT_NE(log.find("render backend: OpenGL (" + description + ")", context), std::string::npos) << log;
+    EXPECT_EQ(log.find("X error"), std::string::npos) << log;
+    ASSERT_TRUE(written) << log;
+    ASSERT_NE(log.find("Loading level at 'Levels/Crypt'"), std::string::npos) << log;
+    const FrameLight own = ReadFrameLight(shotAt);
+    ASSERT_TRUE(own.read) << shotAt;
+    EXPECT_GE(own.mean, 0.05) << "too dark";
+    EXPECT_LE(own.mean, 0.35) << "washed out";
+    ASSERT_TRUE(placed) << "xdotool (package xdotool) found no window on " << display.name;
+    EXPECT_GE(screen, 0.05) << "the window on the X screen is dark: " << w << " x " << h << " at " << x << ", " << y;
+    EXPECT_LE(screen, 0.35);
+    EXPECT_NEAR(screen, own.mean, 0.05);
+}
+
+// The X server goes away while the game runs in its window: the game says
+// so in its log and ends with its own exit code (3), not Xlib's exit 1 or a
+// signal.
+TEST_F(ProgramRun, ALostDisplayEndsTheRunWithItsOwnExitCode) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log";
+    // The first level's frames, without the crypt's load.
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_CONSOLE", ""}, {"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)}});
+    ASSERT_GT(pid, 0);
+    const bool running = WaitForLine(&pid, logPath, "Engine 3D initialized", 600);
+    ::usleep(1000 * 1000);
+    display.Stop();
+    int status = 0;
+    const bool ended = running && WaitForLine(&pid, logPath, "the game ends", 300, &status);
+    if (ended && pid > 0)
+        ::waitpid(pid, &status, 0), pid = -1;
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_TRUE(running) << log;
+    ASSERT_NE(log.find("OpenGL in the window: "), std::string::npos) << log;
+    ASSERT_TRUE(ended) << log;
+    EXPECT_NE(log.find("ERROR : the connection to the X display " + display.name + " was lost; the game ends"),
+              std::string::npos)
+        << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+// The places of the log's position lines from offset on: x and z.
+std::vector<std::array<double, 2>> PlacesFrom(const std::string& log, size_t from) {
+    std::vector<std::array<double, 2>> places;
+    for (size_t at = log.find("Player: Kestrel at (", from); at != std::string::npos;
+         at = log.find("Player: Kestrel at (", at + 1)) {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(log.c_str() + at, "Player: Kestrel at (%lf, %lf, %lf)", &x, &y, &z) == 3)
+            places.push_back({x, z});
+    }
+    return places;
+}
+
+// The view's heading of the last "faces" line from offset on; -1 when none.
+int LastFacing(const std::string& log, size_t from) {
+    int yaw = -1;
+    for (size_t at = log.find("Player: Kestrel faces ", from); at != std::string::npos;
+         at = log.find("Player: Kestrel faces ", at + 1))
+        yaw = std::atoi(log.c_str() + at + 22);
+    return yaw;
+}
+
+// A person plays in a window on OpenGL, with the crypt's walk recording not
+// in the user's folder: no recording nor demo moves Kestrel (he stands where
+// he landed). Keys pressed through the X server (as a keyboard sends them)
+// reach him through SDL and the default bindings: W runs him ahead along the
+// nave (z changes, x stays), and D turns his view to the right.
+TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
+#endif
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    ASSERT_FALSE(fs::exists(home.DataFolder() + "/CryptWalk.Input"));
+    const std::string logPath = home.Root() + "/window.log";
+    pid_t pid = StartWindowRun(game, display.name, logPath, {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)}});
+    ASSERT_GT(pid, 0);
+    auto waitFor = [&](const std::string& line, double limit) { return WaitForLine(&pid, logPath, line, limit); };
+    // Waits for count more position lines after the log's present end (or,
+    // with a heading, for a "faces" line at least that far round); the log's
+    // size then.
+    auto after = [&](size_t count, int heading = -1, size_t from = std::string::npos) {
+        if (from == std::string::npos)
+            from = ReadLog(logPath).size();
+        for (int waited = 0; waited < 6000 && pid > 0; ++waited) {
+            const std::string log = ReadLog(logPath);
+            if (heading < 0 ? PlacesFrom(log, from).size() >= count : LastFacing(log, from) >= heading)
+                return log.size();
             ::usleep(100 * 1000);
         }
-        return false;
+        return ReadLog(logPath).size();
     };
-    const bool ready = waitFor("Player: Kestrel ready", 600);
     const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
-    bool pressed = false, walked = false;
+    auto keys = [&](const std::string& what) { std::system((xdotool + what + " >/dev/null 2>&1").c_str()); };
+    const bool ready = waitFor("Player: Kestrel ready", 600);
+    bool pressed = false, walked = false, turned = false;
+    size_t stood = 0, forwardEnd = 0, turnEnd = 0;
     if (ready) {
+        // He lands first, then stands: three reports.
+        stood = after(3);
         // The window may still be mapping: a few tries.
         const std::string press =
             xdotool + "search --onlyvisible --name Duskmire windowfocus keydown w >>" + logPath + ".xdotool 2>&1";
         for (int tries = 0; !pressed && tries < 20; ++tries)
             pressed = std::system(press.c_str()) == 0 || (::usleep(500 * 1000), false);
-        walked = pressed && waitFor("Player: control Walk 1.00 Str 0.00 HRot 0.00\n", 300);
-        // A few more half-second reports while the key is held.
-        ::usleep(1500 * 1000);
-        std::system((xdotool + "keyup w").c_str());
+        walked = pressed && waitFor("Player: control Walk 1.00 Str 0.00 HRot 0.00\n", 600);
+        // One more report of the run.
+        forwardEnd = after(1);
+        keys("keyup w keydown d");
+        turned = walked && waitFor("Player: control Walk 0.00 Str 1.00", 600);
+        // A quarter turn or so (a report comes every 90 degrees of it).
+        turnEnd = after(0, 45, forwardEnd);
+        keys("keyup d");
     }
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
+    EndRun(&pid);
     const std::string log = ReadLog(logPath);
     ASSERT_NE(log.find("INFO: window backend: SDL2"), std::string::npos) << log;
+    ASSERT_NE(log.find("OpenGL in the window: "), std::string::npos) << log;
     ASSERT_TRUE(ready) << log;
-    ASSERT_TRUE(pressed) << "xdotool (package xdotool) could not press W in the window of "
-                         << display.name << ": " << ReadLog(logPath + ".xdotool");
-    EXPECT_TRUE(walked) << log;
-    // No recording drives him: before the key he stood where he landed.
-    const size_t firstControl = log.find("Player: control Walk");
-    EXPECT_EQ(log.find("Player: control", log.find("Player: Kestrel ready")), firstControl);
-    std::set<std::string> places;
-    ASSERT_NE(firstControl, std::string::npos);
-    for (size_t at = log.rfind("Player: Kestrel at ", firstControl); at != std::string::npos;
-         at = log.find("Player: Kestrel at ", at + 1))
-        places.insert(log.substr(at, log.find(')', at) - at));
-    EXPECT_GE(places.size(), 2u) << log;
+    EXPECT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos);
+    ASSERT_TRUE(pressed) << "xdotool (package xdotool) could not press W in the window of " << display.name << ": "
+                         << ReadLog(logPath + ".xdotool");
+    ASSERT_TRUE(walked) << log;
+    ASSERT_TRUE(turned) << log;
+    // Before the key he stood where he landed, without a control of his own.
+    EXPECT_GT(log.find("Player: control"), stood) << log;
+    const auto still = PlacesFrom(log.substr(0, stood), log.find("Player: Kestrel ready"));
+    ASSERT_GE(still.size(), 3u) << log;
+    for (const auto& p : still)
+        EXPECT_TRUE(p == still.front()) << p[0] << ", " << p[1];
+    // W: ahead along the nave, the same x.
+    const auto ahead = PlacesFrom(log.substr(0, forwardEnd), stood);
+    ASSERT_GE(ahead.size(), 1u) << log;
+    EXPECT_GT(std::fabs(ahead.back()[1] - still.front()[1]), 100) << log.substr(stood, forwardEnd - stood);
+    EXPECT_LT(std::fabs(ahead.back()[0] - still.front()[0]), 20) << log.substr(stood, forwardEnd - stood);
+    // D: his view goes round.
+    const int heading = LastFacing(log.substr(0, turnEnd), forwardEnd);
+    EXPECT_GE(heading, 45) << log.substr(forwardEnd, turnEnd - forwardEnd);
+    EXPECT_LE(heading, 180) << log.substr(forwardEnd, turnEnd - forwardEnd);
+}
+
+// A pad in a person's hands, through SDL's game-controller layer: SDL's
+// virtual joystick stands in for it (DUSKMIRE_VIRTUAL_PAD names the file the
+// test writes its sticks and buttons to). Through the default bindings its
+// X swings the whip (his directional attack), whose blow rumbles the pad's
+// motors, the left stick pushed up runs Kestrel ahead and A makes him jump.
+TEST_F(ProgramRun, AVirtualPadWalksKestrelJumpsAttacksAndRumbles) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    ScreenDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log", padPath = home.Root() + "/pad.txt";
+    // Left stick x y, right stick x y, the triggers, the buttons' mask (A 1, X 4).
+    auto pad = [&](const std::string& state) {
+        const std::string part = padPath + ".part";
+        std::ofstream(part) << state << "\n";
+        fs::rename(part, padPath);
+    };
+    pad("0 0 0 0 0 0 0");
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"}, {"DUSKMIRE_VIRTUAL_PAD", padPath}});
+    ASSERT_GT(pid, 0);
+    auto waitFor = [&](const std::string& line, double limit) { return WaitForLine(&pid, logPath, line, limit); };
+    auto reports = [&](size_t count) {
+        const size_t from = ReadLog(logPath).size();
+        for (int waited = 0; waited < 3000 && pid > 0; ++waited) {
+            if (PlacesFrom(ReadLog(logPath), from).size() >= count)
+                return;
+            ::usleep(100 * 1000);
+        }
+    };
+    const bool ready = waitFor("Player: Kestrel ready", 600);
+    bool walked = false, jumped = false, swung = false, rumbled = false;
+    size_t before = 0;
+    if (ready) {
+        // landed where he starts, the statues at the whip's reach
+        reports(3);
+        pad("0 0 0 0 0 0 4");
+        swung = waitFor("Whip: Kestrel swings", 300);
+        pad("0 0 0 0 0 0 0");
+        rumbled = swung && waitFor("INFO: virtual pad: rumble ", 300);
+        reports(2);
+        before = ReadLog(logPath).size();
+        pad("0 -32767 0 0 0 0 0");
+        walked = waitFor("Player: control Walk 1.00 Str 0.00", 300);
+        reports(1);
+        pad("0 0 0 0 0 0 1");
+        jumped = waitFor("Player: Kestrel jumps", 300);
+        pad("0 0 0 0 0 0 0");
+    }
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("INFO: virtual pad attached"), std::string::npos) << log;
+    ASSERT_TRUE(ready) << log;
+    EXPECT_TRUE(walked) << log.substr(before);
+    // the stick's run took him from where he stood
+    const auto places = PlacesFrom(log, before);
+    ASSERT_GE(places.size(), 2u) << log.substr(before);
+    EXPECT_GT(std::fabs(places.back()[1] - places.front()[1]), 100) << log.substr(before);
+    EXPECT_TRUE(jumped) << log.substr(before);
+    EXPECT_TRUE(swung) << log;
+    EXPECT_TRUE(rumbled) << log;
+    const size_t rumble = log.find("INFO: virtual pad: rumble ");
+    if (rumble != std::string::npos) {
+        unsigned left = 0, right = 0;
+        EXPECT_EQ(std::sscanf(log.c_str() + rumble, "INFO: virtual pad: rumble %u / %u", &left, &right), 2);
+        EXPECT_GT(left + right, 0u);
+    }
+    EXPECT_EQ(log.find("WARNING : the virtual pad"), std::string::npos) << log;
 }
 
 }  // namespace

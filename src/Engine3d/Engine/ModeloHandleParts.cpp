@@ -1,4 +1,5 @@
-// Minimal model handle (see ModeloHandle.h).
+// The model handle by name and its parts: loading, animations and channels,
+// nodes, lights, materials and model effects (see ModeloHandle.h).
 #include "Engine3d/Engine/ModeloHandle.h"
 
 #include "Engine3d/Engine/Camara.h"

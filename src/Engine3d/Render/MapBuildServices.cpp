@@ -1,4 +1,5 @@
-// Minimal map-build services (see MapBuildServices.h).
+// The map build's services: the light pass selection and the hooks of the
+// lit-triangle, light-sample and mesh-split steps (see MapBuildServices.h).
 #include "Engine3d/Render/MapBuildServices.h"
 
 #include "Global/Gvar/Gvar.h"
