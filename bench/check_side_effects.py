@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+BENCH_TIMEOUT = 600
+
 
 def snapshot(root):
     """Every entry under root: its kind, size, modification time and link target
@@ -52,11 +54,16 @@ def check(bench, data):
         os.mkdir(runtime, 0o700)
         before = snapshot(copy)
         env = dict(os.environ, TMPDIR=tmp, XDG_RUNTIME_DIR=runtime, DUSKMIRE_BENCH_DATA=copy)
-        run = subprocess.run([bench, "--benchmark_min_time=0.01", "--benchmark_repetitions=1"], cwd=cwd,
-                             env=env, capture_output=True, text=True, timeout=300)
         problems = []
-        if run.returncode != 0:
-            problems.append("exited with %d:\n%s%s" % (run.returncode, run.stdout[-2000:], run.stderr[-2000:]))
+        try:
+            # A loaded machine runs these many times slower than an idle one.
+            run = subprocess.run([bench, "--benchmark_min_time=0.01", "--benchmark_repetitions=1"], cwd=cwd,
+                                 env=env, capture_output=True, text=True, timeout=BENCH_TIMEOUT)
+            if run.returncode != 0:
+                problems.append("exited with %d:\n%s%s" % (run.returncode, run.stdout[-2000:], run.stderr[-2000:]))
+        except subprocess.TimeoutExpired as e:
+            out = e.stdout.decode(errors="replace") if isinstance(e.stdout, bytes) else (e.stdout or "")
+            problems.append("did not end within %d s:\n%s" % (BENCH_TIMEOUT, out[-2000:]))
         changed = describe(before, snapshot(copy))
         if changed:
             problems.append("changed the sample data:\n" + "\n".join(changed))

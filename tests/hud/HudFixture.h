@@ -2,6 +2,10 @@
 // draws and keeps the sprite items' "Alpha", "ScaleX" and "ScaleY".
 #pragma once
 
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/Material.h"
 #include "Global/Script/ScriptHooks.h"
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
@@ -79,6 +83,13 @@ struct HudFixture : ::testing::Test {
         SetDebugSink(nullptr, nullptr);
         GetHudShellHooks() = sHudShellHooks();
         GetScorerVars() = ScorerVars();
+        // The sheets and fonts the scorers loaded here have no device
+        // texture; left in the caches, a later test on a device would find
+        // them and draw nothing. The fonts go first: they hold materials.
+        CloseFonts();
+        FreeTextureFrameTables();
+        FreeAllTextures();
+        GetGlobalMaterialList().DeleteAll();
     }
     static void Sink(DebugChannel, const char* text, void* user) {
         static_cast<HudFixture*>(user)->log.push_back(text);

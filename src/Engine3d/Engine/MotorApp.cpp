@@ -394,11 +394,8 @@ struct TimedShots {
 };
 TimedShots g_timedShots;
 
-void WriteTimedScreenshots(IDirect3DDevice9* device) {
+TimedShots& ParsedTimedShots() {
     TimedShots& t = g_timedShots;
-    const char* shot = ScreenshotSetting();
-    if (!shot || !*shot || !device)
-        return;
     if (!t.parsed) {
         t.parsed = true;
         const char* list = std::getenv("DUSKMIRE_SCREENSHOT_AT");
@@ -415,6 +412,55 @@ void WriteTimedScreenshots(IDirect3DDevice9* device) {
         }
         std::sort(t.times.begin(), t.times.end());
     }
+    return t;
+}
+
+// DUSKMIRE_DRAW_BEFORE_SHOTS=<seconds>: a run that only wants its pictures
+// draws the frames they keep and, before each moment of
+// DUSKMIRE_SCREENSHOT_AT, this many seconds of frames (exposure adaptation
+// and motion history need a few); with DUSKMIRE_SCREENSHOT_KIND=loading it
+// draws the loading frames. Every other frame updates the game and runs
+// the passes without drawing a pixel. Negative when unset or not a number.
+double DrawBeforeShotsSeconds() {
+    static const double seconds = [] {
+        const char* v = std::getenv("DUSKMIRE_DRAW_BEFORE_SHOTS");
+        if (!v || !*v)
+            return -1.0;
+        char* end = nullptr;
+        const double d = std::strtod(v, &end);
+        if (end == v || *end || !(d >= 0)) {
+            DebugPrintf("WARNING : DUSKMIRE_DRAW_BEFORE_SHOTS='%s' is not a number of seconds; every frame is drawn\n",
+                        v);
+            return -1.0;
+        }
+        return d;
+    }();
+    return seconds;
+}
+
+bool FramePixelsWanted(bool loadingFrame) {
+    const double lead = DrawBeforeShotsSeconds();
+    if (lead < 0 || !*ScreenshotSetting())
+        return true;
+    if (KeepLoadingFrames())
+        return loadingFrame;
+    const TimedShots& t = ParsedTimedShots();
+    if (t.times.empty())
+        return true;
+    return t.next < t.times.size() && RenderClock().timeSeconds + 1e-6 >= t.times[t.next] - lead;
+}
+
+void SetFramePixelsDrawn(bool loadingFrame) {
+    CRenderStateCache* c = g_pRenderStateCache;
+    if (IDirect3DDevice9* device = c ? c->GetDevice() : nullptr)
+        device->SetPixelsDrawn(FramePixelsWanted(loadingFrame));
+}
+
+void WriteTimedScreenshots(IDirect3DDevice9* device) {
+    const char* shot = ScreenshotSetting();
+    if (!shot || !*shot || !device)
+        return;
+    TimedShots& t = ParsedTimedShots();
     if (t.next >= t.times.size() || RenderClock().timeSeconds + 1e-6 < t.times[t.next])
         return;
     const double at = t.times[t.next];
@@ -669,9 +715,11 @@ HRESULT CMotorApp::RenderFrame() {
         cache->SetShadeMode(kShadeGouraud);
     }
     if (LoadingTick() && !MenuActive()) {
+        SetFramePixelsDrawn(true);
         DrawLoadingTickFrame();
         return 0;
     }
+    SetFramePixelsDrawn(false);
     EngineFrameUpdate();
     if (cache) {
         cache->SetCullMode(D3DCULL_CCW);

@@ -32,8 +32,13 @@ cSGvar ProcessPriorityGvar(
         return true;
     },
     0, "Process priority class");
-cIGvar ThreadAffinityGvar("ThreadAffinity", 1, GetThreadAffinityVar, SetThreadAffinityVar, 0,
-                          "Thread affinity mask (0=all)");
+cIGvar ThreadAffinityGvar(
+    "ThreadAffinity", 1, GetThreadAffinityVar,
+    [](int value) {
+        SetThreadAffinityVar(value);
+        ApplyThreadAffinityChange();
+    },
+    0, "Thread affinity mask (0=all)");
 
 // The save cipher's key: write-only, never listed or stored; its built-in
 // value stays inside the cipher.

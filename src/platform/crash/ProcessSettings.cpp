@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <strings.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,12 @@ int g_threadAffinity = 1;
 
 ProcessAffinityRecord g_affinity = {0, 0, 0};
 bool g_processMaskKnown = false;
+// The thread the setting last restricted (0: none, or freed for a map build).
+long g_restrictedThread = 0;
+
+long CurrentThreadId() {
+    return ::syscall(SYS_gettid);
+}
 
 int g_inhibitFd = -1;
 
@@ -72,9 +79,19 @@ ProcessPriorityClass SetProcessPriorityFromConfig() {
 }
 
 uint64_t ComputeThreadAffinityMask(int setting, bool useSetting, uint64_t processMask) {
-    if (useSetting && setting != 0)
-        return static_cast<uint64_t>(static_cast<uint32_t>(setting)) & processMask;
-    return processMask;
+    if (!useSetting || setting == 0)
+        return processMask;
+    const uint32_t ranks = static_cast<uint32_t>(setting);
+    uint64_t mask = 0;
+    int rank = 0;
+    for (int cpu = 0; cpu < 64 && rank < 32; ++cpu) {
+        if (!(processMask & (uint64_t(1) << cpu)))
+            continue;
+        if (ranks & (uint32_t(1) << rank))
+            mask |= uint64_t(1) << cpu;
+        ++rank;
+    }
+    return mask;
 }
 
 bool SetMainThreadAffinity(bool useSetting) {
@@ -90,6 +107,7 @@ bool SetMainThreadAffinity(bool useSetting) {
         g_affinity.systemMask = configured >= 64 ? ~uint64_t(0) : (uint64_t(1) << configured) - 1;
         g_processMaskKnown = true;
     }
+    g_restrictedThread = useSetting ? CurrentThreadId() : 0;
     uint64_t mask = ComputeThreadAffinityMask(GetThreadAffinityVar(), useSetting, g_affinity.processMask);
     g_affinity.appliedMask = mask;
     cpu_set_t set;
@@ -102,6 +120,11 @@ bool SetMainThreadAffinity(bool useSetting) {
     if (mask == 0 || ::sched_setaffinity(0, sizeof(set), &set) != 0)
         DebugPrintf("WARNING : thread affinity %llx not applied\n", static_cast<unsigned long long>(mask));
     return true;
+}
+
+void ApplyThreadAffinityChange() {
+    if (g_restrictedThread != 0 && g_restrictedThread == CurrentThreadId())
+        SetMainThreadAffinity(true);
 }
 
 const ProcessAffinityRecord& GetProcessAffinityRecord() {

@@ -2,7 +2,10 @@
 //
 // Priority classes map onto nice values (raising priority needs privileges;
 // a refusal leaves the priority as it was). Affinity masks are bit masks of
-// the first 64 processors. The process mask is read once, before the main
+// the first 64 processors; the ThreadAffinity setting counts only the
+// processors the process may use (bit 0 is the first of them), so a game
+// started on a few chosen processors (taskset, a container) still places
+// its main thread on one of them. The process mask is read once, before the main
 // thread is first restricted, because on this platform the process's mask
 // is its main thread's mask. Suspend requests are refused for as long as the
 // game runs through a sleep inhibitor of the login manager, where one exists.
@@ -42,11 +45,16 @@ struct ProcessAffinityRecord {
     uint64_t systemMask;
     uint64_t appliedMask;
 };
-// The mask for the main thread: setting AND process mask when useSetting is
-// set and setting is not 0, else the whole process mask.
+// The mask for the main thread: when useSetting is set and setting is not
+// 0, the processors of the process mask whose rank within it (0 for the
+// lowest) is a bit of setting; else the whole process mask.
 uint64_t ComputeThreadAffinityMask(int setting, bool useSetting, uint64_t processMask);
 // Restricts the calling thread; false when the masks cannot be read.
 bool SetMainThreadAffinity(bool useSetting);
+// A change of ThreadAffinity made on the thread the setting restricts (a
+// console line) applies to it at once; on any other thread it waits for the
+// next SetMainThreadAffinity.
+void ApplyThreadAffinityChange();
 const ProcessAffinityRecord& GetProcessAffinityRecord();
 
 // Window power broadcasts: the answer to a suspend query (0) is "deny"

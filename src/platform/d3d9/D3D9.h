@@ -643,6 +643,10 @@ public:
     // A8R8G8B8, rows top first. False when nothing was presented yet.
     virtual void SetKeepPresentedFrame(bool keep) = 0;
     virtual bool GetPresentedFrame(uint32_t* width, uint32_t* height, const uint32_t** pixels) = 0;
+    // With drawn false, clears, draws, copies, read-backs and presents are
+    // checked and then dropped: the pipeline runs as usual and nothing is
+    // drawn (targets keep their last pixels), until it is set true again.
+    virtual void SetPixelsDrawn(bool drawn) = 0;
 };
 typedef IDirect3DDevice9 IDirect3DDevice9Ex;
 

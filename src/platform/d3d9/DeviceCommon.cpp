@@ -690,7 +690,7 @@ HRESULT CommonDevice::Present() {
     if (m_inScene)
         return Invalid("present inside a scene");
     ++m_presents;
-    return DoPresent();
+    return m_pixelsDrawn ? DoPresent() : D3D_OK;
 }
 
 HRESULT CommonDevice::GetDeviceCaps(D3DCAPS9* caps) {
@@ -942,7 +942,7 @@ HRESULT CommonDevice::StretchRect(IDirect3DSurface9* source, const D3DRECT* sour
     };
     if (!inside(sr, s->Store()) || !inside(dr, d->Store()))
         return Invalid("stretch copy rectangle");
-    return DoStretchRect(*s, sr, *d, dr, filter);
+    return m_pixelsDrawn ? DoStretchRect(*s, sr, *d, dr, filter) : D3D_OK;
 }
 
 HRESULT CommonDevice::DoStretchRect(SurfaceImpl& s, const D3DRECT& sr, SurfaceImpl& d, const D3DRECT& dr, uint32_t) {
@@ -975,7 +975,7 @@ HRESULT CommonDevice::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSu
         t->Store().width != d->Store().width || t->Store().height != d->Store().height ||
         FormatBytesPerPixel(t->Store().format) != FormatBytesPerPixel(d->Store().format))
         return Invalid("render-target read-back surfaces");
-    return DoReadTarget(*t, *d);
+    return m_pixelsDrawn ? DoReadTarget(*t, *d) : D3D_OK;
 }
 
 HRESULT CommonDevice::DoReadTarget(SurfaceImpl& target, SurfaceImpl& dest) {
@@ -1006,7 +1006,7 @@ HRESULT CommonDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags
         return Invalid("clear of a missing depth surface");
     if ((flags & D3DCLEAR_STENCIL) && !FormatHasStencil(m_depth->Store().format))
         return Invalid("clear of a missing stencil");
-    return DoClear(flags, color, z, stencil);
+    return m_pixelsDrawn ? DoClear(flags, color, z, stencil) : D3D_OK;
 }
 
 HRESULT CommonDevice::DoClear(uint32_t flags, uint32_t color, float, uint32_t) {
@@ -1199,6 +1199,8 @@ HRESULT CommonDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex,
     uint64_t end = uint64_t(s.offset) + (uint64_t(startVertex) + n) * s.stride;
     if (end > static_cast<VertexBufferImpl*>(s.buffer)->desc.Size)
         return Invalid("draw past the end of its vertex buffer");
+    if (!m_pixelsDrawn)
+        return D3D_OK;
     return DoDraw(0, type, 0, startVertex, n, primCount, nullptr, 0);
 }
 
@@ -1218,6 +1220,8 @@ HRESULT CommonDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVe
         return Invalid("draw past the end of its index buffer");
     if (baseVertex < 0)
         return Invalid("negative base vertex");
+    if (!m_pixelsDrawn)
+        return D3D_OK;
     return DoDraw(1, type, baseVertex, startIndex, numVertices, primCount, nullptr, 0);
 }
 
@@ -1229,7 +1233,7 @@ HRESULT CommonDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primCount,
     if (n == 0 || !vertices || stride == 0)
         return Invalid("draw from memory arguments");
     // The stream-0 binding is cleared after a draw from memory, as the device does.
-    HRESULT hr = DoDraw(2, type, 0, 0, n, primCount, vertices, stride);
+    HRESULT hr = m_pixelsDrawn ? DoDraw(2, type, 0, 0, n, primCount, vertices, stride) : D3D_OK;
     Assign<IDirect3DVertexBuffer9>(m_streams[0].buffer, nullptr);
     m_streams[0] = StreamBinding{};
     ++m_streamsGeneration;

@@ -360,6 +360,7 @@ public:
     void SetGammaRamp(const D3DGAMMARAMP* ramp) override;
     void GetGammaRamp(D3DGAMMARAMP* ramp) override;
     void SetKeepPresentedFrame(bool keep) override { m_keepPresented = keep; }
+    void SetPixelsDrawn(bool drawn) override { m_pixelsDrawn = drawn; }
     bool GetPresentedFrame(uint32_t* width, uint32_t* height, const uint32_t** pixels) override;
 
 protected:
@@ -409,6 +410,7 @@ protected:
     std::vector<std::pair<uint32_t, D3DMATRIX>> m_transforms;
     D3DGAMMARAMP m_gamma;
     bool m_keepPresented = false;
+    bool m_pixelsDrawn = true;
     PixelStore m_presented;
     bool m_hasPresented = false;
 };

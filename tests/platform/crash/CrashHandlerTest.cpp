@@ -136,12 +136,33 @@ TEST(ProcessSettings, PriorityIsAppliedToTheProcess) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// The setting's bits count the processors the process may use, lowest
+// first, never absolute processor numbers.
 TEST(ProcessSettings, AffinityMasks) {
-    EXPECT_EQ(ComputeThreadAffinityMask(0, true, 0xF), 0xFu);
-    EXPECT_EQ(ComputeThreadAffinityMask(2, true, 0xF), 0x2u);
-    EXPECT_EQ(ComputeThreadAffinityMask(2, false, 0xF), 0xFu);
-    EXPECT_EQ(ComputeThreadAffinityMask(0x30, true, 0xF), 0x0u);
-    EXPECT_EQ(ComputeThreadAffinityMask(-1, true, 0xFFFFFFFFFull), 0xFFFFFFFFull);
+    const struct {
+        int setting;
+        bool useSetting;
+        uint64_t processMask, expected;
+    } kCases[] = {
+        {0, true, 0xF, 0xF},                       // 0: the whole process mask
+        {2, true, 0xF, 0x2},                       // processors 0-3: the second is processor 1
+        {2, false, 0xF, 0xF},                      // the setting unused
+        {0x30, true, 0xF, 0x0},                    // only ranks the process does not have
+        {-1, true, 0xFFFFFFFFFull, 0xFFFFFFFFull}, // the setting holds 32 ranks
+        {1, true, 0x3000, 0x1000},                 // taskset -c 12,13: the first is processor 12
+        {2, true, 0x3000, 0x2000},
+        {3, true, 0x3000, 0x3000},
+        {4, true, 0x3000, 0x0},
+        {1, true, 0xA, 0x2},                       // gaps: processors 1 and 3
+        {2, true, 0xA, 0x8},
+        {0x5, true, 0xF0F0, 0x50},                 // ranks 0 and 2 of 4-7, 12-15
+        {0x30, true, 0xF0F0, 0x3000},
+        {1, true, uint64_t(1) << 63, uint64_t(1) << 63},
+        {1, true, 0x0, 0x0},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ComputeThreadAffinityMask(c.setting, c.useSetting, c.processMask), c.expected)
+            << std::hex << "setting " << c.setting << " process mask " << c.processMask;
 }
 
 TEST(ProcessSettings, MainThreadAffinityIsApplied) {
@@ -155,7 +176,8 @@ TEST(ProcessSettings, MainThreadAffinityIsApplied) {
             (first < 0 ? first : second) = cpu;
     }
     std::thread worker([&] {
-        SetThreadAffinityVar(1 << second);
+        // The second processor the process may use, whatever its number.
+        SetThreadAffinityVar(2);
         ASSERT_TRUE(SetMainThreadAffinity(true));
         cpu_set_t now;
         ::sched_getaffinity(0, sizeof(now), &now);
@@ -164,6 +186,34 @@ TEST(ProcessSettings, MainThreadAffinityIsApplied) {
         EXPECT_EQ(GetProcessAffinityRecord().appliedMask, uint64_t(1) << second);
         // The whole process mask again, even though this thread was restricted.
         ASSERT_TRUE(SetMainThreadAffinity(false));
+        ::sched_getaffinity(0, sizeof(now), &now);
+        EXPECT_TRUE(CPU_EQUAL(&now, &set));
+        SetThreadAffinityVar(1);
+    });
+    worker.join();
+}
+
+// A change of the setting on the restricted thread (a console line) applies
+// at once; one made on another thread waits for the next restriction.
+TEST(ProcessSettings, AffinityChangeAppliesOnTheRestrictedThread) {
+    cpu_set_t set;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(set), &set), 0);
+    if (CPU_COUNT(&set) < 2)
+        GTEST_SKIP() << "needs two processors";
+    std::thread worker([&] {
+        SetThreadAffinityVar(1);
+        ASSERT_TRUE(SetMainThreadAffinity(true));
+        cpu_set_t now;
+        ::sched_getaffinity(0, sizeof(now), &now);
+        EXPECT_EQ(CPU_COUNT(&now), 1);
+        std::thread other([] {
+            SetThreadAffinityVar(0);
+            ApplyThreadAffinityChange();
+        });
+        other.join();
+        ::sched_getaffinity(0, sizeof(now), &now);
+        EXPECT_EQ(CPU_COUNT(&now), 1) << "changed from another thread";
+        ApplyThreadAffinityChange();
         ::sched_getaffinity(0, sizeof(now), &now);
         EXPECT_TRUE(CPU_EQUAL(&now, &set));
         SetThreadAffinityVar(1);

@@ -591,6 +591,44 @@ TEST_F(GLFixture, KeptFrameAndBmp) {
     EXPECT_FALSE(WriteBmpFile("/nonexistent-folder/x.bmp", w, h, px));
 }
 
+// Frames that are not drawn leave the target and the kept frame as the last
+// drawn frame left them, while wrong calls are still refused; drawing again
+// draws at once.
+TEST_F(GLFixture, UndrawnFramesLeaveThePixelsOfTheLastDrawnOne) {
+    Start(8, 4);
+    IDirect3DShader9* ps = nullptr;
+    ShaderConstant table[] = {{"tint", 3, 1}};
+    ASSERT_EQ(device->CreatePixelShader(kTintShader, table, 1, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    float green[4] = {0, 1, 0, 1};
+    device->SetPixelShaderConstantF(3, green, 1);
+    device->SetKeepPresentedFrame(true);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Present(), D3D_OK);
+
+    device->SetPixelsDrawn(false);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    DrawQuad(width, height);
+    device->EndScene();
+    ASSERT_EQ(device->Present(), D3D_OK);
+    EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL) << "outside a scene";
+    uint32_t w = 0, h = 0;
+    const uint32_t* px = nullptr;
+    ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &px));
+    EXPECT_EQ(px[0], 0xFF123456u);
+    device->SetPixelsDrawn(true);
+    EXPECT_EQ(ReadBack()[0], 0x123456u);
+
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    DrawQuad(width, height);
+    device->EndScene();
+    EXPECT_EQ(ReadBack()[9], 0x00FF00u);
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
 } // namespace
 
 // A render target keeps its pixels only in OpenGL; cleared and copied to the

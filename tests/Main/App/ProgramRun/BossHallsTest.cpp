@@ -324,9 +324,6 @@ TEST_F(ProgramRun, BossHallsSwampTrollBreaksACrateAndRages) {
 // clock); the world runs on and stands still again 3 s later, by when the
 // troll has broken the crate and moved on towards Kestrel.
 TEST_F(ProgramRun, BossHallsSwampTrollsBrokenCrateIsNoLongerDrawnOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
-#endif
     std::ofstream(game + "/Levels/BossHalls/Scripts/Level.lua", std::ios::app) << R"(
 local firstStep = init.ArenaFirstStep
 function init.ArenaFirstStep()

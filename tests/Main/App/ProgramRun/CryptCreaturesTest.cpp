@@ -139,9 +139,6 @@ TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
 // there, and comes back to Kestrel when the script lets him go (as the search
 // begins), before Kestrel leaves for the chapel's wall line.
 TEST_F(ProgramRun, CryptAllyTarrinFollowsKestrelAndSearchesAtTheStatue) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
-#endif
     RunResult r = RunLycanFight({"Ally: Tarrin follows Kestrel again\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
@@ -376,9 +373,6 @@ TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
 // Kestrel (the script logs how far she is every 2 s), then walks to her spot
 // when the script sends her there with a go-and-act move.
 TEST_F(ProgramRun, CryptCompanionFollowsKestrelAndReachesHerSpot) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
-#endif
     RunResult r = RunLycanFight({"Companion: Mirela reached her spot\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {

@@ -1027,9 +1027,6 @@ TEST_F(ProgramRun, CryptWeatherRainsStormsAndFocusesTheAltarScene) {
 // one before only along a thin line of links that crosses a good part of the
 // view (its ribbon and everything else stay as they were).
 TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
-#endif
     // Kestrel walks to the statue as in the whip picture. The world stops
     // 0.35 s into the swing; the HUD's clock runs on and ends the chain half
     // a second later.
@@ -1093,9 +1090,6 @@ TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
 // light across the view, where the ray between the two pillars passes over
 // the altar.
 TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
-#endif
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
              1);
     ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
@@ -1174,9 +1168,6 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 // above them, and the sparks thrown round them and the flames' light change
 // the floor below.
 TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a dozen software-drawn seconds run in the normal build only";
-#endif
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Fire/Fire.ps.xml\", \"FX/Smoke/Smoke.ps.xml\", \"FX/Sparks/Sparks.ps.xml\"}]])",
@@ -1415,9 +1406,6 @@ TEST_F(ProgramRun, CryptOssuaryPropsDrawTheirBlendPhantomAndAnimatedMaterials) {
 // time without the stencil, in front of the far halls). Over it stands play's
 // HUD only: Kestrel has no magic in the crypt, so no magic bars are drawn.
 TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "40 s of software-drawn frames run in the normal build only";
-#endif
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     const std::string shot = home.Root() + "/shot.bmp";

@@ -63,9 +63,27 @@ inline std::string ReadLog(const std::string& path) {
 // slower rate reaches a scripted moment in a third of the frames. An OpenGL
 // run whose checks hold at any frame size sets DUSKMIRE_SCREEN to 800x450,
 // which gives the smallest back buffer (1024 x 576) at two thirds of the
-// default's pixels.
+// default's pixels. A run for DUSKMIRE_SCREENSHOT_AT moments or a loading
+// picture draws only kDrawBeforeShots seconds before each moment (or the
+// loading frames): the frames before update the game without drawing.
 inline constexpr int kFrameRate = 60;
 inline constexpr int kOpenGLFrameRate = 20;
+// Seconds drawn before each timed picture, so the exposure has adapted and
+// the motion history is filled when it is taken.
+inline constexpr const char* kDrawBeforeShots = "2";
+
+// The start line with ThreadAffinity 0 before it, as a player would type
+// it: copies of the program side by side (ctest -j) then do not all keep
+// their main threads on the one processor the default gives them. A line
+// that is not Lua (a ':' setting, a '/' shortcut) or that starts a network
+// game (its failure names the line) stays as it is.
+inline std::string WithFreeAffinity(const char* line) {
+    if (!line || !*line)
+        return ":ThreadAffinity 0";
+    if (std::strchr(":/?", line[0]) || std::strncmp(line, "Net.", 4) == 0)
+        return line;
+    return std::string("Game.Set('ThreadAffinity', 0) ") + line;
+}
 
 inline RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
                      const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
@@ -77,6 +95,7 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
         if (fd < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(120);
         ::dup2(fd, 2);
+        ::setenv("DUSKMIRE_CONSOLE", WithFreeAffinity(std::getenv("DUSKMIRE_CONSOLE")).c_str(), 1);
         ::setenv("DUSKMIRE_LOG", "1", 1);
         ::setenv("DUSKMIRE_HEADLESS", "1", 1);
         ::unsetenv("DUSKMIRE_WINDOW");
@@ -88,6 +107,10 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
         else
             ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
         ::setenv("DUSKMIRE_SCREENSHOT_KIND", screenshotKind, 1);
+        // A run for timed or loading pictures draws only the frames they keep
+        // and the seconds before each moment; the walk to it is not drawn.
+        if (!screenshot.empty() && !std::getenv("DUSKMIRE_DRAW_BEFORE_SHOTS"))
+            ::setenv("DUSKMIRE_DRAW_BEFORE_SHOTS", kDrawBeforeShots, 1);
         const int rate = screenshot.empty() ? kFrameRate : kOpenGLFrameRate;
         ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(rate).c_str(), 1);
         // A fixed seed, which each level load starts its draws from again.
@@ -357,7 +380,7 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
         ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
         // A fixed seed, which each level load starts its draws from again.
         ::setenv("DUSKMIRE_SEED", "1", 1);
-        ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
+        ::setenv("DUSKMIRE_CONSOLE", WithFreeAffinity(console.c_str()).c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
