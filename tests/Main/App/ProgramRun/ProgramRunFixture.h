@@ -475,11 +475,15 @@ inline FrameLight ReadFrameLight(const std::string& path) {
 }
 
 // An X server of its own on a display number no other server holds (other
-// test runs may have theirs), stopped when the test ends.
+// test runs may have theirs), stopped when the test ends. It keeps its screen
+// in a file of folder (XWD, which Xvfb maps as its frame buffer), so a test
+// reads what the window shows.
 struct VirtualDisplay {
     pid_t pid = -1;
-    std::string name;
-    VirtualDisplay() {
+    std::string name, screenFile;
+    explicit VirtualDisplay(const std::string& folder) {
+        fs::create_directories(folder);
+        screenFile = folder + "/Xvfb_screen0";
         for (int n = 100 + ::getpid() % 800, tries = 0; tries < 20 && name.empty(); ++n, ++tries) {
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
@@ -490,8 +494,8 @@ struct VirtualDisplay {
                 int null = ::open("/dev/null", O_WRONLY);
                 ::dup2(null, 1);
                 ::dup2(null, 2);
-                ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                         static_cast<char*>(nullptr));
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-fbdir",
+                         folder.c_str(), static_cast<char*>(nullptr));
                 ::_exit(127);
             }
             for (int waited = 0; pid > 0 && waited < 100 && name.empty(); ++waited) {
@@ -506,12 +510,14 @@ struct VirtualDisplay {
             }
         }
     }
-    ~VirtualDisplay() {
+    void Stop() {
         if (pid > 0) {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
+            pid = -1;
         }
     }
+    ~VirtualDisplay() { Stop(); }
 };
 
 }  // namespace programrun

@@ -5,50 +5,6 @@ namespace {
 
 using namespace programrun;
 
-// Xvfb on a free display that also keeps its screen in a file (XWD, which
-// Xvfb maps as its frame buffer), so a test reads what the window shows.
-struct ScreenDisplay {
-    pid_t pid = -1;
-    std::string name, screenFile;
-    explicit ScreenDisplay(const std::string& folder) {
-        fs::create_directories(folder);
-        screenFile = folder + "/Xvfb_screen0";
-        for (int n = 100 + ::getpid() % 800, tries = 0; tries < 20 && name.empty(); ++n, ++tries) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
-                continue;
-            const std::string display = ":" + std::to_string(n);
-            pid = ::fork();
-            if (pid == 0) {
-                int null = ::open("/dev/null", O_WRONLY);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-                ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-fbdir",
-                         folder.c_str(), static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            for (int waited = 0; pid > 0 && waited < 100 && name.empty(); ++waited) {
-                if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-                    pid = -1;
-                    break;
-                }
-                if (fs::exists(socket))
-                    name = display;
-                else
-                    ::usleep(50 * 1000);
-            }
-        }
-    }
-    void Stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-    ~ScreenDisplay() { Stop(); }
-};
-
 bool XvfbInstalled() {
     return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
 }
@@ -171,7 +127,7 @@ TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
 #endif
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
-    ScreenDisplay display(home.Root() + "/screen");
+    VirtualDisplay display(home.Root() + "/screen");
     ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
     const std::string logPath = home.Root() + "/window.log", shot = home.Root() + "/shot.bmp";
     pid_t pid = StartWindowRun(game, display.name, logPath,
@@ -218,7 +174,7 @@ TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
 TEST_F(ProgramRun, ALostDisplayEndsTheRunWithItsOwnExitCode) {
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
-    ScreenDisplay display(home.Root() + "/screen");
+    VirtualDisplay display(home.Root() + "/screen");
     ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
     const std::string logPath = home.Root() + "/window.log";
     // The first level's frames, without the crypt's load.
@@ -276,7 +232,7 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
 #endif
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
-    ScreenDisplay display(home.Root() + "/screen");
+    VirtualDisplay display(home.Root() + "/screen");
     ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
     ASSERT_FALSE(fs::exists(home.DataFolder() + "/CryptWalk.Input"));
     const std::string logPath = home.Root() + "/window.log";
@@ -354,7 +310,7 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
 TEST_F(ProgramRun, AVirtualPadWalksKestrelJumpsAttacksAndRumbles) {
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
-    ScreenDisplay display(home.Root() + "/screen");
+    VirtualDisplay display(home.Root() + "/screen");
     ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
     const std::string logPath = home.Root() + "/window.log", padPath = home.Root() + "/pad.txt";
     // Left stick x y, right stick x y, the triggers, the buttons' mask (A 1, X 4).
