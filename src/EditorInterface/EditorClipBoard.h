@@ -1,10 +1,12 @@
-// CEditorClipBoard: the editor's one history of helper moves and turns, at
-// most 50 entries, stepped back and forward by undo and redo. A script's
-// write of a helper's "Pos" or "Ang" adds an entry, the per-frame update adds
-// one for each finished gizmo drag and reads Ctrl+Undo and Ctrl+Redo. Every
-// change of whether undo or redo is possible is told to the editor's scripts
-// ("EditorIni.EnableUndo", "EditorIni.EnableRedo"). It holds no copied data:
-// an entry is a helper, a delta and the two operations that apply it.
+// CEditorClipBoard: the editor's one history of helper moves, turns and the
+// host's property edits, at most 50 entries, stepped back and forward by undo
+// and redo. A script's write of a helper's "Pos" or "Ang" adds an entry, the
+// per-frame update adds one for each finished gizmo drag and reads Ctrl+Undo
+// and Ctrl+Redo, and the host's set of a property adds one. Every change of
+// whether undo or redo is possible is told to the editor's scripts
+// ("EditorIni.EnableUndo", "EditorIni.EnableRedo"). A move or turn entry is a
+// helper, a delta and the two operations that apply it; a property entry keeps
+// the property's name and its value texts before and after.
 #pragma once
 
 #include "EditorInterface/Host/Functor.h"
@@ -14,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CEditorHelper;
@@ -37,6 +40,15 @@ template <class V> struct SClipBoardAction : SClipBoardActionBase {
     V delta;
 };
 
+// The property is found by name when the entry runs: its slot may have been
+// redefined since.
+struct SClipBoardPropertyAction : SClipBoardActionBase {
+    CEditorHelper* helper = nullptr;
+    std::string name;
+    std::string before;
+    std::string after;
+};
+
 class CEditorClipBoard : public ISingletonStatic<CEditorClipBoard> {
 public:
     enum { ACTION_MOVE = 0, ACTION_TURN = 1, MAX_ENTRIES = 50 };
@@ -51,6 +63,10 @@ public:
 
     // Kind 0 moves, 1 turns. Ignored while an entry runs or scripts are saved.
     void AddAction(int kind, CEditorHelper* helper, const V3D& delta);
+    // A property set from before to after; undo and redo set it again as the
+    // host does, so the helper's change function runs.
+    void AddPropertyAction(CEditorHelper* helper, const char* name, const std::string& before,
+                           const std::string& after);
     void Undo();
     void Redo();
     void ResetClipBoard();
@@ -61,8 +77,10 @@ public:
     bool IsSavingScripts() const { return m_savingScripts; }
     int Count() const { return int(m_history.size()); }
     uint32_t Cursor() const { return m_cursor; }
-    // The entry at an index from the oldest (null outside).
+    // The move or turn entry at an index from the oldest (null outside or for another kind).
     const SClipBoardAction<V3D>* Entry(int index) const;
+    // The property entry at an index (null outside or for another kind).
+    const SClipBoardPropertyAction* PropertyEntry(int index) const;
 
 private:
     void BuildMoveAction(SActionBuilderParams* params);
@@ -73,6 +91,11 @@ private:
     void RedoTurn();
     void UndoTurn();
     void Apply(int index, bool turn, float sign);
+    void RedoProperty();
+    void UndoProperty();
+    void ApplyProperty(int index, bool undo);
+    void BeginEntry();
+    void Append(SClipBoardActionBase* entry);
     bool TrackMoveDrag();
     bool TrackTurnDrag();
     bool TrackDrag(bool toolOn, bool turn);

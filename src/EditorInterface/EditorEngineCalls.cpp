@@ -122,7 +122,9 @@ const char* PropertyMember(int type) {
 }
 
 // The property's value as text; false when it does not answer its member.
-bool PropertyValue(CEditorSharedData* p, std::string* out) {
+// Precise keeps every digit a float property's set can take, so an undo
+// gives back the value itself and not the panel's rounding of it.
+bool PropertyValue(CEditorSharedData* p, std::string* out, bool precise = false) {
     const char* member = PropertyMember(p->GetType());
     switch (PropertyKind(p->GetType())) {
     case 'b': {
@@ -143,7 +145,7 @@ bool PropertyValue(CEditorSharedData* p, std::string* out) {
         double d = 0;
         if (!p->AccessFloat(member, &d, false))
             return false;
-        *out = Number(d);
+        *out = precise ? Real(float(d)) : Number(d);
         return true;
     }
     case 'v': {
@@ -257,19 +259,16 @@ bool PropertyCall(const std::string& operation, const Args& args, Answer* answer
         return true;
     }
     if (operation == "SetHelperProperty") {
-        // A button's text is script its click runs: never from the peer.
-        if (p->GetType() == ESD_BUTTON) {
-            *reason = "read only " + args[1];
+        std::string before;
+        std::string after;
+        PropertyValue(p, &before, true);
+        if (!SetHelperPropertyText(helper, args[1], args[2], reason))
             return true;
-        }
-        if (!SetPropertyValue(p, args[2])) {
-            *reason = "bad arguments";
-            return true;
-        }
+        PropertyValue(p, &after, true);
+        if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
+            clipBoard->AddPropertyAction(helper, p->GetName(), before, after);
         std::string value;
         PropertyValue(p, &value);
-        // As an edit in the panel: the helper hears of it at the frame's script step.
-        helper->Shared().CallOnChange();
         DebugPrintf("Editor: host set %s.%s to %s\n", helper->GetName(), p->GetName(), editorhost::EscapeField(value).c_str());
         answer->insert(answer->end(), {"1", value});
         reason->clear();
@@ -630,6 +629,28 @@ const std::map<std::string, Operation>& Operations() {
 }
 
 } // namespace
+
+bool SetHelperPropertyText(CEditorHelper* helper, const std::string& name, const std::string& value,
+                           std::string* reason) {
+    CEditorSharedData* p = helper ? FindProperty(helper, name) : nullptr;
+    if (!p) {
+        *reason = "no property " + name;
+        return false;
+    }
+    // A button's text is script its click runs: never from the peer.
+    if (p->GetType() == ESD_BUTTON) {
+        *reason = "read only " + name;
+        return false;
+    }
+    if (!SetPropertyValue(p, value)) {
+        *reason = "bad arguments";
+        return false;
+    }
+    // As an edit in the panel: the helper hears of it at the frame's script step.
+    helper->Shared().CallOnChange();
+    reason->clear();
+    return true;
+}
 
 CEditorEngineCaller* GetEditorEngineCaller() {
     return g_caller;

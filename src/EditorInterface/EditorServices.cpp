@@ -2,6 +2,7 @@
 #include "EditorInterface/EditorServices.h"
 
 #include "EditorInterface/EditorInterface.h"
+#include "EditorInterface/EditorEngineCalls.h"
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/GrassBuilder.h"
@@ -120,7 +121,13 @@ void CEditorClipBoard::DestroyFrom(size_t index) {
 const SClipBoardAction<V3D>* CEditorClipBoard::Entry(int index) const {
     if (index < 0 || size_t(index) >= m_history.size())
         return nullptr;
-    return static_cast<const SClipBoardAction<V3D>*>(m_history[size_t(index)]);
+    return dynamic_cast<const SClipBoardAction<V3D>*>(m_history[size_t(index)]);
+}
+
+const SClipBoardPropertyAction* CEditorClipBoard::PropertyEntry(int index) const {
+    if (index < 0 || size_t(index) >= m_history.size())
+        return nullptr;
+    return dynamic_cast<const SClipBoardPropertyAction*>(m_history[size_t(index)]);
 }
 
 void CEditorClipBoard::NotifyEnableUndo(int available) {
@@ -140,14 +147,39 @@ void CEditorClipBoard::AddAction(int kind, CEditorHelper* helper, const V3D& del
     }
     if (!helper)
         return;
+    BeginEntry();
+    SActionBuilderParams params = {helper, &delta};
+    m_builders[kind]->Call(&params);
+}
+
+void CEditorClipBoard::AddPropertyAction(CEditorHelper* helper, const char* name, const std::string& before,
+                                         const std::string& after) {
+    if (m_busy || m_savingScripts || !helper || !name || before == after)
+        return;
+    BeginEntry();
+    auto* entry = new SClipBoardPropertyAction;
+    entry->redo = new CFunctor<CEditorClipBoard>(this, &CEditorClipBoard::RedoProperty);
+    entry->undo = new CFunctor<CEditorClipBoard>(this, &CEditorClipBoard::UndoProperty);
+    entry->helper = helper;
+    entry->name = name;
+    entry->before = before;
+    entry->after = after;
+    Append(entry);
+}
+
+// A new entry cuts the entries that could be redone.
+void CEditorClipBoard::BeginEntry() {
     if (m_cursor < m_history.size()) {
         DestroyFrom(m_cursor);
         NotifyEnableRedo(0);
     }
     if (m_cursor == 0)
         NotifyEnableUndo(1);
-    SActionBuilderParams params = {helper, &delta};
-    m_builders[kind]->Call(&params);
+}
+
+void CEditorClipBoard::Append(SClipBoardActionBase* entry) {
+    m_history.push_back(entry);
+    ++m_cursor;
     if (m_history.size() > MAX_ENTRIES) {
         delete m_history.front();
         m_history.erase(m_history.begin());
@@ -162,8 +194,7 @@ void CEditorClipBoard::Build(SActionBuilderParams* params, void (CEditorClipBoar
     entry->undo = new CFunctor<CEditorClipBoard>(this, undo);
     entry->helper = params->helper;
     entry->delta = *params->delta;
-    m_history.push_back(entry);
-    ++m_cursor;
+    Append(entry);
 }
 
 void CEditorClipBoard::BuildMoveAction(SActionBuilderParams* params) {
@@ -230,6 +261,29 @@ void CEditorClipBoard::RedoTurn() {
 
 void CEditorClipBoard::UndoTurn() {
     Apply(int(m_cursor), true, -1.0f);
+}
+
+void CEditorClipBoard::ApplyProperty(int index, bool undo) {
+    const SClipBoardPropertyAction* entry = PropertyEntry(index);
+    if (!entry || !entry->helper)
+        return;
+    CEditorHelper* helper = entry->helper;
+    if (CEditorHelperManager* manager = helper->Manager())
+        manager->SetHelperSelected(helper);
+    std::string reason;
+    if (!SetHelperPropertyText(helper, entry->name, undo ? entry->before : entry->after, &reason))
+        DebugPrintf("ERROR : CEditorClipBoard: %s of %s not restored (%s)\n", entry->name.c_str(), helper->GetName(),
+                    reason.c_str());
+    if (IEditorHost* host = GetEditorHost())
+        host->UpdateProperties(helper->GetName());
+}
+
+void CEditorClipBoard::RedoProperty() {
+    ApplyProperty(int(m_cursor) - 1, false);
+}
+
+void CEditorClipBoard::UndoProperty() {
+    ApplyProperty(int(m_cursor), true);
 }
 
 void CEditorClipBoard::ResetClipBoard() {

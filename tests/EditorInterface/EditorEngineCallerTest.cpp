@@ -241,5 +241,73 @@ TEST_F(EditorEngineCallerTest, TheHostReadsAndSetsAHelpersPropertiesByKind) {
             EXPECT_EQ(reason, c.reason) << c.operation;
         }
     }
-    EXPECT_EQ(m.Eval("notes"), "Lamp:a Lamp:no Lamp:b Lamp:a ");
+    // the first set made undo available; the list's function heard each element
+    EXPECT_EQ(m.Eval("notes"), "undo1 Lamp:a Lamp:no Lamp:b Lamp:a ");
+}
+
+// The host's property set undoes and redoes through the same set, so the
+// helper's change function runs each time; it steps in turn with moves, keeps
+// every digit a float takes, and a property gone since is logged and skipped.
+TEST_F(EditorEngineCallerTest, AHostsPropertySetUndoesAndRedoesInTurnWithMoves) {
+    CEditorHelper* h = Make("Lamp");
+    CEditorHelper* other = Make("Other");
+    ASSERT_TRUE(h->SetEditorHelperDataType(0, ESD_COLOR, "Colour"));
+    ASSERT_TRUE(h->SetEditorHelperDataType(1, ESD_FLOAT, "Radius"));
+    ASSERT_EQ(m.Run("T = {} seen = '' function T.Changed(helper) local c = helper:GetData('Colour').Data "
+                    "seen = seen .. string.format('%g,%g ', c.x, c.y) end "
+                    "M:GetHelperByName('Lamp').OnChange = 'T.Changed'"),
+              "");
+    auto call = [](const std::string& operation, const std::vector<std::string>& args) {
+        std::vector<std::string> answer;
+        std::string reason;
+        if (!RunEditorEngineCall(operation, args, &answer, &reason))
+            answer = {"fail", reason};
+        return answer;
+    };
+    auto values = [&] {
+        const std::vector<std::string> a = call("GetHelperProperties", {"Lamp"});
+        return a.size() == 10 ? a[4] + " | " + a[9] : "?";
+    };
+    auto seen = [&] {
+        h->Shared().FlushCalls();
+        return m.Eval("seen");
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(call("SetHelperProperty", {"Lamp", "Colour", "255 128 0 255"}), (V{"1", "255 128 0 255"}));
+    EXPECT_EQ(seen(), "255,128 ");
+    EXPECT_EQ(call("SetHelperProperty", {"Lamp", "Colour", "255 128 0 255"}), (V{"1", "255 128 0 255"}));
+    EXPECT_EQ(call("MoveHelper", {"Lamp", "2", "0", "0"}), (V{"Lamp", "2", "0", "0"}));
+    EXPECT_EQ(call("SetHelperProperty", {"Lamp", "Radius", "0.1"}), (V{"1", "0.1"}));
+    EXPECT_EQ(call("SetHelperProperty", {"Lamp", "Radius", "wide"}), (V{"fail", "bad arguments"}));
+    // the set to the same value and the refused one are not entries
+    ASSERT_EQ(clip->Count(), 3);
+    ASSERT_NE(clip->PropertyEntry(0), nullptr);
+    EXPECT_EQ(clip->PropertyEntry(0)->before, "0 0 0 0");
+    EXPECT_EQ(clip->Entry(0), nullptr);
+    EXPECT_NE(clip->Entry(1), nullptr);
+    EXPECT_EQ(clip->PropertyEntry(1), nullptr);
+    manager->SetHelperSelected(other);
+    host.calls.clear();
+    EXPECT_EQ(call("Undo", {}), (V{"2", "Lamp", "2", "0", "0"}));
+    EXPECT_EQ(manager->GetSelectedHelper(), h);
+    EXPECT_EQ(host.Last(), "UpdateProperties(Lamp)");
+    EXPECT_EQ(values(), "255 128 0 255 | 0");
+    EXPECT_EQ(call("Undo", {}), (V{"1", "Lamp", "0", "0", "0"}));
+    EXPECT_EQ(call("Undo", {}), (V{"0", "Lamp", "0", "0", "0"}));
+    EXPECT_EQ(values(), "0 0 0 0 | 0");
+    EXPECT_EQ(seen(), "255,128 0,0 ");
+    EXPECT_EQ(call("Undo", {}), (V{"0", "Lamp", "0", "0", "0"})); // nothing left
+    for (int i = 0; i < 3; ++i)
+        call("Redo", {});
+    EXPECT_EQ(values(), "255 128 0 255 | 0.1");
+    EXPECT_EQ(h->Pos()[0], 2.0f);
+    EXPECT_EQ(seen(), "255,128 0,0 255,128 ");
+    double radius = 0;
+    ASSERT_TRUE(h->Shared().properties[1]->AccessFloat("Data", &radius, false));
+    EXPECT_EQ(radius, double(0.1f));
+    EXPECT_EQ(Notes(), "undo1 redo1 undo0 undo1 redo0 ");
+    // A slot redefined since: the entry's property is gone, the step goes on.
+    ASSERT_TRUE(h->SetEditorHelperDataType(1, ESD_INTEGER, "Count"));
+    EXPECT_EQ(call("Undo", {}), (V{"2", "Lamp", "2", "0", "0"}));
+    EXPECT_TRUE(m.Logged("ERROR : CEditorClipBoard: Radius of Lamp not restored (no property Radius)\n"));
 }

@@ -224,7 +224,8 @@ TEST_F(ProgramRun, TheEditorPeerReadsAndSetsAHelpersPropertiesAndAddsToItsList) 
                             "engine\\t4\\tListAddElement\\tTorch01\\tNotes\\trefused", "--send",
                             "engine\\t5\\tGetHelperProperties\\tTorch01", "--send",
                             "engine\\t6\\tSetHelperProperty\\tTorch01\\tRadius\\twide", "--send",
-                            "engine\\t7\\tSelectHelper\\tNo\\nSuch"});
+                            "engine\\t7\\tSelectHelper\\tNo\\nSuch", "--send", "wait\\tBeginFrameUpdate", "--send",
+                            "wait\\tBeginFrameUpdate", "--send", "engine\\t8\\tUndo"});
     ASSERT_GT(peer, 0);
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
@@ -232,7 +233,8 @@ TEST_F(ProgramRun, TheEditorPeerReadsAndSetsAHelpersPropertiesAndAddsToItsList) 
              1);
     const std::string forged = "editor host: engine call 'SelectHelper' failed: no helper No\\nSuch\n";
     const std::string lit = "Editor: Torch01 light colour (255, 128, 0)\n";
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {forged, lit});
+    const std::string litBack = "Editor: Torch01 light colour (0, 0, 0)\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {forged, lit, litBack});
     ::unsetenv("DUSKMIRE_CONSOLE");
     ::kill(peer, SIGTERM);
     ::waitpid(peer, nullptr, 0);
@@ -255,13 +257,16 @@ TEST_F(ProgramRun, TheEditorPeerReadsAndSetsAHelpersPropertiesAndAddsToItsList) 
     }
     // the change function ran after the set, and the light it set reads back the colour
     EXPECT_GT(r.log.find(lit), r.log.find("Editor: host set Torch01.Colour")) << r.log;
+    // the undo, frames later, sets the colour back and the change function runs again
+    EXPECT_NE(r.log.find(litBack, r.log.find(lit)), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: host undo, Torch01 at", r.log.find(lit)), std::string::npos) << r.log;
     // no line of the log starts with the peer's text after its line break
     EXPECT_EQ(r.log.find("\nSuch"), std::string::npos) << r.log;
     const std::string peerText = ReadLog(peerLog);
     const char* const answers[] = {"ret 1 0 Radius 3 f 250 1 Colour 8 v 0 0 0 0 2 Notes 9 s \n",
                                    "ret 2 1 255 128 0 255\n", "ret 3 1 first\n", "ret 4 0 first\n",
                                    "ret 5 0 Radius 3 f 250 1 Colour 8 v 255 128 0 255 2 Notes 9 s first\n",
-                                   "fail 6 bad arguments\n"};
+                                   "fail 6 bad arguments\n", "ret 8 "};
     size_t seen = peerText.find("call GetTabSize\n");
     ASSERT_NE(seen, std::string::npos) << peerText;
     for (const char* line : answers) {
