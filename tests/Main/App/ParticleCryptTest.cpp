@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -113,6 +114,198 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
         SetApp(nullptr);
     }
     // The level's scenes stay in the model manager's table.
+    ReleaseAllModels(true);
+    ResetAppServices();
+}
+
+// The presented frame's pixels, kept for a later comparison.
+struct Frame {
+    uint32_t w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    bool Take() {
+        const uint32_t* p = nullptr;
+        if (!GetMotorApp() || !GetMotorApp()->GetDevice() || !GetMotorApp()->GetDevice()->GetPresentedFrame(&w, &h, &p))
+            return false;
+        pixels.assign(p, p + size_t(w) * h);
+        return w > 0 && h > 0;
+    }
+    int Channel(int x, int y, int shift) const {
+        if (x < 0 || y < 0 || x >= int(w) || y >= int(h))
+            return 0;
+        return int(pixels[size_t(y) * w + size_t(x)] >> shift & 0xFF);
+    }
+    int Light(int x, int y) const { return Channel(x, y, 16) + Channel(x, y, 8) + Channel(x, y, 0); }
+};
+
+// Pixels of a box round (x, y) brighter in after than in before by more than 30.
+int BrighterAround(const Frame& before, const Frame& after, int x, int y, int radius) {
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            n += after.Light(x + dx, y + dy) > before.Light(x + dx, y + dy) + 30;
+    return n;
+}
+
+// The sparks' trail ribbons on OpenGL: sparks thrown over the nave's floor,
+// held still once their trails have grown, drawn with the point trail
+// renderer and without it. What the trail renderer adds lies along the
+// trails, away from the spark heads the point renderer draws in both frames.
+TEST(ParticlesInTheCrypt, SparksDrawTheirTrailRibbonsAlongTheirTrails) {
+    ResetAppState();
+    TempUserHome home;
+    struct Folder {
+        fs::path game = fs::temp_directory_path() / ("duskmire-trails-" + std::to_string(::getpid()));
+        fs::path old = fs::current_path();
+        Folder() {
+            fs::remove_all(game);
+            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            fs::current_path(game);
+        }
+        ~Folder() {
+            fs::current_path(old);
+            fs::remove_all(game);
+        }
+    } folder;
+    InstallLandedServices();
+    CallRecorder rec;
+    {
+        TestApp app;
+        SetApp(&app);
+        ASSERT_TRUE(app.Init());
+        if (GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+            app.Shutdown();
+            SetApp(nullptr);
+            ReleaseAllModels(true);
+            ResetAppServices();
+            GTEST_SKIP() << "pixels on OpenGL only";
+        }
+        if (GetMotorApp()->deviceObjectsDeleted)
+            GetMotorApp()->CreateDeviceObjects(0);
+        GetMotorApp()->GetDevice()->SetKeepPresentedFrame(true);
+        app.LoadLevel("Levels/Crypt", false);
+        ASSERT_NE(GetWorld3D(), nullptr);
+        // The emitter 20 over the nave's flagstones, the camera 160 from it,
+        // above and looking down on it.
+        const V3D at(0, 20, 0);
+        const char* const camera =
+            "Game.GetEntity('PlayerCam'):ForceCameraParams(0, 80, -150, 20, 0, 0, 60, 1000, 0, 0)";
+        ASSERT_EQ(luaL_dostring(GetLuaState(), camera), 0) << lua_tostring(GetLuaState(), -1);
+        if (!ParticleRender_HasBuffers()) {
+            ASSERT_TRUE(ParticleRender_CreateBuffers());
+        }
+        GetParticleVars().ps_checkvisibility = 0;
+        auto run = [&app](int frames) {
+            for (int frame = 0; frame < frames; ++frame) {
+                app.clock += 1.0 / 15.0;
+                app.RunFrame(true);
+            }
+        };
+        run(30);
+        IParticleSystem* ps = new IParticleSystem;
+        ASSERT_TRUE(ps->ParseFromXML("FX/Sparks/Sparks.ps.xml"));
+        if (!ps->GetInstance(0))
+            ps->AddInstance();
+        CParticleInstanceHandle* instance = ps->GetInstance(0);
+        ASSERT_NE(instance, nullptr);
+        instance->SetMatrix(M4D());
+        delete instance;
+        // The emitter placed, not the instance: the sparks then move in the
+        // level's axes, where their collision asks the level's floor.
+        auto* batch = static_cast<PS::CParticleBatch*>(ps->GetSystem()->batches.At(0));
+        ASSERT_NE(batch, nullptr);
+        auto* sparks = dynamic_cast<PS::CParticleEmitterDynamic*>(batch->GetEmitter(0));
+        ASSERT_NE(sparks, nullptr);
+        sparks->SetTranslation(at);
+        ps->SetActive(true);
+        // Two thirds of a second: trails of up to eight points, some bounced.
+        run(10);
+        // The chest's burst shimmers the screen for a while; not here.
+        ASSERT_EQ(luaL_dostring(GetLuaState(), "Game.Set('RT_AberrationValue', 0)"), 0);
+        // Held still, the world too: both frames draw the same sparks, trails
+        // and level, only drawn again.
+        ps->SetUpdateEnabled(false);
+        auto draw = [&app]() {
+            for (int frame = 0; frame < 2; ++frame) {
+                app.clock += 1.0 / 15.0;
+                app.RunFrame(false);
+            }
+        };
+        draw();
+        auto* trails = static_cast<PS::CParticleRender*>(batch->renderers.At(1));
+        ASSERT_EQ(trails->GetType(), PS::PARTICLE_RENDER_POINTTRAIL);
+        Frame with;
+        ASSERT_TRUE(with.Take());
+        trails->SetActive(false);
+        draw();
+        Frame without;
+        ASSERT_TRUE(without.Take());
+        ASSERT_EQ(with.w, without.w);
+        const M4D& vp = ParticleRender_Camera().viewProjection;
+        auto pixel = [&](V3D p) {
+            TransformCoordProjective(&p, p, vp);
+            return std::make_pair(int((p.x + 1) * 0.5f * float(with.w)), int((1 - p.y) * 0.5f * float(with.h)));
+        };
+        // Pixels within 4 of a trail's segments; each trail's points past the
+        // head's quad, with a place 10 pixels to either side of the trail.
+        const int W = int(with.w), H = int(with.h);
+        std::vector<char> near(size_t(W) * H, 0);
+        auto stamp = [&](std::pair<int, int> c) {
+            for (int y = std::max(0, c.second - 4); y <= std::min(H - 1, c.second + 4); ++y)
+                for (int x = std::max(0, c.first - 4); x <= std::min(W - 1, c.first + 4); ++x)
+                    near[size_t(y) * W + size_t(x)] = 1;
+        };
+        auto inside = [&](std::pair<int, int> c) {
+            return c.first >= 2 && c.second >= 2 && c.first < W - 2 && c.second < H - 2;
+        };
+        const V3D eye = ParticleRender_Camera().position;
+        std::vector<std::pair<int, int>> on, beside;
+        for (PS::PtrList::Node* n = sparks->GetParticles().First(); n; n = n->next) {
+            auto* p = static_cast<PS::CParticleDynamic*>(n->value);
+            if (!p->TrailInfo)
+                continue;
+            const int count = std::min(p->TrailInfo->count, int(PS::CParticleDynamic_TrailInfo::kMaxPoints));
+            std::vector<V3D> trail{p->Position};
+            trail.insert(trail.end(), p->TrailInfo->points, p->TrailInfo->points + count);
+            // A spark come close to the camera spreads its ribbon over the frame.
+            bool close = false;
+            for (const V3D& t : trail)
+                close = close || (t - eye).Length() < 60;
+            if (close)
+                continue;
+            for (size_t i = 1; i < trail.size(); ++i)
+                for (int k = 0; k <= 16; ++k)
+                    stamp(pixel(trail[i - 1] + (trail[i] - trail[i - 1]) * (float(k) / 16)));
+            for (size_t i = 2; i + 1 < trail.size(); ++i) {
+                const auto c = pixel(trail[i]), a = pixel(trail[i - 1]), b = pixel(trail[i + 1]);
+                const float dx = float(b.first - a.first), dy = float(b.second - a.second);
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (!inside(c) || d < 4)
+                    continue;
+                on.push_back(c);
+                for (int side : {-1, 1})
+                    beside.push_back(
+                        {c.first + int(float(side) * 10 * dy / d), c.second - int(float(side) * 10 * dx / d)});
+            }
+        }
+        int along = 0, off = 0, clear = 0;
+        for (const auto& c : on)
+            along += BrighterAround(without, with, c.first, c.second, 1) > 0;
+        for (const auto& c : beside)
+            if (inside(c) && !near[size_t(c.second) * W + size_t(c.first)]) {
+                ++clear;
+                off += BrighterAround(without, with, c.first, c.second, 1) > 0;
+            }
+        std::printf("trails: %d of %zu points along them lit, %d of %d places beside them\n", along, on.size(), off,
+                    clear);
+        EXPECT_GT(on.size(), 30u);
+        EXPECT_GT(along, int(on.size()) * 9 / 10) << "the ribbons along the trails";
+        EXPECT_GT(clear, 30);
+        EXPECT_LT(off, clear / 10) << "and not beside them";
+        delete ps;
+        GetParticleVars().ps_checkvisibility = 1;
+        app.Shutdown();
+        SetApp(nullptr);
+    }
     ReleaseAllModels(true);
     ResetAppServices();
 }
@@ -240,34 +433,6 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
     }
     ReleaseAllModels(true);
     ResetAppServices();
-}
-
-// The presented frame's pixels, kept for a later comparison.
-struct Frame {
-    uint32_t w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    bool Take() {
-        const uint32_t* p = nullptr;
-        if (!GetMotorApp() || !GetMotorApp()->GetDevice() || !GetMotorApp()->GetDevice()->GetPresentedFrame(&w, &h, &p))
-            return false;
-        pixels.assign(p, p + size_t(w) * h);
-        return w > 0 && h > 0;
-    }
-    int Channel(int x, int y, int shift) const {
-        if (x < 0 || y < 0 || x >= int(w) || y >= int(h))
-            return 0;
-        return int(pixels[size_t(y) * w + size_t(x)] >> shift & 0xFF);
-    }
-    int Light(int x, int y) const { return Channel(x, y, 16) + Channel(x, y, 8) + Channel(x, y, 0); }
-};
-
-// Pixels of a box round (x, y) brighter in after than in before by more than 30.
-int BrighterAround(const Frame& before, const Frame& after, int x, int y, int radius) {
-    int n = 0;
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx)
-            n += after.Light(x + dx, y + dy) > before.Light(x + dx, y + dy) + 30;
-    return n;
 }
 
 // The lantern at "DM_Lantern", a pane's shards and the HUD's ember, run by
