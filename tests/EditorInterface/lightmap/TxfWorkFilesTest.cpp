@@ -232,8 +232,9 @@ TEST_F(TxfTest, PlaceholdersYoungAreWaitedForAndOldAreDeleted) {
     EXPECT_EQ(set.stale, 0);
     EXPECT_TRUE(set.pending);
     EXPECT_TRUE(fs::exists(set.path));
-    // half an hour and a second old: abandoned
-    fs::last_write_time(set.path, fs::file_time_type::clock::now() - std::chrono::seconds(1801));
+    // well past half an hour old: abandoned (the age is taken from whole-second
+    // clocks, which may read a second apart)
+    fs::last_write_time(set.path, fs::file_time_type::clock::now() - std::chrono::seconds(1810));
     set.pending = false;
     set.Gather(&o, 1, 1);
     EXPECT_EQ(set.stale, 1);
