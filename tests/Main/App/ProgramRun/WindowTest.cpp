@@ -228,7 +228,11 @@ int LastFacing(const std::string& log, size_t from) {
 // nave (z changes, x stays), and D turns his view to the right.
 TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
+    // Software-drawn window frames take too long under the sanitizers: there
+    // the keys' way through the window is checked on the recording device.
+    const bool drawn = false;
+#else
+    const bool drawn = true;
 #endif
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
@@ -236,7 +240,10 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
     ASSERT_FALSE(fs::exists(home.DataFolder() + "/CryptWalk.Input"));
     const std::string logPath = home.Root() + "/window.log";
-    pid_t pid = StartWindowRun(game, display.name, logPath, {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)}});
+    std::vector<std::pair<std::string, std::string>> env = {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)}};
+    if (!drawn)
+        env.push_back({"DUSKMIRE_RENDER", "recording"});
+    pid_t pid = StartWindowRun(game, display.name, logPath, env);
     ASSERT_GT(pid, 0);
     auto waitFor = [&](const std::string& line, double limit) { return WaitForLine(&pid, logPath, line, limit); };
     // Waits for count more position lines after the log's present end (or,
@@ -278,7 +285,8 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     EndRun(&pid);
     const std::string log = ReadLog(logPath);
     ASSERT_NE(log.find("INFO: window backend: SDL2"), std::string::npos) << log;
-    ASSERT_NE(log.find("OpenGL in the window: "), std::string::npos) << log;
+    if (drawn)
+        ASSERT_NE(log.find("OpenGL in the window: "), std::string::npos) << log;
     ASSERT_TRUE(ready) << log;
     EXPECT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos);
     ASSERT_TRUE(pressed) << "xdotool (package xdotool) could not press W in the window of " << display.name << ": "
