@@ -285,8 +285,9 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     EndRun(&pid);
     const std::string log = ReadLog(logPath);
     ASSERT_NE(log.find("INFO: window backend: SDL2"), std::string::npos) << log;
-    if (drawn)
+    if (drawn) {
         ASSERT_NE(log.find("OpenGL in the window: "), std::string::npos) << log;
+    }
     ASSERT_TRUE(ready) << log;
     EXPECT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos);
     ASSERT_TRUE(pressed) << "xdotool (package xdotool) could not press W in the window of " << display.name << ": "
