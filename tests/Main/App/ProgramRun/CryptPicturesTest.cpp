@@ -1243,9 +1243,6 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
 // has settled holds the scorch's dark burn on the floor under the altar's
 // glass and the beam's pale strip across the right of the view.
 TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
-#endif
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Scorch/Scorch.ps.xml\", \"FX/Beam/Beam.ps.xml\"}]])",
@@ -1306,9 +1303,6 @@ TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
 // on the floor and the altar's glass below them, which the frame before the
 // fire does not have.
 TEST_F(ProgramRun, CryptAltarFireLightsTheFloorBelowItOnOpenGL) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "software-drawn seconds run in the normal build only";
-#endif
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Fire/Fire.ps.xml\"}]])",
