@@ -146,8 +146,9 @@ void BM_StorePointsAndLinks(benchmark::State& state) {
 // found there (a fixed hash, no tags, nothing checked), the link values the
 // floor graph keeps stored beside the links, and the points
 // sorted once by their column of cells of 10, each compared with the next
-// in its column (the least search for points closer than 10). Its ratio is
-// the floor of the load's.
+// in its column: on this file, whose points lie 20 apart with no other
+// point in the columns beside theirs, the least a search for points closer
+// than 10 does. Its ratio is the floor of the load's.
 void BM_LeastLoad(benchmark::State& state) {
     if (MakeFolder().empty()) {
         state.SkipWithError("no folder for the graph file");

@@ -14,10 +14,13 @@
 // kind of pixel (the G-buffer's four targets and depth test, reading a
 // material's three maps; a light pass adding onto the scene target, reading
 // the G-buffer's four pictures; a post pass reading the scene and the
-// depth), timed in the same process.
+// depth; the depth of field's composite reading three pictures and the HDR
+// final pass three), timed in the same process.
 //
-// --default-settings skips the video card's preset: the figure with the
-// settings the program ships with.
+// The preset is the one the program's probe picks: on a software rasterizer
+// its own, which names the passes it leaves out (printed beside the figure).
+// --default-settings skips the probe's preset: the figure with the settings
+// the program ships with.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -53,14 +56,26 @@ TexturedQuad g_quad;
 TexturedQuad g_reads[3]; // two, three and four pictures
 
 // The kinds of pixel the passes draw, each a floor quad.
-enum FloorKind { FLOOR_GBUFFER, FLOOR_SCENE, FLOOR_SCENE_ADD, FLOOR_LIGHT, FLOOR_POST, FLOOR_HDR, FLOOR_KINDS };
+enum FloorKind {
+    FLOOR_GBUFFER,
+    FLOOR_SCENE,
+    FLOOR_SCENE_ADD,
+    FLOOR_LIGHT,
+    FLOOR_POST,
+    FLOOR_DOF,
+    FLOOR_HDR,
+    FLOOR_HDR_FINAL,
+    FLOOR_KINDS
+};
 const char* const kFloorNames[FLOOR_KINDS] = {
     "G-buffer: four targets (R32F, 3 x RGBA8), depth test and write, a material's three pictures",
     "scene target, one picture",
     "scene target, one picture, added",
     "light: scene target, added, reading the G-buffer's four pictures",
     "post: scene target, reading the scene and the depth",
-    "HDR: RGBA8 target, reading the scene and one RGBA8 picture"};
+    "depth of field: scene target, reading the scene, the blurred scene and the depth",
+    "HDR: RGBA8 target, reading the scene and one RGBA8 picture",
+    "HDR final: RGBA8 target, reading the scene and two RGBA8 pictures"};
 TexturedQuad g_floors[FLOOR_KINDS];
 double g_floorMs[FLOOR_KINDS] = {};
 double g_plainMs = 0;
@@ -94,6 +109,17 @@ QuadShape FloorShape(FloorKind kind, GLenum scene) {
         q.readFormats[0] = scene;
         q.readFormats[1] = GL_R32F;
         break;
+    case FLOOR_DOF: // the scene, its quarter-size blur and the depth (the focus adds its mask)
+        q.targetFormats[0] = scene;
+        q.reads = 3;
+        q.readFormats[0] = scene;
+        q.readFormats[1] = scene;
+        q.readFormats[2] = GL_R32F;
+        break;
+    case FLOOR_HDR_FINAL: // the scene, the adapted luminance and the bloom
+        q.reads = 3;
+        q.readFormats[0] = scene;
+        break;
     default:
         q.reads = 2;
         q.readFormats[0] = scene;
@@ -118,9 +144,11 @@ double PassFloorMs(const char* name, uint64_t fragments) {
                                 {"self-illuminated particles", FLOOR_SCENE_ADD},
                                 {"blend, glow, decals", FLOOR_SCENE_ADD},
                                 {"waves", FLOOR_POST},
-                                {"fog, blur, focus", FLOOR_POST},
+                                {"fog, blur", FLOOR_POST},
+                                {"depth of field, focus", FLOOR_DOF},
                                 {"particles, phantom, motion blur", FLOOR_SCENE_ADD},
-                                {"hdr, god rays", FLOOR_HDR},
+                                {"hdr luminance, bloom", FLOOR_HDR},
+                                {"hdr final, god rays", FLOOR_HDR_FINAL},
                                 {"late passes, debug", -1},
                                 {"hud, overlays", -1},
                                 {"final copy", -1}};
@@ -189,8 +217,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kSettleFrames; ++i)
         app.RunFrame(true);
     const int w = int(g_pRenderStateCache->GetBackBufferWidth()), h = int(g_pRenderStateCache->GetBackBufferHeight());
+    const std::string presetText = !preset                            ? std::string("the shipped settings")
+                                   : SoftwareRasterizerPresetApplied() ? "the software rasterizer's preset (" +
+                                                                             SoftwareRasterizerPresetText() + ")"
+                                                                       : std::string("the video card's preset");
     std::printf("device: %s, back buffer %d x %d, %s (video card power %d)\n", GetMotorApp()->DeviceStats(), w, h,
-                preset ? "the video card's preset" : "the shipped settings", GetAppVars().VideoCardPower);
+                presetText.c_str(), GetAppVars().VideoCardPower);
     if (!g_quad.Create(w, h) || !g_reads[0].Create(w, h, 2) || !g_reads[1].Create(w, h, 3) ||
         !g_reads[2].Create(w, h, 4)) {
         std::printf("the raw GL quad could not be set up\n");
@@ -233,8 +265,8 @@ int main(int argc, char** argv) {
     if (frame > 0 && quad > 0) {
         const double r = frame / quad;
         if (preset)
-            std::printf("crypt frame %.3f ms, textured full-screen quad %.3f ms: %.2f x (target <= 8) %s\n",
-                        frame * 1e3, quad * 1e3, r, r <= 8 ? "ok" : "ABOVE TARGET");
+            std::printf("crypt frame %.3f ms, textured full-screen quad %.3f ms: %.2f x (target <= 8) %s; %s\n",
+                        frame * 1e3, quad * 1e3, r, r <= 8 ? "ok" : "ABOVE TARGET", presetText.c_str());
         else
             std::printf("crypt frame %.3f ms, textured full-screen quad %.3f ms: %.2f x (shipped settings)\n",
                         frame * 1e3, quad * 1e3, r);

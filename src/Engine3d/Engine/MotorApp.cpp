@@ -1371,9 +1371,11 @@ void DrawGameFrame() {
     Particles(3);
     Flush();
     SetCurrentRenderPass(0);
-    PassTimingMark("fog, blur, focus");
+    PassTimingMark("fog, blur");
     RunIfActive(RENDEREFFECT_FOG);
     RunIfActive(RENDEREFFECT_SCENEBLUR);
+    // Timed apart: their composites read three and four pictures where fog reads two.
+    PassTimingMark("depth of field, focus");
     RunIfActive(RENDEREFFECT_DOF);
     // 21
     if (Active(RENDEREFFECT_FOCUS)) {
@@ -1427,12 +1429,14 @@ void DrawGameFrame() {
             scene->Resolve();
         scene->Activate();
     }
-    PassTimingMark("hdr, god rays");
+    PassTimingMark("hdr luminance, bloom");
     RunIfActive(RENDEREFFECT_HDRLUMINANCE);
     if (Active(RENDEREFFECT_HDRPOSTPROCESSING)) {
         Particles(10);
         RenderEffect(RENDEREFFECT_HDRPOSTPROCESSING);
     }
+    // Timed apart: the final pass reads three pictures over the whole screen.
+    PassTimingMark("hdr final, god rays");
     RunIfActive(RENDEREFFECT_HDRFINALPASS);
     // 32
     if (Active(RENDEREFFECT_GODRAYS)) {

@@ -288,6 +288,12 @@ double FMOD_Clock_Now();
 void FMOD_Clock_Sleep(unsigned milliseconds);
 void FMOD_Clock_Install(double (*now)(void* user), void (*sleep)(void* user, unsigned milliseconds), void* user);
 
+// Starts opening the system's sound device on a thread, so the start-up's
+// other work runs meanwhile; the next device output takes it. Whether any
+// output could be found here at all (a machine without one is not searched).
+void FMOD_Platform_OpenDeviceAhead();
+bool FMOD_Platform_SoundOutputMayExist();
+
 // Test hook: while held, non-blocking stream opens stay in the loading state.
 void FMOD_Debug_HoldStreamOpens(bool hold);
 

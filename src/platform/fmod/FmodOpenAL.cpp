@@ -22,10 +22,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace fmodlayer;
 
@@ -240,7 +245,130 @@ void QuietSoundLibraries() {
             reinterpret_cast<int (*)(Handler)>(set)(IgnoreAlsaError);
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool FolderHasEntry(const char* folder, bool (*match)(const char* name)) {
+    DIR* d = ::opendir(folder);
+    if (!d)
+        return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(d))
+        if (match(e->d_name)) {
+            found = true;
+            break;
+        }
+    ::closedir(d);
+    return found;
+}
+
+// A configuration line that names OpenAL Soft's drivers (not commented out).
+bool NamesDrivers(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t at = line.find_first_not_of(" \t");
+        if (at != std::string::npos && line.compare(at, 7, "drivers") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether OpenAL Soft could find any output on this machine: an ALSA or OSS
+// playback node, a sound server's socket (or the program that starts one),
+// or settings that name devices or drivers of their own. Without any, its
+// search for a device (ALSA reads its whole configuration for it) only
+// spends the start-up's time to find nothing.
+bool SoundOutputMayExist() {
+    for (const char* name : {"ALSOFT_DRIVERS", "ALSOFT_CONF", "PULSE_SERVER", "PIPEWIRE_REMOTE", "JACK_DEFAULT_SERVER",
+                             "ALSA_CONFIG_PATH", "AUDIODEV"})
+        if (const char* v = std::getenv(name); v && *v)
+            return true;
+    if (FolderHasEntry("/dev/snd", [](const char* n) {
+            const size_t len = std::strlen(n);
+            return std::strncmp(n, "pcmC", 4) == 0 && len > 4 && n[len - 1] == 'p';
+        }))
+        return true;
+    // A JACK server's sockets ("jack-<uid>" folders, "jack_<server>_<uid>_0"),
+    // not the database or semaphores a stopped one leaves behind.
+    if (FolderHasEntry("/dev/shm", [](const char* n) {
+            return std::strncmp(n, "jack-", 5) == 0 ||
+                   (std::strncmp(n, "jack_", 5) == 0 && std::strncmp(n, "jack_db", 7) != 0 &&
+                    std::strncmp(n, "jack_sem", 8) != 0);
+        }))
+        return true;
+    std::vector<std::string> paths = {"/dev/dsp", "/etc/asound.conf", "/run/pulse/native", "/var/run/pulse/native",
+                                      "/usr/bin/pulseaudio"};
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        paths.push_back(std::string(run) + "/pulse/native");
+        paths.push_back(std::string(run) + "/pipewire-0");
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        paths.push_back(std::string(home) + "/.asoundrc");
+        paths.push_back(std::string(home) + "/.alsoftrc");
+        paths.push_back(std::string(home) + "/.config/alsoft.conf");
+    }
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        paths.push_back(std::string(config) + "/alsoft.conf");
+    for (const std::string& p : paths)
+        if (PathExists(p))
+            return true;
+    return NamesDrivers("/etc/openal/alsoft.conf");
+}
+
+// The system's device, opened ahead on a thread while the start-up does
+// other work; AlOpen takes it (or opens one itself when none was begun). A
+// device nobody took stays open until the process ends.
+struct DeviceAhead {
+    std::mutex lock;
+    std::thread opener;
+    ALCdevice* device = nullptr;
+    bool begun = false;
+    ~DeviceAhead() {
+        if (opener.joinable())
+            opener.join();
+    }
+    // Once the opener is done: whether one was begun, and the device it
+    // opened (null: the search found none, which is not repeated).
+    bool Take(ALCdevice** opened) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (opener.joinable())
+            opener.join();
+        const bool was = begun;
+        begun = false;
+        *opened = device;
+        device = nullptr;
+        return was;
+    }
+};
+
+DeviceAhead& Ahead() {
+    static DeviceAhead ahead;
+    return ahead;
+}
+
+ALCdevice* OpenSystemDevice() {
+    return SoundOutputMayExist() ? alcOpenDevice(nullptr) : nullptr;
+}
+
 } // namespace
+
+void FMOD_Platform_OpenDeviceAhead() {
+    DeviceAhead& a = Ahead();
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (a.begun)
+        return;
+    // The libraries are quieted here: setenv must not race the other thread's reads.
+    QuietSoundLibraries();
+    a.begun = true;
+    a.opener = std::thread([&a] { a.device = OpenSystemDevice(); });
+}
+
+bool FMOD_Platform_SoundOutputMayExist() {
+    return SoundOutputMayExist();
+}
 
 namespace fmodlayer {
 
@@ -255,6 +383,13 @@ FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath) {
     ALCint attrs[16];
     int n = 0;
     QuietSoundLibraries();
+    // A device opened ahead serves a device output; a loopback output closes it.
+    ALCdevice* ahead = nullptr;
+    const bool searched = Ahead().Take(&ahead);
+    if (loopback && ahead) {
+        alcCloseDevice(ahead);
+        ahead = nullptr;
+    }
     if (loopback) {
         a->device = alcLoopbackOpenDeviceSOFT(nullptr);
         a->renderChannels = s.speakerMode >= FMOD_SPEAKERMODE_5POINT1 ? 6 : 2;
@@ -270,7 +405,7 @@ FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath) {
         attrs[n++] = ALC_FORMAT_TYPE_SOFT;
         attrs[n++] = ALC_SHORT_SOFT;
     } else {
-        a->device = alcOpenDevice(nullptr);
+        a->device = searched ? ahead : OpenSystemDevice();
     }
     if (!a->device) {
         // A machine without a sound device is no fault of the game: told once, as information.

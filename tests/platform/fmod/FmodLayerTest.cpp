@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -492,6 +494,69 @@ TEST(FmodDevice, TheDefaultDeviceOpensAndPlaysUnderTheNullDriver) {
     EXPECT_TRUE(playing);
     FMOD_System_Release(system);
     ::unsetenv("ALSOFT_DRIVERS");
+}
+
+// The device opened ahead (while the start-up does other work) is the one
+// the next device output takes: it plays under the null driver.
+TEST(FmodDevice, ADeviceOpenedAheadServesTheNextDeviceOutput) {
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    FMOD_Platform_OpenDeviceAhead();
+    FMOD_Platform_OpenDeviceAhead(); // a second call while the first is pending changes nothing
+    FMOD_SYSTEM* system = nullptr;
+    FMOD_System_Create(&system);
+    FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_DSOUND);
+    EXPECT_EQ(FMOD_System_Init(system, 32, 0, nullptr), FMOD_OK);
+    FMOD_System_Release(system);
+    ::unsetenv("ALSOFT_DRIVERS");
+}
+
+// Where no playback node exists, the search runs only when a setting or a
+// sound server could still give an output (on a machine with a sound node
+// the answer is yes whatever the settings).
+TEST(FmodDevice, SettingsOrServersThatCouldGiveAnOutputLetTheSearchRun) {
+    const char* const kVars[] = {"ALSOFT_DRIVERS", "ALSOFT_CONF",         "PULSE_SERVER", "PIPEWIRE_REMOTE",
+                                 "JACK_DEFAULT_SERVER", "ALSA_CONFIG_PATH", "AUDIODEV",     "HOME",
+                                 "XDG_RUNTIME_DIR",     "XDG_CONFIG_HOME"};
+    std::vector<std::pair<std::string, bool>> kept;
+    for (const char* v : kVars) {
+        const char* value = std::getenv(v);
+        kept.emplace_back(value ? value : "", value != nullptr);
+        ::unsetenv(v);
+    }
+    char folder[] = "/tmp/fmod-output-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    const bool machine = FMOD_Platform_SoundOutputMayExist();
+    struct Case {
+        const char* var;
+        const char* value;
+        const char* file; // made under the home folder instead
+    } cases[] = {{"ALSOFT_DRIVERS", "null", nullptr},
+                 {"PULSE_SERVER", "tcp:localhost", nullptr},
+                 {nullptr, nullptr, ".asoundrc"},
+                 {nullptr, nullptr, ".alsoftrc"},
+                 {nullptr, nullptr, "pipewire-0"}};
+    for (const Case& c : cases) {
+        const std::string path = c.file ? home + "/" + c.file : "";
+        if (c.var)
+            ::setenv(c.var, c.value, 1);
+        else
+            std::fclose(std::fopen(path.c_str(), "w"));
+        EXPECT_TRUE(FMOD_Platform_SoundOutputMayExist()) << (c.var ? c.var : c.file);
+        if (c.var)
+            ::unsetenv(c.var);
+        else
+            ::unlink(path.c_str());
+        EXPECT_EQ(FMOD_Platform_SoundOutputMayExist(), machine) << (c.var ? c.var : c.file);
+    }
+    ::rmdir(folder);
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].second)
+            ::setenv(kVars[i], kept[i].first.c_str(), 1);
+        else
+            ::unsetenv(kVars[i]);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // 100,000 live dynamic particles updated by their emitters (gravity only,
 // births off, endless life) against a plain structure-of-arrays loop doing
-// the same arithmetic: at most 4x. The same particles with a colour ramp, a
+// the same arithmetic: at most 2x. The same particles with a colour ramp, a
 // size ramp and alpha fades against the plain loop doing that too: at most 8x.
 // Both sides age each particle and test its life; a particle past it would be
-// dropped (the plain arrays swap the last one into its place).
+// dropped (the plain arrays swap the last one into its place). The floor: the
+// emitters' own particle records walked through their lists with only the
+// life test and the gravity arithmetic, which is what the records' layout
+// (a list node and a 200-byte record per particle) costs the update at least.
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -80,6 +83,34 @@ void BM_EmitterRampsAndFades(benchmark::State& state) {
             d->Update(kStep, false, true);
 }
 BENCHMARK(BM_EmitterRampsAndFades)->Unit(benchmark::kMicrosecond);
+
+// The emitters' records, walked as the update walks them, doing only the
+// gravity side's arithmetic.
+void BM_RecordsGravityFloor(benchmark::State& state) {
+    Emitters e(false);
+    for (auto _ : state) {
+        for (auto* d : e.list)
+            for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next) {
+                auto* p = static_cast<PS::CParticleDynamic*>(n->value);
+                p->Life += kStep;
+                const float lifeTime = p->LifeTime == 0 ? 3.4e38f : p->LifeTime;
+                if (lifeTime < p->Life)
+                    continue;
+                const float gy = kGravity * kStep, h = 0.5f * kStep;
+                const float ax = kStep * p->Acceleration.x, ay = kStep * p->Acceleration.y,
+                            az = kStep * p->Acceleration.z;
+                const float vx = p->Velocity.x, vy = p->Velocity.y, vz = p->Velocity.z;
+                p->Velocity.x = vx + ax;
+                p->Velocity.y = vy + gy + ay;
+                p->Velocity.z = vz + az;
+                p->Position.x += kStep * vx + h * ax;
+                p->Position.y += kStep * vy + h * (gy + ay);
+                p->Position.z += kStep * vz + h * az;
+            }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RecordsGravityFloor)->Unit(benchmark::kMicrosecond);
 
 struct Plain {
     size_t live = size_t(kParticles);
@@ -160,8 +191,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double e1 = reporter.Fastest("BM_EmitterGravity"), p1 = reporter.Fastest("BM_PlainGravity");
     const double e2 = reporter.Fastest("BM_EmitterRampsAndFades"), p2 = reporter.Fastest("BM_PlainRampsAndFades");
-    if (e1 > 0 && p1 > 0)
-        std::printf("Dynamic emitters, gravity only / plain loop: %.3f (at most 4)\n", e1 / p1);
+    const double f1 = reporter.Fastest("BM_RecordsGravityFloor");
+    if (e1 > 0 && p1 > 0 && f1 > 0)
+        std::printf("Dynamic emitters, gravity only / plain loop: %.3f (at most 2; floor %.3f, the records walked "
+                    "with the same arithmetic)\n",
+                    e1 / p1, f1 / p1);
     if (e2 > 0 && p2 > 0)
         std::printf("Dynamic emitters, ramps and fades / plain loop: %.3f (at most 8)\n", e2 / p2);
     ParticleSystem_CleanUp();

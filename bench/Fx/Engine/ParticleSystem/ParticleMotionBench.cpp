@@ -1,6 +1,8 @@
 // 100,000 live dynamic particles moved by a Vector, a Chaos (turning every
 // quarter second of life) and a SpeedDamp motion against the same emitters
-// without motions (gravity only): at most 2.5x.
+// without motions (gravity only): at most 2.5x. The floor: the same records
+// walked through their lists with the three motions' own per-particle work
+// called directly, without the emitter's update around it.
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
@@ -72,6 +74,28 @@ void BM_EmittersVectorChaosSpeedDamp(benchmark::State& state) {
 }
 BENCHMARK(BM_EmittersVectorChaosSpeedDamp)->Unit(benchmark::kMicrosecond);
 
+void BM_RecordsMotionsFloor(benchmark::State& state) {
+    Emitters e(true);
+    for (auto _ : state) {
+        for (auto* d : e.list) {
+            auto* v = static_cast<PS::CParticleMotionVector*>(d->GetMotion(0));
+            auto* c = static_cast<PS::CParticleMotionChaos*>(d->GetMotion(1));
+            auto* s = static_cast<PS::CParticleMotionSpeedDamp*>(d->GetMotion(2));
+            c->Step(kStep, d);
+            s->Step(kStep, d);
+            for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next) {
+                auto* p = static_cast<PS::CParticleDynamic*>(n->value);
+                p->Life += kStep;
+                v->PS::CParticleMotionVector::ApplyToParticle(kStep, p);
+                c->PS::CParticleMotionChaos::ApplyToParticle(kStep, p);
+                s->PS::CParticleMotionSpeedDamp::ApplyToParticle(kStep, p);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RecordsMotionsFloor)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,8 +105,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double with = reporter.Fastest("BM_EmittersVectorChaosSpeedDamp");
     const double without = reporter.Fastest("BM_EmittersWithoutMotions");
-    if (with > 0 && without > 0)
-        std::printf("Vector, Chaos and SpeedDamp motions / no motions: %.3f (at most 2.5)\n", with / without);
+    const double floor = reporter.Fastest("BM_RecordsMotionsFloor");
+    if (with > 0 && without > 0 && floor > 0)
+        std::printf("Vector, Chaos and SpeedDamp motions / no motions: %.3f (at most 2.5; floor %.3f, the motions' "
+                    "own work over the records)\n",
+                    with / without, floor / without);
     ParticleSystem_CleanUp();
     benchmark::Shutdown();
     return 0;

@@ -432,9 +432,9 @@ bool CHDRPostProcessing::IsActive() {
         return false;
     FullScreenStates();
     const bool menu = HDRMenuFrame();
+    // The quad below writes every texel without blending or a depth test, so
+    // a colour clear first would only fill the target once more.
     brightPass->Activate(true);
-    if (Cache())
-        Cache()->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
     BindTexture(0, source, D3DTADDRESS_BORDER, D3DTEXF_POINT);
     UseProgram(bright);
     SetFloat(threshold, menu ? HV.RT_HDRBrightPassThreshold_Menu : HV.RT_HDRBrightPassThreshold);

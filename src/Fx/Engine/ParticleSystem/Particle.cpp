@@ -161,14 +161,18 @@ CParticle* CreateParticle(int kind) {
     const KindRow* row = FindKind(kind);
     if (!row)
         return nullptr;
-    bool heap = false;
-    void* block = TakeBlock(row->pool, row->bytes, &heap);
+    // The pool gives the slot with the block: the identity needs no search.
+    VMemPool& pool = ParticlePoolAt(row->pool);
+    int32_t slot = -1;
+    void* block = pool.BlockBytes() >= row->bytes ? pool.Alloc(&slot) : nullptr;
+    const bool heap = block == nullptr;
+    if (heap)
+        block = MEM_ALLOC(row->bytes, MEMORY_TYPE_PS_vMemAlloc);
     if (!block)
         return nullptr;
     CParticle* p = row->construct(block);
     p->m_fromHeap = heap;
-    const int32_t slot = heap ? -1 : ParticlePoolAt(row->pool).IndexOf(block);
-    p->m_identity = slot >= 0 && ParticlePoolAt(row->pool).Owns(block) ? uint32_t(slot) : g_heapSerial++;
+    p->m_identity = slot >= 0 ? uint32_t(slot) : g_heapSerial++;
     return p;
 }
 
@@ -192,8 +196,12 @@ void ReleaseParticle(CParticle* particle) {
     if (!row)
         return;
     const bool heap = particle->m_fromHeap;
+    const uint32_t slot = particle->m_identity;
     particle->~CParticle();
-    GiveBlock(row->pool, particle, heap);
+    if (heap)
+        MemFree(particle);
+    else
+        ParticlePoolAt(row->pool).Free(particle, slot);
 }
 
 void DeleteHeapParticle(CParticle* particle) {

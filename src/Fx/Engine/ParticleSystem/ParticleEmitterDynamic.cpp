@@ -8,6 +8,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleDirection.h"
 #include "Fx/Engine/ParticleSystem/ParticleDistribution.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ValueRamp.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 namespace PS {
 
@@ -238,15 +240,107 @@ void CParticleEmitterDynamic::PreUpdate() {
     }
 }
 
+// Locals of the walk: the compiler keeps them in registers, where the
+// emitter's fields would be read again after every store to a particle.
+// The rarer settings are read where they act.
+struct CParticleEmitterDynamic::StepState {
+    float s, h, gx, gy, gz;
+    bool updateMotion;
+    const PlannedMotion* before;
+    const PlannedMotion* after;
+    size_t beforeCount, afterCount;
+};
+
+namespace {
+
+enum DirectMotion { kThroughTable = 0, kDirectVector, kDirectSpeedDamp };
+
+// By the object's class (both are final): another class may report the same type.
+int DirectKind(const CParticleMotion* m) {
+    if (typeid(*m) == typeid(CParticleMotionVector))
+        return kDirectVector;
+    if (typeid(*m) == typeid(CParticleMotionSpeedDamp))
+        return kDirectSpeedDamp;
+    return kThroughTable;
+}
+
+} // namespace
+
+void CParticleEmitterDynamic::BeginStep(StepState* k, float s) {
+    // Types up to kLastBeforeMotion act before the integration, up to the
+    // first later one in the list; the later ones all act after it.
+    if (!m_motionsBefore.empty())
+        m_motionsBefore.clear();
+    if (!m_motionsAfter.empty())
+        m_motionsAfter.clear();
+    if (Motions && Motions->Count() > 0) {
+        bool after = false;
+        for (PtrList::Node* n = Motions->First(); n; n = n->next) {
+            CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
+            const int type = m->GetType();
+            if (type > kLastBeforeMotion)
+                after = true;
+            if (!after)
+                m_motionsBefore.push_back({m, DirectKind(m)});
+        }
+        if (after)
+            for (PtrList::Node* n = Motions->First(); n; n = n->next) {
+                CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
+                if (m->GetType() >= kLastBeforeMotion)
+                    m_motionsAfter.push_back({m, DirectKind(m)});
+            }
+    }
+    k->s = s;
+    k->h = 0.5f * s;
+    k->gx = s * Gravity.x;
+    k->gy = s * Gravity.y;
+    k->gz = s * Gravity.z;
+    k->updateMotion = UpdateMotion;
+    k->before = m_motionsBefore.data();
+    k->after = m_motionsAfter.data();
+    k->beforeCount = m_motionsBefore.size();
+    k->afterCount = m_motionsAfter.size();
+}
+
 bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
     const int type = particle ? particle->GetType() : 0;
     if (type != PARTICLE_DYNAMIC && type != PARTICLE_LEAF)
         return true;
-    return UpdateDynamic(static_cast<CParticleDynamic*>(particle), s);
+    StepState k;
+    BeginStep(&k, s);
+    return UpdateDynamic(static_cast<CParticleDynamic*>(particle), k);
 }
 
+namespace {
+
+inline uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The kinds the walk calls directly; any other through its table.
+inline __attribute__((always_inline)) void ApplyMotion(const CParticleEmitterDynamic::PlannedMotion& planned, float s,
+                                                        CParticleDynamic* p) {
+    CParticleMotion* m = planned.motion;
+    switch (planned.direct) {
+    case kDirectVector:
+        static_cast<CParticleMotionVector*>(m)->CParticleMotionVector::ApplyToParticle(s, p);
+        break;
+    case kDirectSpeedDamp:
+        static_cast<CParticleMotionSpeedDamp*>(m)->CParticleMotionSpeedDamp::ApplyToParticle(s, p);
+        break;
+    default:
+        m->ApplyToParticle(s, p);
+    }
+}
+
+} // namespace
+
 // The update's walk calls this for every particle: inlined there.
-inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynamic(CParticleDynamic* p, float s) {
+inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynamic(CParticleDynamic* p,
+                                                                                   const StepState& k) {
+    const float s = k.s;
     const float lifeTime = p->LifeTime == 0 ? kLargestFloat : p->LifeTime;
     p->Life += s;
     if (lifeTime < p->Life)
@@ -255,18 +349,9 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     // which every ramp reads as 0 and which costs dearly in arithmetic.
     const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
 
-    bool after = false;
-    if (Motions) {
-        for (PtrList::Node* n = Motions->First(); n; n = n->next) {
-            CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
-            if (m->GetType() > kLastBeforeMotion) {
-                after = true;
-                break;
-            }
-            m->ApplyToParticle(s, p);
-        }
-    }
-    if (UpdateMotion) {
+    for (size_t i = 0; i < k.beforeCount; ++i)
+        ApplyMotion(k.before[i], s, p);
+    if (k.updateMotion) {
         // Only a particle with a body asks for the body hooks.
         CParticleDynamic_PhysicsInfo* body = p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
         const ParticleBodyHooks* hooks = body ? &GetParticleBodyHooks() : nullptr;
@@ -282,8 +367,8 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
         }
         // Component by component: vector temporaries cost store-forwarding
         // stalls in this loop.
-        const float h = 0.5f * s;
-        const float gx = s * Gravity.x, gy = s * Gravity.y, gz = s * Gravity.z;
+        const float h = k.h;
+        const float gx = k.gx, gy = k.gy, gz = k.gz;
         const float ax = s * p->Acceleration.x, ay = s * p->Acceleration.y, az = s * p->Acceleration.z;
         const float vx = p->Velocity.x, vy = p->Velocity.y, vz = p->Velocity.z;
         p->Velocity.x = vx + gx + ax;
@@ -297,39 +382,44 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
             p->Position.z = p->Position.z + s * vz + h * (gz + az);
         }
     }
-    if (after && Motions) {
-        for (PtrList::Node* n = Motions->First(); n; n = n->next) {
-            CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
-            if (m->GetType() >= kLastBeforeMotion)
-                m->ApplyToParticle(s, p);
+    for (size_t i = 0; i < k.afterCount; ++i)
+        ApplyMotion(k.after[i], s, p);
+    // Most particles carry no ramp, speed or sprite range: one test of their
+    // bits passes them all (a -0 speed takes the full way, which skips it).
+    const bool extras = (uintptr_t(p->ColorRamp) | uintptr_t(p->SizeRamp) | uintptr_t(p->RotationRamp) |
+                         Bits(p->SizeSpeed) | Bits(p->ScaleSpeed.x) | Bits(p->ScaleSpeed.y) | Bits(p->RotationSpeed) |
+                         uint8_t(p->SpriteIndexMin)) != 0;
+    if (extras) {
+        if (p->ColorRamp)
+            p->ColorRamp->GetVector4(&p->Color, f);
+        if (p->SizeRamp)
+            p->Size = p->SizeRamp->GetValue(0, f);
+        else if (p->SizeSpeed != 0 && !MotionSize)
+            p->Size += p->SizeSpeed * s;
+        if (p->ScaleSpeed.x != 0 || p->ScaleSpeed.y != 0) {
+            p->Scale.x += p->ScaleSpeed.x * s;
+            p->Scale.y += p->ScaleSpeed.y * s;
         }
-    }
-    if (p->ColorRamp)
-        p->ColorRamp->GetVector4(&p->Color, f);
-    if (p->SizeRamp)
-        p->Size = p->SizeRamp->GetValue(0, f);
-    else if (p->SizeSpeed != 0 && !MotionSize)
-        p->Size += p->SizeSpeed * s;
-    if (p->ScaleSpeed.x != 0 || p->ScaleSpeed.y != 0) {
-        p->Scale.x += p->ScaleSpeed.x * s;
-        p->Scale.y += p->ScaleSpeed.y * s;
     }
     if ((p->Size < 0 || p->Scale.x < 0 || p->Scale.y < 0) && p->Life > 0) {
         p->Size = 0;
         return false;
     }
-    if (p->RotationRamp)
-        p->Rotation = p->RotationRamp->GetValue(0, f);
-    else if (p->RotationSpeed != 0 && !MotionRotation)
-        p->Rotation += p->RotationSpeed * s;
-    float h = Clamp01(f);
-    if (p->LoopCounter > 0 && p->LifeTime != 0) {
-        const float period = p->LifeTime / p->LoopCounter;
-        const float x = p->Life / period;
-        h = x - std::floor(x);
+    if (extras) {
+        if (p->RotationRamp)
+            p->Rotation = p->RotationRamp->GetValue(0, f);
+        else if (p->RotationSpeed != 0 && !MotionRotation)
+            p->Rotation += p->RotationSpeed * s;
+        if (p->SpriteIndexMin > 0 && p->SpriteIndexMax > 0) {
+            float h = Clamp01(f);
+            if (p->LoopCounter > 0 && p->LifeTime != 0) {
+                const float period = p->LifeTime / p->LoopCounter;
+                const float x = p->Life / period;
+                h = x - std::floor(x);
+            }
+            p->SpriteIndex = int8_t(p->SpriteIndexMin + int(h * float(p->SpriteIndexMax - p->SpriteIndexMin)));
+        }
     }
-    if (p->SpriteIndexMin > 0 && p->SpriteIndexMax > 0)
-        p->SpriteIndex = int8_t(p->SpriteIndexMin + int(h * float(p->SpriteIndexMax - p->SpriteIndexMin)));
     if (OrientationMotionAlign)
         p->Orientation = Normalised(p->Velocity);
     if (OrientationFromEmitterSpeed) {
@@ -407,6 +497,8 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
         // The walk is bound by memory: ask for the particle a few places
         // ahead while this one is worked on. Only the current particle is
         // ever deleted, so the look-ahead node stays valid.
+        StepState k;
+        BeginStep(&k, s);
         constexpr int kAhead = 12;
         PtrList::Node* ahead = m_particles.First();
         for (int k = 0; k < kAhead && ahead; ++k)
@@ -423,7 +515,7 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
             }
             CParticle* p = static_cast<CParticle*>(node->value);
             const int type = p->GetType();
-            if ((type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF) && !UpdateDynamic(static_cast<CParticleDynamic*>(p), s))
+            if ((type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF) && !UpdateDynamic(static_cast<CParticleDynamic*>(p), k))
                 DeleteParticle(p);
             node = next;
         }

@@ -14,6 +14,7 @@
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
+#include <vector>
 
 class CNodoR;
 class CNodo3D;
@@ -190,6 +191,12 @@ public:
     bool FirstEmission = true;
     bool StickyBirth = false;
 
+    // A motion of the step with the kind the walk calls directly (0: none).
+    struct PlannedMotion {
+        CParticleMotion* motion;
+        int direct;
+    };
+
 protected:
     int AddChildHandlers(XML::HandlerEntry* table, int count, int capacity) override;
     // The birth matrix into out: own x node, node, own, or null (none).
@@ -202,7 +209,12 @@ private:
     static int ReadRandomize(XML::Element& element, void* data);
     static int ReadMotion(XML::Element& element, void* data);
     void FreeNodeMatrix();
-    bool UpdateDynamic(CParticleDynamic* p, float s);
+    struct StepState;
+    // The emitter's values for one step, read once rather than per particle.
+    void BeginStep(StepState* state, float s);
+    bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
+    // Reused from step to step: the motions acting before and after the integration.
+    std::vector<PlannedMotion> m_motionsBefore, m_motionsAfter;
     // The node whose reference the emitter gives back when destroyed.
     CNodo3D* m_countedNode = nullptr;
     bool m_stepBoundLogged = false;

@@ -64,10 +64,16 @@ float Dot(const V3D& a, const V3D& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// std::trunc without the library's general sequence: from 2^23 up a float
+// is whole already (NaN and infinities pass through unchanged).
+inline float Trunc(float v) {
+    return std::fabs(v) < 8388608.0f ? float(int32_t(v)) : v;
+}
+
 // Whether a life of `life` passed a multiple of step during the last dt.
 bool PassedMultiple(float life, float dt, float step) {
     const float inv = 1.0f / step;
-    return std::trunc(life * inv) != std::trunc((life - dt) * inv);
+    return Trunc(life * inv) != Trunc((life - dt) * inv);
 }
 
 // (x, y, z) turned about z by the third angle, then about x by the first,
@@ -97,10 +103,6 @@ void WriteV2D(XML::Writer& w, const char* name, const V2D& v) {
 
 // Vector ---------------------------------------------------------------------------
 
-void CParticleMotionVector::ApplyToParticle(float dt, CParticleDynamic* p) {
-    p->SetPosition(p->GetPosition() + dt * Vector);
-}
-
 void CParticleMotionVector::WriteAttributes(XML::Writer& w) {
     w.WriteAttributeV3D("Vector", Vector.x, Vector.y, Vector.z);
 }
@@ -117,8 +119,15 @@ int CParticleMotionVector::Values(ParticleValueRef* out) const {
 // Chaos ----------------------------------------------------------------------------
 
 void CParticleMotionChaos::ApplyToParticle(float dt, CParticleDynamic* p) {
-    if (TimeStep > 0 && !PassedMultiple(p->Life, dt, TimeStep))
-        return;
+    if (TimeStep > 0) {
+        // The same quotient as PassedMultiple's, kept while the step stays.
+        if (TimeStep != m_inverseOf) {
+            m_inverseOf = TimeStep;
+            m_inverse = 1.0f / TimeStep;
+        }
+        if (Trunc(p->Life * m_inverse) == Trunc((p->Life - dt) * m_inverse))
+            return;
+    }
     const float s = Speed < 0.001f ? 0.001f : Speed;
     const double k = std::trunc(double(p->Life + Clock) * double(1.0f / s));
     // The low half of k: a huge clock wraps rather than overflowing.
@@ -269,13 +278,22 @@ int CParticleMotionAttractor::Values(ParticleValueRef* out) const {
 
 // Damps ----------------------------------------------------------------------------
 
-float CParticleMotionDamp::DampCurve(float life) const {
-    if (!(TimeToMinValue > 0))
-        return life > 0 ? MinValue : MaxValue;
-    const float a = life / TimeToMinValue;
+namespace {
+
+// The damps' limit at a life; here, so their per-particle calls inline it.
+inline __attribute__((always_inline)) float DampLimit(const CParticleMotionDamp& d, float life) {
+    if (!(d.TimeToMinValue > 0))
+        return life > 0 ? d.MinValue : d.MaxValue;
+    const float a = life / d.TimeToMinValue;
     if (a >= 1)
-        return MinValue;
-    return MinValue + (1 - 2.9f * a + 2.8f * a * a - 0.9f * a * a * a) * (MaxValue - MinValue);
+        return d.MinValue;
+    return d.MinValue + (1 - 2.9f * a + 2.8f * a * a - 0.9f * a * a * a) * (d.MaxValue - d.MinValue);
+}
+
+} // namespace
+
+float CParticleMotionDamp::DampCurve(float life) const {
+    return DampLimit(*this, life);
 }
 
 void CParticleMotionDamp::Step(float dt, CParticleEmitterDynamic*) {
@@ -286,7 +304,7 @@ void CParticleMotionDamp::Step(float dt, CParticleEmitterDynamic*) {
 }
 
 void CParticleMotionDamp::ApplyToParticle(float, CParticleDynamic* p) {
-    const float limit = DampCurve(p->Life);
+    const float limit = DampLimit(*this, p->Life);
     for (int32_t i = 0; i < SubStepCount; ++i)
         SubStep(p, limit, SubStepLength);
     if (SubStepRemainder >= 0.000001f)
@@ -342,6 +360,14 @@ void CParticleMotionSpeedDamp::Step(float dt, CParticleEmitterDynamic* emitter) 
         return;
     Gravity = emitter->Gravity;
     emitter->UpdateMotion = false;
+}
+
+void CParticleMotionSpeedDamp::ApplyToParticle(float, CParticleDynamic* p) {
+    const float limit = DampLimit(*this, p->Life);
+    for (int32_t i = 0; i < SubStepCount; ++i)
+        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepLength);
+    if (SubStepRemainder >= 0.000001f)
+        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepRemainder);
 }
 
 void CParticleMotionSpeedDamp::SubStep(CParticleDynamic* p, float limit, float h) {

@@ -44,12 +44,13 @@ enum ParticleMotionType {
 
 // Forces, dampers and scalers ------------------------------------------------------
 
-class CParticleMotionVector : public CParticleMotion {
+class CParticleMotionVector final : public CParticleMotion {
 public:
     int GetType() const override { return PARTICLE_MOTION_VECTOR; }
     const char* GetTypeName() const override { return "PARTICLE_MOTION_VECTOR"; }
     void Step(float, CParticleEmitterDynamic*) override {}
-    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    // Here, so the emitter's walk inlines it.
+    void ApplyToParticle(float dt, CParticleDynamic* p) override { p->Position = p->Position + dt * Vector; }
     void WriteAttributes(XML::Writer& writer) override;
     void ReadAttributes(XML::Element& element) override;
     V3D Vector;
@@ -76,6 +77,9 @@ public:
     float TimeStep = 0;
     float Clock = 0;
     RandomState Random;
+
+private:
+    float m_inverseOf = 0, m_inverse = 0;
 
 protected:
     int Values(ParticleValueRef* out) const override;
@@ -172,11 +176,13 @@ protected:
 
 // Takes over the emitter's integration (switching its "UpdateMotion" off)
 // and holds the speed under the limit.
-class CParticleMotionSpeedDamp : public CParticleMotionDamp {
+class CParticleMotionSpeedDamp final : public CParticleMotionDamp {
 public:
     int GetType() const override { return PARTICLE_MOTION_SPEEDDAMP; }
     const char* GetTypeName() const override { return "PARTICLE_MOTION_SPEEDDAMP"; }
     void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    // The damp's sub-steps with this kind's own, called directly.
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
     V3D Gravity;
 
 protected:

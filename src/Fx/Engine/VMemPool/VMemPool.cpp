@@ -174,8 +174,9 @@ bool VMemPool::ReleaseIndex(uint32_t index) {
     return true;
 }
 
-void* VMemPool::Alloc() {
+void* VMemPool::Alloc(int32_t* slot) {
     const int32_t index = TakeIndex();
+    *slot = index;
     if (index >= 0) {
         ++m_inUse;
         // Blocks come back in the order they were freed, so the next one is
@@ -193,6 +194,19 @@ void* VMemPool::Alloc() {
     if (block)
         ++m_extra;
     return block;
+}
+
+void VMemPool::Free(void* block, uint32_t index) {
+    if (!block || !m_memory || index >= m_count || BlockAt(index) != block) {
+        Free(block);
+        return;
+    }
+    if (!m_used.Test(index)) {
+        DebugPrintf("VMemPool: block %p freed twice or misaligned; ignored\n", block);
+        return;
+    }
+    if (ReleaseIndex(index))
+        --m_inUse;
 }
 
 void VMemPool::Free(void* block) {

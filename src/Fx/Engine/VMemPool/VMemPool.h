@@ -50,9 +50,17 @@ public:
     // Init with overflow allowed.
     bool Create(uint32_t blocks, uint32_t blockBytes);
 
-    void* Alloc();
+    void* Alloc() {
+        int32_t index;
+        return Alloc(&index);
+    }
+    // As Alloc, with the block's slot in *index (-1 for a block past the slots).
+    void* Alloc(int32_t* index);
     // Null is ignored, so are blocks that are not handed out (a second free).
     void Free(void* block);
+    // As Free, told the slot the block came from (Alloc's index), so no
+    // division finds it; a block not at that slot takes Free's own search.
+    void Free(void* block, uint32_t index);
     // The next free index (its bit set), or -1 when the ring is empty.
     int32_t TakeIndex();
     // False when the ring is full; else the index is free again.

@@ -261,6 +261,42 @@ TEST_F(DynamicEmitter, ParticlesDieOfAgeAndOfNegativeSize) {
     EXPECT_EQ(falling->Velocity, V3D(1, -5, 1));
 }
 
+// The walk passes a particle with no ramp, speed or sprite range by one
+// test: each of them alone still takes effect (and a -0 speed changes nothing).
+TEST_F(DynamicEmitter, EachSpeedAndSpriteRangeAloneStillActs) {
+    struct Case {
+        const char* what;
+        void (*set)(CParticleDynamic*);
+        bool (*check)(const CParticleDynamic*);
+    };
+    const Case cases[] = {
+        {"size speed", [](CParticleDynamic* p) { p->SizeSpeed = 2; },
+         [](const CParticleDynamic* p) { return p->Size == 1; }},
+        {"scale speed y", [](CParticleDynamic* p) { p->ScaleSpeed.y = 2; },
+         [](const CParticleDynamic* p) { return p->Scale.x == 1 && p->Scale.y == 2; }},
+        {"rotation speed", [](CParticleDynamic* p) { p->RotationSpeed = -2; },
+         [](const CParticleDynamic* p) { return p->Rotation == -1; }},
+        {"sprite range", [](CParticleDynamic* p) { p->SpriteIndexMin = 1, p->SpriteIndexMax = 5, p->LifeTime = 2; },
+         [](const CParticleDynamic* p) { return p->SpriteIndex == 2; }},
+        {"looped sprite range",
+         [](CParticleDynamic* p) { p->SpriteIndexMin = 1, p->SpriteIndexMax = 5, p->LifeTime = 2, p->LoopCounter = 2; },
+         [](const CParticleDynamic* p) { return p->SpriteIndex == 3; }},
+        {"-0 size speed", [](CParticleDynamic* p) { p->Size = 1, p->SizeSpeed = -0.0f; },
+         [](const CParticleDynamic* p) { return p->Size == 1 && p->Rotation == 0; }},
+    };
+    for (const Case& c : cases) {
+        CParticleEmitterDynamic* e = Make();
+        CParticleDynamic* plain = AddLive(e);
+        CParticleDynamic* p = AddLive(e);
+        c.set(p);
+        e->Update(0.5f, false, true);
+        EXPECT_TRUE(c.check(p)) << c.what;
+        EXPECT_EQ(plain->Size, 0) << c.what;
+        EXPECT_EQ(plain->Rotation, 0) << c.what;
+        EXPECT_EQ(plain->Life, 0.5f) << c.what;
+    }
+}
+
 // Past the pools' slots (8192 particles, 16384 list nodes) particles come
 // from chunks of the heap and behave as the rest.
 TEST_F(DynamicEmitter, ParticlesPastThePoolsUpdateDieAndGoBack) {

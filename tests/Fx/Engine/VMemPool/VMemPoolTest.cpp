@@ -197,6 +197,36 @@ TEST(VMemPool, SecondFreeAndForeignBlocksChangeNothing) {
     EXPECT_EQ(p.InUse(), 0);
 }
 
+// A free told the slot trusts it only where the slot holds that block: a
+// wrong or stale slot takes the search, a second free is still refused.
+TEST(VMemPool, FreeToldTheSlotChecksIt) {
+    VMemPool p;
+    p.SetOverflow(true);
+    ASSERT_TRUE(p.Init(2, 8));
+    int32_t i = -2, j = -2, k = -2;
+    void* a = p.Alloc(&i);
+    void* b = p.Alloc(&j);
+    void* past = p.Alloc(&k); // past the slots: from the general allocator
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(j, 1);
+    EXPECT_EQ(k, -1);
+    ASSERT_NE(past, nullptr);
+    p.Free(a, 1); // the wrong slot: found by the search all the same
+    EXPECT_EQ(p.InUse(), 1);
+    p.Free(a, 0); // freed already
+    EXPECT_EQ(p.InUse(), 1);
+    p.Free(b, 1);
+    EXPECT_EQ(p.InUse(), 0);
+    EXPECT_EQ(p.Extra(), 1);
+    p.Free(past, 0xFFFFFFFFu);
+    EXPECT_EQ(p.Extra(), 0);
+    // Each block comes out once more.
+    void* c = p.Alloc();
+    void* d = p.Alloc();
+    EXPECT_NE(c, d);
+    EXPECT_EQ(p.InUse(), 2);
+}
+
 // Both refusals say so: a foreign address with no overflow block out would
 // clear a bit outside the map, a second free would hand a block out twice.
 TEST(VMemPool, RefusedFreesAreLogged) {
