@@ -189,9 +189,47 @@ local function loadKestrelClass()
     Act.SetCls("CamDist", 500)
     Act.SetCls("CamFarDist", 500)
     Act.SetCls("DefAction", "Relax")
+    -- one slot: his fists
+    Act.SetCls("WeaponSlots", 1)
     cls.bShowLifeBar = true
 end
 init.LoadKestrelClass = loadKestrelClass
+
+-- Kestrel's fists, the weapon type his blows land through: a level that
+-- made no weapon types gets this one alone.
+local function fistsWeapon()
+    for i = 0, 63 do
+        local weapon = Game.GetWeapon(i)
+        if weapon == nil then
+            break
+        end
+        if weapon.Name == "Fists" then
+            return i, weapon
+        end
+    end
+    if Game.GetWeapon(0) ~= nil then
+        return nil
+    end
+    Game.NumWeapons(1)
+    local fists = Game.GetWeapon(0)
+    if fists == nil then
+        return nil
+    end
+    fists.Name = "Fists"
+    fists.AmmoLoad = 0
+    return 0, fists
+end
+
+local function armKestrel(kestrel)
+    local index, fists = fistsWeapon()
+    local weapons = kestrel.oWeapCtrl
+    if index == nil or weapons == nil then
+        print("Arena: Kestrel has no fists")
+        return
+    end
+    fists.OnMeleeHit = "init.ArenaFistsHit"
+    weapons.Slot00Id = index
+end
 
 -- The tuning values every fighter reads, and its kind's own.
 local function setUpKind(behaviour, kind)
@@ -206,6 +244,21 @@ local function setUpKind(behaviour, kind)
     AISpec.SetupEnemy(behaviour, p[1], p[2], p[3], p[4], p[5])
 end
 init.ArenaSetUpKind = setUpKind
+
+-- The fists' trace meets a character at its class's selection box: a class
+-- without one gets a body of the kind's radius about the fighter's middle
+-- (given at each blow: a fighter may change its class in the fight).
+local function giveSelectionBox(e, kind)
+    pcall(function()
+        local cls = e.oActCtrl.oActClass
+        local box = cls.SelectionBox
+        if box.x > 0 and box.y > 0 and box.z > 0 then
+            return
+        end
+        local r = math.max(kind.radius or e.VRadius or 0, 40)
+        cls.SelectionBox = V3D(r, math.max(r, 90), r)
+    end)
+end
 
 local function placeFighter(behaviour, index, count)
     local kind = ArenaFighters.KINDS[behaviour]
@@ -332,10 +385,49 @@ local function standing()
     return names
 end
 
+-- The yaw from Kestrel to a point, as his view counts it.
+local function yawTo(k, p)
+    return math.deg((math.atan2 or math.atan)(-(p.x - k.x), -(p.z - k.z)))
+end
+
+-- The follow camera on view 0 stands behind Kestrel along his view: each
+-- watch step turns it, part of the way, to the standing fighter nearest
+-- him (its added turn), so the picture holds him and the fight while his
+-- own view stays his. It looks past his shoulder (FACE_ASIDE degrees off
+-- the line to the fighter), where he would hide a fighter behind him.
+local FACE_SHARE = 0.5
+local FACE_ASIDE = 20
+
+local function faceTheFight()
+    local kestrel = Game.GetEntity("Kestrel")
+    local cam = Game.GetEntity(Game.GetCam(0) or "")
+    if kestrel == nil or cam == nil then
+        return
+    end
+    local k = kestrel.Pos
+    local nearest, least = nil, math.huge
+    for _, name in ipairs(standing()) do
+        local p = Game.GetEntity(name).Pos
+        local d = (p.x - k.x) ^ 2 + (p.z - k.z) ^ 2
+        if d < least then
+            nearest, least = p, d
+        end
+    end
+    if nearest == nil then
+        return
+    end
+    pcall(function()
+        local want = (yawTo(k, nearest) + FACE_ASIDE - kestrel.ViewAng.y + 180) % 360 - 180
+        local turn = (want - cam.AddTurn + 180) % 360 - 180
+        cam.AddTurn = cam.AddTurn + turn * FACE_SHARE
+    end)
+end
+
 function init.ArenaWatch()
     if init.arena.over then
         return
     end
+    faceTheFight()
     for _, name in ipairs(init.arena.fighters) do
         init.ArenaPlays(name)
         -- life its AI gave back (the crazy state's floor) shows as well
@@ -372,9 +464,9 @@ end
 -- Kestrel's blows, one fighter after another: a fighter is struck once it
 -- has attacked since its last blow (or after MAX_WAIT seconds), never
 -- sooner than BLOW_EVERY after the blow before. Each blow is announced to
--- its defence as his attacks' pre-hits are, then lands through his hit
--- record. The first blow that finds a fighter below its crazy threshold is
--- the crystal's.
+-- its defence as his attacks' pre-hits are, then lands through his fists.
+-- The first blow that finds a fighter below its crazy threshold is the
+-- crystal's.
 local function ready(name, now)
     local last = init.arena.blown[name] or init.arena.start
     return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name)
@@ -444,15 +536,71 @@ function init.ArenaKestrelKeepsDistance(name, near, far, to)
     return true
 end
 
+-- His view onto a fighter's middle, pitch and yaw: the fists' trace runs
+-- along it.
+local function aimAt(kestrel, target)
+    local k, t = kestrel.Pos, target.Pos
+    local dx, dy, dz = t.x - k.x, t.y - k.y, t.z - k.z
+    local pitch = math.deg((math.atan2 or math.atan)(dy, math.sqrt(dx * dx + dz * dz)))
+    kestrel.ViewAng = V3D(pitch, yawTo(k, t), 0)
+end
+
+-- The blow lands through his weapon controller, as a player's punch does:
+-- its trace along his view finds the fighter and the fists' hit handler
+-- (init.ArenaFistsHit) deals the blow. A trace that the yard stops, or
+-- that finds no body there, misses.
 function init.ArenaBlow(name)
     local target = Game.GetEntity(name)
-    if target == nil or target.Life <= 0 or init.arena.over then
+    local kestrel = Game.GetEntity("Kestrel")
+    if target == nil or target.Life <= 0 or init.arena.over or kestrel == nil then
         return
     end
     if spared(name) then
         print("Arena: Kestrel's blow misses " .. name)
         return
     end
+    local weapons = kestrel.oWeapCtrl
+    init.arena.landed = nil
+    if weapons ~= nil then
+        giveSelectionBox(target, ArenaFighters.KINDS[init.arena.kinds[name]] or {})
+        aimAt(kestrel, target)
+        -- The blow is his at this fighter: the other fighters, standing or
+        -- fallen, are out of the trace's way (the fights keep the order of
+        -- their blows); the yard and the fighter's body still decide.
+        local aside = {}
+        for _, other in ipairs(init.arena.fighters) do
+            local e = Game.GetEntity(other)
+            if other ~= name and e ~= nil and not e.bIgnoreCollision then
+                e.bIgnoreCollision = true
+                aside[#aside + 1] = e
+            end
+        end
+        weapons:CheckMeleeTarget(0, 1)
+        for _, e in ipairs(aside) do
+            e.bIgnoreCollision = false
+        end
+    end
+    if init.arena.landed ~= name then
+        print("Arena: Kestrel's blow misses " .. name)
+        -- his next blow goes to it again, once
+        if init.arena.missed ~= name then
+            init.arena.missed = name
+            for i, other in ipairs(standing()) do
+                if other == name then
+                    init.arena.next = i
+                    init.arena.attacked[name] = true
+                end
+            end
+            return
+        end
+    end
+    init.arena.missed = nil
+end
+
+-- What a blow does to the fighter it reaches: the hit record filled, then
+-- the crystal's crazy blow, a guard that takes it or the life it costs.
+local function land(target)
+    local name = target.Name
     local crystal = not init.arena.crystal[name] and target.Life < crazyThreshold(name)
     local hit = target.oWeapHit
     hit.Attacker = "Kestrel"
@@ -477,11 +625,28 @@ function init.ArenaBlow(name)
     target.Life = target.Life - amount
 end
 
+-- The fists' hit handler: what the trace struck (kind 1 a found target, 2 a
+-- walking character, 3 another living entity, 0 nothing hittable) and where.
+function init.ArenaFistsHit(owner, kind, target, x, y, z)
+    if kind == 0 then
+        return 0
+    end
+    local name = target.Name
+    if init.arena.kinds[name] == nil or target.Life <= 0 or init.arena.over then
+        return 0
+    end
+    print("Melee: Kestrel strikes " .. name)
+    init.arena.landed = name
+    land(target)
+    return 0
+end
+
 -- Kestrel stands at the start dummy facing the ahead dummy; the fight's
 -- first step follows.
 function init.ArenaKestrelArrives(kestrel, startDummy, aheadDummy)
     loadKestrelClass()
     kestrel.ActCtrl = "Kestrel"
+    armKestrel(kestrel)
     kestrel.OnDamage = "init.ArenaHurt"
     local start, ahead = dummyAt(startDummy), dummyAt(aheadDummy)
     if start ~= nil then

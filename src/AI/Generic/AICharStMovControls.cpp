@@ -3,7 +3,9 @@
 // effect, turning towards a direction and braking near the objective.
 #include "AI/Generic/AICharStMov.h"
 #include "AI/Generic/AIChar.h"
+#include "AI/Generic/AICharStOrient.h"
 #include "AI/Generic/AIEntityQueries.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
@@ -291,8 +293,19 @@ void cAICharStMov::TurnTowards(const V3D& direction, float defaultValue) {
 bool cAICharStMov::TryTurnInPlace(const V3D& direction, float value) {
     if (m_desc.noTurnInPlace)
         return false;
-    if (m_desc.turnOnlyFromStep && !IsTurnStepAnim(CurrentAction()))
+    const char* running = CurrentAction();
+    if (m_desc.turnOnlyFromStep && !IsTurnStepAnim(running))
         return false;
+    // A turn on the spot under way is carried on by the steer: another one
+    // would restart it with the turn values at 0 and the body would never
+    // come round. Nor does one cut into an action that moves or turns the
+    // body itself (an attack's lunge), except a turn step.
+    if (IsTurnInPlaceAnim(running))
+        return false;
+    if (!IsTurnStepAnim(running))
+        if (const cAIActionMove* settings = AICurrentActionAI(this))
+            if (settings->bDisplacement || settings->bRot)
+                return false;
     return ChooseTurn(direction, value);
 }
 

@@ -428,7 +428,7 @@ namespace {
 // The pairs of points closer than 10 among points sorted by cell key (and by
 // point within a key), each pair once, lower index first; false where a cell
 // or a point holds too many. Each key's column (one x and y) forms a run,
-// walked beside the runs of the columns around it that hold points, found
+// walked beside the runs of the columns after it that hold points, found
 // with one cursor per neighbour, which only ever moves forward, as does the
 // cursor inside each neighbour run.
 template <class KeyAt, class PointAt>
@@ -454,40 +454,47 @@ bool FindClosePairs(size_t n, KeyAt keyAt, PointAt pointAt, const PointVis* poin
         runs.push_back(Run{column, k, end});
         k = end;
     }
-    size_t runCursor[9] = {};
+    // Each pair is met once: within a column from the earlier of its two
+    // places in the order, across columns from the lower column, so only the
+    // column itself and the four after it of the eight around it are walked.
+    static const int kAfter[5][2] = {{0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    size_t runCursor[5] = {};
     std::unique_ptr<uint8_t[]> partners(new uint8_t[n]());
+    auto pair = [&](int p, int j) {
+        if (j < p)
+            std::swap(p, j);
+        const V3D d = points[p].position - points[j].position;
+        if (!(d.x * d.x + d.y * d.y + d.z * d.z < 100.0f))
+            return true;
+        pairs->push_back({p, j});
+        return ++partners[size_t(p)] <= STITCH_MAX_PARTNERS && ++partners[size_t(j)] <= STITCH_MAX_PARTNERS;
+    };
     for (const Run& run : runs) {
-        int neighbour = 0;
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy, ++neighbour) {
-                const uint64_t wanted = run.column + uint64_t(int64_t(dx)) * extent[1] + uint64_t(int64_t(dy));
-                size_t& r = runCursor[neighbour];
-                while (r < runs.size() && runs[r].column < wanted)
-                    ++r;
-                if (r == runs.size() || runs[r].column != wanted)
-                    continue;
-                const Run& other = runs[r];
-                // Unsigned wrap-around gives the (maybe negative) key offset to the other column.
-                const uint64_t offset = wanted * extent[2] - run.column * extent[2];
-                size_t c = other.begin;
-                for (size_t i = run.begin; i < run.end; ++i) {
-                    const uint64_t key = keyAt(i), first = key + offset - 1, last = key + offset + 1;
-                    while (c < other.end && keyAt(c) < first)
-                        ++c;
-                    const int p = pointAt(i);
-                    for (size_t k = c; k < other.end && keyAt(k) <= last; ++k) {
-                        const int j = pointAt(k);
-                        if (j <= p)
-                            continue; // each pair once, from its lower index
-                        const V3D d = points[p].position - points[j].position;
-                        if (d.x * d.x + d.y * d.y + d.z * d.z < 100.0f) {
-                            pairs->push_back({p, j});
-                            if (++partners[size_t(p)] > STITCH_MAX_PARTNERS ||
-                                ++partners[size_t(j)] > STITCH_MAX_PARTNERS)
-                                return false;
-                        }
-                    }
-                }
+        for (size_t i = run.begin; i < run.end; ++i) {
+            const uint64_t last = keyAt(i) + 1;
+            for (size_t k = i + 1; k < run.end && keyAt(k) <= last; ++k)
+                if (!pair(pointAt(i), pointAt(k)))
+                    return false;
+        }
+        for (int neighbour = 1; neighbour < 5; ++neighbour) {
+            const uint64_t wanted = run.column + uint64_t(int64_t(kAfter[neighbour][0])) * extent[1] +
+                                    uint64_t(int64_t(kAfter[neighbour][1]));
+            size_t& r = runCursor[neighbour];
+            while (r < runs.size() && runs[r].column < wanted)
+                ++r;
+            if (r == runs.size() || runs[r].column != wanted)
+                continue;
+            const Run& other = runs[r];
+            // Unsigned wrap-around gives the (maybe negative) key offset to the other column.
+            const uint64_t offset = wanted * extent[2] - run.column * extent[2];
+            size_t c = other.begin;
+            for (size_t i = run.begin; i < run.end; ++i) {
+                const uint64_t key = keyAt(i), first = key + offset - 1, last = key + offset + 1;
+                while (c < other.end && keyAt(c) < first)
+                    ++c;
+                for (size_t k = c; k < other.end && keyAt(k) <= last; ++k)
+                    if (!pair(pointAt(i), pointAt(k)))
+                        return false;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/SmartObject.h"
 #include "AI/Generic/SmartObjectManager.h"
+#include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
@@ -779,5 +780,5 @@ void cAICharStChaseButcher::PlayRelaxCombat() {
     cWalkCharEntity* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
     if (!w || !w->GetActCtrl() || Is(EnemyChannel0(w), "Taunt"))
         return;
-    w->GetActCtrl()->PlayAction(Rand() % 2 ? "RelaxCombat0" : "RelaxCombat", false, 1.0f);
+    EnemyPlayIdlePose(this, Rand() % 2 ? "RelaxCombat0" : "RelaxCombat");
 }

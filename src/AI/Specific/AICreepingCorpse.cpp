@@ -389,7 +389,7 @@ void cAICharStChaseCreepingCorpse::PlayRelaxCombat() {
     cWalkCharEntity* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
     if (!w || !w->GetActCtrl() || Is(EnemyChannel0(w), "RelaxCombat"))
         return;
-    w->GetActCtrl()->PlayAction("RelaxCombat", false, 1.0f);
+    EnemyPlayIdlePose(this, "RelaxCombat");
 }
 
 // The do-action ----------------------------------------------------------------------------------------

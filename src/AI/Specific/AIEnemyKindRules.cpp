@@ -7,12 +7,14 @@
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIEnemyStates.h"
 #include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
 #include "Entities/WithLifeEntity.h"
 #include "Global/Math/Random.h"
 #include "Global/Sched/SchedFunctorManager.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
 #include "character/WalkChar/WalkCharControl.h"
+#include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
 
@@ -105,6 +107,14 @@ void EnemyNoteIdleStrafe(cAICharStChaseEnemy* chase, int side) {
     chase->idleStrafeLogged = side;
     chase->idleStrafeLoggedAt = now;
     DebugPrintf("AI: %s side-steps %s in its idle chase\n", self->GetName(), side == AI_SIDE_RIGHT ? "right" : "left");
+}
+
+bool EnemyPlayIdlePose(cAICharStChaseEnemy* chase, const char* pose) {
+    auto* w = chase ? dynamic_cast<cWalkCharEntity*>(chase->GetEntity()) : nullptr;
+    if (!w || !w->GetActCtrl() || !w->GetActCtrl()->PlayAction(pose, false, 1.0f))
+        return false;
+    DebugPrintf("AI: %s takes its idle pose %s in its idle chase\n", w->GetName(), pose);
+    return true;
 }
 
 int EnemyFreeStrafeSide(cAIChar* ai, int preferred) {

@@ -66,6 +66,8 @@ bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance, float 
 int EnemyFreeStrafeSide(cAIChar* ai, int preferred);
 // Logs the side step of an idle chase as it starts (and every few seconds of a long one).
 void EnemyNoteIdleStrafe(cAICharStChaseEnemy* chase, int side);
+// Plays a pose of the idle chase (not forced, blend 1.0) and, when it starts, logs it.
+bool EnemyPlayIdlePose(cAICharStChaseEnemy* chase, const char* pose);
 
 // The idle chase's side steps: every `period` a side is drawn afresh (none one
 // time in `noneOneIn`, else the free direction); no side plays the combat

@@ -892,7 +892,7 @@ void cAICharStChaseHeads::PlayRelaxPose() {
         control->Str = 0.0f;
     cEntity* e = GetEntity();
     if (!Is(EnemyChannel0(e), "RelaxCombat")) {
-        Play(e, "RelaxCombat", false, 1.0f);
+        EnemyPlayIdlePose(this, "RelaxCombat");
         strafeTimer = strafePeriod - 0.1f;
     }
 }

@@ -470,7 +470,7 @@ void cAICharStChaseScarecrow::PlayRelaxCombat() {
         return;
     if (sWalkCharControl* control = GetControl())
         control->Str = 0.0f;
-    w->GetActCtrl()->PlayAction(Rand() % 2 == 0 ? "RelaxCombat" : "RelaxCombat0", false, 1.0f);
+    EnemyPlayIdlePose(this, Rand() % 2 == 0 ? "RelaxCombat" : "RelaxCombat0");
 }
 
 // The do-action admission ----------------------------------------------------------------------------------------

@@ -548,6 +548,6 @@ bool cAICharStChaseSilverWarrior::ChaseStep() {
         control->Str = 0.0f;
     auto* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
     if (w && w->GetActCtrl() && !EnemyNameIs(EnemyChannel0(w), "RelaxCombat") && Rand() % 2 == 0)
-        w->GetActCtrl()->PlayAction("RelaxCombat", false, 1.0f);
+        EnemyPlayIdlePose(this, "RelaxCombat");
     return true;
 }

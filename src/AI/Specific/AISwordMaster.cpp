@@ -291,7 +291,8 @@ bool cAISwordMaster::ChaseDropsChoice() {
         return false;
     stChaseParams p;
     chase->GetParams(&p);
-    return !p.pTarget || GetDistanceTo(p.pTarget) > p.fMaxDist;
+    // The chase's reach flag: an attack turn closing in from afar keeps its choice.
+    return !p.pTarget || !chase->IsLineClear();
 }
 
 bool cAISwordMaster::ThresholdCrazy() {

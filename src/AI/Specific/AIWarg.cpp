@@ -140,10 +140,12 @@ void cAIWarg::EvaluateAttackChoice() {
     if (!attackMode)
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
+    // The chase's reach flag (its periodic line test to the target): a turn
+    // that closes in from afar keeps its bite, a chase that lost it draws again.
     if (auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15))) {
         stChaseParams p;
         chase->GetParams(&p);
-        if (!p.pTarget || GetDistanceTo(p.pTarget) > p.fMaxDist)
+        if (!p.pTarget || !chase->IsLineClear())
             record->action = " ";
     }
     if (!(record->action == " "))

@@ -263,10 +263,13 @@ void cAIWargGreat::EvaluateAttackChoice() {
     if (!attackMode)
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
+    // The chase's reach flag: set when it starts and by its periodic reach
+    // test with the line to the target; an attack turn's approach keeps its
+    // choice, a chase that lost its target draws again.
     if (auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15))) {
         stChaseParams p;
         chase->GetParams(&p);
-        if (!p.pTarget || GetDistanceTo(p.pTarget) > p.fMaxDist)
+        if (!p.pTarget || !chase->IsLineClear())
             record->action = " ";
     }
     if (!(record->action == " "))

@@ -734,17 +734,22 @@ void cAICharStChaseWarthog::IdleVariantStep() {
         return;
     if (EnemyNameIsOneOf(running, {"RelaxCombat", "RelaxCombat0", "RelaxCombat1"}))
         return;
+    // Each pose it changes to shows in the AI trace.
+    auto play = [&](const char* pose) {
+        if (ctrl->PlayAction(pose, false, 1.0f))
+            DebugPrintf("AI: %s takes its idle pose %s in its idle chase\n", w->GetName(), pose);
+    };
     if (EnemyNameIs(running, "Relax")) {
         idleTimer += warthog->GetStep();
         if (idleTimer < 2.0f)
             return;
     }
     if ((Rand() & 0x7FFF) % 2 == 0) {
-        ctrl->PlayAction("Relax", false, 1.0f);
+        play("Relax");
         idleTimer = 0.0f;
         return;
     }
     static const char* const kIdles[] = {"RelaxCombat", "RelaxCombat1", "RelaxCombat0"};
-    ctrl->PlayAction(kIdles[(Rand() & 0x7FFF) % 3], false, 1.0f);
+    play(kIdles[(Rand() & 0x7FFF) % 3]);
     idleTimer = 2.0f;
 }

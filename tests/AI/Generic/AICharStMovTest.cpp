@@ -80,6 +80,7 @@ protected:
             {"Walk", 0},        {"DuckWalk", 0},        {"DuckRunEnd", 0},    {"DuckBackInit", 3},
             {"DuckAttack", 5},  {"DuckWalkInit", 3},    {"DuckRun", 9},       {"DuckTurn90Left", 0},
             {"DuckTurn90Right", 0}, {"DuckTurn180", 0}, {"DuckStrRight", 2},  {"Attack", 5},
+            {"DuckTurnLeft", 0},
         };
         for (const auto& a : actions)
             c->CreateAction(a.first)->PriorityLevel = a.second;
@@ -227,6 +228,38 @@ TEST_F(AICharStMovTest, TurnsInPlaceByAngleAndSide) {
     }
     mov->TurnRules().noTurnInPlace = true;
     EXPECT_FALSE(mov->TryTurnInPlace(Turned(kPi), 1.0f));
+}
+
+// A turn on the spot under way is left to the steer (restarting it zeroed the
+// turn values every step, and the body never came round), and none cuts into
+// an action that moves or turns the body, except a turn step.
+TEST_F(AICharStMovTest, NoTurnInPlaceOverARunningTurnOrABodyMovingAction) {
+    Mover();
+    const struct {
+        const char* running;
+        bool displacement, rotation, turns;
+    } cases[] = {
+        {"DuckTurn90Left", false, false, false}, {"DuckTurn180", false, false, false},
+        {"DuckAttack", true, false, false},      {"DuckAttack", false, true, false},
+        {"DuckTurnLeft", false, true, true},     {"DuckAttack", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.running) + (c.displacement ? " moving" : "") + (c.rotation ? " turning" : ""));
+        Play("DuckWalk");
+        Play(c.running);
+        cAIActionMove* settings = guard->GetActClass()->FindAction(c.running)->GetAI();
+        settings->bDisplacement = c.displacement;
+        settings->bRot = c.rotation;
+        Ctrl().HRot = 0.3f;
+        EXPECT_EQ(mov->TryTurnInPlace(Turned(kPi / 2), 1.0f), c.turns);
+        EXPECT_STREQ(guard->GetActCtrl()->GetChannelActionName(0), c.turns ? "DuckTurn90Right" : c.running);
+        EXPECT_EQ(Ctrl().HRot, c.turns ? 0.0f : 0.3f);
+        settings->bDisplacement = settings->bRot = false;
+    }
+    // Under way, the steer turns the body at the default rate.
+    Play("DuckTurn90Right");
+    mov->TurnTowards(Turned(kPi / 2), 2.0f);
+    EXPECT_GT(std::fabs(Ctrl().HRot), 1.0f);
 }
 
 // The path view draws the character's velocity (yellow), not its view angles.

@@ -255,6 +255,33 @@ TEST_F(AIFloatingHeadsTest, HeadsWaitInTheirBandAndHoldOffWhileTheCatchIsWon) {
     EXPECT_EQ(h->CanAttackNow(), attack);
 }
 
+// Standing idle in its band the head drifts sideways at a quarter of the
+// input, to the side it chose; without a side it stands.
+TEST_F(AIFloatingHeadsTest, HeadsIdleChaseDriftsAtAQuarter) {
+    cAIHeads* h = BodyHead("Heads1", 0, 900);
+    Engaging(h);
+    ASSERT_TRUE(h->StartChase());
+    auto* chase = dynamic_cast<cAICharStChaseHeads*>(h->FindSubComponent("CHASE HEADS STATE CHAR", false, 15));
+    ASSERT_NE(chase, nullptr);
+    h->lastStepTime = 1.0f / 60.0f;
+    for (int i = 0; i < 100 && chase->GetTimeInState() < 0.3f; ++i)
+        chase->cAIState::PeriodicTick();
+    const struct {
+        int side;
+        float input;
+    } cases[] = {{1, 0.25f}, {2, -0.25f}, {0, 0.0f}};
+    for (const auto& c : cases) {
+        chase->m_moveMode = 0;
+        chase->GetControl()->Walk = 0.0f;
+        chase->GetControl()->Str = 0.5f;
+        chase->strafeSide = c.side;
+        chase->strafeTimer = 0.0f;
+        EXPECT_TRUE(chase->ChaseStep()) << c.side;
+        EXPECT_FLOAT_EQ(chase->GetControl()->Str, c.input) << c.side;
+        EXPECT_FLOAT_EQ(chase->sideways, c.input) << c.side;
+    }
+}
+
 TEST_F(AIFloatingHeadsTest, HeadsAttackChoiceWritesOnlyTheMainWindow) {
     cAIHeads* h = BodyHead("Heads1", 0, 150);
     Engaging(h);

@@ -439,6 +439,17 @@ TEST_P(AISwordMasterBothTest, AttackWindowsBlockBreakerAndSpecialAttack) {
     ai->EvaluateAttackChoice();
     EXPECT_FALSE(ai->decisionPending);
     master->GetActCtrl()->PlayAction("Relax", true, 0.0f);
+    // An attack turn closing in from beyond the chase's far distance keeps its choice.
+    if (ai->FindSubComponent("CHASE ENEMY STATE CHAR", false, 15)) {
+        ai->GetDoActionParams()->action = "Attack1";
+        master->SetPosition(V3D(0, 0, 5000));
+        ai->EvaluateAttackChoice();
+        EXPECT_FALSE(ai->decisionPending);
+        EXPECT_STREQ(ai->GetDoActionParams()->action.c_str(), "Attack1");
+        master->SetPosition(V3D(0, 0, 300));
+    } else {
+        EXPECT_TRUE(laterMasters) << "the first game's sword master chases";
+    }
 
     // The special attack after idling.
     struct Special {

@@ -259,6 +259,24 @@ TEST_F(AIWargGreatTest, AttackChoiceNeverRepeatsAndTheUnblockableIsForced) {
     EXPECT_FALSE(ai->StartChase());
 }
 
+// The choice of an attack turn holds while its chase approaches from beyond
+// the attack's window: drawn again at every step, the widest window ("Attack2")
+// was the one nearly always reached first.
+TEST_F(AIWargGreatTest, AnAttackTurnKeepsItsChoiceWhileItsChaseApproaches) {
+    cAICharStChaseDoActionEnt* turn = Turn();
+    ASSERT_NE(turn, nullptr);
+    const std::string chosen = Chosen(turn);
+    warg->SetPosition(V3D(0, 0, 2500));
+    for (int i = 0; i < 5; ++i) {
+        ai->EvaluateAttackChoice();
+        EXPECT_FALSE(ai->decisionPending) << i;
+        EXPECT_EQ(ai->GetDoActionParams()->action.c_str(), chosen);
+    }
+    stChaseDoActionParams p;
+    turn->GetParams(&p);
+    EXPECT_EQ(p.sAction.c_str(), chosen);
+}
+
 TEST_F(AIWargGreatTest, DamageRules) {
     cWalkCharEntity* villager = Walker("Villager01", "WargGreat", 50, 0, -100);
     villager->SetGroupIndex(player->GetGroupIndex() + 1);

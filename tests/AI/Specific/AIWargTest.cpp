@@ -367,6 +367,14 @@ TEST_F(AIWargTest, BitesAndTheThirdBiteForABlockingPlayer) {
     warg->GetActCtrl()->PlayAction("Attack1", true, 0.0f);
     ai->EvaluateAttackChoice();
     EXPECT_FALSE(ai->decisionPending);
+    // A turn closing in from beyond the chase's far distance keeps its bite.
+    ASSERT_NE(ai->FindSubComponent("CHASE ENEMY STATE CHAR", false, 15), nullptr);
+    warg->GetActCtrl()->PlayAction("Relax", true, 0.0f);
+    ai->GetDoActionParams()->action = "Attack1";
+    warg->SetPosition(V3D(0, 0, 5000));
+    ai->EvaluateAttackChoice();
+    EXPECT_FALSE(ai->decisionPending);
+    EXPECT_STREQ(ai->GetDoActionParams()->action.c_str(), "Attack1");
 }
 
 TEST_F(AIWargTest, CatchConditionsAndSpacing) {

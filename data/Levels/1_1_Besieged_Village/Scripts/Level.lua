@@ -198,6 +198,10 @@ local function loadWargClass()
         end
         a = a.oNext
     end
+    -- its attacks lunge: no turn on the spot cuts into them
+    for _, n in ipairs({ "Attack", "Attack1", "Attack2" }) do
+        cls:GetAct(n).oAI.bDisplacement = true
+    end
     for _, e in ipairs(WARG_EVENTS) do
         local event = cls:GetAct(e[1]):NewEvent(0.95)
         if event ~= nil then

@@ -404,7 +404,7 @@ ArenaFighters.KINDS = {
         radius = 40,
         blow = 10,
         tuning = { LifeTime = 16, FXBeforeDeathAdvise = 3, MinTimeBetweenCatch = 6, TimeBetweenCoffinCheck = 3 },
-        attack = { 3, 1, 3, 4, 1.5 },
+        attack = { 1, 1, 3, 4, 1.5 },
         libraries = { { "Levels/Arena/Scripts/Creeping.lua", "ArenaCreeping" } },
         hooks = { "FXBeforeDeathAdvise" },
     },
@@ -553,7 +553,7 @@ ArenaFighters.KINDS = {
         radius = 45,
         tuning = { CrazyThresholdPerc = 30, TimeCrazyByPlayer = 3, AfterCrazyRestPerc = 40,
                    ReactTimeIfPlayerNotAttacked = 8, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50 },
-        attack = { 1, 3, 3, 1, 1.0 },
+        attack = { 1, 3, 3, 1, 3.0 },
         life = 1000,
         libraries = { { "Levels/Arena/Scripts/Knights.lua", "ArenaKnights" } },
         hooks = { "PerformDamageOnAttackDash", "PerformDamageOnAttackWheel" },
@@ -800,8 +800,12 @@ ArenaFighters.CLASSES = {
                    { "RechargeEnd", "MechRechargeEnd", 0.9 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
     -- Its picks report the object picked, its throws make the thrown object.
+    -- Its drinks, throws and meals run out before its chase walks it on, and
+    -- its cauldron pick-ups before a block breaks them off.
     Butcher = {
         life = 1000, radius = 70, speed = { 200, 450 },
+        runsOut = { BottleDrink = true, BottleThrow = true, KnifeThrow = true, JamThrow = true, JamEat = true,
+                    JamEatCam = true, PickCauldronLeft = true, PickCauldronCenter = true, PickCauldronRight = true },
         actions = { "Attack", "Attack0", "Attack1", "Attack3", "AttackBack", "BlockAttack", "Block", "BlockInit",
                     "BlockEnd", "BottleDrink", "BottleThrow", "KnifeThrow", "JamEat", "JamThrow", "JamEatCam",
                     "SmartAttack", "Taunt", "HitCam", "StunnedEnd", "PickBottle", "PickKnife", "PickJam",

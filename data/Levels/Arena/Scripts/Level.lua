@@ -118,13 +118,15 @@ local function placePackSpots(behaviours)
     if at == nil then
         return
     end
+    -- a hip above the floor, where the walk to them finds the floor below
+    local y = at.y + 60
     if ghouls then
-        placeSpot("ArenaHunger01", "hungerpoint", "Ghoul", "EatCorpse0", V3D(at.x - 300, at.y, at.z))
-        placeSpot("ArenaHunger02", "hungerpoint", "Ghoul", "EatCorpse0", V3D(at.x + 300, at.y, at.z))
+        placeSpot("ArenaHunger01", "hungerpoint", "Ghoul", "EatCorpse0", V3D(at.x - 300, y, at.z))
+        placeSpot("ArenaHunger02", "hungerpoint", "Ghoul", "EatCorpse0", V3D(at.x + 300, y, at.z))
     end
     if gremlins then
-        placeSpot("ArenaGremlinRock01", "rock", "Gremlin", "PickRock", V3D(at.x + 700, at.y, at.z))
-        placeSpot("ArenaGremlinRock02", "rock", "Gremlin", "PickRock", V3D(at.x - 700, at.y, at.z))
+        placeSpot("ArenaGremlinRock01", "rock", "Gremlin", "PickRock", V3D(at.x + 700, y, at.z))
+        placeSpot("ArenaGremlinRock02", "rock", "Gremlin", "PickRock", V3D(at.x - 700, y, at.z))
     end
     for _, b in ipairs(behaviours) do
         if b == "Zombie" then
@@ -272,15 +274,25 @@ function init.ArenaHowl(name)
     pcall(function() ai:GoAndAction(p.x + 200, p.y, p.z, 0, 0, 0, "Howl", 0) end)
 end
 
+-- The pack feeds at its hungerpoints first: the fall waits until every
+-- ghoul eats there, standing (or GHOUL_FEED_WAIT seconds have passed).
+local GHOUL_FEED_WAIT = 8
+
 function init.ArenaGhoulsFall()
     local ghouls = {}
+    local feeding = true
     for _, name in ipairs(init.arena.fighters) do
         local e = Game.GetEntity(name)
         if init.arena.kinds[name] == "Ghoul" and e ~= nil and e.Life > 0 then
             ghouls[#ghouls + 1] = e
+            feeding = feeding and e.oActCtrl ~= nil and e.oActCtrl.Action == "EatCorpse0"
         end
     end
     if #ghouls < 2 or init.arena.over then
+        return
+    end
+    if not feeding and Game.GetTime() - init.arena.start < GHOUL_FEED_WAIT then
+        Game.AddScheduledFunc(Game.GetTime() + 0.2, "arenaghouls", "init.ArenaGhoulsFall")
         return
     end
     local ai = ghouls[1].oAI

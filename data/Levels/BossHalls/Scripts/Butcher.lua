@@ -38,6 +38,10 @@ function BossButcher.SetUpHall(at)
     spot("Smart_o34", "butcherjamon", "PickJam", V3D(at.x, at.y, at.z + 800))
     spot("ButcherCauldron", "butchercauldronb", "PickCauldronLeft", V3D(at.x - 900, at.y, at.z - 900))
     spot("Smart_oButcherBeforeScene", "butcherscene", "Helmet", V3D(at.x + 900, at.y, at.z + 900))
+    -- its cauldron armour counts each blow it takes from the front
+    if Act.GetClass("Butcher") ~= nil then
+        Act.SetCls("OnDamage", "init.ArenaButcherHurt")
+    end
     Game.CreateEntity("oCrazyButcher", "Obj", V3D(at.x, at.y, at.z + 200))
     Game.CreateEntity("oCrazyKestrel", "Obj", V3D(at.x, at.y, at.z - 400))
     print("BossHalls: the kitchen has its bottles, knives, ham, cauldron and helmet scene")
@@ -59,6 +63,22 @@ function init.ArenaButcherPick(name)
         ai:OnPushCauldronPiece()
         ai:OnDeleteSmartObject()
     end
+end
+
+-- A blow on the butcher: its armour is told, and a piece knocked off makes
+-- the cauldron worth fetching.
+function init.ArenaButcherHurt(name, attacker, damage)
+    local ai = aiOf(name)
+    local by = Game.GetEntity(attacker or "")
+    if ai ~= nil and by ~= nil then
+        ai:ModMyDamage(by, damage)
+    end
+end
+
+-- A piece of armour knocked off flies off and is gone.
+BodyPieces = BodyPieces or {}
+BodyPieces.OnPieceLaunched = BodyPieces.OnPieceLaunched or function(owner, piece)
+    print("BossHalls: " .. tostring(owner) .. " loses its armour piece " .. tostring(piece))
 end
 
 -- A throw's moment: what it held flies off and is gone from its hands.

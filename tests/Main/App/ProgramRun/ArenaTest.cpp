@@ -6,9 +6,9 @@ namespace {
 using namespace programrun;
 
 // A kind built before the arena: the lesser lycanthrope comes out of its
-// corner, attacks Kestrel, takes his blows (the third leaves it below its
-// crazy threshold, so the fourth is the crystal's) and falls within the
-// fight's 30 s.
+// corner, attacks Kestrel, takes his blows through his fists' weapon path
+// (the third leaves it below its crazy threshold, so the fourth is the
+// crystal's) and falls within the fight's 30 s.
 TEST_F(ProgramRun, ArenaLesserLycanthropeFightsKestrelAndFalls) {
     RunResult r = RunArena(game, "LycanthropeLesser", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -19,6 +19,7 @@ TEST_F(ProgramRun, ArenaLesserLycanthropeFightsKestrelAndFalls) {
         "Arena: fight LycanthropeLesser\n",
         "Arena: LycanthropeLesser01 (LycanthropeLesser) enters, life 100\n",
         "Arena hook: AIEnemy.ObtainEnemyLevelFor(LycanthropeLesser01)\n",
+        "Melee: Kestrel strikes LycanthropeLesser01\n",
         "Arena: Kestrel strikes LycanthropeLesser01\n",
         "Arena: LycanthropeLesser01 life 75\n",
         "Arena: Kestrel strikes LycanthropeLesser01 with the crystal\n",
@@ -32,6 +33,13 @@ TEST_F(ProgramRun, ArenaLesserLycanthropeFightsKestrelAndFalls) {
         last = at;
     }
     EXPECT_NE(At(r, "standing: none\n"), std::string::npos) << r.log;
+    // Every blow, the crystal's too, is the fists' hit handler's: the weapon
+    // controller's trace reached the fighter.
+    for (size_t at = At(r, "Arena: Kestrel strikes "); at != std::string::npos;
+         at = r.log.find("Arena: Kestrel strikes ", at + 1)) {
+        const size_t before = r.log.rfind("\nMelee: Kestrel strikes LycanthropeLesser01\n", at);
+        EXPECT_EQ(before + std::strlen("\nMelee: Kestrel strikes LycanthropeLesser01\n"), at) << r.log;
+    }
     const std::vector<std::string> played = ArenaPlays(r, "LycanthropeLesser01");
     EXPECT_TRUE(PlaysAnyOf(played, {"Attack", "Attack0", "Attack1", "RunAttack"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(played, {"RelaxCombat", "RelaxCombat1"})) << r.log;
@@ -171,6 +179,9 @@ TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
     ASSERT_NE(caught, std::string::npos) << r.log;
     EXPECT_NE(r.log.find(", Warthog01)\n", caught), std::string::npos) << r.log;
     EXPECT_TRUE(PlaysAnyOf(goblins, {"WtRideCatchedInit"})) << r.log;
+    // The goblins' throw itself, and the warthog's idle poses while it stands in its chase.
+    EXPECT_TRUE(PlaysAnyOf(goblins, {"ThrowGrenade"})) << r.log;
+    EXPECT_NE(At(r, "AI: Warthog01 takes its idle pose "), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -261,8 +272,8 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
 // Two ghouls and a gremlin: the ghouls feed at the arena's spots until the
 // pack is woken; the first falls, its corpse is placed where it fell, and
 // the second, hurt below its dinner threshold, eats it and turns berserker;
-// the gremlin, entering on the raised ledge, sinks towards Kestrel's height
-// and spits or throws.
+// the gremlin, entering on the raised ledge, sinks towards Kestrel's height,
+// fetches a rock and spits or throws.
 TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
     RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over", "AI: Gremlin01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -288,6 +299,17 @@ TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
     }
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Ghoul02"), {"EatCorpse"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Gremlin01"), {"Throw", "Spit"})) << r.log;
+    // Both ghouls first feed at the hungerpoints, until the pack is woken.
+    const size_t woken = At(r, "Arena hook: Ghoul.OnStopEating()\n");
+    for (const char* ghoul : {"Arena: Ghoul01 plays EatCorpse0\n", "Arena: Ghoul02 plays EatCorpse0\n"}) {
+        const size_t fed = At(r, ghoul);
+        EXPECT_NE(fed, std::string::npos) << ghoul << r.log;
+        EXPECT_LT(fed, woken) << ghoul << r.log;
+    }
+    // The gremlin fetches a rock from its spot and throws it.
+    const size_t rock = At(r, "Arena: Gremlin01 plays PickRock\n");
+    ASSERT_NE(rock, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: Gremlin01 plays Throw\n", rock), std::string::npos) << r.log;
     // It enters on the raised ledge, more than its chase height above Kestrel.
     const size_t gremlin = At(r, "Arena: Gremlin01 (Gremlin) enters, life 300\n");
     EXPECT_NE(r.log.find("AI: Gremlin01 sinks towards Kestrel's height\n", gremlin), std::string::npos) << r.log;
@@ -391,13 +413,23 @@ TEST_F(ProgramRun, ArenaMandrakeSinksAndRisesAndTheIdolAttacks) {
 
 // The crawlers: two creeping corpses, told shortly before their time is up,
 // crawl into the arena's coffins or die of age; the creeping coffin loses a
-// leg to Kestrel's blows and then collapses.
+// leg to Kestrel's blows and then collapses. The corpses share one attack
+// turn, so the one waiting side-steps or takes its pose in its idle chase.
 TEST_F(ProgramRun, ArenaCreepingCorpsesAgeAndTheCoffinCollapses) {
     RunResult r = RunArena(game, "CreepingCorpse,CreepingCorpse,CreepingCoffin",
                            {"Arena: fight over", "AI: CreepingCoffin01 side-steps "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     // Waiting for its turn, the coffin side-steps in its idle chase.
     EXPECT_NE(At(r, "AI: CreepingCoffin01 side-steps "), std::string::npos) << r.log;
+    const size_t over = At(r, "Arena: fight over after ");
+    bool stepped = false, posed = false;
+    for (const char* corpse : {"CreepingCorpse01", "CreepingCorpse02"}) {
+        const std::string ai = std::string("AI: ") + corpse;
+        stepped = stepped || r.log.rfind(ai + " side-steps ", over) != std::string::npos;
+        posed = posed || r.log.rfind(ai + " takes its idle pose RelaxCombat in its idle chase\n", over) !=
+                             std::string::npos;
+    }
+    EXPECT_TRUE(stepped || posed) << r.log;
     for (const char* line : {"Arena: fight CreepingCorpse, CreepingCorpse, CreepingCoffin\n",
                              "Arena: coffin ArenaCoffin01 at ", "Arena: CreepingCorpse01 (CreepingCorpse) enters",
                              "Arena: CreepingCoffin01 (CreepingCoffin) enters, life 100\n",
@@ -512,10 +544,12 @@ TEST_F(ProgramRun, ArenaLaterSkeletonsAndSwordMasterCharge) {
 // The scarecrow spins its wheel or breaks Kestrel's dodges, and the level
 // script deals the damage when it reaches him.
 TEST_F(ProgramRun, ArenaScarecrowWheelsAndDodgeBreaks) {
-    RunResult r = RunArena(game, "Scarecrow", {"Arena: fight over", "AI: Scarecrow01 side-steps "});
+    RunResult r = RunArena(game, "Scarecrow",
+                           {"Arena: fight over", "AI: Scarecrow01 side-steps ", "AI: Scarecrow01 takes its idle pose "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    // Standing in its chase it side-steps (or takes its combat pose).
+    // Standing in its chase it side-steps and takes its combat poses.
     EXPECT_NE(At(r, "AI: Scarecrow01 side-steps "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "AI: Scarecrow01 takes its idle pose RelaxCombat"), std::string::npos) << r.log;
     for (const char* l : {"Arena: fight Scarecrow\n", "Arena: Scarecrow01 (Scarecrow) enters, life 1000\n",
                           "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
@@ -627,7 +661,8 @@ end
 // On OpenGL the arena's ghoul shows its dark red where its body projects:
 // once it feeds at its spot, standing still, the run's script turns the
 // follow camera on it from 400 units and logs the point it projects to,
-// holding the world still.
+// holding the world still. Before that, 2.5 s into the fight, the player's
+// own camera shows the ghoul and Kestrel.
 TEST_F(ProgramRun, ArenaGhoulShowsItsDarkRedWhereItProjectsOnOpenGL) {
     std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
 local firstStep = init.ArenaFirstStep
@@ -651,12 +686,16 @@ function init.GhoulShot()
     print(string.format("Frame: Ghoul01 at %.2f %.2f", x, y))
 end
 )";
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << FightViewScript("Ghoul01", 2.5);
     const std::string shot = home.Root() + "/ghoul.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(12).c_str(), 1);
     RunResult r = RunArena(game, "Ghoul", {"Frame: Ghoul01 at "}, shot);
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_SCREEN");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_TRUE(FightViewShows(r, shot, "Ghoul01")) << r.log;
     const size_t framed = At(r, "Frame: Ghoul01 at ");
     ASSERT_NE(framed, std::string::npos) << r.log;
     float vx = 0, vy = 0;
@@ -717,7 +756,8 @@ TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"Arena hook: FloatingHeads.OnWhipFhCathInit(", " wins its catch\n",
-                              "Arena hook: Heads.OnOrderToAttack(", "AI: Heads01 side-steps "});
+                              "Arena hook: Heads.OnOrderToAttack(", "AI: Heads01 side-steps ",
+                              "AI: Heads01 takes its idle pose "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {"Arena: FloatingHeads01 (FloatingHeads) enters, life 100\n", " plays Appear\n",
@@ -733,8 +773,9 @@ TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
     ASSERT_NE(select, std::string::npos) << r.log;
     EXPECT_NE(r.log.find(", 1)\n", select), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Arena hook: Heads.OnOrderToAttack(Heads01)"), std::string::npos) << r.log;
-    // Between its turns the head side-steps in its idle chase.
+    // Between its turns the head side-steps and takes its combat pose in its idle chase.
     EXPECT_NE(At(r, "AI: Heads01 side-steps "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "AI: Heads01 takes its idle pose RelaxCombat in its idle chase\n"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

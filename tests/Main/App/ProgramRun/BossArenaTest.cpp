@@ -59,4 +59,14 @@ TEST_F(ProgramRun, BossArenaReapersWaitHiddenForTheirBalls) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// On OpenGL the player's camera shows the boss and Kestrel 16 s into the
+// fight, once the boss has left its first place.
+TEST_F(ProgramRun, BossArenaArchfiendFightShowsTheBossOnOpenGL) {
+    const std::string shot = home.Root() + "/archfiend.bmp";
+    RunResult r = RunFightView(game, shot, "Levels/BossArena", "Archfiend", "Archfiend01", 16, 26);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_TRUE(FightViewShows(r, shot, "Archfiend01")) << r.log;
+}
+
 }  // namespace

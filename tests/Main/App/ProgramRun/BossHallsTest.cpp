@@ -67,6 +67,20 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
                            {"PickBottle", "PickKnife", "PickJam", "PickCauldronLeft", "PickCauldronCenter",
                             "PickCauldronRight", "BottleDrink", "BottleThrow", "KnifeThrow", "JamThrow"}))
         << r.log;
+    // What it picked up it throws from afar: the throw runs out to its moment.
+    const size_t picked = At(r, "Arena hook: Butcher.OnPick(Butcher01, Pick");
+    ASSERT_NE(picked, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: Butcher.Throw(Butcher01, ", picked), std::string::npos) << r.log;
+    const std::vector<std::string> plays = ArenaPlays(r, "Butcher01");
+    EXPECT_TRUE(PlaysAnyOf(plays, {"BottleThrow", "KnifeThrow", "JamThrow"})) << r.log;
+    // Blows from the front knock its cauldron armour off, and it fetches the
+    // cauldron to wear a piece again.
+    const size_t lost = At(r, "BossHalls: Butcher01 loses its armour piece Butcher_Piece_");
+    ASSERT_NE(lost, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: Butcher.OnPick(Butcher01, PickCauldron", lost), std::string::npos) << r.log;
+    // Between its turns it stands in its idle chase in a relax pose.
+    const size_t posed = At(r, "AI: Butcher01 takes its idle pose RelaxCombat");
+    EXPECT_LT(posed, At(r, "Arena: fight over after ")) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
@@ -222,11 +236,15 @@ TEST_F(ProgramRun, BossHallsSilverWarriorWavesAndMagic) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"SilverWarrior\")]]) "
                              "Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "AI: SilverWarrior01 side-steps "});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Arena: fight over", "AI: SilverWarrior01 side-steps ",
+                              "AI: SilverWarrior01 takes its idle pose "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    // Standing in its chase it side-steps.
+    // Standing in its chase it side-steps and takes its combat pose.
     EXPECT_NE(At(r, "AI: SilverWarrior01 side-steps "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "AI: SilverWarrior01 takes its idle pose RelaxCombat in its idle chase\n"), std::string::npos)
+        << r.log;
     for (const char* l : {"BossHalls: Kestrel in the SilverWarrior hall\n", "Arena: fight SilverWarrior\n",
                           "Arena: SilverWarrior01 (SilverWarrior) enters, life 1000\n",
                           "Arena hook: SilverWarrior.StartWave1(SilverWarrior01)",
@@ -410,6 +428,16 @@ end
                 crate[2], gone[0], gone[1], gone[2]);
     EXPECT_LE(differ(with.Mean(px, wallY, 4), without.Mean(px, wallY, 4)), 8) << "the view stayed where it was";
     EXPECT_GT(differ(crate, gone), 25) << "the crate's spot shows something else once it is broken";
+}
+
+// On OpenGL the player's camera shows the halls' first boss, the
+// necromancer, and Kestrel 4 s into the fight.
+TEST_F(ProgramRun, BossHallsNecromancerFightShowsTheBossOnOpenGL) {
+    const std::string shot = home.Root() + "/necromancer.bmp";
+    RunResult r = RunFightView(game, shot, "Levels/BossHalls", "Necromancer", "Necromancer01", 4, 14);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_TRUE(FightViewShows(r, shot, "Necromancer01")) << r.log;
 }
 
 }  // namespace

@@ -39,8 +39,17 @@ TEST_F(ProgramRun, VillageGreatWargRetreatsToTheFountainAndComesDown) {
                             "Arena: WargGreat01 plays JumpAttack\n"})
         down = std::min(down, r.log.find(way, fountain));
     ASSERT_NE(down, std::string::npos) << r.log;
-    // Back on the ground it fights on.
+    // Back on the ground it fights on, with more than one of its attacks: a
+    // turn's choice holds while it closes in, and its quarter turns come round.
     EXPECT_NE(r.log.find("Arena: WargGreat01 plays Attack", down), std::string::npos) << r.log;
+    std::set<std::string> attacks;
+    const std::string head = "Arena: WargGreat01 plays ";
+    for (size_t at = r.log.find(head, down); at != std::string::npos; at = r.log.find(head, at + 1)) {
+        const std::string a = r.log.substr(at + head.size(), r.log.find('\n', at) - at - head.size());
+        if (a == "Attack" || a == "Attack1" || a == "Attack2")
+            attacks.insert(a);
+    }
+    EXPECT_GT(attacks.size(), 1u) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
