@@ -766,7 +766,10 @@ local function buildBreakableChest()
         piece.CrashableModelNodeIndex = i
         chest.LinkPiece = part
     end
-    Game.AddScheduledFunc(Game.GetTime() + 3, "chest", "init.CrashChest")
+    -- it bursts after 3 s unless the level opens it itself
+    if not levelHook("ChestOpens", chest) then
+        Game.AddScheduledFunc(Game.GetTime() + 3, "chest", "init.CrashChest")
+    end
     levelHook("ChestBuilt", chest)
 end
 

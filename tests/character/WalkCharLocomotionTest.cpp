@@ -290,6 +290,60 @@ TEST_F(Locomotion, AGaitStartedDuringALandingTakesTheLandingsInit) {
     EXPECT_EQ(w->GetTurnOrLandingName(), "");
 }
 
+// The run is carried along the view: whatever way the view looks, and after
+// it turns mid-run, the body comes round at the run's rotation speed and its
+// displacement takes him that way. A run without a rotation speed keeps the
+// body, and so the run, where they were.
+TEST_F(Locomotion, TheRunFollowsTheViewAtTheRunsRotationSpeed) {
+    cActionMove* run = cls->FindAction("Run");
+    run->UseDisp = 1;
+    run->DispType = 1;
+    run->InitVel = run->EndVel = V3D(0.0f, 0.0f, -300.0f);
+    struct Case {
+        float before, after; // view yaws in degrees: the run starts, then the view turns
+        float rotSpeed;      // the run's, degrees per second
+        float heading;       // where the last half second takes him
+    } cases[] = {
+        {0.0f, 0.0f, 720.0f, 0.0f},       {90.0f, 90.0f, 720.0f, 90.0f},   {-90.0f, -90.0f, 720.0f, -90.0f},
+        {0.0f, 135.0f, 720.0f, 135.0f},   {0.0f, -160.0f, 720.0f, -160.0f}, {180.0f, 30.0f, 720.0f, 30.0f},
+        {0.0f, 90.0f, 0.0f, 0.0f},
+    };
+    // A step of the run: the stick ahead, the step's animation time its own
+    // (the entity's update would give it).
+    struct Pending : cWalkCharEntity {
+        static void Give(cWalkCharEntity* w, float t) { (w->*(&Pending::SetPendingAnimTime))(t); }
+    };
+    auto step = [](cWalkCharEntity* w, int count) {
+        for (int i = 0; i < count; ++i) {
+            Stick(w, 1.0f, 0.0f);
+            Pending::Give(w, kDt);
+            w->MoveStep(kDt);
+        }
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.before) + " then " + std::to_string(k.after) + " at " +
+                     std::to_string(k.rotSpeed));
+        run->RotSpeed = k.rotSpeed * kPi / 180.0f;
+        cWalkCharEntity* w = Walker(("V" + std::to_string(n++)).c_str());
+        w->SetJustViewAng(V3D(0.0f, k.before * kPi / 180.0f, 0.0f));
+        step(w, 30);
+        w->SetJustViewAng(V3D(0.0f, k.after * kPi / 180.0f, 0.0f));
+        step(w, 30);
+        V3D from, to;
+        w->GetPosition(&from);
+        step(w, 30);
+        w->GetPosition(&to);
+        ASSERT_EQ(Playing(w), "Run");
+        const float dx = to.x - from.x, dz = to.z - from.z;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 150.0f, 15.0f);
+        // Yaw y runs toward (-sin y, -cos y).
+        const float along = std::atan2(-dx, -dz) * 180.0f / kPi;
+        EXPECT_NEAR(std::remainder(along - k.heading, 360.0f), 0.0f, 2.0f) << along;
+        w->Delete();
+    }
+}
+
 TEST_F(Locomotion, AMissingNameNeverPlaysAnotherAction) {
     cWalkCharEntity* w = Walker("M");
     EXPECT_TRUE(w->PlayWalkAction("Sidestep", false, "Turn"));

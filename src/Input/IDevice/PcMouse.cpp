@@ -6,6 +6,8 @@
 #include "Input/IDevice/InputHost.h"
 #include "platform/input/PlatformJoystick.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kIds[MOUSE_CONTROL_COUNT] = {"But1", "But2", "But3", "But4",    "Right",
@@ -61,6 +63,42 @@ void cPcMouse::SetDefaultGameBindings() {
     static const int kEditor[][2] = {{0, 2}, {1, 17}, {2, 4}, {8, 5}, {9, 6}, {7, 9}, {6, 10}, {5, 11}, {4, 12}};
     for (const auto& r : kEditor)
         BindDefault(*this, r[0], ACTIONSET_EDITORIN, r[1]);
+}
+
+void cPcMouse::Poll() {
+    PlatformMouseState state;
+    if (!PlatformMouseRead(&state)) {
+        buttons = wheel = 0;
+        pendingX = pendingY = 0.0f;
+        return;
+    }
+    buttons = state.buttons;
+    wheel = state.wheel;
+    // At most a second's worth waits, so a long fling does not turn on and on.
+    const float most = kMouseFullPixelsPerSecond;
+    pendingX = std::max(-most, std::min(pendingX + float(state.dx), most));
+    pendingY = std::max(-most, std::min(pendingY + float(state.dy), most));
+}
+
+void cPcMouse::Update(float dt) {
+    for (int b = 0; b < PLATFORM_MOUSE_BUTTONS; ++b)
+        SetControlValue(b, (buttons >> b) & 1 ? 1.0f : 0.0f);
+    // The pixels one frame spends at the full value; the rest waits.
+    const float full = dt > 0.0f ? kMouseFullPixelsPerSecond * dt : 0.0f;
+    auto spend = [full](float* pending) {
+        if (*pending == 0.0f)
+            return 0.0f;
+        if (full <= 0.0f)
+            return *pending > 0.0f ? 1.0f : -1.0f;
+        const float used = std::max(-full, std::min(*pending, full));
+        *pending -= used;
+        return used / full;
+    };
+    const float x = spend(&pendingX), y = spend(&pendingY);
+    SetAxisValue(4, x);
+    SetAxisValue(6, y);
+    SetControlValue(8, wheel > 0 ? 1.0f : 0.0f);
+    SetControlValue(9, wheel < 0 ? 1.0f : 0.0f);
 }
 
 CName cPcMouse::GetControlName(int control) const {

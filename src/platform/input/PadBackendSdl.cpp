@@ -351,21 +351,55 @@ int JoystickGetState(int id, PlatformJoystickState* state) {
     return PLATFORM_JOY_OK;
 }
 
+// Gathers the mouse's events as SDL queues them, whoever pumps the queue.
+int WatchMouse(void*, SDL_Event* e) {
+    switch (e->type) {
+    case SDL_MOUSEMOTION:
+        PlatformMouseFeedMotion(e->motion.xrel, e->motion.yrel);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int b = e->button.button;
+        const int index = b == SDL_BUTTON_LEFT     ? 0
+                          : b == SDL_BUTTON_RIGHT  ? 1
+                          : b == SDL_BUTTON_MIDDLE ? 2
+                          : b == SDL_BUTTON_X1     ? 3
+                                                   : -1;
+        PlatformMouseFeedButton(index, e->type == SDL_MOUSEBUTTONDOWN);
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        PlatformMouseFeedWheel(e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e->wheel.y : e->wheel.y);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
 bool MouseCreate() {
-    g_mouseCreated = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!g_mouseCreated && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_AddEventWatch(WatchMouse, nullptr);
+        g_mouseCreated = true;
+    }
     return g_mouseCreated;
 }
 
 bool MouseAcquire(bool acquire) {
     if (!g_mouseCreated)
         return false;
-    // Exclusive use of the mouse while acquired, as the design's device had it.
-    return SDL_CaptureMouse(acquire ? SDL_TRUE : SDL_FALSE) == 0;
+    // Exclusive use while acquired: the pointer is hidden and held in the
+    // window, and motion keeps coming at the screen's edge.
+    if (SDL_SetRelativeMouseMode(acquire ? SDL_TRUE : SDL_FALSE) != 0 && acquire)
+        DebugPrintf("WARNING : the mouse is read without relative mode: %s\n", SDL_GetError());
+    return true;
 }
 
 void MouseRelease() {
-    if (g_mouseCreated)
-        SDL_CaptureMouse(SDL_FALSE);
+    if (g_mouseCreated) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_DelEventWatch(WatchMouse, nullptr);
+    }
     g_mouseCreated = false;
 }
 

@@ -32,6 +32,10 @@ bool g_systemOpen = false;
 bool g_mouseRefused = false;
 bool g_mouseExists = false;
 bool g_mouseAcquired = false;
+PlatformMouseState g_mouse;
+// Buttons that went down since the last read: a click between two reads
+// still reads down once.
+uint8_t g_mousePressed = 0;
 
 bool Sdl() {
     return PlatformInputGetBackend() == PlatformInputBackend::Sdl;
@@ -207,6 +211,8 @@ bool PlatformMouseAcquire(bool acquire) {
     if (Sdl() && !platform_input_sdl::MouseAcquire(acquire))
         return false;
     g_mouseAcquired = acquire;
+    g_mouse = PlatformMouseState();
+    g_mousePressed = 0;
     return true;
 }
 
@@ -217,6 +223,7 @@ void PlatformMouseRelease() {
         platform_input_sdl::MouseRelease();
     g_mouseExists = false;
     g_mouseAcquired = false;
+    g_mouse = PlatformMouseState();
 }
 
 bool PlatformMouseExists() {
@@ -229,4 +236,35 @@ bool PlatformMouseIsAcquired() {
 
 void PlatformHeadlessRefuseMouse(bool refuse) {
     g_mouseRefused = refuse;
+}
+
+bool PlatformMouseRead(PlatformMouseState* state) {
+    const bool reads = g_mouseExists && g_mouseAcquired;
+    if (state) {
+        *state = reads ? g_mouse : PlatformMouseState();
+        if (reads)
+            state->buttons = uint8_t(state->buttons | g_mousePressed);
+    }
+    // The buttons held stay down; the motion and the clicks are this read's alone.
+    g_mouse.dx = g_mouse.dy = g_mouse.wheel = 0;
+    g_mousePressed = 0;
+    return reads;
+}
+
+void PlatformMouseFeedMotion(int dx, int dy) {
+    g_mouse.dx += dx;
+    g_mouse.dy += dy;
+}
+
+void PlatformMouseFeedButton(int button, bool down) {
+    if (button < 0 || button >= PLATFORM_MOUSE_BUTTONS)
+        return;
+    const uint8_t bit = uint8_t(1u << button);
+    g_mouse.buttons = down ? uint8_t(g_mouse.buttons | bit) : uint8_t(g_mouse.buttons & ~bit);
+    if (down)
+        g_mousePressed = uint8_t(g_mousePressed | bit);
+}
+
+void PlatformMouseFeedWheel(int notches) {
+    g_mouse.wheel += notches;
 }

@@ -73,3 +73,20 @@ void PlatformMouseRelease();
 bool PlatformMouseExists();
 bool PlatformMouseIsAcquired();
 void PlatformHeadlessRefuseMouse(bool refuse);
+
+// What the mouse did since the last read: motion in pixels (x to the right, y
+// downwards), wheel notches (up positive) and the buttons down (bit 0 the
+// left, 1 the right, 2 the middle, 3 the first side button).
+struct PlatformMouseState {
+    int dx = 0, dy = 0, wheel = 0;
+    uint8_t buttons = 0;
+};
+const int PLATFORM_MOUSE_BUTTONS = 4;
+// Takes the motion and wheel gathered since the last read; a button pressed
+// and released since then reads down this once. Only an acquired
+// mouse reads: otherwise false, a zeroed state, and what was gathered is dropped.
+bool PlatformMouseRead(PlatformMouseState* state);
+// The feed, from the SDL backend's events or from tests (headless).
+void PlatformMouseFeedMotion(int dx, int dy);
+void PlatformMouseFeedButton(int button, bool down);
+void PlatformMouseFeedWheel(int notches);

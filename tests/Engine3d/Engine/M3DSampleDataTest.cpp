@@ -13,6 +13,8 @@
 #include <cctype>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,9 +65,12 @@ TEST(M3DSampleData, CharacterModelsLiveUnderChars) {
         ASSERT_NE(kestrel, nullptr) << spelt;
         EXPECT_NE(Node(kestrel.get(), "DC_Camera"), nullptr) << spelt;
     }
-    const std::string scripts[] = {"Scripts/init.lua", "Scripts/Preload.lua", "Scripts/Hud.lua",
-                                   "Levels/Crypt/Scripts/Level.lua", "Levels/Arena/Scripts/Level.lua",
-                                   "Levels/Arena/Scripts/Fighters.lua"};
+    std::vector<std::string> scripts = {"Scripts/init.lua", "Scripts/Preload.lua", "Scripts/Hud.lua",
+                                        "Levels/Crypt/Scripts/Level.lua", "Levels/Arena/Scripts/Level.lua",
+                                        "Levels/Arena/Scripts/Fighters.lua"};
+    // the crypt's scenes, each in its own script
+    for (const auto& entry : std::filesystem::directory_iterator(kData + "Levels/Crypt/Scripts/Scenes"))
+        scripts.push_back("Levels/Crypt/Scripts/Scenes/" + entry.path().filename().string());
     int checked = 0;
     for (const std::string& script : scripts) {
         const std::string text = FileBytes(kData + script);

@@ -225,7 +225,8 @@ int LastFacing(const std::string& log, size_t from) {
 // in the user's folder: no recording nor demo moves Kestrel (he stands where
 // he landed). Keys pressed through the X server (as a keyboard sends them)
 // reach him through SDL and the default bindings: W runs him ahead along the
-// nave (z changes, x stays), and D turns his view to the right.
+// nave (z changes, x stays), and D turns his view to the right. So does the
+// mouse moved to the right (XTest motion), and its right button whips.
 TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
 #if defined(__SANITIZE_ADDRESS__)
     // Software-drawn window frames take too long under the sanitizers: there
@@ -263,8 +264,9 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
     auto keys = [&](const std::string& what) { std::system((xdotool + what + " >/dev/null 2>&1").c_str()); };
     const bool ready = waitFor("Player: Kestrel ready", 600);
-    bool pressed = false, walked = false, turned = false;
-    size_t stood = 0, forwardEnd = 0, turnEnd = 0;
+    bool pressed = false, walked = false, turned = false, swung = false;
+    size_t stood = 0, forwardEnd = 0, turnEnd = 0, mouseFrom = 0, mouseEnd = 0, settled = 0, newRunEnd = 0;
+    int turnedTo = -1;
     if (ready) {
         // He lands first, then stands: three reports.
         stood = after(3);
@@ -281,6 +283,19 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
         // A quarter turn or so (a report comes every 90 degrees of it).
         turnEnd = after(0, 45, forwardEnd);
         keys("keyup d");
+        // The mouse: moved to the right it turns the view on, and its right
+        // button swings the whip.
+        turnedTo = LastFacing(ReadLog(logPath).substr(0, after(1)), forwardEnd);
+        mouseFrom = ReadLog(logPath).size();
+        keys("mousemove_relative -- 300 0");
+        mouseEnd = after(0, turnedTo + 20, mouseFrom);
+        keys("click 3");
+        swung = waitFor("Whip: Kestrel swings", 300);
+        // W after the turns runs him along the view, not the nave.
+        settled = after(1);
+        keys("keydown w");
+        newRunEnd = after(5);
+        keys("keyup w");
     }
     EndRun(&pid);
     const std::string log = ReadLog(logPath);
@@ -309,6 +324,24 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     const int heading = LastFacing(log.substr(0, turnEnd), forwardEnd);
     EXPECT_GE(heading, 45) << log.substr(forwardEnd, turnEnd - forwardEnd);
     EXPECT_LE(heading, 180) << log.substr(forwardEnd, turnEnd - forwardEnd);
+    // The mouse, read through SDL: 300 pixels to the right turn the view a
+    // good way further right, and the right button swings the whip.
+    EXPECT_NE(log.find("INFO: mouse read through SDL"), std::string::npos) << log;
+    ASSERT_GE(turnedTo, 45) << log.substr(forwardEnd);
+    const int looked = LastFacing(log.substr(0, mouseEnd), mouseFrom);
+    EXPECT_GE(looked, turnedTo + 20) << log.substr(mouseFrom, mouseEnd - mouseFrom);
+    EXPECT_LE(looked, turnedTo + 150) << log.substr(mouseFrom, mouseEnd - mouseFrom);
+    EXPECT_TRUE(swung) << log.substr(mouseEnd);
+    // The run after the turns: his body comes round in the first reports.
+    const int view = LastFacing(log.substr(0, settled), forwardEnd);
+    const auto run = PlacesFrom(log.substr(0, newRunEnd), settled);
+    ASSERT_GE(run.size(), 5u) << log.substr(settled);
+    const double dx = run.back()[0] - run[2][0], dz = run.back()[1] - run[2][1];
+    ASSERT_GT(std::hypot(dx, dz), 100) << log.substr(settled, newRunEnd - settled);
+    // Yaw y runs toward (-sin y, -cos y).
+    const double along = std::atan2(-dx, -dz) * 180.0 / M_PI;
+    EXPECT_LT(std::fabs(std::remainder(along - view, 360.0)), 20.0)
+        << "ran toward " << along << " with the view at " << view << ": " << log.substr(settled, newRunEnd - settled);
 }
 
 // A pad in a person's hands, through SDL's game-controller layer: SDL's
@@ -379,6 +412,149 @@ TEST_F(ProgramRun, AVirtualPadWalksKestrelJumpsAttacksAndRumbles) {
         EXPECT_GT(left + right, 0u);
     }
     EXPECT_EQ(log.find("WARNING : the virtual pad"), std::string::npos) << log;
+}
+
+// Where a person plays, the crypt's scenes that want Kestrel at a place wait
+// there for him, not for the demo's clock: long past the clock's 3 s (the
+// chest's burst), 12 s (the altar scene) and 37 s (the first-person hands),
+// none has started until he is brought into its area, and each starts as he
+// gets there.
+TEST_F(ProgramRun, ThePersonsCryptStartsItsScenesWhereKestrelArrives) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
+local arrives = Level.KestrelArrives
+function Level.KestrelArrives(kestrel)
+    arrives(kestrel)
+    Game.AddScheduledFunc(Game.GetTime() + 14, "testaltar", "init.TestToAltar")
+    Game.AddScheduledFunc(Game.GetTime() + 39, "testaisle", "init.TestToAisle")
+    Game.AddScheduledFunc(Game.GetTime() + 44, "testchest", "init.TestToChest")
+end
+local function bring(where, x, z)
+    local k = Game.GetEntity("Kestrel")
+    print("test: Kestrel brought to the " .. where)
+    k.Pos = V3D(x, k.Pos.y, z)
+end
+function init.TestToAltar()
+    bring("altar", 2500, 90)
+end
+function init.TestToAisle()
+    bring("aisle", 1500, 0)
+end
+function init.TestToChest()
+    bring("chest", 2100, -30)
+end
+)";
+    const std::string logPath = home.Root() + "/window.log";
+    pid_t pid = StartWindowRun(game, display.name, logPath, {{"DUSKMIRE_RENDER", "recording"}});
+    ASSERT_GT(pid, 0);
+    const bool chestBurst = WaitForLine(&pid, logPath, "Crypt: aberration raised\n", 900);
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos) << log;
+    ASSERT_TRUE(chestBurst) << log;
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Player: Kestrel goes to"), std::string::npos) << log;
+    const size_t toAltar = log.find("test: Kestrel brought to the altar\n");
+    const size_t toAisle = log.find("test: Kestrel brought to the aisle\n");
+    ASSERT_NE(toAltar, std::string::npos) << log;
+    ASSERT_NE(toAisle, std::string::npos) << log;
+    const size_t toChest = log.find("test: Kestrel brought to the chest\n");
+    ASSERT_NE(toChest, std::string::npos) << log;
+    struct Scene {
+        const char* area;
+        const char* line;
+        size_t brought;
+    } scenes[] = {{"AltarScene", "FX: the altar scene drives the depth of field\n", toAltar},
+                  {"FirstPersonHall", "Hands: on\n", toAisle},
+                  {"ChestScene", "Chest: breakable true", toChest}};
+    for (const Scene& scene : scenes) {
+        const std::string reaches = std::string("Scene: Kestrel reaches ") + scene.area + "\n";
+        const size_t reached = log.find(reaches);
+        const size_t started = log.find(scene.line);
+        ASSERT_NE(reached, std::string::npos) << scene.area << "\n" << log;
+        ASSERT_NE(started, std::string::npos) << scene.area << "\n" << log;
+        EXPECT_GT(reached, scene.brought) << scene.area;
+        EXPECT_GT(started, reached) << scene.area;
+        // once: walking in again starts nothing
+        EXPECT_EQ(log.find(reaches, reached + 1), std::string::npos) << scene.area;
+    }
+}
+
+// Where a person plays, the lycanthrope's fight is his: no scripted blow
+// lands for him, and the whip's sweeps his J key swings (through the X
+// server) are what hurt it until it dies. The test's script stands in for
+// his aim, keeping him at the whip's reach with his back to it (the sample
+// whip sweeps on the side his view turns away from).
+TEST_F(ProgramRun, ThePersonsWhipFightsTheCryptsLycanthrope) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
+local arrives = Level.KestrelArrives
+function Level.KestrelArrives(kestrel)
+    arrives(kestrel)
+    Game.AddScheduledFunc(Game.GetTime() + 2, "testaim", "init.TestAim")
+end
+function init.TestAim()
+    local k, lycan = Game.GetEntity("Kestrel"), Game.GetEntity("Lycan")
+    if k == nil or lycan == nil or lycan.Life <= 0 then
+        return
+    end
+    local a, b = lycan.Pos, k.Pos
+    local dx, dz = a.x - b.x, a.z - b.z
+    local d = math.max(math.sqrt(dx * dx + dz * dz), 1)
+    if d > 130 then
+        k.Pos = V3D(a.x - dx / d * 130, b.y, a.z - dz / d * 130)
+    end
+    local yaw = math.deg(math.atan2(dx, dz))
+    k.Ang = V3D(0, yaw, 0)
+    k.ViewAng = V3D(0, yaw, 0)
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "testaim", "init.TestAim")
+end
+)";
+    const std::string logPath = home.Root() + "/window.log";
+    // The frame clock runs ahead of the X server's keys: time for many presses.
+    // Each is held over several frames: a tap between two slow frames of
+    // the sanitizer build is not seen.
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"}, {"DUSKMIRE_FRAMES", std::to_string(3600 * 60)}});
+    ASSERT_GT(pid, 0);
+    const bool saw = WaitForLine(&pid, logPath, "Enemy: Lycan sees Kestrel", 600);
+    const std::string press = "env DISPLAY='" + display.name +
+                              "' xdotool search --onlyvisible --name Duskmire windowfocus keydown j sleep 0.6 keyup j >>" + logPath +
+                              ".xdotool 2>&1";
+    bool pressed = false, died = false;
+    for (int tries = 0; saw && !died && pid > 0 && tries < 60; ++tries) {
+        pressed = std::system(press.c_str()) == 0 || pressed;
+        died = WaitForLine(&pid, logPath, "Enemy: Lycan dies\n", 1);
+    }
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos) << log;
+    ASSERT_TRUE(saw) << log;
+    ASSERT_TRUE(pressed) << "xdotool could not press J: " << ReadLog(logPath + ".xdotool");
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+    ASSERT_TRUE(died) << log;
+    // Each loss of life was a blow of his whip, one a swing: three of its
+    // 40 take its 100.
+    const size_t death = log.find("Enemy: Lycan dies\n");
+    const std::string hurts = "Player: Kestrel's Whip hurts Lycan\n", swings = "Whip: Kestrel swings\n";
+    size_t blows = 0, lastSwing = std::string::npos;
+    for (size_t at = log.find("Enemy: Lycan hit by "); at < death; at = log.find("Enemy: Lycan hit by ", at + 1)) {
+        ++blows;
+        EXPECT_EQ(log.compare(at, 28, "Enemy: Lycan hit by Kestrel,"), 0) << log.substr(at, 60);
+        const size_t blow = log.rfind(hurts, at), swing = log.rfind(swings, at);
+        ASSERT_NE(blow, std::string::npos) << "a blow no weapon of his landed:\n" << log.substr(0, at + 60);
+        EXPECT_EQ(log.find("Enemy: Lycan hit by ", blow), at) << log.substr(blow, at - blow + 60);
+        ASSERT_LT(swing, blow) << log.substr(0, at + 60);
+        EXPECT_NE(swing, lastSwing) << "two blows of one swing:\n" << log.substr(swing, at - swing + 60);
+        lastSwing = swing;
+    }
+    EXPECT_EQ(blows, 3u) << log;
 }
 
 }  // namespace
