@@ -39,8 +39,10 @@ endforeach()
 
 # Every test that starts the software OpenGL shares one shader cache: each
 # starts with empty user folders, and compiling the same programs again in
-# every test cost a tenth of an OpenGL program run.
-set(environment "ENVIRONMENT [==[MESA_SHADER_CACHE_DIR=${SHADER_CACHE}]==]")
+# every test cost a tenth of an OpenGL program run. The program's pictures
+# are compared as its settings draw them on any card: the software
+# rasterizer's own cheaper preset stays off (a test that checks it sets it).
+set(environment "ENVIRONMENT [==[MESA_SHADER_CACHE_DIR=${SHADER_CACHE};DUSKMIRE_SOFTWARE_PRESET=0]==]")
 
 set(out "")
 foreach(suite IN LISTS suites)

@@ -89,6 +89,7 @@
 #include "Input/IDevice/InputScriptHook.h"
 #include "Input/IDevice/PcFileInput.h"
 #include "Input/IDevice/PcKeyboard.h"
+#include "Input/IDevice/PcMouse.h"
 #include "Input/IDevice/RumblePad.h"
 #include "Input/IDevice/VirtualKeyboard.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -186,6 +187,7 @@
 #include "platform/bink/Bink.h"
 #include "platform/d3d9/Direct3D9Ex.h"
 #include "platform/input/PlatformInput.h"
+#include "platform/input/PlatformJoystick.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/video/VideoPlayer.h"
 #include "platform/window/SystemInfo.h"
@@ -694,7 +696,17 @@ void InstallLandedServices() {
 
     // input
     s.inputReset = InputReset;
-    s.createInputDevices = CreateInputDevices;
+    s.createInputDevices = [] {
+        CreateInputDevices();
+        // In a game's window the mouse is a device too: it turns the view and
+        // attacks through its default bindings. The tools keep their pointer.
+        if (PlatformInputGetBackend() == PlatformInputBackend::Sdl && GetAppVars().ToolMode == 0) {
+            if (InitMouseDevice() && PlatformMouseAcquire(true))
+                DebugPrintf("INFO: mouse read through SDL\n");
+            else
+                DebugPrintf("WARNING : the mouse could not be read; the keys and pads still play\n");
+        }
+    };
     s.inputUpdate = InputUpdate;
     s.advanceRecordedInput = AdvanceRecordedInput;
     s.actionsConsumeEdges = ActionsConsumeEdges;

@@ -13,6 +13,7 @@
 #include "Main/App/WindowRules.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/SoundFMod.h"
+#include "platform/fmod/FmodEx.h"
 #include "platform/bink/Bink.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/crash/ProcessSettings.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -100,6 +102,15 @@ const PresetPair kVideoPresets[6][10] = {
      {"RT_PixelMotionBlur", "1"},
      {"VSync", "1"}},
 };
+
+// What a software rasterizer draws besides its card's row, each pass costing
+// it whole screens of per-pixel work: the forward scene instead of the
+// G-buffer and its light passes, no HDR target (nor the post passes that
+// read the scene target), no waves, no planar reflection.
+const PresetPair kSoftwareRasterizerPreset[] = {
+    {"RT_GBuffer", "0"}, {"RT_HDR", "0"}, {"RT_Waves", "0"}, {"RT_Reflection", "0"}};
+
+bool g_softwarePresetApplied = false;
 
 } // namespace
 
@@ -217,17 +228,30 @@ void ApplyVideoCardPreset(int level) {
     }
 }
 
-int ProbeAdapterLevel() {
+bool AdapterIsSoftwareRasterizer(const char* description) {
+    if (!description)
+        return false;
+    for (const char* name : {"LLVMPIPE", "SOFTPIPE", "SWRAST"})
+        if (std::strstr(description, name))
+            return true;
+    return false;
+}
+
+int ProbeAdapterLevel(bool* software) {
     // The render backend answers both questions; it is chosen here (offscreen)
     // and again with the window when the engine starts.
     SelectRenderBackend(RenderBackendSetting(), nullptr);
     char description[512] = "";
     uint32_t dedicated = 0, dedicatedSystem = 0, shared = 0;
+    if (software)
+        *software = false;
     if (QueryDxgiAdapter(description, sizeof(description), &dedicated, &dedicatedSystem, &shared)) {
         bool usable = false;
         int level = AdapterLevelFromDxgi(description, dedicated, shared, &usable);
         if (usable) {
             ReleaseOffscreenRenderContext();
+            if (software)
+                *software = AdapterIsSoftwareRasterizer(description);
             return level;
         }
     }
@@ -236,13 +260,46 @@ int ProbeAdapterLevel() {
     ReleaseOffscreenRenderContext();
     if (!created)
         return 0;
+    if (software)
+        *software = AdapterIsSoftwareRasterizer(description);
     return AdapterLevelFromD3D9(description, textureMiB);
+}
+
+bool SoftwareRasterizerPresetWanted() {
+    const char* v = std::getenv("DUSKMIRE_SOFTWARE_PRESET");
+    return !(v && std::strcmp(v, "0") == 0);
+}
+
+void ApplySoftwareRasterizerPreset() {
+    g_softwarePresetApplied = true;
+    DebugPrintf("software rasterizer: its own preset on top of the card's\n");
+    for (const PresetPair& p : kSoftwareRasterizerPreset) {
+        APP_SERVICE(setGvarFromText, p.name, p.value);
+        DebugPrintf("    %s = %s\n", p.name, p.value);
+    }
+}
+
+bool SoftwareRasterizerPresetApplied() {
+    return g_softwarePresetApplied;
+}
+
+std::string SoftwareRasterizerPresetText() {
+    std::string text;
+    for (const PresetPair& p : kSoftwareRasterizerPreset)
+        text += std::string(text.empty() ? "" : ", ") + p.name + " " + p.value;
+    return text;
 }
 
 void ProbeHardware() {
     int sw = 0, sh = 0;
     GetPrimaryScreenSize(&sw, &sh);
-    ApplyVideoCardPreset(ProbeAdapterLevel());
+    bool software = false;
+    g_softwarePresetApplied = false;
+    ApplyVideoCardPreset(ProbeAdapterLevel(&software));
+    // DUSKMIRE_SOFTWARE_PRESET=0 keeps the card's row alone (the frame the
+    // picture tests compare).
+    if (software && SoftwareRasterizerPresetWanted())
+        ApplySoftwareRasterizerPreset();
     RenderVars& r = GetRenderVars();
     r.VideoWidth = std::min(GetRenderVarDefaults().VideoWidth, sw);
     r.VideoHeight = std::min(GetRenderVarDefaults().VideoHeight, sh);
@@ -347,6 +404,11 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     SingleInstanceCheck();
     // Only now is no other copy writing into the user's folders.
     RemoveStaleUserTempFiles();
+    // The sound device is searched for while the GL context starts and the
+    // first files load; the sound system takes it when it starts. A run that
+    // records its sound opens none.
+    if (!std::getenv("DUSKMIRE_SOUND_WAV"))
+        FMOD_Platform_OpenDeviceAhead();
     ProbeHardware();
     // After the GL driver is in: both would otherwise wait on the loader's lock.
     PreloadVideoLibraries();

@@ -4,6 +4,8 @@
 // message loop (at most one message, then one frame, per pass) and the end.
 #pragma once
 
+#include <string>
+
 class CWinApp;
 
 // The whole run; returns 0 only when start-up fails (otherwise the process
@@ -17,10 +19,17 @@ void AdvanceFrameClock();
 
 void SingleInstanceCheck();
 void ProbeHardware();
-// The adapter's power level (0..5) from the render backend's answers.
-int ProbeAdapterLevel();
+// The adapter's power level (0..5) from the render backend's answers;
+// software: whether the adapter is a software rasterizer.
+int ProbeAdapterLevel(bool* software = nullptr);
 void DetectSystemLanguage();
 void ApplyVideoCardPreset(int level);
+// On a software rasterizer the probe draws a cheaper frame than the card's
+// row alone gives (unless DUSKMIRE_SOFTWARE_PRESET is 0): these settings.
+void ApplySoftwareRasterizerPreset();
+bool SoftwareRasterizerPresetWanted();
+bool SoftwareRasterizerPresetApplied();
+std::string SoftwareRasterizerPresetText(); // "RT_GBuffer 0, ..."
 
 // The rules behind them, as plain functions.
 const char* LanguageFromSteam(const char* steamLanguage); // null: not one of ours
@@ -28,3 +37,4 @@ const char* LanguageFromSystem(int primaryLanguage);
 const char* AlreadyRunningText(const char* language);
 int AdapterLevelFromDxgi(const char* description, unsigned dedicatedVideo, unsigned sharedSystem, bool* usable);
 int AdapterLevelFromD3D9(const char* description, unsigned textureMemoryMiB);
+bool AdapterIsSoftwareRasterizer(const char* upperCaseDescription);

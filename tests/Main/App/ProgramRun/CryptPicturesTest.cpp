@@ -1423,4 +1423,40 @@ TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
     }
 }
 
+// On a software rasterizer the program's own probe picks the cheaper preset
+// (the other picture runs keep the card's row): the crypt is drawn by the
+// forward scene, without the G-buffer and its light passes or the HDR
+// chain, and still shows the crypt, neither black nor washed out.
+TEST_F(ProgramRun, SoftwareRasterizersPresetDrawsTheCryptForward) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    const std::string shot = home.Root() + "/shot.bmp";
+    const char* kept = std::getenv("DUSKMIRE_SOFTWARE_PRESET");
+    const std::string keptValue = kept ? kept : "";
+    ::unsetenv("DUSKMIRE_SOFTWARE_PRESET");
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "15", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, 15.1, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    if (kept)
+        ::setenv("DUSKMIRE_SOFTWARE_PRESET", keptValue.c_str(), 1);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    if (r.log.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "not a software rasterizer";
+    const size_t preset = At(r, "software rasterizer: its own preset on top of the card's\n");
+    ASSERT_NE(preset, std::string::npos) << r.log;
+    for (const char* line : {"    RT_GBuffer = 0\n", "    RT_HDR = 0\n", "    RT_Waves = 0\n", "    RT_Reflection = 0\n"})
+        EXPECT_NE(r.log.find(line, preset), std::string::npos) << line << r.log;
+    ASSERT_NE(At(r, "Loading level at 'Levels/Crypt'"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "no G-buffer effect: the game frame is drawn without it\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "RTGBuffer: first scene filled ("), std::string::npos) << r.log;
+    const FrameLight f = ReadFrameLight(home.Root() + "/shot-15.bmp");
+    ASSERT_TRUE(f.read) << r.log;
+    EXPECT_GE(f.mean, 0.05) << "too dark";
+    EXPECT_LE(f.mean, 0.35) << "washed out";
+    EXPECT_LE(f.white, 0.05);
+    EXPECT_LE(f.black, 0.15);
+}
+
 }  // namespace

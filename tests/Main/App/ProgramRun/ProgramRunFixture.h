@@ -30,7 +30,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,27 +52,14 @@ inline std::string ReadLog(const std::string& path) {
     return text.str();
 }
 
-// Runs the program in folder with the log on; its stderr is the log.
-// Every frame counts 1/kFrameRate seconds of world time, whatever the
-// machine's speed. With seconds > 0 the run ends after that much world time
-// instead of after frames, or earlier, through the close signal, once every
-// line of awaited is in the log: a slow sanitizer build on a busy machine
-// reaches each line at the same frame as a fast one, only later. Runs draw
-// on the recording device, which keeps thousands of frames cheap on a
-// software GL; screenshot names a file to run on OpenGL and save the last
-// frame into. Those runs count kOpenGLFrameRate frames a second: software
-// shading costs the same per frame whatever world time it counts, so a
-// slower rate reaches a scripted moment in a third of the frames. An OpenGL
-// run whose checks hold at any frame size sets DUSKMIRE_SCREEN to 800x450,
-// which gives the smallest back buffer (1024 x 576) at two thirds of the
-// default's pixels. A run for DUSKMIRE_SCREENSHOT_AT moments or a loading
-// picture draws only kDrawBeforeShots seconds before each moment (or the
-// loading frames): the frames before update the game without drawing.
 inline constexpr int kFrameRate = 60;
 inline constexpr int kOpenGLFrameRate = 20;
 // Seconds drawn before each timed picture, so the exposure has adapted and
 // the motion history is filled when it is taken.
 inline constexpr const char* kDrawBeforeShots = "2";
+// Runs end when their lines are in; this world time only bounds a run
+// whose lines never come.
+inline constexpr double kMaxRunSeconds = 120.0;
 
 // The start line with ThreadAffinity 0 before it, as a player would type
 // it: copies of the program side by side (ctest -j) then do not all keep
@@ -85,39 +74,61 @@ inline std::string WithFreeAffinity(const char* line) {
     return std::string("Game.Set('ThreadAffinity', 0) ") + line;
 }
 
-inline RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
-                     const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
+// The environment a run starts with: the test's own, the start line with
+// ThreadAffinity 0, and the settings of a headless run of frames (or of
+// seconds) on the recording device, or on OpenGL with screenshot.
+inline std::vector<std::string> RunEnvironment(int frames, double seconds, const std::string& screenshot,
+                                               const char* screenshotKind) {
+    std::map<std::string, std::string> env;
+    for (char** e = ::environ; e && *e; ++e) {
+        const std::string entry = *e;
+        const size_t eq = entry.find('=');
+        if (eq != std::string::npos)
+            env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    env["DUSKMIRE_CONSOLE"] = WithFreeAffinity(std::getenv("DUSKMIRE_CONSOLE"));
+    env["DUSKMIRE_LOG"] = "1";
+    env["DUSKMIRE_HEADLESS"] = "1";
+    env.erase("DUSKMIRE_WINDOW");
+    env.erase("DUSKMIRE_RUN_SECONDS");
+    env["DUSKMIRE_RENDER"] = screenshot.empty() ? "recording" : "gl";
+    if (screenshot.empty())
+        env.erase("DUSKMIRE_SCREENSHOT");
+    else
+        env["DUSKMIRE_SCREENSHOT"] = screenshot;
+    env["DUSKMIRE_SCREENSHOT_KIND"] = screenshotKind ? screenshotKind : "";
+    // A run for timed or loading pictures draws only the frames they keep
+    // and the seconds before each moment; the walk to it is not drawn.
+    if (!screenshot.empty() && !env.count("DUSKMIRE_DRAW_BEFORE_SHOTS"))
+        env["DUSKMIRE_DRAW_BEFORE_SHOTS"] = kDrawBeforeShots;
+    const int rate = screenshot.empty() ? kFrameRate : kOpenGLFrameRate;
+    env["DUSKMIRE_FRAME_RATE"] = std::to_string(rate);
+    // A fixed seed, which each level load starts its draws from again.
+    env["DUSKMIRE_SEED"] = "1";
+    env["DUSKMIRE_FRAMES"] = std::to_string(seconds > 0 ? int(seconds * rate) : frames);
+    std::vector<std::string> out;
+    for (const auto& [name, value] : env)
+        out.push_back(name + "=" + value);
+    return out;
+}
+
+// Starts the program in folder with env, its log in logPath; with awaited it
+// ends through the close signal once every awaited line is in the log.
+inline RunResult RunFresh(const std::string& folder, const std::string& logPath, const std::vector<std::string>& env,
+                          const std::vector<std::string>& awaited) {
     RunResult result;
-    const std::string logPath = folder + "/../run.log";
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(DUSKMIRE_EXE), nullptr};
     pid_t pid = ::fork();
     if (pid == 0) {
         int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(120);
         ::dup2(fd, 2);
-        ::setenv("DUSKMIRE_CONSOLE", WithFreeAffinity(std::getenv("DUSKMIRE_CONSOLE")).c_str(), 1);
-        ::setenv("DUSKMIRE_LOG", "1", 1);
-        ::setenv("DUSKMIRE_HEADLESS", "1", 1);
-        ::unsetenv("DUSKMIRE_WINDOW");
-        ::unsetenv("DUSKMIRE_RUN_SECONDS");
-        ::setenv("DUSKMIRE_FRAMES", std::to_string(frames).c_str(), 1);
-        ::setenv("DUSKMIRE_RENDER", screenshot.empty() ? "recording" : "gl", 1);
-        if (screenshot.empty())
-            ::unsetenv("DUSKMIRE_SCREENSHOT");
-        else
-            ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
-        ::setenv("DUSKMIRE_SCREENSHOT_KIND", screenshotKind, 1);
-        // A run for timed or loading pictures draws only the frames they keep
-        // and the seconds before each moment; the walk to it is not drawn.
-        if (!screenshot.empty() && !std::getenv("DUSKMIRE_DRAW_BEFORE_SHOTS"))
-            ::setenv("DUSKMIRE_DRAW_BEFORE_SHOTS", kDrawBeforeShots, 1);
-        const int rate = screenshot.empty() ? kFrameRate : kOpenGLFrameRate;
-        ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(rate).c_str(), 1);
-        // A fixed seed, which each level load starts its draws from again.
-        ::setenv("DUSKMIRE_SEED", "1", 1);
-        if (seconds > 0)
-            ::setenv("DUSKMIRE_FRAMES", std::to_string(int(seconds * rate)).c_str(), 1);
-        ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
+        ::execve(DUSKMIRE_EXE, argv, envp.data());
         ::_exit(121);
     }
     int status = 0;
@@ -140,9 +151,419 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
     return result;
 }
 
-// Runs end when their lines are in; this world time only bounds a run
-// whose lines never come.
-inline constexpr double kMaxRunSeconds = 120.0;
+// Runs shared between tests. Each test is a process of its own, so a run
+// one test made serves the others through files: a cache in the build tree
+// (programrun-cache beside CMakeCache.txt), an entry per run keyed by all
+// that makes it: the executable and the test program (sizes and change
+// times), every file and folder of the test's home with its data copy, the
+// environment and the run's arguments. An entry holds the run's exit code,
+// its log and the files the run left changed, made or removed in the home,
+// so a test served from it sees what its own run would have left. The
+// home's path, which differs per test, is neither part of the key nor of
+// what is served. A lock per key makes the tests of one run wait for the
+// one that runs it. Not shared: a run beside a process the test started (a
+// peer, a server, a display), and any run with PROGRAMRUN_FRESH=1.
+namespace runcache {
+
+struct Hasher {
+    uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
+    void Word(uint64_t w) {
+        a = (a ^ w) * 0x9E3779B97F4A7C15ull;
+        a ^= a >> 31;
+        b = (b + w) * 0xC2B2AE3D27D4EB4Full;
+        b ^= b >> 29;
+    }
+    void Bytes(const char* p, size_t n) {
+        Word(n);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, p + i, 8);
+            Word(w);
+        }
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, n - i);
+        Word(w);
+    }
+    void Text(const std::string& s) { Bytes(s.data(), s.size()); }
+    std::string Hex() const {
+        char out[40];
+        std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(a),
+                      static_cast<unsigned long long>(b));
+        return out;
+    }
+};
+
+inline std::string Replaced(std::string s, const std::string& from, const std::string& to) {
+    if (from.empty())
+        return s;
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+// Stands for the home's path in the key.
+inline const char* const kHomeMark = "\x01HOME\x01";
+
+// Every folder and regular file below root by relative name: "/" for a
+// folder, else a hash of its bytes with the home's path marked.
+inline std::map<std::string, std::string> ReadTree(const std::string& root, const std::string& skip) {
+    std::map<std::string, std::string> tree;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string path = it->path().string();
+        const std::string rel = path.substr(root.size() + 1);
+        if (rel == skip)
+            continue;
+        const fs::file_status st = it->symlink_status(ec);
+        if (fs::is_directory(st)) {
+            tree[rel] = "/";
+        } else if (fs::is_regular_file(st)) {
+            Hasher h;
+            h.Text(Replaced(ReadLog(path), root, kHomeMark));
+            tree[rel] = h.Hex();
+        }
+    }
+    return tree;
+}
+
+// Names, sizes and change times of every file and folder below root, which
+// tell whether a test changed its home after the fixture made it.
+inline std::string Listing(const std::string& root) {
+    std::string out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0)
+            continue;
+        out += it->path().string() + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+               std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+    }
+    return out;
+}
+
+// The home as the fixture made it.
+inline std::string& FixtureListing() {
+    static std::string listing;
+    return listing;
+}
+
+// Whether this process has a child (a peer or server the test started).
+inline bool HasChildren() {
+    const long self = long(::getpid());
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
+            continue;
+        const std::string stat = ReadLog(it->path().string() + "/stat");
+        const size_t close = stat.rfind(')');
+        long parent = -1;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %*c %ld", &parent) == 1 &&
+            parent == self)
+            return true;
+    }
+    return false;
+}
+
+// The build tree's cache folder for this executable; empty without one.
+inline std::string Folder(std::string* exeId) {
+    struct stat st {};
+    if (::stat(DUSKMIRE_EXE, &st) != 0)
+        return "";
+    Hasher h;
+    h.Text(DUSKMIRE_EXE);
+    h.Word(uint64_t(st.st_size));
+    h.Word(uint64_t(st.st_mtim.tv_sec));
+    h.Word(uint64_t(st.st_mtim.tv_nsec));
+    // and the test program, whose fixture makes the runs
+    if (::stat("/proc/self/exe", &st) != 0)
+        return "";
+    h.Word(uint64_t(st.st_size));
+    h.Word(uint64_t(st.st_mtim.tv_sec));
+    h.Word(uint64_t(st.st_mtim.tv_nsec));
+    *exeId = h.Hex().substr(0, 16);
+    std::error_code ec;
+    for (fs::path dir = fs::path(DUSKMIRE_EXE).parent_path(); !dir.empty() && dir != dir.root_path();
+         dir = dir.parent_path())
+        if (fs::exists(dir / "CMakeCache.txt", ec))
+            return (dir / "programrun-cache").string();
+    return "";
+}
+
+// The entries the current test was served or made.
+inline std::vector<std::string>& Used() {
+    static std::vector<std::string> used;
+    return used;
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+// One run's place in the cache, locked while it lives.
+class SharedRun {
+public:
+    SharedRun(const std::string& folder, const std::string& root, const std::vector<std::string>& env, int frames,
+              double seconds, const std::string& screenshot, const std::vector<std::string>& awaited,
+              const char* screenshotKind)
+        : m_root(root) {
+        const char* fresh = std::getenv("PROGRAMRUN_FRESH");
+        // The home must hold all the run reads and writes: the data copy and
+        // the user folders.
+        const char* userHome = std::getenv("HOME");
+        if ((fresh && *fresh && std::strcmp(fresh, "0") != 0) || root.empty() || !userHome || root != userHome ||
+            HasChildren())
+            return;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            const char* dir = std::getenv(name);
+            if (dir && std::string(dir).compare(0, root.size() + 1, root + "/") != 0)
+                return;
+        }
+        if (!screenshot.empty() && screenshot.compare(0, root.size() + 1, root + "/") != 0)
+            return;
+        std::string exeId;
+        const std::string cache = Folder(&exeId);
+        if (cache.empty())
+            return;
+        std::ostringstream key;
+        key << "exe " << DUSKMIRE_EXE << " " << exeId << "\nhome length " << root.size() << "\nfolder "
+            << Replaced(folder, root, kHomeMark) << "\nframes " << frames << "\nseconds " << seconds
+            << "\nscreenshot " << Replaced(screenshot, root, kHomeMark) << "\nkind "
+            << (screenshotKind ? screenshotKind : "") << "\n";
+        for (const std::string& line : awaited)
+            key << "awaited " << Replaced(line, root, kHomeMark) << "\n";
+        // The rest of the environment counts by its hash only: the key is
+        // kept in the entry, and a variable may hold a secret.
+        Hasher others;
+        for (const std::string& e : env) {
+            if (e.compare(0, 4, "PWD=") == 0 || e.compare(0, 7, "OLDPWD=") == 0 || e.compare(0, 2, "_=") == 0)
+                continue;
+            if (e.compare(0, 9, "DUSKMIRE_") == 0)
+                key << "env " << Replaced(e, root, kHomeMark) << "\n";
+            else
+                others.Text(Replaced(e, root, kHomeMark));
+        }
+        key << "other env " << others.Hex() << "\n";
+        m_before = ReadTree(root, "run.log");
+        for (const auto& [rel, hash] : m_before)
+            key << "file " << rel << " " << hash << "\n";
+        m_key = key.str();
+        Hasher h;
+        h.Text(m_key);
+        const std::string exeFolder = cache + "/" + exeId;
+        std::error_code ec;
+        fs::create_directories(exeFolder, ec);
+        // Entries of earlier builds can never be served again.
+        for (auto it = fs::directory_iterator(cache, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->path().filename() != exeId) {
+                std::error_code ignored;
+                fs::remove_all(it->path(), ignored);
+            }
+        m_entry = exeFolder + "/" + h.Hex();
+        m_blobs = exeFolder + "/files";
+        m_lock = ::open((m_entry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lock < 0 || ::flock(m_lock, LOCK_EX) != 0)
+            m_entry.clear();
+    }
+    ~SharedRun() {
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+    SharedRun(const SharedRun&) = delete;
+    SharedRun& operator=(const SharedRun&) = delete;
+
+    // Hands over the stored run: its files into the home, its log; false
+    // when there is none.
+    bool Serve(const std::string& logPath, RunResult* r) {
+        if (m_entry.empty() || !fs::exists(m_entry + "/done"))
+            return false;
+        const std::vector<std::string> meta = Lines(ReadLog(m_entry + "/meta"));
+        if (meta.size() < 2 || meta[1].size() != m_root.size())
+            return false;
+        const std::string& was = meta[1];
+        const std::vector<std::string> files = Lines(ReadLog(m_entry + "/files"));
+        std::error_code ec;
+        for (const std::string& line : files)
+            if (std::count(line.begin(), line.end(), ' ') < 3 ||
+                !fs::exists(m_blobs + "/" + line.substr(0, line.find(' ')), ec))
+                return false;
+        for (const std::string& rel : Lines(ReadLog(m_entry + "/removed")))
+            fs::remove_all(m_root + "/" + rel, ec);
+        for (const std::string& rel : Lines(ReadLog(m_entry + "/folders")))
+            fs::create_directories(m_root + "/" + rel, ec);
+        // Each file with the time the run gave it: caches compare times.
+        for (const std::string& line : files) {
+            char hash[40] = {};
+            long long sec = 0, nsec = 0;
+            int used = 0;
+            std::sscanf(line.c_str(), "%39s %lld %lld %n", hash, &sec, &nsec, &used);
+            const std::string path = m_root + "/" + line.substr(size_t(used));
+            fs::create_directories(fs::path(path).parent_path(), ec);
+            WriteFile(path, Replaced(ReadLog(m_blobs + "/" + hash), kHomeMark, m_root));
+            const timespec times[2] = {{time_t(sec), long(nsec)}, {time_t(sec), long(nsec)}};
+            ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        }
+        r->exitCode = std::atoi(meta[0].c_str());
+        r->log = Replaced(ReadLog(m_entry + "/log"), was, m_root);
+        WriteFile(logPath, r->log);
+        Note();
+        return true;
+    }
+
+    // Keeps a fresh run for the tests that make the same one.
+    void Store(const RunResult& r) {
+        if (m_entry.empty())
+            return;
+        const std::map<std::string, std::string> after = ReadTree(m_root, "run.log");
+        const std::string made = m_entry + ".new";
+        std::error_code ec;
+        fs::remove_all(made, ec);
+        fs::remove_all(m_entry, ec);
+        fs::create_directories(made, ec);
+        fs::create_directories(m_blobs, ec);
+        std::string removed, folders, files;
+        for (const auto& [rel, hash] : m_before)
+            if (!after.count(rel))
+                removed += rel + "\n";
+        for (const auto& [rel, hash] : after) {
+            const auto was = m_before.find(rel);
+            if (was != m_before.end() && was->second == hash)
+                continue;
+            if (hash == "/") {
+                folders += rel + "\n";
+                continue;
+            }
+            // Files are kept once by content, with the home's path marked:
+            // most runs leave the same compiled scripts and map caches.
+            struct stat st {};
+            if (::stat((m_root + "/" + rel).c_str(), &st) != 0)
+                return;
+            files += hash + " " + std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
+                     rel + "\n";
+            const std::string blob = m_blobs + "/" + hash;
+            if (fs::exists(blob, ec))
+                continue;
+            const std::string part = blob + "." + std::to_string(::getpid());
+            WriteFile(part, Replaced(ReadLog(m_root + "/" + rel), m_root, kHomeMark));
+            fs::rename(part, blob, ec);
+            if (ec)
+                return;
+        }
+        WriteFile(made + "/removed", removed);
+        WriteFile(made + "/folders", folders);
+        WriteFile(made + "/files", files);
+        WriteFile(made + "/log", r.log);
+        WriteFile(made + "/meta", std::to_string(r.exitCode) + "\n" + m_root + "\n");
+        WriteFile(made + "/key", m_key);
+        WriteFile(made + "/done", "");
+        fs::rename(made, m_entry, ec);
+        if (!ec)
+            Note();
+    }
+
+private:
+    // Which tests an entry served, for a reader of the cache.
+    void Note() {
+        Used().push_back(m_entry);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::ofstream out(m_entry + "/served", std::ios::app);
+        if (test)
+            out << test->test_suite_name() << "." << test->name() << "\n";
+    }
+
+    std::string m_root, m_key, m_entry, m_blobs;
+    std::map<std::string, std::string> m_before;
+    int m_lock = -1;
+};
+
+// Drops the entries the current test used, so the next run of any of them
+// starts the program again: after a failure, or before a retry.
+inline void Forget() {
+    for (const std::string& entry : Used()) {
+        const int lock = ::open((entry + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (lock >= 0 && ::flock(lock, LOCK_EX) == 0) {
+            std::error_code ec;
+            fs::remove_all(entry, ec);
+        }
+        if (lock >= 0)
+            ::close(lock);
+    }
+    Used().clear();
+}
+
+}  // namespace runcache
+
+// Runs the program in folder with the log on; its stderr is the log.
+// Every frame counts 1/kFrameRate seconds of world time, whatever the
+// machine's speed. With seconds > 0 the run ends after that much world time
+// instead of after frames, or earlier, through the close signal, once every
+// line of awaited is in the log: a slow sanitizer build on a busy machine
+// reaches each line at the same frame as a fast one, only later. Runs draw
+// on the recording device, which keeps thousands of frames cheap on a
+// software GL; screenshot names a file to run on OpenGL and save the last
+// frame into. Those runs count kOpenGLFrameRate frames a second: software
+// shading costs the same per frame whatever world time it counts, so a
+// slower rate reaches a scripted moment in a third of the frames. An OpenGL
+// run whose checks hold at any frame size sets DUSKMIRE_SCREEN to 800x450,
+// which gives the smallest back buffer (1024 x 576) at two thirds of the
+// default's pixels. A run for DUSKMIRE_SCREENSHOT_AT moments or a loading
+// picture draws only kDrawBeforeShots seconds before each moment (or the
+// loading frames): the frames before update the game without drawing.
+// A test making the same run as another is served that run (runcache); a
+// run of kMaxRunSeconds on the recording device with one of the shared start
+// lines, in a home as the fixture made it, goes the whole time, whatever
+// lines it awaits (SharedStartLine). A test that changed its home first, or
+// runs again in it, awaits its lines: its run is its own, and it may read
+// what the run leaves where it ends.
+inline bool SharedStartLine(const char* line);
+
+inline RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
+                     const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
+    const std::string root = fs::path(folder).lexically_normal().parent_path().string();
+    const std::string logPath = folder + "/../run.log";
+    const std::vector<std::string> env = RunEnvironment(frames, seconds, screenshot, screenshotKind);
+    const bool whole = frames == 0 && seconds == kMaxRunSeconds && screenshot.empty() && !awaited.empty() &&
+                       SharedStartLine(std::getenv("DUSKMIRE_CONSOLE")) &&
+                       runcache::Listing(root) == runcache::FixtureListing();
+    const std::vector<std::string> until = whole ? std::vector<std::string>() : awaited;
+    runcache::SharedRun shared(folder, root, env, frames, seconds, screenshot, until, screenshotKind);
+    RunResult result;
+    if (shared.Serve(logPath, &result))
+        return result;
+    result = RunFresh(folder, logPath, env, until);
+    shared.Store(result);
+    return result;
+}
+
+// The start lines of the scenarios many tests check, each at lines of its
+// own: every line their tests await comes well within kMaxRunSeconds, so
+// their runs go the whole time and one run of each serves all its tests.
+inline bool SharedStartLine(const char* line) {
+    static const char* const lines[] = {
+        "",  // the default start: the menu, then the crypt
+        "Game.LoadLevel('Levels/Crypt')",
+        "Game.LoadLevel(\"Levels/Crypt\")",
+        "SampleShowcase = 1",
+        "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")",
+        "init.noCameraScene = true",
+        "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'ReadmeView = true')",
+    };
+    const std::string given = line ? line : "";
+    return std::find(std::begin(lines), std::end(lines), given) != std::end(lines);
+}
 
 // Position of line in the log (npos when absent).
 inline size_t At(const RunResult& r, const std::string& line) {
@@ -168,12 +589,26 @@ protected:
         // Nor the compiled shaders: the copy's fresh file times could make
         // stages compiled from older sources look newer than them.
         fs::remove_all(game + "/csh");
+        // Every copy carries the same file times (as an installed game's
+        // do), so the caches a run writes, which remember their sources'
+        // times, hold in any test's copy when that run is shared.
+        const timespec fixed[2] = {{1000000000, 0}, {1000000000, 0}};
+        for (const auto& entry : fs::recursive_directory_iterator(game))
+            if (entry.is_regular_file())
+                ::utimensat(AT_FDCWD, entry.path().c_str(), fixed, AT_SYMLINK_NOFOLLOW);
         // The one-copy lock lives in the runtime folder.
         std::string runtime = home.Root() + "/run";
         fs::create_directories(runtime);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        runcache::FixtureListing() = runcache::Listing(home.Root());
     }
-    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+    void TearDown() override {
+        // A failed test's runs are made again next time, not served.
+        if (HasFailure())
+            runcache::Forget();
+        runcache::Used().clear();
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 
     // The crypt's lycanthrope fight. Thread timing can still leave the
     // lycanthrope running in place against a figure (its chase has no stuck
@@ -183,6 +618,7 @@ protected:
         RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", awaited);
         if (r.log.find("Enemy: Lycan dies\n") != std::string::npos)
             return r;
+        runcache::Forget();
         for (const fs::directory_entry& entry : fs::directory_iterator(home.Root()))
             fs::remove_all(entry.path());
         stale.clear();
@@ -519,5 +955,134 @@ struct VirtualDisplay {
     }
     ~VirtualDisplay() { Stop(); }
 };
+
+
+// A fight's view as the player's camera gives it, for an OpenGL run of a
+// fight level: appended to the level's script, it stills the world `at`
+// seconds of world time into the fight, logs where the fighter and Kestrel
+// project, then hides the fighter, then Kestrel too, each for 1.5 s, and
+// lets the fight go on.
+inline std::string FightViewScript(const std::string& fighter, double at) {
+    return "\nlocal FIGHT_VIEW_NAME, FIGHT_VIEW_AT = \"" + fighter + "\", " + std::to_string(at) + R"(
+local fightViewFirstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    fightViewFirstStep()
+    Game.AddScheduledFunc(Game.GetTime() + FIGHT_VIEW_AT, "fightview", "init.FightViewStill")
+end
+function init.FightViewStill()
+    local f, k = Game.GetEntity(FIGHT_VIEW_NAME), Game.GetEntity("Kestrel")
+    if f == nil or k == nil or f.Life <= 0 then
+        print("Frame: no fight to view")
+        return
+    end
+    Game.SetTimeSpeed(0)
+    local fx, fy = Scorer.Get2DPos(f.Pos)
+    local kx, ky = Scorer.Get2DPos(k.Pos)
+    print(string.format("Frame: fight view, %s at %.3f %.3f, Kestrel at %.3f %.3f", FIGHT_VIEW_NAME, fx, fy, kx, ky))
+    Scorer.AddScheduledFunc(0, 1.5, "fightviewa", "init.FightViewHideFighter")
+end
+function init.FightViewHideFighter()
+    Game.GetEntity(FIGHT_VIEW_NAME).bObjectVisible = false
+    print("Frame: fight view without the fighter")
+    Scorer.AddScheduledFunc(0, 1.5, "fightviewb", "init.FightViewHideKestrel")
+end
+function init.FightViewHideKestrel()
+    Game.GetEntity("Kestrel").bObjectVisible = false
+    print("Frame: fight view without Kestrel")
+    Scorer.AddScheduledFunc(0, 1.5, "fightviewc", "init.FightViewGoesOn")
+end
+function init.FightViewGoesOn()
+    Game.GetEntity(FIGHT_VIEW_NAME).bObjectVisible = true
+    Game.GetEntity("Kestrel").bObjectVisible = true
+    Game.SetTimeSpeed(1)
+    print("Frame: the fight goes on")
+end
+)";
+}
+
+// DUSKMIRE_SCREENSHOT_AT for a fight-view run: every half second of the
+// program's time from 1 s to until, so each 1.5 s still keeps a picture.
+inline std::string FightViewShotTimes(double until) {
+    std::string times;
+    for (int half = 2; half <= int(until * 2); ++half)
+        times += (times.empty() ? "" : ",") + std::to_string(half * 0.5);
+    return times;
+}
+
+// A fight-view run's check: the fighter and Kestrel project inside the
+// frame, and hiding each changes the picture where it projects (neither is
+// out of view, behind the other or under the HUD).
+inline ::testing::AssertionResult FightViewShows(const RunResult& r, const std::string& shot,
+                                                 const std::string& fighter) {
+    const std::string head = "Frame: fight view, " + fighter + " at ";
+    const size_t still = r.log.find(head);
+    if (still == std::string::npos)
+        return ::testing::AssertionFailure() << "no fight view of " << fighter;
+    float fx = 0, fy = 0, kx = 0, ky = 0;
+    if (std::sscanf(r.log.c_str() + still + head.size(), "%f %f, Kestrel at %f %f", &fx, &fy, &kx, &ky) != 4)
+        return ::testing::AssertionFailure() << "unreadable fight view line";
+    const size_t noFighter = r.log.find("Frame: fight view without the fighter\n", still);
+    const size_t noKestrel = r.log.find("Frame: fight view without Kestrel\n", still);
+    const size_t goesOn = r.log.find("Frame: the fight goes on\n", still);
+    if (noFighter == std::string::npos || noKestrel == std::string::npos || goesOn == std::string::npos)
+        return ::testing::AssertionFailure() << "the fight view's stills did not all come";
+    const std::string base = shot.substr(0, shot.rfind('.'));
+    // The last timed picture written between two lines of the log.
+    auto between = [&](size_t from, size_t to) {
+        const std::string written = "screenshot written: " + base + "-";
+        std::string file;
+        for (size_t at = r.log.find(written, from); at != std::string::npos && at < to;
+             at = r.log.find(written, at + 1)) {
+            const size_t name = at + std::strlen("screenshot written: ");
+            file = r.log.substr(name, r.log.find(" (", name) - name);
+        }
+        return file;
+    };
+    const std::string files[3] = {between(still, noFighter), between(noFighter, noKestrel),
+                                  between(noKestrel, goesOn)};
+    Shot all, withoutFighter, withoutBoth;
+    if (files[0].empty() || files[1].empty() || files[2].empty() || !all.Read(files[0]) ||
+        !withoutFighter.Read(files[1]) || !withoutBoth.Read(files[2]))
+        return ::testing::AssertionFailure() << "no picture for each still";
+    int px = 0, py = 0, qx = 0, qy = 0;
+    all.HudPixel(fx, fy, &px, &py);
+    all.HudPixel(kx, ky, &qx, &qy);
+    const int w = all.width, h = all.rows;
+    for (const std::array<int, 2>& p : {std::array<int, 2>{px, py}, std::array<int, 2>{qx, qy}})
+        if (p[0] < 4 || p[0] >= w - 4 || p[1] < 4 || p[1] >= h - 4)
+            return ::testing::AssertionFailure() << "a point out of the frame: " << p[0] << "," << p[1];
+    auto differ = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+    };
+    // The mean colours of the 9 by 9 pixels round each point.
+    const int fighterShown = differ(all.Mean(px, py, 4), withoutFighter.Mean(px, py, 4));
+    const int kestrelShown = differ(withoutFighter.Mean(qx, qy, 4), withoutBoth.Mean(qx, qy, 4));
+    std::printf("fight view: %s at %d,%d changes by %d, Kestrel at %d,%d by %d\n", fighter.c_str(), px, py,
+                fighterShown, qx, qy, kestrelShown);
+    // The stills differ only where something was hidden, so a small change
+    // is the figure itself (a dark boss before a dark wall changes little).
+    if (fighterShown <= 6 || kestrelShown <= 6)
+        return ::testing::AssertionFailure() << fighter << " at " << px << "," << py << " changes by " << fighterShown
+                                             << ", Kestrel at " << qx << "," << qy << " by " << kestrelShown;
+    return ::testing::AssertionSuccess();
+}
+
+// A boss level's fight on OpenGL, started by its console line, with the
+// fight-view pictures of fighter taken at seconds into it (shots until the
+// given world time); the run's result and where it saved the picture.
+inline RunResult RunFightView(const std::string& game, const std::string& shot, const std::string& level,
+                              const std::string& fight, const std::string& fighter, double at, double until) {
+    std::ofstream(game + "/" + level + "/Scripts/Level.lua", std::ios::app) << FightViewScript(fighter, at);
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"" + fight +
+                             "\")]]) Game.LoadLevel(\"" + level + "\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until).c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: the fight goes on\n", "Frame: no fight"});
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    return r;
+}
 
 }  // namespace programrun

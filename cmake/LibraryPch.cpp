@@ -1,0 +1,1 @@
+// Only builds the precompiled header that every engine library reuses.
