@@ -1084,6 +1084,13 @@ TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
     EXPECT_GT(thin, crossed * 8 / 10) << "a line of links, not patches";
 }
 
+// The altar view's moments on the frame clock: the view is fixed at 0.5 s,
+// the chest bursts and the altar's systems are placed past 3 s, the burst
+// settles before 7 s. Only the seconds before each picture are drawn.
+constexpr int kAltarBareShot = 3;
+constexpr int kAltarSettledShot = 7;
+constexpr const char* kAltarShots = "3,7";
+
 // The chapel's ray on OpenGL, seen from the altar view (nothing placed at the
 // altar): against the last frame before the ray begins, the first frame
 // after it once the chest's burst has settled holds a thin line of pale blue
@@ -1092,9 +1099,9 @@ TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
 TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
              1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", kAltarShots, 1);
     const std::string shot = home.Root() + "/ray.bmp";
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-8.bmp"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-7.bmp"});
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -1109,7 +1116,7 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
     ASSERT_NE(raised, std::string::npos) << r.log;
     ASSERT_NE(settled, std::string::npos) << r.log;
     std::string before, after;
-    for (int s = 2; s <= 8; ++s) {
+    for (int s : {kAltarBareShot, kAltarSettledShot}) {
         const std::string name = home.Root() + "/ray-" + std::to_string(s) + ".bmp";
         const size_t at = At(r, "screenshot written: " + name);
         if (at != std::string::npos && at > view && at < ray && at < raised)
@@ -1172,7 +1179,8 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Fire/Fire.ps.xml\", \"FX/Smoke/Smoke.ps.xml\", \"FX/Sparks/Sparks.ps.xml\"}]])",
              1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8,9,10,11,12", 1);
+    // The bare frame, and the smoke's column risen well above the fire.
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "3,12", 1);
     const std::string shot = home.Root() + "/altar.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/altar-12.bmp"});
@@ -1186,15 +1194,11 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
     ASSERT_NE(placed, std::string::npos) << r.log;
     EXPECT_NE(At(r, "PS: ParseFromXML (FX/Fire/Fire.ps.xml)"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
-    // The bare frame: the last one written between the view and the systems.
-    std::string bare;
-    for (int s = 2; s <= 12; ++s) {
-        const std::string name = home.Root() + "/altar-" + std::to_string(s) + ".bmp";
-        const size_t at = At(r, "screenshot written: " + name);
-        if (at != std::string::npos && at > view && at < placed)
-            bare = name;
-    }
-    ASSERT_FALSE(bare.empty()) << "no frame between the view and the systems\n" << r.log;
+    // The bare frame: written between the view and the systems.
+    const std::string bare = home.Root() + "/altar-" + std::to_string(kAltarBareShot) + ".bmp";
+    const size_t bareAt = At(r, "screenshot written: " + bare);
+    ASSERT_TRUE(bareAt != std::string::npos && bareAt > view && bareAt < placed)
+        << "no frame between the view and the systems\n" << r.log;
     Shot before, after;
     ASSERT_TRUE(before.Read(bare)) << bare;
     ASSERT_TRUE(after.Read(home.Root() + "/altar-12.bmp"));
@@ -1247,10 +1251,10 @@ TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Scorch/Scorch.ps.xml\", \"FX/Beam/Beam.ps.xml\"}]])",
              1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", kAltarShots, 1);
     const std::string shot = home.Root() + "/scorch.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/scorch-8.bmp"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/scorch-7.bmp"});
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -1265,7 +1269,7 @@ TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
     ASSERT_NE(settled, std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     std::string bare, lit;
-    for (int s = 2; s <= 8; ++s) {
+    for (int s : {kAltarBareShot, kAltarSettledShot}) {
         const std::string name = home.Root() + "/scorch-" + std::to_string(s) + ".bmp";
         const size_t at = At(r, "screenshot written: " + name);
         if (at != std::string::npos && at > view && at < placed && at < raised)
@@ -1307,10 +1311,10 @@ TEST_F(ProgramRun, CryptAltarFireLightsTheFloorBelowItOnOpenGL) {
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Fire/Fire.ps.xml\"}]])",
              1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8", 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", kAltarShots, 1);
     const std::string shot = home.Root() + "/fire.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/fire-8.bmp"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/fire-7.bmp"});
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -1324,7 +1328,7 @@ TEST_F(ProgramRun, CryptAltarFireLightsTheFloorBelowItOnOpenGL) {
     ASSERT_NE(raised, std::string::npos) << r.log;
     ASSERT_NE(settled, std::string::npos) << r.log;
     std::string bare, lit;
-    for (int s = 2; s <= 8; ++s) {
+    for (int s : {kAltarBareShot, kAltarSettledShot}) {
         const std::string name = home.Root() + "/fire-" + std::to_string(s) + ".bmp";
         const size_t at = At(r, "screenshot written: " + name);
         if (at != std::string::npos && at > view && at < placed && at < raised)
