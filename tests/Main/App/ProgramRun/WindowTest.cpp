@@ -448,7 +448,10 @@ function init.TestToChest()
 end
 )";
     const std::string logPath = home.Root() + "/window.log";
-    pid_t pid = StartWindowRun(game, display.name, logPath, {{"DUSKMIRE_RENDER", "recording"}});
+    // He is brought, not walked: the slower frame clock reaches the chest's
+    // minute in a third of the frames.
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"}, {"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)}});
     ASSERT_GT(pid, 0);
     const bool chestBurst = WaitForLine(&pid, logPath, "Crypt: aberration raised\n", 900);
     EndRun(&pid);
