@@ -73,6 +73,9 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
     EXPECT_NE(r.log.find("Arena hook: Butcher.Throw(Butcher01, ", picked), std::string::npos) << r.log;
     const std::vector<std::string> plays = ArenaPlays(r, "Butcher01");
     EXPECT_TRUE(PlaysAnyOf(plays, {"BottleThrow", "KnifeThrow", "JamThrow"})) << r.log;
+    // A bottle it holds it drinks from before it throws it, blows or not.
+    const size_t drinks = At(r, "Arena: Butcher01 plays BottleDrink\n");
+    ASSERT_NE(drinks, std::string::npos) << r.log;
     // Blows from the front knock its cauldron armour off, and it fetches the
     // cauldron to wear a piece again.
     const size_t lost = At(r, "BossHalls: Butcher01 loses its armour piece Butcher_Piece_");
