@@ -462,14 +462,27 @@ local function spared(name)
 end
 
 -- Kestrel's blows, one fighter after another: a fighter is struck once it
--- has attacked since its last blow (or after MAX_WAIT seconds), never
+-- has attacked since its last blow (or after MAX_WAIT seconds) and is in his
+-- reach, never
 -- sooner than BLOW_EVERY after the blow before. Each blow is announced to
 -- its defence as his attacks' pre-hits are, then lands through his fists.
 -- The first blow that finds a fighter below its crazy threshold is the
 -- crystal's.
+-- A level may give his blows a reach (init.arena.reach): a fighter farther
+-- off is not struck until it comes that near, as a player's punch would not.
+local function withinReach(name)
+    local reach = init.arena.reach
+    local e, kestrel = Game.GetEntity(name), Game.GetEntity("Kestrel")
+    if reach == nil or e == nil or kestrel == nil then
+        return true
+    end
+    local dx, dz = e.Pos.x - kestrel.Pos.x, e.Pos.z - kestrel.Pos.z
+    return dx * dx + dz * dz <= reach * reach
+end
+
 local function ready(name, now)
     local last = init.arena.blown[name] or init.arena.start
-    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name)
+    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name) and withinReach(name)
 end
 
 function init.ArenaStrike()

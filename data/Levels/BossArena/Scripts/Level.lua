@@ -14,6 +14,9 @@ local FIRST_HIT = 6
 
 init.arena.defaultFight = "Archfiend"
 init.arena.fightSeconds = 40
+-- His fists strike the boss only once it has come near: a blow announced from
+-- across the yard would have it dodge on its way to him.
+init.arena.reach = 400
 
 init.arena.fighterAt = function(behaviour, index)
     return dummyAt("DM_" .. behaviour) or dummyAt("DM_Archfiend")

@@ -39,6 +39,23 @@ TEST_F(ProgramRun, BossArenaArchfiendRunsBothPhases) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The second teleport sets the boss across the yard from Kestrel: its chase
+// brings it back before him, where it side-steps in its idle chase.
+TEST_F(ProgramRun, BossArenaArchfiendClosesInAndStrafesAfterItsSecondTeleport) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Archfiend\")]]) "
+                             "Game.LoadLevel(\"Levels/BossArena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t teleport = At(r, "Arena hook: AIEnemy.Say(Archfiend_Taunt_12");
+    ASSERT_NE(teleport, std::string::npos) << r.log;
+    const size_t strafe = r.log.find("AI: Archfiend01 side-steps ", teleport);
+    ASSERT_NE(strafe, std::string::npos) << r.log;
+    EXPECT_LT(strafe, At(r, "Arena: fight over after ")) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The boss's reapers in its yard (summoned here 3 s into the fight): each
 // waits hidden, its AI off, until the script's ball reaches it, then shows
 // itself and fights.
