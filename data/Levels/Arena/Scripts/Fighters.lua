@@ -868,14 +868,11 @@ ArenaFighters.CLASSES = {
                     "DodgeUpAttack", "DodgeLeftAttack", "DodgeRightAttack" },
         -- the dodge that takes distance leaps back from a player too near
         moves = { DodgeBackTakeDistance = -600 },
-        -- each attack's end hands the boss back to its chase
+        -- the end of a rain or a wave, the attacks it makes from afar, hands
+        -- the boss back to its chase
         events = { { "AttackRain", "ArchfiendAttackRain", 0.5 }, { "AttackTrap", "ArchfiendTrapAttack", 0.5 },
                    { "InvokeReapers", "ArchfiendInvokeReapers", 0.5 }, { "AttackWave", "ArchfiendWave", 0.5 },
-                   { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
-                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
-                   { "Attack3", "OnAfterAttack", 0.95 }, { "AttackAir", "OnAfterAttack", 0.95 },
-                   { "AttackRain", "OnAfterAttack", 0.95 }, { "AttackTrap", "OnAfterAttack", 0.95 },
-                   { "InvokeReapers", "OnAfterAttack", 0.95 }, { "AttackWave", "OnAfterAttack", 0.95 } },
+                   { "AttackRain", "OnAfterAttack", 0.95 }, { "AttackWave", "OnAfterAttack", 0.95 } },
     },
     BlackKnight = {
         life = 1000, radius = 70, speed = { 200, 450 },

@@ -29,6 +29,10 @@ TEST_F(ProgramRun, BossArenaArchfiendRunsBothPhases) {
         ASSERT_NE(at, std::string::npos) << l << r.log;
         last = at;
     }
+    // The yard's blows are Kestrel's, through his fists.
+    for (const char* hit : {"Arena: the yard hits Archfiend01 below 60%\nMelee: Kestrel strikes Archfiend01\n",
+                            "Arena: the yard hits Archfiend01 below 30%\nMelee: Kestrel strikes Archfiend01\n"})
+        EXPECT_NE(At(r, hit), std::string::npos) << hit << r.log;
     size_t fades = 0;
     for (size_t at = At(r, "Arena hook: Archfiend.FXRingFadeInit("); at != std::string::npos;
          at = r.log.find("Arena hook: Archfiend.FXRingFadeInit(", at + 1))

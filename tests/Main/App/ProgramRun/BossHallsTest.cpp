@@ -133,6 +133,11 @@ TEST_F(ProgramRun, BossHallsGraveDiggerBreaksInvokesAndGoesCrazy) {
                           "BossHalls: Kestrel hurts GraveDigger01 below its crazy threshold\n",
                           "Arena hook: Actions.OnCrazySwitch(GraveDigger01, 0, 0)\n", "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    // The blow below the threshold is Kestrel's, through his fists.
+    EXPECT_NE(At(r, "Arena: Kestrel strikes GraveDigger01\n"
+                    "BossHalls: Kestrel hurts GraveDigger01 below its crazy threshold\n"),
+              std::string::npos)
+        << r.log;
     const std::vector<std::string> plays = ArenaPlays(r, "GraveDigger01");
     EXPECT_TRUE(PlaysAnyOf(plays, {"FirstAttack3"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(plays, {"Invoke"})) << r.log;
