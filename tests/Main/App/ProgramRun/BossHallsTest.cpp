@@ -169,6 +169,28 @@ TEST_F(ProgramRun, BossHallsSecondEliteVampireThrowsHopsAndLeeches) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The lycanthrope the second elite vampire leaves open after a leech (its
+// hook called here 10 s into the fight) falls to Kestrel's blow through his
+// fists.
+TEST_F(ProgramRun, BossHallsSecondEliteVampiresOpenLycanthropeFallsToKestrel) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
+                             "\"EliteVampB,LycanthropeGreater,LycanthropeGreater\") "
+                             "Game.AddScheduledFunc(Game.GetTime() + 10, 'open', 'EliteVampB.MakeLycanVulnerable', "
+                             "'EliteVampB01')]]) Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"Arena: LycanthropeGreater01 dies\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t open = At(r, "Arena hook: EliteVampB.MakeLycanVulnerable(EliteVampB01)\n");
+    ASSERT_NE(open, std::string::npos) << r.log;
+    const size_t blow = r.log.find("Melee: Kestrel strikes LycanthropeGreater01\n", open);
+    ASSERT_NE(blow, std::string::npos) << r.log;
+    const size_t killed = r.log.find("BossHalls: Kestrel kills LycanthropeGreater01\n", blow);
+    ASSERT_NE(killed, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: LycanthropeGreater01 dies\n", killed), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The first elite vampire: a far attack throws its boomerang, and below its
 // first threshold it hands over to the first wave's scene.
 TEST_F(ProgramRun, BossHallsFirstEliteVampireThrowsAndEndsItsFirstWave) {
