@@ -462,14 +462,27 @@ local function spared(name)
 end
 
 -- Kestrel's blows, one fighter after another: a fighter is struck once it
--- has attacked since its last blow (or after MAX_WAIT seconds), never
+-- has attacked since its last blow (or after MAX_WAIT seconds) and is in his
+-- reach, never
 -- sooner than BLOW_EVERY after the blow before. Each blow is announced to
 -- its defence as his attacks' pre-hits are, then lands through his fists.
 -- The first blow that finds a fighter below its crazy threshold is the
 -- crystal's.
+-- A level may give his blows a reach (init.arena.reach): a fighter farther
+-- off is not struck until it comes that near, as a player's punch would not.
+local function withinReach(name)
+    local reach = init.arena.reach
+    local e, kestrel = Game.GetEntity(name), Game.GetEntity("Kestrel")
+    if reach == nil or e == nil or kestrel == nil then
+        return true
+    end
+    local dx, dz = e.Pos.x - kestrel.Pos.x, e.Pos.z - kestrel.Pos.z
+    return dx * dx + dz * dz <= reach * reach
+end
+
 local function ready(name, now)
     local last = init.arena.blown[name] or init.arena.start
-    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name)
+    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name) and withinReach(name)
 end
 
 function init.ArenaStrike()
@@ -548,16 +561,13 @@ end
 -- The blow lands through his weapon controller, as a player's punch does:
 -- its trace along his view finds the fighter and the fists' hit handler
 -- (init.ArenaFistsHit) deals the blow. A trace that the yard stops, or
--- that finds no body there, misses.
-function init.ArenaBlow(name)
+-- that finds no body there, misses. A given amount is a blow a scene needs:
+-- it deals that much, never the crystal's. True when it landed.
+local function strike(name, amount)
     local target = Game.GetEntity(name)
     local kestrel = Game.GetEntity("Kestrel")
-    if target == nil or target.Life <= 0 or init.arena.over or kestrel == nil then
-        return
-    end
-    if spared(name) then
-        print("Arena: Kestrel's blow misses " .. name)
-        return
+    if target == nil or target.Life <= 0 or init.arena.over or kestrel == nil or spared(name) then
+        return false
     end
     local weapons = kestrel.oWeapCtrl
     init.arena.landed = nil
@@ -575,12 +585,26 @@ function init.ArenaBlow(name)
                 aside[#aside + 1] = e
             end
         end
+        init.arena.amount = amount
         weapons:CheckMeleeTarget(0, 1)
+        init.arena.amount = nil
         for _, e in ipairs(aside) do
             e.bIgnoreCollision = false
         end
     end
-    if init.arena.landed ~= name then
+    return init.arena.landed == name
+end
+
+function init.ArenaBlow(name)
+    local target = Game.GetEntity(name)
+    if target == nil or target.Life <= 0 or init.arena.over or Game.GetEntity("Kestrel") == nil then
+        return
+    end
+    if spared(name) then
+        print("Arena: Kestrel's blow misses " .. name)
+        return
+    end
+    if not strike(name) then
         print("Arena: Kestrel's blow misses " .. name)
         -- his next blow goes to it again, once
         if init.arena.missed ~= name then
@@ -597,11 +621,42 @@ function init.ArenaBlow(name)
     init.arena.missed = nil
 end
 
+-- A scene's blow that takes a fighter below percent of its kind's full life
+-- (by margin more), as the fight's own blows land; one that misses is tried
+-- again until it lands. then(name) follows a blow that landed.
+local SCENE_RETRY = 0.3
+local SCENE_MARGIN = 50
+
+function init.ArenaBlowBelow(name, percent, margin, thenCall)
+    local e = Game.GetEntity(name)
+    if e == nil or e.Life <= 0 or init.arena.over then
+        return
+    end
+    local kind = ArenaFighters.KINDS[init.arena.kinds[name] or ""] or {}
+    local class = ArenaFighters.CLASSES[kind.class or ""] or {}
+    local full = kind.life or class.life or e.Life
+    local amount = e.Life - (math.floor(full * percent * 0.01) - (margin or SCENE_MARGIN))
+    if amount <= 0 then
+        return
+    end
+    if not strike(name, amount) then
+        print("Arena: Kestrel's blow misses " .. name)
+        Game.AddScheduledFunc(Game.GetTime() + SCENE_RETRY, "arenasceneblow" .. name, "init.ArenaBlowBelow", name,
+                              percent, margin or SCENE_MARGIN, thenCall or "")
+        return
+    end
+    local follow = thenCall ~= nil and thenCall ~= "" and init[thenCall] or nil
+    if follow ~= nil then
+        follow(name)
+    end
+end
+
 -- What a blow does to the fighter it reaches: the hit record filled, then
 -- the crystal's crazy blow, a guard that takes it or the life it costs.
 local function land(target)
     local name = target.Name
-    local crystal = not init.arena.crystal[name] and target.Life < crazyThreshold(name)
+    local scene = init.arena.amount
+    local crystal = scene == nil and not init.arena.crystal[name] and target.Life < crazyThreshold(name)
     local hit = target.oWeapHit
     hit.Attacker = "Kestrel"
     hit.Type = crystal and "Crystal" or "Fists"
@@ -612,10 +667,10 @@ local function land(target)
         print("Arena: Kestrel strikes " .. name)
     end
     local kind = ArenaFighters.KINDS[init.arena.kinds[name]]
-    local amount = crystal and CRYSTAL_DAMAGE or kind.blow or BLOW_DAMAGE
+    local amount = scene or (crystal and CRYSTAL_DAMAGE) or kind.blow or BLOW_DAMAGE
     -- A kind that blocks (the armour behind its shield) takes a strong blow
     -- on its guard: its AI is told the blow's amount, its life is spared.
-    if not crystal and kind.blocks ~= nil and kind.blocks(target) then
+    if scene == nil and not crystal and kind.blocks ~= nil and kind.blocks(target) then
         hit.Reaction = 2
         print("Arena: " .. name .. " blocks Kestrel's blow")
         local ai = target.oAI

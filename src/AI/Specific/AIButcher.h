@@ -40,6 +40,7 @@ public:
     float GetSmartDataActionLength() override { return 0.0f; }
     bool AttackBack() override;
     bool StartBlock(int sector, float time) override;
+    bool PlayHitReaction(int direction, int strength) override;
     void EvaluateAttackChoice() override;
     void ChooseAttack() override;
     void ChooseAttackAgainstCover() override;
@@ -90,8 +91,12 @@ public:
     int iArmourDamage = 0;
     bool bHamEatenUp = false;
     float fHelmetTauntTimer = 0.0f;
+    // A drink chosen that has not started yet.
+    bool bDrinkAhead = false;
 
 private:
+    bool IsDrinkAhead();
+    void GiveDrinkBack();
     void WriteRow(const char* action, float maximum);
     void WearCode(int code);
     bool IsAtHelmetScenePoint() const;

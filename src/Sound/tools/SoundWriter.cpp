@@ -20,8 +20,10 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t((v >> (8 * i)) & 0xFF));
 }
+// Byte by byte: gcc's -O3 range insert into a fresh vector warns falsely of an overflow.
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(tag[i]));
 }
 
 struct Lcg {

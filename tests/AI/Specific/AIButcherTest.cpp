@@ -159,6 +159,25 @@ TEST_F(AIButcherTest, DrinksThenThrows) {
     EXPECT_STREQ(Record(s).sAction.c_str(), " ");
 }
 
+// A hit on its way to a drink leaves that drink for the choice drawn again;
+// a hit while it drinks does not, and the bottle is thrown next.
+TEST_F(AIButcherTest, HitBeforeTheDrinkKeepsIt) {
+    Carry("butcherbotella");
+    cAICharStChaseDoActionEnt* s = Turn(butcher);
+    ASSERT_NE(s, nullptr);
+    butcher->ChooseAttackAgainstCover();
+    ASSERT_STREQ(Record(s).sAction.c_str(), "BottleDrink");
+    ASSERT_TRUE(butcher->PlayHitReaction(AI_SECTOR_FRONT, 1));
+    for (int i = 0; i < 2; ++i) {
+        butcher->ChooseAttackAgainstCover();
+        EXPECT_STREQ(Record(s).sAction.c_str(), "BottleDrink") << i;
+    }
+    ASSERT_TRUE(butcher->PlayAction("BottleDrink"));
+    ASSERT_TRUE(butcher->PlayHitReaction(AI_SECTOR_FRONT, 1));
+    butcher->ChooseAttackAgainstCover();
+    EXPECT_STREQ(Record(s).sAction.c_str(), "BottleThrow");
+}
+
 // Three frontal hits of 100 knock one piece off on the second; the cauldron
 // is a pick-up only while a piece is missing, and pushing it on wears it again.
 TEST_F(AIButcherTest, CauldronArmour) {

@@ -50,6 +50,7 @@ protected:
                           "Taunt",
                           "HitCam",
                           "StunnedEnd",
+                          "HitSoftFront",
                           "PickCauldronLeft",
                           "PickCauldronCenter",
                           "PickCauldronRight",

@@ -866,8 +866,13 @@ ArenaFighters.CLASSES = {
         actions = { "SphereAttack", "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "AttackAir", "AttackRain",
                     "AttackTrap", "AttackWave", "InvokeReapers", "MoreAttack", "DodgeBackTakeDistance",
                     "DodgeUpAttack", "DodgeLeftAttack", "DodgeRightAttack" },
+        -- the dodge that takes distance leaps back from a player too near
+        moves = { DodgeBackTakeDistance = -600 },
+        -- the end of a rain or a wave, the attacks it makes from afar, hands
+        -- the boss back to its chase
         events = { { "AttackRain", "ArchfiendAttackRain", 0.5 }, { "AttackTrap", "ArchfiendTrapAttack", 0.5 },
-                   { "InvokeReapers", "ArchfiendInvokeReapers", 0.5 }, { "AttackWave", "ArchfiendWave", 0.5 } },
+                   { "InvokeReapers", "ArchfiendInvokeReapers", 0.5 }, { "AttackWave", "ArchfiendWave", 0.5 },
+                   { "AttackRain", "OnAfterAttack", 0.95 }, { "AttackWave", "OnAfterAttack", 0.95 } },
     },
     BlackKnight = {
         life = 1000, radius = 70, speed = { 200, 450 },

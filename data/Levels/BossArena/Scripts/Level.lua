@@ -3,7 +3,7 @@
 -- The fight is the arena's (Scripts/ArenaFight.lua): the save variable
 -- "ArenaFight" names "Archfiend", Kestrel starts at "DM_Kestrel_Archfiend"
 -- and the boss stands at "DM_Archfiend". The yard's script drives both
--- phases: it hits the boss below each life threshold, logs "Arena:
+-- phases: Kestrel's fists strike the boss below each life threshold, logs "Arena:
 -- Archfiend01 rings up" once the rings stand, ends the crazy time with
 -- "OnCrazyEnd" after the phase's crazy time, and then sets the second phase.
 Game.PreloadLibrary("Scripts/ArenaFight.lua", "ArenaFight", true)
@@ -14,6 +14,9 @@ local FIRST_HIT = 6
 
 init.arena.defaultFight = "Archfiend"
 init.arena.fightSeconds = 40
+-- His fists strike the boss only once it has come near: a blow announced from
+-- across the yard would have it dodge on its way to him.
+init.arena.reach = 400
 
 init.arena.fighterAt = function(behaviour, index)
     return dummyAt("DM_" .. behaviour) or dummyAt("DM_Archfiend")
@@ -52,18 +55,16 @@ local function boss()
     return e, e.oAI
 end
 
--- A blow that takes the boss's life below the phase's threshold.
+-- Kestrel's blow that takes the boss's life below the phase's threshold.
 function init.BossArenaHit()
     local e, ai = boss()
     if e == nil then
         return
     end
-    local threshold = phase == 0 and 60 or 30
-    local life = math.floor(threshold * 10) - 50
-    if e.Life > life then
-        print(string.format("Arena: the yard hits %s below %d%%", BOSS, threshold))
-        e.Life = life
-    end
+    local tuning = ArenaFighters.KINDS.Archfiend.tuning
+    local threshold = phase == 0 and tuning.Phase1CrazyLifeThreshold or tuning.Phase2CrazyLifeThreshold
+    print(string.format("Arena: the yard hits %s below %d%%", BOSS, threshold))
+    init.ArenaBlowBelow(BOSS, threshold)
 end
 
 function init.BossArenaCrazyEnd()

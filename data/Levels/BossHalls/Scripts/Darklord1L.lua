@@ -50,17 +50,17 @@ function Darklord1L.OnMonolithChosen(name, monolith)
     log("OnMonolithChosen", name, monolith)
 end
 
--- A blow below the invoke threshold: the boss keeps its threshold's life.
+-- Kestrel's blow below the invoke threshold: the boss keeps its threshold's life.
 function init.Darklord1LHurt(name)
     local e = Game.GetEntity(name)
     if e == nil or e.Life <= 0 or init.arena.over then
         return
     end
-    local hit = e.oWeapHit
-    hit.Attacker = "Kestrel"
-    hit.Type = "Fists"
+    init.ArenaBlowBelow(name, ArenaFighters.KINDS.Darklord1L.tuning.InvokeThresholdPercent, nil, "Darklord1LHurtLanded")
+end
+
+function init.Darklord1LHurtLanded(name)
     print("BossHalls: Kestrel hurts " .. name .. " below its invoke threshold")
-    e.Life = e.Life - 100
 end
 
 -- The invocation's middle and the block's end reach its AI.

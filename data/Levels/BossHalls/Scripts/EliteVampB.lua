@@ -118,11 +118,15 @@ end
 
 function EliteVampB.MakeLycanVulnerable(name)
     log("EliteVampB", "MakeLycanVulnerable", name)
+    -- the lycanthrope is open to Kestrel's blows: his next one kills it
     local alive = lycans()
     if #alive > 0 then
-        alive[1].Life = 0
-        print("BossHalls: Kestrel kills " .. alive[1].Name)
+        init.ArenaBlowBelow(alive[1].Name, 0, 0, "EliteVampBLycanKilled")
     end
+end
+
+function init.EliteVampBLycanKilled(name)
+    print("BossHalls: Kestrel kills " .. name)
 end
 
 function EliteVampB.TeleportToLycanPos(name)

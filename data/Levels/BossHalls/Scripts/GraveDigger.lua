@@ -54,17 +54,17 @@ function init.ArenaOnBrokePlatforms(name)
     print(string.format("BossHalls: %s breaks %d platforms", name, broken))
 end
 
--- A blow below the boss's crazy threshold.
+-- Kestrel's blow below the boss's crazy threshold.
 function init.GraveDiggerHurt()
     local e = Game.GetEntity(BOSS)
     if e == nil or e.Life <= 0 or init.arena.over then
         return
     end
-    local hit = e.oWeapHit
-    hit.Attacker = "Kestrel"
-    hit.Type = "Fists"
-    print("BossHalls: Kestrel hurts " .. BOSS .. " below its crazy threshold")
-    e.Life = 450
+    init.ArenaBlowBelow(BOSS, ArenaFighters.KINDS.GraveDigger.tuning.FirstCrazyThreshold, nil, "GraveDiggerHurtLanded")
+end
+
+function init.GraveDiggerHurtLanded(name)
+    print("BossHalls: Kestrel hurts " .. name .. " below its crazy threshold")
 end
 
 function init.GraveDiggerOpenOven()

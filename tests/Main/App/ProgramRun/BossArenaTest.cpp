@@ -29,6 +29,10 @@ TEST_F(ProgramRun, BossArenaArchfiendRunsBothPhases) {
         ASSERT_NE(at, std::string::npos) << l << r.log;
         last = at;
     }
+    // The yard's blows are Kestrel's, through his fists.
+    for (const char* hit : {"Arena: the yard hits Archfiend01 below 60%\nMelee: Kestrel strikes Archfiend01\n",
+                            "Arena: the yard hits Archfiend01 below 30%\nMelee: Kestrel strikes Archfiend01\n"})
+        EXPECT_NE(At(r, hit), std::string::npos) << hit << r.log;
     size_t fades = 0;
     for (size_t at = At(r, "Arena hook: Archfiend.FXRingFadeInit("); at != std::string::npos;
          at = r.log.find("Arena hook: Archfiend.FXRingFadeInit(", at + 1))
@@ -36,6 +40,23 @@ TEST_F(ProgramRun, BossArenaArchfiendRunsBothPhases) {
     EXPECT_EQ(fades, 4u) << r.log;
     EXPECT_NE(At(r, "BossArena: MoreAttack lunges 120\n"), std::string::npos) << "its lunge's offset\n" << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The second teleport sets the boss across the yard from Kestrel: its chase
+// brings it back before him, where it side-steps in its idle chase.
+TEST_F(ProgramRun, BossArenaArchfiendClosesInAndStrafesAfterItsSecondTeleport) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Archfiend\")]]) "
+                             "Game.LoadLevel(\"Levels/BossArena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t teleport = At(r, "Arena hook: AIEnemy.Say(Archfiend_Taunt_12");
+    ASSERT_NE(teleport, std::string::npos) << r.log;
+    const size_t strafe = r.log.find("AI: Archfiend01 side-steps ", teleport);
+    ASSERT_NE(strafe, std::string::npos) << r.log;
+    EXPECT_LT(strafe, At(r, "Arena: fight over after ")) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 

@@ -73,6 +73,9 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
     EXPECT_NE(r.log.find("Arena hook: Butcher.Throw(Butcher01, ", picked), std::string::npos) << r.log;
     const std::vector<std::string> plays = ArenaPlays(r, "Butcher01");
     EXPECT_TRUE(PlaysAnyOf(plays, {"BottleThrow", "KnifeThrow", "JamThrow"})) << r.log;
+    // A bottle it holds it drinks from before it throws it, blows or not.
+    const size_t drinks = At(r, "Arena: Butcher01 plays BottleDrink\n");
+    ASSERT_NE(drinks, std::string::npos) << r.log;
     // Blows from the front knock its cauldron armour off, and it fetches the
     // cauldron to wear a piece again.
     const size_t lost = At(r, "BossHalls: Butcher01 loses its armour piece Butcher_Piece_");
@@ -130,6 +133,11 @@ TEST_F(ProgramRun, BossHallsGraveDiggerBreaksInvokesAndGoesCrazy) {
                           "BossHalls: Kestrel hurts GraveDigger01 below its crazy threshold\n",
                           "Arena hook: Actions.OnCrazySwitch(GraveDigger01, 0, 0)\n", "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    // The blow below the threshold is Kestrel's, through his fists.
+    EXPECT_NE(At(r, "Arena: Kestrel strikes GraveDigger01\n"
+                    "BossHalls: Kestrel hurts GraveDigger01 below its crazy threshold\n"),
+              std::string::npos)
+        << r.log;
     const std::vector<std::string> plays = ArenaPlays(r, "GraveDigger01");
     EXPECT_TRUE(PlaysAnyOf(plays, {"FirstAttack3"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(plays, {"Invoke"})) << r.log;
@@ -158,6 +166,28 @@ TEST_F(ProgramRun, BossHallsSecondEliteVampireThrowsHopsAndLeeches) {
     ASSERT_NE(gone, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Arena: EliteVampB01 plays Appear\n", gone), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The lycanthrope the second elite vampire leaves open after a leech (its
+// hook called here 10 s into the fight) falls to Kestrel's blow through his
+// fists.
+TEST_F(ProgramRun, BossHallsSecondEliteVampiresOpenLycanthropeFallsToKestrel) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
+                             "\"EliteVampB,LycanthropeGreater,LycanthropeGreater\") "
+                             "Game.AddScheduledFunc(Game.GetTime() + 10, 'open', 'EliteVampB.MakeLycanVulnerable', "
+                             "'EliteVampB01')]]) Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"Arena: LycanthropeGreater01 dies\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t open = At(r, "Arena hook: EliteVampB.MakeLycanVulnerable(EliteVampB01)\n");
+    ASSERT_NE(open, std::string::npos) << r.log;
+    const size_t blow = r.log.find("Melee: Kestrel strikes LycanthropeGreater01\n", open);
+    ASSERT_NE(blow, std::string::npos) << r.log;
+    const size_t killed = r.log.find("BossHalls: Kestrel kills LycanthropeGreater01\n", blow);
+    ASSERT_NE(killed, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: LycanthropeGreater01 dies\n", killed), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
