@@ -122,6 +122,47 @@ bool FastTextFloat(const char* p, float* value, const char** stop) {
     return true;
 }
 
+// The common case of the above in one pass: a sign, digits and a point,
+// 19 digits at most with leading zeros counted, no exponent. Null for
+// anything else, which FastTextFloat decides.
+inline const char* QuickTextFloat(const char* p, float* value) {
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const bool negative = *p == '-';
+    const char* q = p + negative;
+    const char* d = q;
+    uint64_t w = 0;
+    while (IsDigit(*d))
+        w = w * 10 + uint64_t(*d++ - '0');
+    long count = d - q;
+    long fraction = 0;
+    if (*d == '.') {
+        const char* f = ++d;
+        while (IsDigit(*d))
+            w = w * 10 + uint64_t(*d++ - '0');
+        fraction = d - f;
+        count += fraction;
+    }
+    // beyond 19 digits w may have wrapped: the exact path decides
+    if (count == 0 || count > 19 || *d == 'e' || *d == 'E')
+        return nullptr;
+    float f = 0.0f;
+    if (w != 0) {
+        if (w > (uint64_t(1) << 53))
+            return nullptr;
+        double x = double(w) / kPow10[fraction];
+        if (x < 0x1p-126 || x > double(FLT_MAX))
+            return nullptr;
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof(bits));
+        if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))
+            return nullptr;
+        f = float(x);
+    }
+    *value = negative ? -f : f;
+    return d;
+}
+
 } // namespace
 
 const char* M3DParseTextFloat(const char* text, float* value) {
@@ -303,10 +344,26 @@ bool TextValueStart(bool wrap) {
     return true;
 }
 
-int32_t TextInt(bool wrap) {
-    if (!TextValueStart(wrap))
-        return 0;
+// The cursor past blanks at the value's start; a finished line goes the
+// long way (an error, or the next line in wrap mode).
+inline const char* TextValueAt(bool wrap, bool* ok) {
     const char* p = LeeDatosCursor();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p) {
+        *ok = true;
+        return p;
+    }
+    LeeDatosSetCursor(p);
+    *ok = TextValueStart(wrap);
+    return LeeDatosCursor();
+}
+
+int32_t TextInt(bool wrap) {
+    bool ok;
+    const char* p = TextValueAt(wrap, &ok);
+    if (!ok)
+        return 0;
     // up to nine digits cannot leave the range; longer numbers and errors go the library's way
     const char* q = p + (*p == '-');
     const char* d = q;
@@ -317,6 +374,7 @@ int32_t TextInt(bool wrap) {
     if (d == q || IsDigit(*d)) {
         auto r = std::from_chars(p, TokenEnd(p), v);
         if (r.ec != std::errc()) {
+            LeeDatosSetCursor(p);
             LeeDatosError("número entero no válido: %s", p);
             return 0;
         }
@@ -324,20 +382,26 @@ int32_t TextInt(bool wrap) {
     } else if (*p == '-') {
         v = -v;
     }
+    while (*end == ' ' || *end == '\t')
+        ++end;
     LeeDatosSetCursor(end);
-    AtLineEnd();
     return v;
 }
 
 float TextFloat(bool wrap) {
-    if (!TextValueStart(wrap))
+    bool ok;
+    const char* p = TextValueAt(wrap, &ok);
+    if (!ok)
         return 0;
-    const char* p = LeeDatosCursor();
     float v = 0;
-    const char* end = p;
-    if (!FastTextFloat(p, &v, &end))
-        end = M3DParseTextFloat(p, &v);
+    const char* end = QuickTextFloat(p, &v);
+    if (!end) {
+        end = p;
+        if (!FastTextFloat(p, &v, &end))
+            end = M3DParseTextFloat(p, &v);
+    }
     if (end == p) {
+        LeeDatosSetCursor(p);
         LeeDatosError("número real no válido: %s", p);
         return 0;
     }
