@@ -144,7 +144,7 @@ inline const char* QuickTextFloat(const char* p, float* value) {
         count += fraction;
     }
     // beyond 19 digits w may have wrapped: the exact path decides
-    if (count == 0 || count > 19 || *d == 'e' || *d == 'E')
+    if (static_cast<unsigned long>(count - 1) > 18 || (*d | 0x20) == 'e')
         return nullptr;
     float f = 0.0f;
     if (w != 0) {
@@ -411,7 +411,7 @@ float TextFloat(bool wrap) {
     return v;
 }
 
-void TextNewField(const char* label) {
+__attribute__((always_inline)) inline void TextNewField(const char* label) {
     M3DLoadContext& c = M3D();
     if (c.labelled && label && *label)
         LeeDatosExpect(label);
@@ -424,16 +424,71 @@ void TextNewField(const char* label) {
     }
 }
 
-int32_t ReadIntValue(bool wrap) {
-    int32_t v = M3D().binary ? ReadBinaryInt() : TextInt(wrap);
+// Most values sit right at the cursor: one test passes them.
+inline const char* SkipTabsAndBlanks(const char* p) {
+    while (static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+
+// The value at the cursor when it is a plain number: up to nine digits
+// (that cannot leave the range) not followed by another; the end of the
+// number, or null for anything else, which TextInt reads.
+inline const char* QuickTextInt(const char* p, int32_t* value) {
+    const bool negative = *p == '-';
+    const char* q = p + negative;
+    const char* d = q;
+    int32_t v = 0;
+    while (IsDigit(*d) && d - q < 9)
+        v = v * 10 + (*d++ - '0');
+    if (d == q || IsDigit(*d))
+        return nullptr;
+    *value = negative ? -v : v;
+    return d;
+}
+
+// Binary values and text other than plain numbers; kept out of line so
+// the reads of plain numbers stay small where they are inlined.
+__attribute__((noinline)) int32_t SlowIntValue(bool wrap) {
+    return M3D().binary ? ReadBinaryInt() : TextInt(wrap);
+}
+
+__attribute__((noinline)) float SlowFloatValue(bool wrap) {
+    float v = M3D().binary ? ReadBinaryFloat() : TextFloat(wrap);
+    if (!std::isfinite(v))
+        v = 0; // a broken number must not reach the matrices
+    return v;
+}
+
+// A text integer, plain numbers inline.
+inline int32_t TextIntValue(bool wrap) {
+    int32_t v;
+    if (const char* end = QuickTextInt(SkipTabsAndBlanks(LeeDatosCursor()), &v)) {
+        LeeDatosSetCursor(SkipTabsAndBlanks(end));
+        return v;
+    }
+    return TextInt(wrap);
+}
+
+__attribute__((always_inline)) inline int32_t ReadIntValue(bool wrap) {
+    int32_t v;
+    const char* end = g_m3dLoad.binary ? nullptr : QuickTextInt(SkipTabsAndBlanks(LeeDatosCursor()), &v);
+    if (end)
+        LeeDatosSetCursor(SkipTabsAndBlanks(end));
+    else
+        v = SlowIntValue(wrap);
     Echo(" %d ", v);
     return v;
 }
 
-float ReadFloatValue(bool wrap) {
-    float v = M3D().binary ? ReadBinaryFloat() : TextFloat(wrap);
-    if (!std::isfinite(v))
-        v = 0; // a broken number must not reach the matrices
+// Plain numbers always come out finite.
+__attribute__((always_inline)) inline float ReadFloatValue(bool wrap) {
+    float v;
+    const char* end = g_m3dLoad.binary ? nullptr : QuickTextFloat(SkipTabsAndBlanks(LeeDatosCursor()), &v);
+    if (end)
+        LeeDatosSetCursor(SkipTabsAndBlanks(end));
+    else
+        v = SlowFloatValue(wrap);
     Echo(" %f ", v);
     return v;
 }
@@ -559,7 +614,7 @@ int M3DReadIndexValue() {
         TextNewField("");
         if (!M3DOk())
             return 0;
-        v = TextInt(false);
+        v = TextIntValue(false);
         const char* p = LeeDatosCursor();
         if (*p)
             LeeDatosSetCursor(p + 1); // the separator after the index

@@ -95,7 +95,7 @@ int ScanToStop(const unsigned char* p, int n, char* out) {
 // '#' or zero byte before it, found sixteen bytes a step and copied to out on
 // the way. Its length without the feed, or -1 (nothing taken) for any other
 // line, which ReadPhysicalLine reads.
-int ScanPlainLine(sInputRecord* r, char* out) {
+inline int ScanPlainLine(sInputRecord* r, char* out) {
     const int limit = LEEDATOS_LINE_SIZE - 1;
     int avail = r->blockFill - r->blockUsed;
     if (avail > limit)
@@ -163,8 +163,9 @@ int ReadPhysicalLine(sInputRecord* r, char* out, int* kept) {
 sInputRecord* g_current = nullptr;
 bool g_endOfFile = false;
 
+// Most bytes tested are not blank: one comparison passes them.
 inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t');
 }
 
 char* SkipBlanks(char* p) {
@@ -216,8 +217,38 @@ int LeeDatosClose() {
     return result;
 }
 
+namespace {
+
+__attribute__((noinline)) int NextLineSlow(sInputRecord* r);
+
+} // namespace
+
 int LeeDatosNextLine() {
     sInputRecord* r = g_current;
+#if defined(__SSE2__)
+    // The usual line, read and trimmed here; a blank line and every other
+    // kind go the long way.
+    if (r) {
+        int n = ScanPlainLine(r, r->line);
+        if (n > 0) {
+            char* p = SkipBlanks(r->line);
+            char* e = r->line + n;
+            while (e > p && IsTrailingJunk(e[-1]))
+                *--e = 0;
+            if (e > p) {
+                g_endOfFile = false;
+                g_cursor = p;
+                return 0;
+            }
+        }
+    }
+#endif
+    return NextLineSlow(r);
+}
+
+namespace {
+
+int NextLineSlow(sInputRecord* r) {
     if (!r) {
         g_cursor = g_emptyLine;
         g_endOfFile = true;
@@ -246,6 +277,8 @@ int LeeDatosNextLine() {
         return 0;
     }
 }
+
+} // namespace
 
 void LeeDatosExpect(const char* expected) {
     if (LeeDatosNextLine() != 0)
