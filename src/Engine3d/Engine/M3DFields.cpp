@@ -150,7 +150,8 @@ inline const char* QuickTextFloat(const char* p, float* value) {
     if (w != 0) {
         if (w > (uint64_t(1) << 53))
             return nullptr;
-        double x = double(w) / kPow10[fraction];
+        // whole numbers need no division
+        double x = fraction ? double(w) / kPow10[fraction] : double(w);
         if (x < 0x1p-126 || x > double(FLT_MAX))
             return nullptr;
         uint64_t bits;
@@ -516,13 +517,16 @@ void M3DReadLabel(const char* label) {
     TextNewField(label);
 }
 
+// A value on the current line (no label) is most of a mesh: no call for its label.
 int M3DReadInt(const char* label) {
-    M3DReadLabel(label);
+    if (label)
+        M3DReadLabel(label);
     return M3DOk() ? ReadIntValue(false) : 0;
 }
 
 float M3DReadFloat(const char* label) {
-    M3DReadLabel(label);
+    if (label)
+        M3DReadLabel(label);
     return M3DOk() ? ReadFloatValue(false) : 0.0f;
 }
 
@@ -604,7 +608,9 @@ void M3DReadWord(const char* label, char* buffer, int size) {
     Echo(" %s ", buffer);
 }
 
-int M3DReadIndexValue() {
+namespace {
+
+__attribute__((always_inline)) inline int ReadIndexValue() {
     if (!M3DOk())
         return 0;
     int v;
@@ -623,14 +629,21 @@ int M3DReadIndexValue() {
     return v;
 }
 
+} // namespace
+
+int M3DReadIndexValue() {
+    return ReadIndexValue();
+}
+
 void M3DReadIndex(int expected) {
-    int v = M3DReadIndexValue();
+    int v = ReadIndexValue();
     if (M3DOk() && v != expected)
         ReportEngineErrorText(1, "Indice no válido: %d != %d\n'%s'", v, expected, M3D().path);
 }
 
 V3D M3DReadVector(const char* label) {
-    M3DReadLabel(label);
+    if (label)
+        M3DReadLabel(label);
     float x = M3DOk() ? ReadFloatValue(false) : 0;
     float y = M3DOk() ? ReadFloatValue(false) : 0;
     float z = M3DOk() ? ReadFloatValue(false) : 0;
