@@ -150,10 +150,9 @@ inline const char* QuickTextFloat(const char* p, float* value) {
     if (w != 0) {
         if (w > (uint64_t(1) << 53))
             return nullptr;
-        // whole numbers need no division
+        // whole numbers need no division; with 19 digits at most the value
+        // lies between 1e-19 and 2^53, well inside the normal floats
         double x = fraction ? double(w) / kPow10[fraction] : double(w);
-        if (x < 0x1p-126 || x > double(FLT_MAX))
-            return nullptr;
         uint64_t bits;
         std::memcpy(&bits, &x, sizeof(bits));
         if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))

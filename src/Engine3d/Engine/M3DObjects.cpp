@@ -202,7 +202,11 @@ inline V3D UnitNormal(const V3D& v, const M4D& N) {
     const float* m = N.m;
     V3D n(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
           v.x * m[2] + v.y * m[6] + v.z * m[10]);
-    float len = static_cast<float>(std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z));
+    double square = double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z;
+    // an exactly unit normal (the faces along the axes) comes out as it is
+    if (square == 1.0)
+        return n;
+    float len = static_cast<float>(std::sqrt(square));
     return len != 0.0f ? n * (1.0f / len) : n;
 }
 

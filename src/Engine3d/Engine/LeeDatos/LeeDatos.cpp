@@ -105,13 +105,14 @@ inline int ScanPlainLine(sInputRecord* r, char* out) {
     for (int i = 0; i < avail; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feeds), _mm_cmpeq_epi8(v, hashes)),
-                                   _mm_cmpeq_epi8(v, zeros));
+        __m128i feed = _mm_cmpeq_epi8(v, feeds);
+        __m128i hit = _mm_or_si128(_mm_or_si128(feed, _mm_cmpeq_epi8(v, hashes)), _mm_cmpeq_epi8(v, zeros));
         unsigned bits = unsigned(_mm_movemask_epi8(hit));
         if (!bits)
             continue;
         int at = i + __builtin_ctz(bits);
-        if (at >= avail || start[at] != '\n')
+        // the first stop must be the feed
+        if (at >= avail || !(bits & -bits & unsigned(_mm_movemask_epi8(feed))))
             return -1;
         r->blockUsed += at + 1;
         r->consumed += at + 1;
