@@ -150,24 +150,17 @@ public:
         m_at += 12;
         return true;
     }
-    // The next n bytes (at most kMaxTake) in place, or null past the file's end.
-    const uint8_t* Take(size_t n) {
-        if (!Need(n))
-            return nullptr;
-        const uint8_t* at = m_at;
-        m_at += n;
-        return at;
+    // A link record: the target's position and the link's value.
+    bool Link(V3D* at, float* value) {
+        if (!Need(16))
+            return false;
+        at->x = LoadLEFloat(m_at);
+        at->y = LoadLEFloat(m_at + 4);
+        at->z = LoadLEFloat(m_at + 8);
+        *value = LoadLEFloat(m_at + 12);
+        m_at += 16;
+        return true;
     }
-    static constexpr size_t kMaxTake = 16 * 1024;
-    // The bytes buffered from here to *end, refilled first to at least n
-    // (fewer at the file's end); Skip moves past those that were used.
-    const uint8_t* Window(size_t n, const uint8_t** end) {
-        Need(n);
-        *end = m_end;
-        return m_at;
-    }
-    void Skip(const uint8_t* to) { m_at = to; }
-    size_t FileLeft() const { return m_fileLeft; }
 
 private:
     static constexpr size_t kSize = 64 * 1024;
@@ -221,8 +214,6 @@ public:
         while (m_pointBits < 32 && (uint64_t(1) << m_pointBits) <= uint64_t(count))
             ++m_pointBits;
         m_pointMask = m_pointBits >= 32 ? 0xFFFFFFFFu : (1u << m_pointBits) - 1;
-        m_tagShift = m_shift - 32;
-        m_tagMask = ~m_pointMask;
         m_slots.reset(new (std::nothrow) uint32_t[m_mask + 1]()); // 0: empty
         const Seeds& seeds = RunSeeds();
         std::memcpy(m_factor, seeds.factor, sizeof(m_factor));
@@ -254,7 +245,7 @@ public:
             if (entry == 0)
                 return -1;
             const int point = int(entry & m_pointMask) - 1;
-            if ((entry & m_tagMask) == tag && Same(m_points[point].position, at))
+            if ((entry & ~m_pointMask) == tag && Same(m_points[point].position, at))
                 return point;
         }
     }
@@ -307,7 +298,7 @@ private:
     }
     size_t Slot(uint64_t hash) const { return size_t(hash >> m_shift); }
     // The hash's 32 bits below the slot's, masked to the bits the point's number leaves.
-    uint32_t Tag(uint64_t hash) const { return uint32_t(hash >> m_tagShift) & m_tagMask; }
+    uint32_t Tag(uint64_t hash) const { return uint32_t(hash >> (m_shift - 32)) & ~m_pointMask; }
     const PointVis* m_points;
     uint64_t m_factor[3];
     uint64_t m_add;
@@ -315,8 +306,6 @@ private:
     size_t m_mask = 0;
     int m_pointBits = 1;
     uint32_t m_pointMask = 1;
-    int m_tagShift = 0;
-    uint32_t m_tagMask = 0;
     Pending m_pending[kAhead] = {};
     std::unique_ptr<uint32_t[]> m_slots;
 };
@@ -828,18 +817,29 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         m_graphs[g].group = int32_t(g);
         m_graphs[g].count = points;
         m_numGraphs = int32_t(g + 1);
-        // The graph's blocks in locals: the stores of links would otherwise
-        // make every member be read again for the next point.
-        PointVis** const linkBlock = m_linkBlock;
-        float* const valueBlock = m_valueBlock;
-        float** const linkValues = m_linkValues;
-        const size_t blockSize = m_blockSize;
-        const size_t usedBefore = blockUsed;
-        // Each point's links stored where its slice starts, the count kept
-        // in a local until its last link; the count of links found.
-        auto store = [&](const uint8_t* record, int count, PointVis** targets, float* values, int kept) {
-            for (int l = 0; l < count; ++l, record += 16) {
-                const V3D at(LoadLEFloat(record), LoadLEFloat(record + 4), LoadLEFloat(record + 8));
+        for (int i = 0; i < points; ++i) {
+            int32_t links = 0;
+            if (!in.I32(&links) || links < 0 || size_t(links) > in.Left() / 16)
+                return damaged();
+            if (links == 0)
+                continue;
+            // A file grown since it was counted holds more than its room.
+            if (size_t(links) > m_blockSize - blockUsed)
+                return damaged();
+            first[i].links = m_linkBlock + blockUsed;
+            float* values = nullptr;
+            if (m_linkValues) {
+                values = m_valueBlock + blockUsed;
+                m_linkValues[base + i] = values;
+                valueBytes += (long long)sizeof(float) * links;
+            }
+            blockUsed += size_t(links);
+            linkBytes += (long long)sizeof(PointVis*) * links;
+            for (int l = 0; l < links; ++l) {
+                V3D at;
+                float value = 0.0f;
+                if (!in.Link(&at, &value))
+                    return damaged();
                 const int k = index.Find(at);
                 if (k < 0) {
                     // Logged, not reported: a report would close the file halfway. The link is dropped.
@@ -847,84 +847,12 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
                     continue;
                 }
                 if (values)
-                    values[kept] = LoadLEFloat(record + 12);
-                targets[kept++] = &first[k];
+                    values[first[i].numLinks] = value;
+                first[i].links[first[i].numLinks] = &first[k];
+                ++first[i].numLinks;
+                ++linksRead;
             }
-            return kept;
-        };
-        // A point's slice of the blocks, or false when the file claims more
-        // than their room (a file grown since it was counted).
-        auto slice = [&](int i, int32_t links, PointVis*** targets, float** values) {
-            if (size_t(links) > blockSize - blockUsed)
-                return false;
-            *targets = linkBlock + blockUsed;
-            *values = nullptr;
-            if (linkValues) {
-                *values = valueBlock + blockUsed;
-                linkValues[base + i] = *values;
-            }
-            blockUsed += size_t(links);
-            return true;
-        };
-        for (int i = 0; i < points;) {
-            // The points whose count and records lie whole in the buffer are
-            // read in place, with no check of the buffer per field.
-            const uint8_t* end = nullptr;
-            const uint8_t* at = in.Window(ByteStream::kMaxTake, &end);
-            const uint8_t* const start = at;
-            const size_t beyond = in.FileLeft();
-            for (; i < points && end - at >= 4; ++i) {
-                const int32_t links = int32_t(LoadLE32(at));
-                if (links < 0 || size_t(links) > (size_t(end - at) - 4 + beyond) / 16)
-                    return damaged();
-                if (size_t(end - at) - 4 < size_t(links) * 16)
-                    break;
-                at += 4;
-                if (links == 0)
-                    continue;
-                PointVis** targets = nullptr;
-                float* values = nullptr;
-                if (!slice(i, links, &targets, &values))
-                    return damaged();
-                const int kept = store(at, links, targets, values, 0);
-                at += size_t(links) * 16;
-                first[i].links = targets;
-                first[i].numLinks = kept;
-                linksRead += kept;
-            }
-            in.Skip(at);
-            if (i >= points || at != start)
-                continue;
-            // A point with more links than the buffer holds: its records in runs.
-            const uint8_t* head = in.Take(4);
-            if (!head)
-                return damaged();
-            const int32_t links = int32_t(LoadLE32(head));
-            if (links < 0 || size_t(links) > in.Left() / 16)
-                return damaged();
-            PointVis** targets = nullptr;
-            float* values = nullptr;
-            if (links > 0 && !slice(i, links, &targets, &values))
-                return damaged();
-            int kept = 0;
-            for (int l = 0; l < links;) {
-                const int run = std::min(links - l, int(ByteStream::kMaxTake / 16));
-                const uint8_t* record = in.Take(size_t(run) * 16);
-                if (!record)
-                    return damaged();
-                kept = store(record, run, targets, values, kept);
-                l += run;
-            }
-            if (links > 0) {
-                first[i].links = targets;
-                first[i].numLinks = kept;
-                linksRead += kept;
-            }
-            ++i;
         }
-        linkBytes += (long long)sizeof(PointVis*) * (long long)(blockUsed - usedBefore);
-        if (linkValues)
-            valueBytes += (long long)sizeof(float) * (long long)(blockUsed - usedBefore);
         if (!CloseGraphFile(&file)) {
             refused(name);
             ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
