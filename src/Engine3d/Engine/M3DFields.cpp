@@ -122,6 +122,47 @@ bool FastTextFloat(const char* p, float* value, const char** stop) {
     return true;
 }
 
+// The common case of the above in one pass: a sign, digits and a point,
+// 19 digits at most with leading zeros counted, no exponent. Null for
+// anything else, which FastTextFloat decides.
+inline const char* QuickTextFloat(const char* p, float* value) {
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const bool negative = *p == '-';
+    const char* q = p + negative;
+    const char* d = q;
+    uint64_t w = 0;
+    while (IsDigit(*d))
+        w = w * 10 + uint64_t(*d++ - '0');
+    long count = d - q;
+    long fraction = 0;
+    if (*d == '.') {
+        const char* f = ++d;
+        while (IsDigit(*d))
+            w = w * 10 + uint64_t(*d++ - '0');
+        fraction = d - f;
+        count += fraction;
+    }
+    // beyond 19 digits w may have wrapped: the exact path decides
+    if (static_cast<unsigned long>(count - 1) > 18 || (*d | 0x20) == 'e')
+        return nullptr;
+    float f = 0.0f;
+    if (w != 0) {
+        if (w > (uint64_t(1) << 53))
+            return nullptr;
+        // whole numbers need no division; with 19 digits at most the value
+        // lies between 1e-19 and 2^53, well inside the normal floats
+        double x = fraction ? double(w) / kPow10[fraction] : double(w);
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof(bits));
+        if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))
+            return nullptr;
+        f = float(x);
+    }
+    *value = negative ? -f : f;
+    return d;
+}
+
 } // namespace
 
 const char* M3DParseTextFloat(const char* text, float* value) {
@@ -303,10 +344,26 @@ bool TextValueStart(bool wrap) {
     return true;
 }
 
-int32_t TextInt(bool wrap) {
-    if (!TextValueStart(wrap))
-        return 0;
+// The cursor past blanks at the value's start; a finished line goes the
+// long way (an error, or the next line in wrap mode).
+inline const char* TextValueAt(bool wrap, bool* ok) {
     const char* p = LeeDatosCursor();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p) {
+        *ok = true;
+        return p;
+    }
+    LeeDatosSetCursor(p);
+    *ok = TextValueStart(wrap);
+    return LeeDatosCursor();
+}
+
+int32_t TextInt(bool wrap) {
+    bool ok;
+    const char* p = TextValueAt(wrap, &ok);
+    if (!ok)
+        return 0;
     // up to nine digits cannot leave the range; longer numbers and errors go the library's way
     const char* q = p + (*p == '-');
     const char* d = q;
@@ -317,6 +374,7 @@ int32_t TextInt(bool wrap) {
     if (d == q || IsDigit(*d)) {
         auto r = std::from_chars(p, TokenEnd(p), v);
         if (r.ec != std::errc()) {
+            LeeDatosSetCursor(p);
             LeeDatosError("número entero no válido: %s", p);
             return 0;
         }
@@ -324,20 +382,26 @@ int32_t TextInt(bool wrap) {
     } else if (*p == '-') {
         v = -v;
     }
+    while (*end == ' ' || *end == '\t')
+        ++end;
     LeeDatosSetCursor(end);
-    AtLineEnd();
     return v;
 }
 
 float TextFloat(bool wrap) {
-    if (!TextValueStart(wrap))
+    bool ok;
+    const char* p = TextValueAt(wrap, &ok);
+    if (!ok)
         return 0;
-    const char* p = LeeDatosCursor();
     float v = 0;
-    const char* end = p;
-    if (!FastTextFloat(p, &v, &end))
-        end = M3DParseTextFloat(p, &v);
+    const char* end = QuickTextFloat(p, &v);
+    if (!end) {
+        end = p;
+        if (!FastTextFloat(p, &v, &end))
+            end = M3DParseTextFloat(p, &v);
+    }
     if (end == p) {
+        LeeDatosSetCursor(p);
         LeeDatosError("número real no válido: %s", p);
         return 0;
     }
@@ -347,7 +411,7 @@ float TextFloat(bool wrap) {
     return v;
 }
 
-void TextNewField(const char* label) {
+__attribute__((always_inline)) inline void TextNewField(const char* label) {
     M3DLoadContext& c = M3D();
     if (c.labelled && label && *label)
         LeeDatosExpect(label);
@@ -360,16 +424,71 @@ void TextNewField(const char* label) {
     }
 }
 
-int32_t ReadIntValue(bool wrap) {
-    int32_t v = M3D().binary ? ReadBinaryInt() : TextInt(wrap);
+// Most values sit right at the cursor: one test passes them.
+inline const char* SkipTabsAndBlanks(const char* p) {
+    while (static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+
+// The value at the cursor when it is a plain number: up to nine digits
+// (that cannot leave the range) not followed by another; the end of the
+// number, or null for anything else, which TextInt reads.
+inline const char* QuickTextInt(const char* p, int32_t* value) {
+    const bool negative = *p == '-';
+    const char* q = p + negative;
+    const char* d = q;
+    int32_t v = 0;
+    while (IsDigit(*d) && d - q < 9)
+        v = v * 10 + (*d++ - '0');
+    if (d == q || IsDigit(*d))
+        return nullptr;
+    *value = negative ? -v : v;
+    return d;
+}
+
+// Binary values and text other than plain numbers; kept out of line so
+// the reads of plain numbers stay small where they are inlined.
+__attribute__((noinline)) int32_t SlowIntValue(bool wrap) {
+    return M3D().binary ? ReadBinaryInt() : TextInt(wrap);
+}
+
+__attribute__((noinline)) float SlowFloatValue(bool wrap) {
+    float v = M3D().binary ? ReadBinaryFloat() : TextFloat(wrap);
+    if (!std::isfinite(v))
+        v = 0; // a broken number must not reach the matrices
+    return v;
+}
+
+// A text integer, plain numbers inline.
+inline int32_t TextIntValue(bool wrap) {
+    int32_t v;
+    if (const char* end = QuickTextInt(SkipTabsAndBlanks(LeeDatosCursor()), &v)) {
+        LeeDatosSetCursor(SkipTabsAndBlanks(end));
+        return v;
+    }
+    return TextInt(wrap);
+}
+
+__attribute__((always_inline)) inline int32_t ReadIntValue(bool wrap) {
+    int32_t v;
+    const char* end = g_m3dLoad.binary ? nullptr : QuickTextInt(SkipTabsAndBlanks(LeeDatosCursor()), &v);
+    if (end)
+        LeeDatosSetCursor(SkipTabsAndBlanks(end));
+    else
+        v = SlowIntValue(wrap);
     Echo(" %d ", v);
     return v;
 }
 
-float ReadFloatValue(bool wrap) {
-    float v = M3D().binary ? ReadBinaryFloat() : TextFloat(wrap);
-    if (!std::isfinite(v))
-        v = 0; // a broken number must not reach the matrices
+// Plain numbers always come out finite.
+__attribute__((always_inline)) inline float ReadFloatValue(bool wrap) {
+    float v;
+    const char* end = g_m3dLoad.binary ? nullptr : QuickTextFloat(SkipTabsAndBlanks(LeeDatosCursor()), &v);
+    if (end)
+        LeeDatosSetCursor(SkipTabsAndBlanks(end));
+    else
+        v = SlowFloatValue(wrap);
     Echo(" %f ", v);
     return v;
 }
@@ -397,13 +516,16 @@ void M3DReadLabel(const char* label) {
     TextNewField(label);
 }
 
+// A value on the current line (no label) is most of a mesh: no call for its label.
 int M3DReadInt(const char* label) {
-    M3DReadLabel(label);
+    if (label)
+        M3DReadLabel(label);
     return M3DOk() ? ReadIntValue(false) : 0;
 }
 
 float M3DReadFloat(const char* label) {
-    M3DReadLabel(label);
+    if (label)
+        M3DReadLabel(label);
     return M3DOk() ? ReadFloatValue(false) : 0.0f;
 }
 
@@ -485,7 +607,9 @@ void M3DReadWord(const char* label, char* buffer, int size) {
     Echo(" %s ", buffer);
 }
 
-int M3DReadIndexValue() {
+namespace {
+
+__attribute__((always_inline)) inline int ReadIndexValue() {
     if (!M3DOk())
         return 0;
     int v;
@@ -495,7 +619,7 @@ int M3DReadIndexValue() {
         TextNewField("");
         if (!M3DOk())
             return 0;
-        v = TextInt(false);
+        v = TextIntValue(false);
         const char* p = LeeDatosCursor();
         if (*p)
             LeeDatosSetCursor(p + 1); // the separator after the index
@@ -504,14 +628,21 @@ int M3DReadIndexValue() {
     return v;
 }
 
+} // namespace
+
+int M3DReadIndexValue() {
+    return ReadIndexValue();
+}
+
 void M3DReadIndex(int expected) {
-    int v = M3DReadIndexValue();
+    int v = ReadIndexValue();
     if (M3DOk() && v != expected)
         ReportEngineErrorText(1, "Indice no válido: %d != %d\n'%s'", v, expected, M3D().path);
 }
 
 V3D M3DReadVector(const char* label) {
-    M3DReadLabel(label);
+    if (label)
+        M3DReadLabel(label);
     float x = M3DOk() ? ReadFloatValue(false) : 0;
     float y = M3DOk() ? ReadFloatValue(false) : 0;
     float z = M3DOk() ? ReadFloatValue(false) : 0;

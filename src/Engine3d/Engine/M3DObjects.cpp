@@ -195,6 +195,21 @@ V3D RotateByNode(const CNodo3D* node, const V3D& v) {
     return out;
 }
 
+// A file normal through the normal matrix, made unit length: the same
+// arithmetic as M4DTransformVector and V3D::Length, here where it inlines,
+// as a mesh has three normals a face.
+inline V3D UnitNormal(const V3D& v, const M4D& N) {
+    const float* m = N.m;
+    V3D n(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+          v.x * m[2] + v.y * m[6] + v.z * m[10]);
+    double square = double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z;
+    // an exactly unit normal (the faces along the axes) comes out as it is
+    if (square == 1.0)
+        return n;
+    float len = static_cast<float>(std::sqrt(square));
+    return len != 0.0f ? n * (1.0f / len) : n;
+}
+
 void ReadTarget(M3DObjectRecord* record) {
     if (M3DReadBool("TieneObjetivo:")) {
         char name[256];
@@ -321,11 +336,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
         V3D n[3];
         for (int j = 0; j < 3 && M3DOk(); ++j) {
             M3DReadIndex(corners[size_t(f) * 3 + size_t(j)]);
-            V3D v = M3DReadVector(nullptr);
-            M4DTransformVector(&n[j], v, N);
-            float len = n[j].Length();
-            if (len != 0.0f)
-                n[j] = n[j] * (1.0f / len);
+            n[j] = UnitNormal(M3DReadVector(nullptr), N);
         }
         if (M3DOk() && !dropped[size_t(f)])
             mesh->SetTriangleNormals(f, n[0], n[2], n[1]);

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace leedatos_detail {
 char g_emptyLine[1] = {0};
@@ -23,21 +26,21 @@ using leedatos_detail::g_emptyLine;
 
 namespace {
 
-enum { READ_AHEAD = 64 * 1024 };
+enum { READ_AHEAD = 64 * 1024, SCAN_SLACK = 16 };
 
 // Bytes come through one read-ahead block per file: the file layer's byte
 // and line reads ask the system for position and size on every call.
 struct sInputRecord {
     char fileName[LEEDATOS_NAME_SIZE];
     cStdFile* file;
-    char line[LEEDATOS_LINE_SIZE];
+    char line[LEEDATOS_LINE_SIZE + SCAN_SLACK]; // a scan may copy a few bytes past the line
     char* savedCursor;
     int savedErrno;
     sInputRecord* previous;
     long fileSize;
     long consumed; // bytes handed out
     int blockUsed, blockFill;
-    unsigned char block[READ_AHEAD];
+    unsigned char block[READ_AHEAD + SCAN_SLACK]; // a scan may read a few bytes past the fill
 };
 
 bool Refill(sInputRecord* r) {
@@ -87,6 +90,39 @@ int ScanToStop(const unsigned char* p, int n, char* out) {
     return n;
 }
 
+#if defined(__SSE2__)
+// The usual line: its line feed in the block within the line's limit and no
+// '#' or zero byte before it, found sixteen bytes a step and copied to out on
+// the way. Its length without the feed, or -1 (nothing taken) for any other
+// line, which ReadPhysicalLine reads.
+inline int ScanPlainLine(sInputRecord* r, char* out) {
+    const int limit = LEEDATOS_LINE_SIZE - 1;
+    int avail = r->blockFill - r->blockUsed;
+    if (avail > limit)
+        avail = limit;
+    const unsigned char* start = r->block + r->blockUsed;
+    const __m128i feeds = _mm_set1_epi8('\n'), hashes = _mm_set1_epi8('#'), zeros = _mm_setzero_si128();
+    for (int i = 0; i < avail; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        __m128i feed = _mm_cmpeq_epi8(v, feeds);
+        __m128i hit = _mm_or_si128(_mm_or_si128(feed, _mm_cmpeq_epi8(v, hashes)), _mm_cmpeq_epi8(v, zeros));
+        unsigned bits = unsigned(_mm_movemask_epi8(hit));
+        if (!bits)
+            continue;
+        int at = i + __builtin_ctz(bits);
+        // the first stop must be the feed
+        if (at >= avail || !(bits & -bits & unsigned(_mm_movemask_epi8(feed))))
+            return -1;
+        r->blockUsed += at + 1;
+        r->consumed += at + 1;
+        out[at] = 0;
+        return at;
+    }
+    return -1;
+}
+#endif
+
 // One physical line of at most LEEDATOS_LINE_SIZE - 1 bytes (its line feed
 // included) taken from the block; only the bytes before its first zero byte
 // or '#' are copied to out and terminated, their count in *kept. The bytes
@@ -128,8 +164,9 @@ int ReadPhysicalLine(sInputRecord* r, char* out, int* kept) {
 sInputRecord* g_current = nullptr;
 bool g_endOfFile = false;
 
+// Most bytes tested are not blank: one comparison passes them.
 inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t');
 }
 
 char* SkipBlanks(char* p) {
@@ -181,8 +218,38 @@ int LeeDatosClose() {
     return result;
 }
 
+namespace {
+
+__attribute__((noinline)) int NextLineSlow(sInputRecord* r);
+
+} // namespace
+
 int LeeDatosNextLine() {
     sInputRecord* r = g_current;
+#if defined(__SSE2__)
+    // The usual line, read and trimmed here; a blank line and every other
+    // kind go the long way.
+    if (r) {
+        int n = ScanPlainLine(r, r->line);
+        if (n > 0) {
+            char* p = SkipBlanks(r->line);
+            char* e = r->line + n;
+            while (e > p && IsTrailingJunk(e[-1]))
+                *--e = 0;
+            if (e > p) {
+                g_endOfFile = false;
+                g_cursor = p;
+                return 0;
+            }
+        }
+    }
+#endif
+    return NextLineSlow(r);
+}
+
+namespace {
+
+int NextLineSlow(sInputRecord* r) {
     if (!r) {
         g_cursor = g_emptyLine;
         g_endOfFile = true;
@@ -192,8 +259,11 @@ int LeeDatosNextLine() {
     for (;;) {
         g_cursor = r->line;
         r->line[0] = 0;
-        int kept = 0;
-        if (ReadPhysicalLine(r, r->line, &kept) == 0) {
+        int kept = -1;
+#if defined(__SSE2__)
+        kept = ScanPlainLine(r, r->line);
+#endif
+        if (kept < 0 && ReadPhysicalLine(r, r->line, &kept) == 0) {
             g_endOfFile = true;
             return -1;
         }
@@ -208,6 +278,8 @@ int LeeDatosNextLine() {
         return 0;
     }
 }
+
+} // namespace
 
 void LeeDatosExpect(const char* expected) {
     if (LeeDatosNextLine() != 0)

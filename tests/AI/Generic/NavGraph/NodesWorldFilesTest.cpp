@@ -424,6 +424,44 @@ TEST_F(NodesWorldFilesTest, TwoHundredThousandPointsLinkedToTheLastLoad) {
     EXPECT_TRUE(reports.empty());
 }
 
+// Links are read in place from the file's buffer: a point whose records
+// outgrow the buffer, and points whose records straddle its refills, keep
+// every link in order with its value, and a link to no point is dropped.
+TEST_F(NodesWorldFilesTest, LinksAcrossTheReadBufferKeepTheirOrderAndValues) {
+    const int n = 300;
+    auto at = [](int i) { return V3D(float(i) * 20.0f, 0.0f, 0.0f); };
+    auto count = [](int i) { return i == 1 ? 5000 : i % 7; };
+    auto target = [](int i, int l) { return (i * 31 + l * 7) % 300; };
+    Bytes b;
+    b.I(n);
+    for (int i = 0; i < n; ++i)
+        b.V(at(i));
+    for (int i = 0; i < n; ++i) {
+        b.I(count(i));
+        for (int l = 0; l < count(i); ++l)
+            b.V(l == 2500 ? V3D(-5, 0, 0) : at(target(i, l))).F(float(i * 10000 + l));
+    }
+    ::mkdir("Levels/Test/AI", 0755);
+    WriteAll("Levels/Test/AI/Path2DAI.pth", b.data);
+    TestGraph g(kGraphFiles2D);
+    ASSERT_TRUE(Load(&g));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const PointVis* p = g.GetPointVis(i);
+        const float* values = g.GetLinkValues(i);
+        int kept = 0;
+        for (int l = 0; l < count(i); ++l) {
+            if (l == 2500)
+                continue;
+            ASSERT_LT(kept, p->numLinks);
+            ASSERT_EQ(p->links[kept], g.GetPointVis(target(i, l))) << l;
+            ASSERT_EQ(values[kept], float(i * 10000 + l)) << l;
+            ++kept;
+        }
+        EXPECT_EQ(p->numLinks, kept);
+    }
+}
+
 // Loaded links share one block; a point stitched to its neighbour gets
 // arrays of its own holding the file's links and values and the new one,
 // and a second load over the first lets go of both kinds.
