@@ -21,7 +21,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(uint8_t((v >> (8 * i)) & 0xFF));
 }
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    // Byte by byte: gcc's -O3 misreads a ranged insert here as an overflow.
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(tag[i]));
 }
 
 struct Lcg {

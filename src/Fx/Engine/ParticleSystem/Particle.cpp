@@ -52,6 +52,15 @@ const KindRow* FindKind(int kind) {
     return nullptr;
 }
 
+// A kind's pool, looked up once: the pools live as long as the program.
+VMemPool& KindPool(int poolId) {
+    static VMemPool* pools[PSPOOL_COUNT] = {};
+    VMemPool*& p = pools[poolId];
+    if (!p)
+        p = &ParticlePoolAt(poolId);
+    return *p;
+}
+
 // A block of the pool, or of the heap when the pool cannot serve blocks of
 // this size (not started, or set up for a smaller block).
 void* TakeBlock(int poolId, size_t bytes, bool* fromHeap) {
@@ -162,7 +171,7 @@ CParticle* CreateParticle(int kind) {
     if (!row)
         return nullptr;
     // The pool gives the slot with the block: the identity needs no search.
-    VMemPool& pool = ParticlePoolAt(row->pool);
+    VMemPool& pool = KindPool(row->pool);
     int32_t slot = -1;
     void* block = pool.BlockBytes() >= row->bytes ? pool.Alloc(&slot) : nullptr;
     const bool heap = block == nullptr;
@@ -201,7 +210,7 @@ void ReleaseParticle(CParticle* particle) {
     if (heap)
         MemFree(particle);
     else
-        ParticlePoolAt(row->pool).Free(particle, slot);
+        KindPool(row->pool).Free(particle, slot);
 }
 
 void DeleteHeapParticle(CParticle* particle) {
@@ -616,8 +625,11 @@ bool CParticleDynamic::GetField(int field, void* value) const {
 }
 
 void CParticleDynamic::CopyFrom(const CParticle& source) {
-    CParticlePoint::CopyFrom(source);
+    // The point's part as CParticlePoint::CopyFrom copies it, asking the
+    // source's kind once: every birth copies its seed here.
     const int t = source.GetType();
+    if (t >= PARTICLE_POINT && t <= PARTICLE_LEAF)
+        CopyLook(static_cast<const CParticlePoint&>(source));
     if (t != PARTICLE_DYNAMIC && t != PARTICLE_LEAF)
         return;
     const CParticleDynamic& s = static_cast<const CParticleDynamic&>(source);
