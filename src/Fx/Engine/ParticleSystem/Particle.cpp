@@ -166,22 +166,57 @@ void SetParticleKindPoolSizes() {
 
 // Factories ------------------------------------------------------------------
 
+namespace {
+
+// A block for a particle of the row's kind: its pool's, else the heap's.
+void* TakeParticleBlock(const KindRow& row, bool* heap, int32_t* slot) {
+    // The pool gives the slot with the block: the identity needs no search.
+    VMemPool& pool = KindPool(row.pool);
+    *slot = -1;
+    void* block = pool.BlockBytes() >= row.bytes ? pool.Alloc(slot) : nullptr;
+    *heap = block == nullptr;
+    if (*heap)
+        block = MEM_ALLOC(row.bytes, MEMORY_TYPE_PS_vMemAlloc);
+    return block;
+}
+
+} // namespace
+
 CParticle* CreateParticle(int kind) {
     const KindRow* row = FindKind(kind);
     if (!row)
         return nullptr;
-    // The pool gives the slot with the block: the identity needs no search.
-    VMemPool& pool = KindPool(row->pool);
+    bool heap = false;
     int32_t slot = -1;
-    void* block = pool.BlockBytes() >= row->bytes ? pool.Alloc(&slot) : nullptr;
-    const bool heap = block == nullptr;
-    if (heap)
-        block = MEM_ALLOC(row->bytes, MEMORY_TYPE_PS_vMemAlloc);
+    void* block = TakeParticleBlock(*row, &heap, &slot);
     if (!block)
         return nullptr;
     CParticle* p = row->construct(block);
     p->m_fromHeap = heap;
     p->m_identity = slot >= 0 ? uint32_t(slot) : g_heapSerial++;
+    return p;
+}
+
+CParticle* CreateParticleFrom(int kind, const CParticle* seed, bool* copied) {
+    *copied = false;
+    if (!seed || kind != PARTICLE_DYNAMIC || seed->GetType() != PARTICLE_DYNAMIC)
+        return CreateParticle(kind);
+    const CParticleDynamic& s = static_cast<const CParticleDynamic&>(*seed);
+    // A record is the copy's own and made by CopyFrom: that seed takes the long way.
+    if (s.ModelInfo || s.TrailInfo || s.PhysicsInfo || s.StickyInfo)
+        return CreateParticle(kind);
+    const KindRow* row = FindKind(kind);
+    if (!row)
+        return nullptr;
+    bool heap = false;
+    int32_t slot = -1;
+    void* block = TakeParticleBlock(*row, &heap, &slot);
+    if (!block)
+        return nullptr;
+    CParticle* p = new (block) CParticleDynamic(s, SeedCopy{});
+    p->m_fromHeap = heap;
+    p->m_identity = slot >= 0 ? uint32_t(slot) : g_heapSerial++;
+    *copied = true;
     return p;
 }
 

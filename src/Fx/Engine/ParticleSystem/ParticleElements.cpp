@@ -50,14 +50,16 @@ CParticleEmitter::~CParticleEmitter() {
 
 void CParticleEmitter::DeleteAllParticles() {
     // Front to back, asking for the particle two places on while this one goes.
-    while (PtrList::Node* first = m_particles.First()) {
-        if (PtrList::Node* next = first->next) {
+    m_particles.PopEach([](void* value, PtrList::Node* next) {
+        if (next) {
             if (next->next)
                 __builtin_prefetch(next->next);
             __builtin_prefetch(next->value);
         }
-        DeleteParticle(static_cast<CParticle*>(first->value));
-    }
+        CParticle* p = static_cast<CParticle*>(value);
+        p->ForgetList(); // its node is gone already
+        ReleaseParticle(p);
+    });
 }
 
 CParticle* CParticleEmitter::SetParticleType(int kind) {
@@ -74,7 +76,7 @@ CParticleEmitter* CParticleEmitter::Clone() const {
 }
 
 CParticle* CParticleEmitter::NewParticle() {
-    CParticle* p = CreateParticle(GetNewParticleType());
+    CParticle* p = CreateParticleFrom(GetNewParticleType(), m_seed, &m_bornFromSeed);
     if (!p)
         return nullptr;
     if (!p->AttachToList(m_particles)) {

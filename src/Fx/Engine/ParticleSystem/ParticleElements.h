@@ -155,6 +155,8 @@ protected:
     PtrList::Node* m_ownerNode = nullptr;
     bool m_active = true;
     CParticle* m_seed = nullptr;
+    // The last NewParticle made its particle a copy of the seed already.
+    bool m_bornFromSeed = false;
     PtrList m_particles{true};
     ParticleBox* m_bounds = nullptr;
 

@@ -602,8 +602,10 @@ void CParticleEmitterDynamic::BirthStep(float s, bool visible) {
 bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birthMatrix) {
     if (!particle)
         return false;
-    if (m_seed)
+    // A particle made as a copy of the seed needs no second copy.
+    if (m_seed && !m_bornFromSeed)
         particle->CopyFrom(*m_seed);
+    m_bornFromSeed = false;
     const int t = particle->GetType();
     CParticleDynamic* d =
         (t == PARTICLE_DYNAMIC || t == PARTICLE_LEAF) ? static_cast<CParticleDynamic*>(particle) : nullptr;
