@@ -76,7 +76,18 @@ CParticleEmitter* CParticleEmitter::Clone() const {
 }
 
 CParticle* CParticleEmitter::NewParticle() {
-    CParticle* p = CreateParticleFrom(GetNewParticleType(), m_seed, &m_bornFromSeed);
+    m_bornFromSeed = false;
+    return Linked(CreateParticle(GetNewParticleType()));
+}
+
+CParticle* CParticleEmitter::NewParticleFromSeed() {
+    bool copied = false;
+    CParticle* p = Linked(CreateParticleFrom(GetNewParticleType(), m_seed, &copied));
+    m_bornFromSeed = p && copied;
+    return p;
+}
+
+CParticle* CParticleEmitter::Linked(CParticle* p) {
     if (!p)
         return nullptr;
     if (!p->AttachToList(m_particles)) {

@@ -569,7 +569,7 @@ void CParticleEmitterDynamic::BirthStep(float s, bool visible) {
     if (matrix)
         here = matrix->GetTranslation();
     for (int i = 1; i <= m; ++i) {
-        CParticle* particle = NewParticle();
+        CParticle* particle = NewParticleFromSeed();
         // The pools are exhausted: the rest of this step's births would fail too.
         if (!particle)
             break;
@@ -638,7 +638,7 @@ bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birth
 }
 
 void CParticleEmitterDynamic::Emit(float time) {
-    CParticle* particle = NewParticle();
+    CParticle* particle = NewParticleFromSeed();
     if (!particle)
         return;
     // The birth matrix only places a distribution's draw: none, none made
