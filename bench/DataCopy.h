@@ -18,7 +18,16 @@
 // $DUSKMIRE_BENCH_DATA when set (the side-effect check points it at a copy).
 inline std::string SampleDataFolder(const std::string& builtIn) {
     const char* chosen = std::getenv("DUSKMIRE_BENCH_DATA");
-    return chosen && *chosen ? std::string(chosen) : builtIn;
+    if (!chosen || !*chosen)
+        return builtIn;
+    // Ends as the built-in one does: some callers append "bmp/..." to it, others "/bmp/...".
+    std::string folder = chosen;
+    const bool slash = !builtIn.empty() && builtIn.back() == '/';
+    if (slash && folder.back() != '/')
+        folder += '/';
+    else if (!slash && folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
 }
 
 // Empty when no folder could be made.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -228,9 +229,10 @@ int main() {
     else
         std::printf("  with the logo movie: no warm run loaded its level before the legal movie's end, so no wait "
                     "to take off\n");
+    // On a loaded machine the start without the movie may come out the slower: said so, not as a negative saving.
     if (b >= 0 && t >= 0)
-        std::printf("  without the logo movie: warm median %s, %.0f ms less (target <= 600 ms) %s\n", Ms(b).c_str(),
-                    (t - b) * 1e3, b <= 0.6 ? "ok" : "ABOVE TARGET");
+        std::printf("  without the logo movie: warm median %s, %.0f ms %s (target <= 600 ms) %s\n", Ms(b).c_str(),
+                    std::fabs(t - b) * 1e3, t >= b ? "less" : "more", b <= 0.6 ? "ok" : "ABOVE TARGET");
     else
         std::printf("  without the logo movie: warm median %s; nothing to compare with the 600 ms target\n",
                     Ms(b).c_str());

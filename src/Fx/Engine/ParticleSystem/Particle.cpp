@@ -52,6 +52,15 @@ const KindRow* FindKind(int kind) {
     return nullptr;
 }
 
+// A kind's pool, looked up once: the pools live as long as the program.
+VMemPool& KindPool(int poolId) {
+    static VMemPool* pools[PSPOOL_COUNT] = {};
+    VMemPool*& p = pools[poolId];
+    if (!p)
+        p = &ParticlePoolAt(poolId);
+    return *p;
+}
+
 // A block of the pool, or of the heap when the pool cannot serve blocks of
 // this size (not started, or set up for a smaller block).
 void* TakeBlock(int poolId, size_t bytes, bool* fromHeap) {
@@ -157,22 +166,57 @@ void SetParticleKindPoolSizes() {
 
 // Factories ------------------------------------------------------------------
 
+namespace {
+
+// A block for a particle of the row's kind: its pool's, else the heap's.
+void* TakeParticleBlock(const KindRow& row, bool* heap, int32_t* slot) {
+    // The pool gives the slot with the block: the identity needs no search.
+    VMemPool& pool = KindPool(row.pool);
+    *slot = -1;
+    void* block = pool.BlockBytes() >= row.bytes ? pool.Alloc(slot) : nullptr;
+    *heap = block == nullptr;
+    if (*heap)
+        block = MEM_ALLOC(row.bytes, MEMORY_TYPE_PS_vMemAlloc);
+    return block;
+}
+
+} // namespace
+
 CParticle* CreateParticle(int kind) {
     const KindRow* row = FindKind(kind);
     if (!row)
         return nullptr;
-    // The pool gives the slot with the block: the identity needs no search.
-    VMemPool& pool = ParticlePoolAt(row->pool);
+    bool heap = false;
     int32_t slot = -1;
-    void* block = pool.BlockBytes() >= row->bytes ? pool.Alloc(&slot) : nullptr;
-    const bool heap = block == nullptr;
-    if (heap)
-        block = MEM_ALLOC(row->bytes, MEMORY_TYPE_PS_vMemAlloc);
+    void* block = TakeParticleBlock(*row, &heap, &slot);
     if (!block)
         return nullptr;
     CParticle* p = row->construct(block);
     p->m_fromHeap = heap;
     p->m_identity = slot >= 0 ? uint32_t(slot) : g_heapSerial++;
+    return p;
+}
+
+CParticle* CreateParticleFrom(int kind, const CParticle* seed, bool* copied) {
+    *copied = false;
+    if (!seed || kind != PARTICLE_DYNAMIC || seed->GetType() != PARTICLE_DYNAMIC)
+        return CreateParticle(kind);
+    const CParticleDynamic& s = static_cast<const CParticleDynamic&>(*seed);
+    // A record is the copy's own and made by CopyFrom: that seed takes the long way.
+    if (s.ModelInfo || s.TrailInfo || s.PhysicsInfo || s.StickyInfo)
+        return CreateParticle(kind);
+    const KindRow* row = FindKind(kind);
+    if (!row)
+        return nullptr;
+    bool heap = false;
+    int32_t slot = -1;
+    void* block = TakeParticleBlock(*row, &heap, &slot);
+    if (!block)
+        return nullptr;
+    CParticle* p = new (block) CParticleDynamic(s, SeedCopy{});
+    p->m_fromHeap = heap;
+    p->m_identity = slot >= 0 ? uint32_t(slot) : g_heapSerial++;
+    *copied = true;
     return p;
 }
 
@@ -201,7 +245,7 @@ void ReleaseParticle(CParticle* particle) {
     if (heap)
         MemFree(particle);
     else
-        ParticlePoolAt(row->pool).Free(particle, slot);
+        KindPool(row->pool).Free(particle, slot);
 }
 
 void DeleteHeapParticle(CParticle* particle) {
@@ -616,8 +660,11 @@ bool CParticleDynamic::GetField(int field, void* value) const {
 }
 
 void CParticleDynamic::CopyFrom(const CParticle& source) {
-    CParticlePoint::CopyFrom(source);
+    // The point's part as CParticlePoint::CopyFrom copies it, asking the
+    // source's kind once: every birth copies its seed here.
     const int t = source.GetType();
+    if (t >= PARTICLE_POINT && t <= PARTICLE_LEAF)
+        CopyLook(static_cast<const CParticlePoint&>(source));
     if (t != PARTICLE_DYNAMIC && t != PARTICLE_LEAF)
         return;
     const CParticleDynamic& s = static_cast<const CParticleDynamic&>(source);

@@ -82,6 +82,11 @@ public:
     // After the node (at the head for none).
     bool InsertIntoList(PtrList& list, PtrList::Node* after);
     void DetachFromList();
+    // Leaves the list without unlinking: for a list about to be cleared whole.
+    void ForgetList() {
+        m_ownerList = nullptr;
+        m_listNode = nullptr;
+    }
     PtrList* GetOwnerList() const { return m_ownerList; }
     PtrList::Node* GetListNode() const { return m_listNode; }
 
@@ -103,14 +108,23 @@ private:
     bool m_fromHeap = false;
 
     friend CParticle* CreateParticle(int kind);
+    friend CParticle* CreateParticleFrom(int kind, const CParticle* seed, bool* copied);
     friend CParticle* CreateHeapParticle(int kind);
     friend void ReleaseParticle(CParticle* particle);
     friend void DeleteHeapParticle(CParticle* particle);
 };
 
+// Tag of the constructors that copy a seed as the particle is made.
+struct SeedCopy {};
+
 // The look of a sprite (kinds 1 to 4).
 class CParticlePoint : public CParticle {
 public:
+    CParticlePoint() = default;
+    // The seed's look, as CopyLook copies it.
+    CParticlePoint(const CParticlePoint& seed, SeedCopy)
+        : Position(seed.Position), Color(seed.Color), Size(seed.Size), Scale(seed.Scale), Rotation(seed.Rotation),
+          Orientation(seed.Orientation), SpriteIndex(seed.SpriteIndex) {}
     int GetType() const override { return PARTICLE_POINT; }
     const char* GetTypeName() const override { return "PARTICLE_POINT"; }
     bool IsType(int kind) const override { return kind == PARTICLE_POINT || GetType() == 0; }
@@ -222,6 +236,15 @@ struct CParticleDynamic_StickyInfo {
 
 class CParticleDynamic : public CParticlePoint {
 public:
+    CParticleDynamic() = default;
+    // What CopyFrom copies from a seed that carries no record, written once
+    // instead of defaults first and the copy after.
+    CParticleDynamic(const CParticleDynamic& seed, SeedCopy tag)
+        : CParticlePoint(seed, tag), ColorRamp(seed.ColorRamp), SizeRamp(seed.SizeRamp),
+          RotationRamp(seed.RotationRamp), SizeSpeed(seed.SizeSpeed), ScaleSpeed(seed.ScaleSpeed),
+          RotationSpeed(seed.RotationSpeed), Life(seed.Life), LifeTime(seed.LifeTime), Velocity(seed.Velocity),
+          Acceleration(seed.Acceleration), LoopCounter(seed.LoopCounter), SpriteIndexMin(seed.SpriteIndexMin),
+          SpriteIndexMax(seed.SpriteIndexMax) {}
     ~CParticleDynamic() override;
     int GetType() const override { return PARTICLE_DYNAMIC; }
     const char* GetTypeName() const override { return "PARTICLE_DYNAMIC"; }
@@ -287,6 +310,9 @@ protected:
 
 // Kinds 2 to 6 (those whose class is built); none otherwise.
 CParticle* CreateParticle(int kind);
+// As CreateParticle, the particle already a copy of seed (CopyFrom) where
+// *copied says so: a dynamic particle of a dynamic seed without records.
+CParticle* CreateParticleFrom(int kind, const CParticle* seed, bool* copied);
 void ReleaseParticle(CParticle* particle);
 CParticle* CreateHeapParticle(int kind);
 void DeleteHeapParticle(CParticle* particle);

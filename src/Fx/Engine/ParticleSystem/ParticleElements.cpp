@@ -50,14 +50,16 @@ CParticleEmitter::~CParticleEmitter() {
 
 void CParticleEmitter::DeleteAllParticles() {
     // Front to back, asking for the particle two places on while this one goes.
-    while (PtrList::Node* first = m_particles.First()) {
-        if (PtrList::Node* next = first->next) {
+    m_particles.PopEach([](void* value, PtrList::Node* next) {
+        if (next) {
             if (next->next)
                 __builtin_prefetch(next->next);
             __builtin_prefetch(next->value);
         }
-        DeleteParticle(static_cast<CParticle*>(first->value));
-    }
+        CParticle* p = static_cast<CParticle*>(value);
+        p->ForgetList(); // its node is gone already
+        ReleaseParticle(p);
+    });
 }
 
 CParticle* CParticleEmitter::SetParticleType(int kind) {
@@ -74,7 +76,18 @@ CParticleEmitter* CParticleEmitter::Clone() const {
 }
 
 CParticle* CParticleEmitter::NewParticle() {
-    CParticle* p = CreateParticle(GetNewParticleType());
+    m_bornFromSeed = false;
+    return Linked(CreateParticle(GetNewParticleType()));
+}
+
+CParticle* CParticleEmitter::NewParticleFromSeed() {
+    bool copied = false;
+    CParticle* p = Linked(CreateParticleFrom(GetNewParticleType(), m_seed, &copied));
+    m_bornFromSeed = p && copied;
+    return p;
+}
+
+CParticle* CParticleEmitter::Linked(CParticle* p) {
     if (!p)
         return nullptr;
     if (!p->AttachToList(m_particles)) {

@@ -110,6 +110,9 @@ public:
     virtual void CopyFrom(const CParticleEmitter& other) { (void)other; }
     // A particle of the kind appended to the live list; null when none could be had.
     virtual CParticle* NewParticle();
+    // As NewParticle, the particle made a copy of the seed where it can be
+    // (then InitParticle need not copy it again).
+    CParticle* NewParticleFromSeed();
     virtual void DeleteParticle(CParticle* particle);
     virtual void PreUpdate() {}
     virtual void Update(float dt, bool computeBounds, bool systemVisible) {
@@ -151,10 +154,15 @@ protected:
     // Deletes every live particle, front to back.
     void DeleteAllParticles();
 
+    // Appended to the live list; released (null) when no node could be had.
+    CParticle* Linked(CParticle* p);
+
     PtrList* m_ownerList = nullptr;
     PtrList::Node* m_ownerNode = nullptr;
     bool m_active = true;
     CParticle* m_seed = nullptr;
+    // The last particle made is a copy of the seed already.
+    bool m_bornFromSeed = false;
     PtrList m_particles{true};
     ParticleBox* m_bounds = nullptr;
 

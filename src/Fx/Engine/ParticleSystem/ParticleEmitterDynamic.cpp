@@ -267,6 +267,23 @@ int DirectKind(const CParticleMotion* m) {
 } // namespace
 
 void CParticleEmitterDynamic::BeginStep(StepState* k, float s) {
+    // Without motions (most emitters, and every birth of the rain) the plan
+    // stays empty and the step is a leaf: no loop, no registers to save.
+    if ((Motions && Motions->Count() > 0) || !m_motionsBefore.empty() || !m_motionsAfter.empty())
+        PlanMotions();
+    k->s = s;
+    k->h = 0.5f * s;
+    k->gx = s * Gravity.x;
+    k->gy = s * Gravity.y;
+    k->gz = s * Gravity.z;
+    k->updateMotion = UpdateMotion;
+    k->before = m_motionsBefore.data();
+    k->after = m_motionsAfter.data();
+    k->beforeCount = m_motionsBefore.size();
+    k->afterCount = m_motionsAfter.size();
+}
+
+void CParticleEmitterDynamic::PlanMotions() {
     // Types up to kLastBeforeMotion act before the integration, up to the
     // first later one in the list; the later ones all act after it.
     if (!m_motionsBefore.empty())
@@ -290,16 +307,6 @@ void CParticleEmitterDynamic::BeginStep(StepState* k, float s) {
                     m_motionsAfter.push_back({m, DirectKind(m)});
             }
     }
-    k->s = s;
-    k->h = 0.5f * s;
-    k->gx = s * Gravity.x;
-    k->gy = s * Gravity.y;
-    k->gz = s * Gravity.z;
-    k->updateMotion = UpdateMotion;
-    k->before = m_motionsBefore.data();
-    k->after = m_motionsAfter.data();
-    k->beforeCount = m_motionsBefore.size();
-    k->afterCount = m_motionsAfter.size();
 }
 
 bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
@@ -562,7 +569,7 @@ void CParticleEmitterDynamic::BirthStep(float s, bool visible) {
     if (matrix)
         here = matrix->GetTranslation();
     for (int i = 1; i <= m; ++i) {
-        CParticle* particle = NewParticle();
+        CParticle* particle = NewParticleFromSeed();
         // The pools are exhausted: the rest of this step's births would fail too.
         if (!particle)
             break;
@@ -595,8 +602,10 @@ void CParticleEmitterDynamic::BirthStep(float s, bool visible) {
 bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birthMatrix) {
     if (!particle)
         return false;
-    if (m_seed)
+    // A particle made as a copy of the seed needs no second copy.
+    if (m_seed && !m_bornFromSeed)
         particle->CopyFrom(*m_seed);
+    m_bornFromSeed = false;
     const int t = particle->GetType();
     CParticleDynamic* d =
         (t == PARTICLE_DYNAMIC || t == PARTICLE_LEAF) ? static_cast<CParticleDynamic*>(particle) : nullptr;
@@ -629,13 +638,19 @@ bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birth
 }
 
 void CParticleEmitterDynamic::Emit(float time) {
-    CParticle* particle = NewParticle();
+    CParticle* particle = NewParticleFromSeed();
     if (!particle)
         return;
-    // The birth matrix only places a distribution's draw: none, none made.
-    M4D birth;
-    const M4D* matrix = Distribution ? BirthMatrix(&birth, true) : nullptr;
-    if (InitParticle(particle, matrix) && UpdateAfterBirth && !UpdateParticle(particle, time))
+    // The birth matrix only places a distribution's draw: none, none made
+    // (not even set to the identity, once a birth).
+    bool made;
+    if (Distribution) {
+        M4D birth;
+        made = InitParticle(particle, BirthMatrix(&birth, true));
+    } else {
+        made = InitParticle(particle, nullptr);
+    }
+    if (made && UpdateAfterBirth && !UpdateParticle(particle, time))
         DeleteParticle(particle);
 }
 

@@ -212,6 +212,8 @@ private:
     struct StepState;
     // The emitter's values for one step, read once rather than per particle.
     void BeginStep(StepState* state, float s);
+    // Rebuilds the motion lists the step walks.
+    void PlanMotions();
     bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
     // Reused from step to step: the motions acting before and after the integration.
     std::vector<PlannedMotion> m_motionsBefore, m_motionsAfter;

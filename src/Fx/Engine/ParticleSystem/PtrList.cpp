@@ -4,16 +4,12 @@
 
 namespace PS {
 
-PtrList::Node* PtrList::NewNode() {
-    void* p = m_pooled ? VoidPtrPool().Alloc() : MEM_ALLOC(sizeof(Node), MEMORY_TYPE_PS_Systems);
-    return static_cast<Node*>(p);
+void* PtrList::HeapNode() {
+    return MEM_ALLOC(sizeof(Node), MEMORY_TYPE_PS_Systems);
 }
 
-void PtrList::FreeNode(Node* node) {
-    if (m_pooled)
-        VoidPtrPool().Free(node);
-    else
-        MemFree(node);
+void PtrList::FreeHeapNode(Node* node) {
+    MemFree(node);
 }
 
 PtrList::Node* PtrList::Append(void* value) {

@@ -27,14 +27,42 @@ public:
     void* At(int32_t n) const;
     void Clear();
 
+    // Takes the nodes off the front one by one, each freed before f gets its
+    // value (as Remove and then the value's own release would): the list
+    // stays whole at every call.
+    template <class F> void PopEach(F f) {
+        while (Node* n = m_first) {
+            m_first = n->next;
+            if (m_first)
+                m_first->prev = nullptr;
+            else
+                m_last = nullptr;
+            --m_count;
+            void* value = n->value;
+            FreeNode(n);
+            f(value, m_first);
+        }
+    }
+
     Node* First() const { return m_first; }
     Node* Last() const { return m_last; }
     int32_t Count() const { return m_count; }
     bool IsPooled() const { return m_pooled; }
 
 private:
-    Node* NewNode();
-    void FreeNode(Node* node);
+    // Inline: every particle birth and death takes and gives one node.
+    Node* NewNode() {
+        void* p = m_pooled ? VoidPtrPool().Alloc() : HeapNode();
+        return static_cast<Node*>(p);
+    }
+    void FreeNode(Node* node) {
+        if (m_pooled)
+            VoidPtrPool().Free(node);
+        else
+            FreeHeapNode(node);
+    }
+    static void* HeapNode();
+    static void FreeHeapNode(Node* node);
 
     Node* m_first = nullptr;
     Node* m_last = nullptr;

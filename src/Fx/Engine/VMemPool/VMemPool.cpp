@@ -121,7 +121,7 @@ bool VMemPool::Init(uint32_t blocks, uint32_t blockBytes) {
         m_chunkNext = m_chunkEnd = nullptr;
     }
     m_count = blocks;
-    m_blockBytes = blockBytes;
+    SetBlockBytes(blockBytes);
     m_inUse = 0;
     m_read = m_write = 0;
     m_memory = static_cast<uint8_t*>(MEM_ALLOC(size_t(total), MEMORY_TYPE_PS_vMemPool));
@@ -148,11 +148,21 @@ bool VMemPool::Init(uint32_t blocks, uint32_t blockBytes) {
     return true;
 }
 
+void VMemPool::SetBlockBytes(uint32_t bytes) {
+    m_blockBytes = bytes;
+    // The least shift whose power of two reaches the size, over 31 bits of offset.
+    uint32_t l = 0;
+    while (l < 32 && (uint64_t(1) << l) < bytes)
+        ++l;
+    m_indexShift = 31 + l;
+    m_indexMagic = bytes ? ((uint64_t(1) << m_indexShift) / bytes + 1) : 0;
+}
+
 bool VMemPool::Create(uint32_t blocks, uint32_t blockBytes) {
     m_overflow = true;
     const bool ok = Init(blocks, blockBytes);
     // Even without its memory the pool serves blocks of its size.
-    m_blockBytes = blockBytes;
+    SetBlockBytes(blockBytes);
     return ok;
 }
 
@@ -174,20 +184,8 @@ bool VMemPool::ReleaseIndex(uint32_t index) {
     return true;
 }
 
-void* VMemPool::Alloc(int32_t* slot) {
-    const int32_t index = TakeIndex();
-    *slot = index;
-    if (index >= 0) {
-        ++m_inUse;
-        // Blocks come back in the order they were freed, so the next one is
-        // the longest unused: ask for it now, before its caller writes it.
-        if (!RingEmpty()) {
-            const uint8_t* next = m_blocks + size_t(m_ring[m_read]) * m_blockBytes;
-            for (uint32_t b = 0; b < m_blockBytes && b < 256; b += 64)
-                __builtin_prefetch(next + b, 1);
-        }
-        return BlockAt(uint32_t(index));
-    }
+void* VMemPool::AllocPast(int32_t* slot) {
+    *slot = -1;
     if (!m_overflow || m_blockBytes == 0)
         return nullptr;
     void* block = Chunked() ? TakeChunkBlock() : MEM_ALLOC(m_blockBytes, MEMORY_TYPE_PS_vMemAlloc);
@@ -196,9 +194,9 @@ void* VMemPool::Alloc(int32_t* slot) {
     return block;
 }
 
-void VMemPool::Free(void* block, uint32_t index) {
+void VMemPool::FreeChecked(void* block, uint32_t index) {
     if (!block || !m_memory || index >= m_count || BlockAt(index) != block) {
-        Free(block);
+        FreeSearched(block);
         return;
     }
     if (!m_used.Test(index)) {
@@ -209,7 +207,7 @@ void VMemPool::Free(void* block, uint32_t index) {
         --m_inUse;
 }
 
-void VMemPool::Free(void* block) {
+void VMemPool::FreeSearched(void* block) {
     if (!block)
         return;
     if (!Owns(block)) {

@@ -55,12 +55,52 @@ public:
         return Alloc(&index);
     }
     // As Alloc, with the block's slot in *index (-1 for a block past the slots).
-    void* Alloc(int32_t* index);
+    // A slot of the array is taken here, inline: a particle birth takes two.
+    void* Alloc(int32_t* index) {
+        if (!m_memory || RingEmpty())
+            return AllocPast(index);
+        const uint32_t i = m_ring[m_read];
+        m_used.Set(i);
+        m_read = NextPosition(m_read);
+        *index = int32_t(i);
+        ++m_inUse;
+        // Blocks come back in the order they were freed, so the next one is
+        // the longest unused: ask for it now, before its caller writes it.
+        if (!RingEmpty()) {
+            const uint8_t* next = m_blocks + size_t(m_ring[m_read]) * m_blockBytes;
+            for (uint32_t b = 0; b < m_blockBytes && b < 256; b += 64)
+                __builtin_prefetch(next + b, 1);
+        }
+        return m_blocks + size_t(i) * m_blockBytes;
+    }
     // Null is ignored, so are blocks that are not handed out (a second free).
-    void Free(void* block);
+    void Free(void* block) {
+        if (Owns(block)) {
+            // A multiply for the division: a wrong slot would only fail the test below.
+            const uint64_t offset = uint64_t(static_cast<const uint8_t*>(block) - m_blocks);
+            const uint32_t i = uint32_t((offset * m_indexMagic) >> m_indexShift);
+            if (BlockAt(i) == block && m_used.Test(i) && !RingFull()) {
+                m_ring[m_write] = i;
+                m_write = NextPosition(m_write);
+                m_used.Reset(i);
+                --m_inUse;
+                return;
+            }
+        }
+        FreeSearched(block);
+    }
     // As Free, told the slot the block came from (Alloc's index), so no
     // division finds it; a block not at that slot takes Free's own search.
-    void Free(void* block, uint32_t index);
+    void Free(void* block, uint32_t index) {
+        if (block && m_memory && index < m_count && BlockAt(index) == block && m_used.Test(index) && !RingFull()) {
+            m_ring[m_write] = index;
+            m_write = NextPosition(m_write);
+            m_used.Reset(index);
+            --m_inUse;
+            return;
+        }
+        FreeChecked(block, index);
+    }
     // The next free index (its bit set), or -1 when the ring is empty.
     int32_t TakeIndex();
     // False when the ring is full; else the index is free again.
@@ -101,6 +141,11 @@ private:
     bool RingEmpty() const { return m_read == m_write; }
     bool RingFull() const { return NextPosition(m_write) == m_read; }
     bool Chunked() const { return m_chunkBlocks > 1; }
+    void SetBlockBytes(uint32_t bytes);
+    // Alloc and Free past the fast path: overflow, and the checks that log.
+    void* AllocPast(int32_t* index);
+    void FreeChecked(void* block, uint32_t index);
+    void FreeSearched(void* block);
     void* TakeChunkBlock();
     void GiveChunkBlock(void* block);
     // Every overflow block is back: all chunks but the first go.
@@ -113,6 +158,9 @@ private:
     CBitSet m_used;
     uint32_t m_count = 0;
     uint32_t m_blockBytes = 0;
+    // offset / m_blockBytes as (offset * magic) >> shift, exact below 2^31.
+    uint64_t m_indexMagic = 0;
+    uint32_t m_indexShift = 0;
     uint32_t m_total = 0;
     uint32_t m_read = 0;
     uint32_t m_write = 0;

@@ -262,3 +262,43 @@ TEST_F(ParticleKinds, ListMembershipUnlinksWithoutSearch) {
     ReleaseParticle(c);
     EXPECT_EQ(list.Count(), 0);
 }
+
+// A birth copies its seed as the particle is made; it must come out as the
+// particle made first and copied after, and a seed with a record, or of
+// another kind, takes that long way itself.
+TEST_F(ParticleKinds, MadeFromASeedEqualsMadeThenCopied) {
+    CValueRamp ramp;
+    ramp.SetName("Fade");
+    const char* const seeds[] = {
+        "<Particle Position=\"(1,2,3)\" Color=\"(0.1,0.2,0.3,0.4)\" Size=\"5\" Scale=\"(6,7)\" Rotation=\"8\" "
+        "Orientation=\"(0,1,0)\" SpriteIndex=\"2\" SizeSpeed=\"9\" ScaleSpeed=\"(10,11)\" RotationSpeed=\"12\" "
+        "Life=\"0.5\" LifeTime=\"13\" Velocity=\"(14,15,16)\" Acceleration=\"(17,18,19)\" SpriteIndexMin=\"1\" "
+        "SpriteIndexMax=\"3\" LoopCounter=\"4\"/>",
+        "<Particle Size=\"5\" Velocity=\"(1,0,0)\" StickyInfo=\"True\"/>",
+    };
+    for (const char* text : seeds) {
+        CParticle* seed = CreateParticle(PARTICLE_DYNAMIC);
+        ReadParticle(seed, text);
+        static_cast<CParticleDynamic*>(seed)->SizeRamp = &ramp;
+        bool copied = false;
+        CParticle* born = CreateParticleFrom(PARTICLE_DYNAMIC, seed, &copied);
+        ASSERT_NE(born, nullptr);
+        EXPECT_EQ(copied, static_cast<CParticleDynamic*>(seed)->StickyInfo == nullptr) << text;
+        if (!copied)
+            born->CopyFrom(*seed);
+        CParticle* copy = CreateParticle(PARTICLE_DYNAMIC);
+        copy->CopyFrom(*seed);
+        EXPECT_EQ(WriteParticle(*born), WriteParticle(*copy)) << text;
+        EXPECT_EQ(static_cast<CParticleDynamic*>(born)->SizeRamp, &ramp);
+        EXPECT_EQ(born->GetOwnerList(), nullptr);
+        ReleaseParticle(copy);
+        ReleaseParticle(born);
+        ReleaseParticle(seed);
+    }
+    CParticle* point = CreateParticle(PARTICLE_STATIC);
+    bool copied = true;
+    CParticle* other = CreateParticleFrom(PARTICLE_DYNAMIC, point, &copied);
+    EXPECT_FALSE(copied);
+    ReleaseParticle(other);
+    ReleaseParticle(point);
+}
