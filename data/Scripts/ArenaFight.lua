@@ -230,6 +230,7 @@ local function armKestrel(kestrel)
     fists.OnMeleeHit = "init.ArenaFistsHit"
     weapons.Slot00Id = index
 end
+init.ArenaArmKestrel = armKestrel
 
 -- The tuning values every fighter reads, and its kind's own.
 local function setUpKind(behaviour, kind)
@@ -634,7 +635,11 @@ function init.ArenaBlowBelow(name, percent, margin, thenCall)
     end
     local kind = ArenaFighters.KINDS[init.arena.kinds[name] or ""] or {}
     local class = ArenaFighters.CLASSES[kind.class or ""] or {}
-    local full = kind.life or class.life or e.Life
+    -- a level that builds its own class for a kind (the village's great
+    -- warg) gives the fighter that class's life, not the roster's
+    local ok, own = pcall(function() return e.oActCtrl.oActClass.Life end)
+    own = ok and type(own) == "number" and own > 0 and own or nil
+    local full = kind.life or own or class.life or e.Life
     local amount = e.Life - (math.floor(full * percent * 0.01) - (margin or SCENE_MARGIN))
     if amount <= 0 then
         return

@@ -5,12 +5,16 @@
 -- A second in, Kestrel's blow takes it under its retreat threshold: it calls
 -- for its cinematic, which answers after a moment, leaps onto the fountain,
 -- waits there, and comes down again, by a leap at Kestrel or a jump, before
--- it fights on. The scene runs for 30 s of world time.
+-- it fights on. The scene runs for 30 s of world time. Kestrel's blow is
+-- the arena's (Scripts/ArenaFight.lua): his fists, aimed at the warg, land
+-- through his weapon controller.
 --
 -- The log, as the arena's: "Arena: <entity> plays <action>" on each change
 -- of the great warg's channel-0 action, "Arena: <entity> life <n>" on each
 -- change of its life, and "Arena hook: <Library.Function>(<arguments>)" from
 -- the hook modules its AI calls.
+Game.PreloadLibrary("Scripts/ArenaFight.lua", "ArenaFight", true)
+
 local WARG = "WargGreat01"
 local SCENE_SECONDS = 30
 local CINEMATIC_SECONDS = 1
@@ -79,40 +83,6 @@ local function dummyAt(name)
     local _, at = Game.NextDummySearch()
     return at
 end
-
--- The player's class: his figure standing, walking and running.
-local function loadKestrelClass()
-    if Act.GetClass("Kestrel") ~= nil then
-        return
-    end
-    local cls = Act.CreateClass("Kestrel")
-    if cls == nil then
-        return
-    end
-    local path = "Models/Chars/Kestrel/"
-    Act.SetCls("ModelFilePath", path .. "Kestrel.m3d")
-    Act.SetCls("Life", 1000)
-    for _, a in ipairs({ { "Relax", "Relax" }, { "Walk", "Walk" }, { "Run", "Run" }, { "Fall", "Relax" },
-                         { "FallInit", "Relax" }, { "FallEnd", "Relax" } }) do
-        Act.CreateAction(a[1])
-        Act.SetAct("AnmFilePath", path .. a[2] .. ".M3D")
-        Act.SetAct("UseUserControl", 1)
-    end
-    for _, a in ipairs({ { "Walk", 200 }, { "Run", 500 } }) do
-        Act.GetAction(a[1])
-        Act.SetAct("UseDisp", 1)
-        Act.SetAct("DispType", 1)
-        cls:GetAct(a[1]).InitVel = V3D(0, 0, -a[2])
-        cls:GetAct(a[1]).EndVel = V3D(0, 0, -a[2])
-    end
-    Act.GetAction("Relax")
-    Act.SetAct("isLoop", 1)
-    Act.SetCls("CamNearDist", 500)
-    Act.SetCls("CamDist", 500)
-    Act.SetCls("CamFarDist", 500)
-    Act.SetCls("DefAction", "Relax")
-end
-init.LoadKestrelClass = loadKestrelClass
 
 -- The villagers' class on the walker model.
 local function loadVillagerClass()
@@ -307,6 +277,9 @@ function init.VillageFirstStep()
         AITeamList.InsertMember("Village", "ENEMIES", WARG)
     end
     init.village.life[WARG] = e.Life
+    -- the shared blow knows the warg as one of its fighters
+    init.arena.kinds[WARG] = "WargGreat"
+    init.arena.fighters = { WARG }
     print(string.format("Arena: %s (WargGreat) enters, life %d", WARG, e.Life))
     AISpec.RestoreAllAttackers()
     init.village.start = Game.GetTime()
@@ -314,17 +287,10 @@ function init.VillageFirstStep()
     Game.AddScheduledFunc(Game.GetTime() + 1, "villageblow", "init.VillageBlow")
 end
 
--- Kestrel's blow: far more than the warg's retreat threshold allows.
+-- Kestrel's blow takes the warg below its retreat threshold; a blow that
+-- misses is struck again until it lands.
 function init.VillageBlow()
-    local warg = Game.GetEntity(WARG)
-    if warg == nil or warg.Life <= 0 then
-        return
-    end
-    local hit = warg.oWeapHit
-    hit.Attacker = "Kestrel"
-    hit.Type = "Fists"
-    print("Arena: Kestrel strikes " .. WARG)
-    warg.Life = warg.Life - 900
+    init.ArenaBlowBelow(WARG, TUNING.JumpFountainThresholdPercent)
 end
 
 function init.VillageWatch()
@@ -348,8 +314,9 @@ end
 
 -- Kestrel stands at the start facing the fountain; the scene's first step follows.
 function Level.KestrelArrives(kestrel)
-    loadKestrelClass()
+    init.LoadKestrelClass()
     kestrel.ActCtrl = "Kestrel"
+    init.ArenaArmKestrel(kestrel)
     local start = dummyAt("DM_Start")
     if start ~= nil then
         kestrel.Pos = V3D(start.x, start.y + kestrel.FloorDist + 50, start.z)
