@@ -962,10 +962,11 @@ struct VirtualDisplay {
 // seconds of world time into the fight, logs where the fighter and Kestrel
 // project, then hides the fighter, then Kestrel too, each for 1.5 s, and
 // lets the fight go on.
-inline std::string FightViewScript(const std::string& fighter, double at) {
-    return "\nlocal FIGHT_VIEW_NAME, FIGHT_VIEW_AT = \"" + fighter + "\", " + std::to_string(at) + R"(
-local fightViewFirstStep = init.ArenaFirstStep
-function init.ArenaFirstStep()
+// firstStep names the level's function that starts its fight.
+inline std::string FightViewScript(const std::string& fighter, double at,
+                                   const std::string& firstStep = "init.ArenaFirstStep") {
+    return "\nlocal FIGHT_VIEW_NAME, FIGHT_VIEW_AT = \"" + fighter + "\", " + std::to_string(at) +
+           "\nlocal fightViewFirstStep = " + firstStep + "\nfunction " + firstStep + R"(()
     fightViewFirstStep()
     Game.AddScheduledFunc(Game.GetTime() + FIGHT_VIEW_AT, "fightview", "init.FightViewStill")
 end
@@ -1001,10 +1002,10 @@ end
 }
 
 // DUSKMIRE_SCREENSHOT_AT for a fight-view run: every half second of the
-// program's time from 1 s to until, so each 1.5 s still keeps a picture.
-inline std::string FightViewShotTimes(double until) {
+// program's time from `from` to until, so each 1.5 s still keeps a picture.
+inline std::string FightViewShotTimes(double until, double from = 1) {
     std::string times;
-    for (int half = 2; half <= int(until * 2); ++half)
+    for (int half = int(from * 2); half <= int(until * 2); ++half)
         times += (times.empty() ? "" : ",") + std::to_string(half * 0.5);
     return times;
 }
@@ -1068,8 +1069,10 @@ inline ::testing::AssertionResult FightViewShows(const RunResult& r, const std::
 }
 
 // A boss level's fight on OpenGL, started by its console line, with the
-// fight-view pictures of fighter taken at seconds into it (shots until the
-// given world time); the run's result and where it saved the picture.
+// fight-view pictures of fighter taken at seconds into it (shots from then
+// until the given time: the program's clock runs a little ahead of the
+// fight's, so no still comes before); the run's result and where it saved
+// the picture.
 inline RunResult RunFightView(const std::string& game, const std::string& shot, const std::string& level,
                               const std::string& fight, const std::string& fighter, double at, double until) {
     std::ofstream(game + "/" + level + "/Scripts/Level.lua", std::ios::app) << FightViewScript(fighter, at);
@@ -1077,7 +1080,7 @@ inline RunResult RunFightView(const std::string& game, const std::string& shot, 
                              "\")]]) Game.LoadLevel(\"" + level + "\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until).c_str(), 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until, at).c_str(), 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: the fight goes on\n", "Frame: no fight"});
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_SCREEN");
