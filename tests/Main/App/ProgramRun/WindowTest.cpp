@@ -486,6 +486,118 @@ end
     }
 }
 
+// A person walks the crypt with the keys alone (through the X server): from
+// the gate along the nave past the lycanthrope's line, into the aisle (its
+// first-person hands come on), up to the altar and back to the chest by the
+// tomb, each scene starting as he walks into its area. The test steers as a
+// person would, by what the program says of him (his place and heading every
+// half second): D and A turn his view, W runs him along it. The real clock
+// runs, so a press lasts in the world as long as it is held.
+TEST_F(ProgramRun, APersonWalksTheCryptToItsScenes) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log";
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"},
+                                {"DUSKMIRE_FRAME_RATE", ""},
+                                {"DUSKMIRE_FRAMES", std::to_string(3600 * 60)}});
+    ASSERT_GT(pid, 0);
+    const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
+    auto keys = [&](const std::string& what) {
+        return std::system((xdotool + what + " >>" + logPath + ".xdotool 2>&1").c_str()) == 0;
+    };
+    const bool ready = WaitForLine(&pid, logPath, "Player: Kestrel ready", 600);
+    size_t from = ready ? ReadLog(logPath).find("Player: Kestrel ready") : 0;
+    // Waits for a report after the log's present end; the last place and
+    // heading then (false once the program ended or none came).
+    auto report = [&](std::array<double, 2>* place, int* heading) {
+        const size_t seen = PlacesFrom(ReadLog(logPath), from).size();
+        for (int waited = 0; waited < 100 && pid > 0; ++waited) {
+            const std::string log = ReadLog(logPath);
+            const auto places = PlacesFrom(log, from);
+            if (places.size() > seen) {
+                *place = places.back();
+                *heading = LastFacing(log, from);
+                return *heading >= 0;
+            }
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                pid = -1;
+            ::usleep(50 * 1000);
+        }
+        return false;
+    };
+    // Where he heads for: a way past the lycanthrope's line on the nave's
+    // north side, then each scene's area (the aisle's fills its hall).
+    struct Leg {
+        const char* area;
+        double x, z;
+    } legs[] = {{nullptr, 0, 350}, {"FirstPersonHall", 1500, 350}, {"AltarScene", 2250, 150}, {"ChestScene", 2100, -100}};
+    bool focused = false, running = false;
+    std::string trail;
+    for (int tries = 0; ready && !focused && tries < 20; ++tries)
+        focused = keys("search --onlyvisible --name Duskmire windowfocus") || (::usleep(500 * 1000), false);
+    for (const Leg& leg : legs) {
+        const std::string reaches = leg.area ? std::string("Scene: Kestrel reaches ") + leg.area + "\n" : "";
+        std::array<double, 2> p{};
+        int heading = -1;
+        for (int steps = 0; focused && steps < 300 && report(&p, &heading); ++steps) {
+            const double dx = leg.x - p[0], dz = leg.z - p[1];
+            if (leg.area ? ReadLog(logPath).find(reaches, from) != std::string::npos : std::hypot(dx, dz) < 150)
+                break;
+            // Yaw y runs toward (-sin y, -cos y); D turns it up.
+            const double off = std::remainder(std::atan2(-dx, -dz) * 180.0 / M_PI - heading, 360.0);
+            trail += "at " + std::to_string(int(p[0])) + ", " + std::to_string(int(p[1])) + " facing " +
+                     std::to_string(heading) + ", " + std::to_string(int(off)) + " off\n";
+            if (std::fabs(off) > 45 && running) {
+                keys("keyup w");
+                running = false;
+            }
+            if (std::fabs(off) > 15)
+                keys(std::string(off > 0 ? "keydown d sleep 0.08 keyup d" : "keydown a sleep 0.08 keyup a"));
+            else if (!running)
+                running = keys("keydown w");
+        }
+        // he stops where the scene starts
+        if (running) {
+            keys("keyup w");
+            running = false;
+        }
+    }
+    const bool burst = WaitForLine(&pid, logPath, "Crypt: aberration raised\n", 30);
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos) << log;
+    ASSERT_TRUE(ready) << log;
+    ASSERT_TRUE(focused) << "xdotool (package xdotool) found no window: " << ReadLog(logPath + ".xdotool");
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Player: Kestrel goes to"), std::string::npos) << log;
+    struct Scene {
+        const char* area;
+        const char* line;
+    } scenes[] = {{"FirstPersonHall", "Hands: on\n"},
+                  {"AltarScene", "FX: the altar scene drives the depth of field\n"},
+                  {"ChestScene", "Chest: breakable true"}};
+    size_t last = from;
+    for (const Scene& scene : scenes) {
+        const size_t reached = log.find(std::string("Scene: Kestrel reaches ") + scene.area + "\n", from);
+        ASSERT_NE(reached, std::string::npos) << scene.area << "\n" << trail << log.substr(from);
+        EXPECT_GT(reached, last) << scene.area << ": out of the walk's order";
+        EXPECT_NE(log.find(scene.line, reached), std::string::npos) << scene.area << "\n" << log.substr(reached);
+        last = reached;
+    }
+    EXPECT_TRUE(burst) << log.substr(last);
+    // He walked there: no report is farther from the last than a run of
+    // half a second takes him.
+    const auto places = PlacesFrom(log, from);
+    ASSERT_GE(places.size(), 2u);
+    for (size_t i = 1; i < places.size(); ++i)
+        EXPECT_LT(std::hypot(places[i][0] - places[i - 1][0], places[i][1] - places[i - 1][1]), 400)
+            << places[i - 1][0] << ", " << places[i - 1][1] << " to " << places[i][0] << ", " << places[i][1];
+}
+
 // Where a person plays, the lycanthrope's fight is his: no scripted blow
 // lands for him, and the whip's sweeps his J key swings (through the X
 // server) are what hurt it until it dies. The test's script stands in for
