@@ -44,8 +44,6 @@ void EndLoading() {
     int mode = HudLoading::GetMode();
     if (mode == 0 || mode == 1)
         RedrawLoadingProgress(100);
-    if (LoadingScreenActive() && GetLoadingScreenHooks().loadingEnded)
-        GetLoadingScreenHooks().loadingEnded();
     LoadingScreenActive() = false;
     DebugPrintf("ProgressBarCount: %d (%d)\n", g_state.progressCount, GetFrontEndVars().ProgressBar);
     HudLoading::FreeImage();

@@ -50,8 +50,6 @@ struct LoadingScreenHooks {
     void (*hudSetProgress)(int count, int total) = nullptr;
     void (*hudSetFadeColour)(uint32_t colour) = nullptr;
     void (*hudDraw)() = nullptr;
-    // A loading screen that showed has ended.
-    void (*loadingEnded)() = nullptr;
 };
 LoadingScreenHooks& GetLoadingScreenHooks();
 uint32_t LoadingMilliseconds();

@@ -243,22 +243,6 @@ TEST_F(LoadingFixture, ReadsWaitTwiceTheRedrawCostOrTheCardsFloor) {
     }
 }
 
-// A level load ends its screen twice (the level's end, then the screen's):
-// a clock that moves on when a screen ends sees one end.
-TEST_F(LoadingFixture, EachScreenShownEndsOnceHoweverOftenItIsClosed) {
-    static int ends;
-    ends = 0;
-    GetLoadingScreenHooks().loadingEnded = [] { ++ends; };
-    EndLoadingScreen();
-    EXPECT_EQ(ends, 0);
-    BeginLevelLoading();
-    EXPECT_EQ(ends, 1);
-    ShowLoadingScreen(0);
-    EndLevelLoading();
-    EndLoadingScreen();
-    EXPECT_EQ(ends, 2);
-}
-
 TEST_F(LoadingFixture, WithoutTheProgressBarTheCountAdvancesButNothingIsDrawn) {
     GetFrontEndVars().ShowProgressBar = 0;
     StartLoading();
