@@ -465,9 +465,13 @@ bool cAIButcher::IsChaseTargetInReach(cAIComponent* chaseState) {
 
 // A hit or a block on its way to a drink cuts the drink off before it is
 // taken: the choice is drawn again and the bottle still has that drink to give.
-bool cAIButcher::IsDrinkAhead() {
+void cAIButcher::NoteDrinkStarted() {
     if (bDrinkAhead && EnemyNameIsOneOf(GetChannel0Action(), {"BottleDrink"}))
         bDrinkAhead = false;
+}
+
+bool cAIButcher::IsDrinkAhead() {
+    NoteDrinkStarted();
     return bDrinkAhead && GetDoActionParams()->action == "BottleDrink";
 }
 
@@ -621,8 +625,7 @@ void cAIButcher::HelmetTaunt(float step) {
 }
 
 bool cAIButcher::Think(float step) {
-    // the drink chosen has started: it is taken
-    IsDrinkAhead();
+    NoteDrinkStarted();
     if (!cAIEnemy::Think(step))
         return false;
     HelmetTaunt(step);

@@ -95,6 +95,8 @@ public:
     bool bDrinkAhead = false;
 
 private:
+    // A drink chosen is taken once it has started.
+    void NoteDrinkStarted();
     bool IsDrinkAhead();
     void GiveDrinkBack();
     void WriteRow(const char* action, float maximum);

@@ -1068,16 +1068,14 @@ inline ::testing::AssertionResult FightViewShows(const RunResult& r, const std::
     return ::testing::AssertionSuccess();
 }
 
-// A boss level's fight on OpenGL, started by its console line, with the
-// fight-view pictures of fighter taken at seconds into it (shots from then
-// until the given time: the program's clock runs a little ahead of the
-// fight's, so no still comes before); the run's result and where it saved
-// the picture.
-inline RunResult RunFightView(const std::string& game, const std::string& shot, const std::string& level,
-                              const std::string& fight, const std::string& fighter, double at, double until) {
-    std::ofstream(game + "/" + level + "/Scripts/Level.lua", std::ios::app) << FightViewScript(fighter, at);
-    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"" + fight +
-                             "\")]]) Game.LoadLevel(\"" + level + "\")";
+// A fight level's run on OpenGL from its start line, with the fight-view
+// pictures of fighter taken at seconds into the fight that firstStep starts
+// (shots from then until the given time: the program's clock runs a little
+// ahead of the fight's, so no still comes before); the run's result.
+inline RunResult RunFightViewFrom(const std::string& game, const std::string& shot, const std::string& level,
+                                  const std::string& line, const std::string& firstStep, const std::string& fighter,
+                                  double at, double until) {
+    std::ofstream(game + "/" + level + "/Scripts/Level.lua", std::ios::app) << FightViewScript(fighter, at, firstStep);
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until, at).c_str(), 1);
@@ -1086,6 +1084,14 @@ inline RunResult RunFightView(const std::string& game, const std::string& shot, 
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     return r;
+}
+
+// A boss level's fight, started by its console line, seen as above.
+inline RunResult RunFightView(const std::string& game, const std::string& shot, const std::string& level,
+                              const std::string& fight, const std::string& fighter, double at, double until) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"" + fight +
+                             "\")]]) Game.LoadLevel(\"" + level + "\")";
+    return RunFightViewFrom(game, shot, level, line, "init.ArenaFirstStep", fighter, at, until);
 }
 
 }  // namespace programrun

@@ -53,25 +53,16 @@ TEST_F(ProgramRun, VillageGreatWargRetreatsToTheFountainAndComesDown) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The stills come this much world time into the fight; the program's clock,
-// which the pictures are timed by, runs a little ahead of it, so only the
-// seconds from then on are drawn.
+// The stills come this far into the fight, the warg back on the ground.
 constexpr double kVillageViewAt = 20;
 
 // On OpenGL the player's camera shows the great warg and Kestrel in the
 // village's fight, once the warg is back on the ground.
 TEST_F(ProgramRun, VillageGreatWargFightShowsTheWargOnOpenGL) {
     const std::string level = "Levels/1_1_Besieged_Village";
-    std::ofstream(game + "/" + level + "/Scripts/Level.lua", std::ios::app)
-        << FightViewScript("WargGreat01", kVillageViewAt, "init.VillageFirstStep");
-    ::setenv("DUSKMIRE_CONSOLE", ("Game.LoadLevel(\"" + level + "\")").c_str(), 1);
-    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(kVillageViewAt + 12, kVillageViewAt).c_str(), 1);
     const std::string shot = home.Root() + "/village.bmp";
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: the fight goes on\n", "Frame: no fight"});
-    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
-    ::unsetenv("DUSKMIRE_SCREEN");
-    ::unsetenv("DUSKMIRE_CONSOLE");
+    RunResult r = RunFightViewFrom(game, shot, level, "Game.LoadLevel(\"" + level + "\")", "init.VillageFirstStep",
+                                   "WargGreat01", kVillageViewAt, kVillageViewAt + 12);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     EXPECT_TRUE(FightViewShows(r, shot, "WargGreat01")) << r.log;
