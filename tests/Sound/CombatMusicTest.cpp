@@ -37,6 +37,18 @@ float g_worldTime = 10.0f;
 
 constexpr float kStep = 0.125f; // exact in binary, so timers land on their marks
 
+// Every song is the same 40 s tone: encoded once for the program, as the
+// encoder took longer than the cases themselves.
+struct SongFile {
+    std::string path = fs::temp_directory_path() / ("combat-music-song-" + std::to_string(::getpid()) + ".ogg");
+    bool written = WriteOggFile(path, SineTone(8000, 40.0, 220, 0.3), 8000, 1, 0.1);
+    ~SongFile() { fs::remove(path); }
+};
+const SongFile& Song() {
+    static const SongFile song;
+    return song;
+}
+
 class CombatMusic : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,8 +62,9 @@ protected:
         FlushDiskPathCache();
         UnmountPacks();
         LoadPackFile("NoData", nullptr);
+        ASSERT_TRUE(Song().written);
         for (const char* name : {"Relax1", "Relax2", "Once", "Act1", "Act2"})
-            WriteOggFile(std::string("Music/") + name + ".ogg", SineTone(8000, 40.0, 220, 0.3), 8000, 1, 0.1);
+            fs::copy_file(Song().path, std::string("Music/") + name + ".ogg");
         static_cast<cSGvar*>(FindGvar("S_SoundOutputType"))->SetValue("nosound");
         g_now = 100.0;
         FMOD_Clock_Install(TestNow, TestSleep, nullptr);

@@ -137,6 +137,22 @@ struct Frame {
     int Light(int x, int y) const { return Channel(x, y, 16) + Channel(x, y, 8) + Channel(x, y, 0); }
 };
 
+// The level's first seconds of game time before the systems start, in the
+// frame driver's longest step: nothing is looked at until they have passed,
+// and each OpenGL frame costs the software rasterizer a whole picture. The
+// last frames go at the tests' own step, so its smoothing reaches them again.
+void Settle(TestApp& app, double seconds) {
+    const double step = 1.0 / 15.0;
+    for (int frame = 0; frame < int(std::lround((seconds - 3 * step) / 0.1)); ++frame) {
+        app.clock += 0.1;
+        app.RunFrame(true);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        app.clock += step;
+        app.RunFrame(true);
+    }
+}
+
 // Pixels of a box round (x, y) brighter in after than in before by more than 30.
 int BrighterAround(const Frame& before, const Frame& after, int x, int y, int radius) {
     int n = 0;
@@ -495,7 +511,7 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) 
                 app.RunFrame(true);
             }
         };
-        run(45);
+        Settle(app, 3.0);
         Frame bare;
         ASSERT_TRUE(!onGL || bare.Take());
 
@@ -593,7 +609,8 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) 
             ASSERT_NE(instance, nullptr);
             instance->SetMatrix(behind);
             delete instance;
-            run(15);
+            // The flare reads the occlusion its last frame asked for: gone two frames on.
+            run(4);
             Frame hidden;
             ASSERT_TRUE(hidden.Take());
             EXPECT_EQ(ring(hidden), 0) << "the flare behind the wall";

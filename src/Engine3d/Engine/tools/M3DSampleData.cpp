@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 namespace m3dw {
 
@@ -2324,9 +2326,13 @@ void DrawFocusApart(Object* o) {
         o->transform[1].values[size_t(f)] = from + (to - from) * float(f) / float(frames - 1);
 }
 
-std::vector<std::string> WriteSampleData(const std::string& folder, bool textScenes) {
+namespace {
+
+using SampleFiles = std::vector<std::pair<std::string, std::string>>;
+
+SampleFiles BuildSampleFiles(bool textScenes) {
     const Options binary{!textScenes, false, "TXT"};
-    std::vector<std::pair<std::string, std::string>> files;
+    SampleFiles files;
     files.emplace_back("Models/Unknown/Unknown.M3D", Write(UnknownModel(), binary));
     files.emplace_back("Models/Unknown/Unknown.INI", "[Model]\nTexturePath=bmp/\n");
 
@@ -3343,8 +3349,26 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/FX/DofRig/DofRig.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/FX/DofRig/Focus.M3D", Write(AnimationOf(DofRigModel(), 100, &DrawFocusApart), binary));
 
+    return files;
+}
+
+} // namespace
+
+std::vector<std::string> WriteSampleData(const std::string& folder, bool textScenes) {
+    // The files depend on textScenes alone; the test fixtures write them into
+    // every fresh folder, and building them again each time cost most of a case.
+    static std::mutex lock;
+    static std::unique_ptr<const SampleFiles> built[2];
+    const SampleFiles* files = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::unique_ptr<const SampleFiles>& slot = built[textScenes ? 1 : 0];
+        if (!slot)
+            slot = std::make_unique<const SampleFiles>(BuildSampleFiles(textScenes));
+        files = slot.get();
+    }
     std::vector<std::string> names;
-    for (const auto& f : files)
+    for (const auto& f : *files)
         names.push_back(Save(folder, f.first, f.second) ? f.first : std::string());
     return names;
 }
