@@ -157,12 +157,18 @@ double Median(std::vector<double> v) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --benchmark_repetitions=N: N warm runs with the movie and without it
+    // (the side-effect check asks for one: each kind still starts cold and warm).
+    int warmWith = kRuns - 1, warmWithout = kRuns;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0)
+            warmWith = warmWithout = std::max(1, std::atoi(argv[i] + 24));
     const std::string data = CopySampleData(ENGINE_DATA_DIR);
     if (data.empty())
         return 1;
     std::vector<Run> runs;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < 1 + warmWith; ++i) {
         runs.push_back(StartOnce(data));
         std::printf("run %d (%s): first level frame at %s\n", i + 1, i == 0 ? "cold" : "warm",
                     Ms(runs.back().firstFrame).c_str());
@@ -177,7 +183,7 @@ int main() {
     std::filesystem::remove(std::filesystem::path(noMovie) / kLogoMovie);
     std::vector<Run> bare;
     StartOnce(noMovie); // fills its caches
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < warmWithout; ++i) {
         bare.push_back(StartOnce(noMovie));
         std::printf("run %d without the logo movie: first level frame at %s\n", i + 1,
                     Ms(bare.back().firstFrame).c_str());
