@@ -53,6 +53,20 @@ function(engine_library_pch)
     endif()
 endfunction()
 
+# Unity build (ENGINE_UNITY_BUILD): one compiler run per batch of a target's
+# files, so the headers they share are parsed once per batch.
+function(_engine_unity target batch)
+    if(ENGINE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    endif()
+endfunction()
+
+# The folder's files that use a file-local name another of its files uses too
+# (a helper, a constant): each compiles on its own in a unity build.
+function(engine_unity_skip)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 function(engine_library target)
     cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
     _engine_folder_sources(srcs)
@@ -65,6 +79,12 @@ function(engine_library target)
         set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     target_precompile_headers(${target} REUSE_FROM engine_library_pch)
+    _engine_unity(${target} ${ENGINE_UNITY_LIBRARY_BATCH})
+    if(ENGINE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # As in the test programs: a batch is one file to GCC, so a type of one
+        # file's anonymous namespace looks like a header's to the next file.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
@@ -126,8 +146,8 @@ function(engine_test target)
     target_precompile_headers(${target} REUSE_FROM engine_test_pch)
     # Each test file alone spends seconds on the framework's templates and the
     # engine's headers; compiled in batches, that cost is paid once per batch.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    _engine_unity(${target} ${ENGINE_UNITY_TEST_BATCH})
+    if(ENGINE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A batch includes the test files, so GCC takes each file's fixture in
         # an anonymous namespace for one declared in a header.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
