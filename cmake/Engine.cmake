@@ -42,12 +42,14 @@ endfunction()
 # The standard headers most engine files include, parsed once for every
 # library (call it before adding the libraries): they are about two thirds of
 # a typical file's compile time, and they never change within a build.
+set(ENGINE_PCH_HEADERS
+    <algorithm> <atomic> <cctype> <cerrno> <cfloat> <chrono> <climits> <cmath> <cstdarg> <cstddef>
+    <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex>
+    <string> <unordered_map> <vector>)
+
 function(engine_library_pch)
     add_library(engine_library_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/LibraryPch.cpp)
-    target_precompile_headers(engine_library_pch PRIVATE
-        <algorithm> <atomic> <cctype> <cerrno> <cfloat> <chrono> <climits> <cmath> <cstdarg> <cstddef>
-        <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex>
-        <string> <unordered_map> <vector>)
+    target_precompile_headers(engine_library_pch PRIVATE ${ENGINE_PCH_HEADERS})
     if(ENGINE_BUILD_FUZZ AND NOT ENGINE_BUILD_TESTS)
         set_target_properties(engine_library_pch PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
@@ -171,9 +173,19 @@ function(engine_test target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
 endfunction()
 
+# The program that builds the benchmarks' shared precompiled header: the
+# library header's standard headers and the benchmark framework, which are
+# over half of a benchmark file's compile time (call it before adding them).
+function(engine_bench_pch)
+    add_executable(engine_bench_pch ${CMAKE_SOURCE_DIR}/cmake/BenchPch.cpp)
+    target_link_libraries(engine_bench_pch PRIVATE benchmark::benchmark Threads::Threads)
+    target_precompile_headers(engine_bench_pch PRIVATE ${ENGINE_PCH_HEADERS} <benchmark/benchmark.h>)
+endfunction()
+
 function(engine_bench target)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${A_SOURCES})
+    target_precompile_headers(${target} REUSE_FROM engine_bench_pch)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
     target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
