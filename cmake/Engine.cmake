@@ -42,15 +42,31 @@ endfunction()
 # The standard headers most engine files include, parsed once for every
 # library (call it before adding the libraries): they are about two thirds of
 # a typical file's compile time, and they never change within a build.
+set(ENGINE_PCH_HEADERS
+    <algorithm> <atomic> <cctype> <cerrno> <cfloat> <chrono> <climits> <cmath> <cstdarg> <cstddef>
+    <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex>
+    <string> <unordered_map> <vector>)
+
 function(engine_library_pch)
     add_library(engine_library_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/LibraryPch.cpp)
-    target_precompile_headers(engine_library_pch PRIVATE
-        <algorithm> <atomic> <cctype> <cerrno> <cfloat> <chrono> <climits> <cmath> <cstdarg> <cstddef>
-        <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex>
-        <string> <unordered_map> <vector>)
+    target_precompile_headers(engine_library_pch PRIVATE ${ENGINE_PCH_HEADERS})
     if(ENGINE_BUILD_FUZZ AND NOT ENGINE_BUILD_TESTS)
         set_target_properties(engine_library_pch PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
+endfunction()
+
+# Unity build (ENGINE_UNITY_BUILD): one compiler run per batch of a target's
+# files, so the headers they share are parsed once per batch.
+function(_engine_unity target batch)
+    if(ENGINE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    endif()
+endfunction()
+
+# The folder's files that use a file-local name another of its files uses too
+# (a helper, a constant): each compiles on its own in a unity build.
+function(engine_unity_skip)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 function(engine_library target)
@@ -65,6 +81,12 @@ function(engine_library target)
         set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     target_precompile_headers(${target} REUSE_FROM engine_library_pch)
+    _engine_unity(${target} ${ENGINE_UNITY_LIBRARY_BATCH})
+    if(ENGINE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # As in the test programs: a batch is one file to GCC, so a type of one
+        # file's anonymous namespace looks like a header's to the next file.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
@@ -126,8 +148,8 @@ function(engine_test target)
     target_precompile_headers(${target} REUSE_FROM engine_test_pch)
     # Each test file alone spends seconds on the framework's templates and the
     # engine's headers; compiled in batches, that cost is paid once per batch.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    _engine_unity(${target} ${ENGINE_UNITY_TEST_BATCH})
+    if(ENGINE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A batch includes the test files, so GCC takes each file's fixture in
         # an anonymous namespace for one declared in a header.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -151,9 +173,19 @@ function(engine_test target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
 endfunction()
 
+# The program that builds the benchmarks' shared precompiled header: the
+# library header's standard headers and the benchmark framework, which are
+# over half of a benchmark file's compile time (call it before adding them).
+function(engine_bench_pch)
+    add_executable(engine_bench_pch ${CMAKE_SOURCE_DIR}/cmake/BenchPch.cpp)
+    target_link_libraries(engine_bench_pch PRIVATE benchmark::benchmark Threads::Threads)
+    target_precompile_headers(engine_bench_pch PRIVATE ${ENGINE_PCH_HEADERS} <benchmark/benchmark.h>)
+endfunction()
+
 function(engine_bench target)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${A_SOURCES})
+    target_precompile_headers(${target} REUSE_FROM engine_bench_pch)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
     target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()

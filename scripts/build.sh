@@ -5,7 +5,8 @@
 #                                                the libFuzzer targets)
 #   scripts/build.sh fuzz       -> the same tree as asan
 # Further arguments go to the build step (scripts/build.sh release --target duskmire).
-# Warnings are errors unless ENGINE_WERROR=OFF.
+# Warnings are errors unless ENGINE_WERROR=OFF; files compile in batches unless
+# ENGINE_UNITY_BUILD=OFF (docs/BUILDING.md).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIND="${1:-release}"
@@ -25,5 +26,6 @@ case "$KIND" in
                   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "build.sh: unknown kind '$KIND'" >&2; exit 2 ;;
 esac
-cmake -S "$ROOT" -B "$DIR" -G Ninja "${ARGS[@]}" -DENGINE_WERROR="${ENGINE_WERROR:-ON}" >/dev/null
+cmake -S "$ROOT" -B "$DIR" -G Ninja "${ARGS[@]}" -DENGINE_WERROR="${ENGINE_WERROR:-ON}" \
+      -DENGINE_UNITY_BUILD="${ENGINE_UNITY_BUILD:-ON}" >/dev/null
 cmake --build "$DIR" -j "$JOBS" "$@"

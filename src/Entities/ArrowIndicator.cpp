@@ -28,9 +28,9 @@ const float kPi = 3.14159265358979323846f;
 const double kDegToRad = 0.017453292519943295;
 
 sArrowVars& A = ArrowVars();
-const sArrowVars D;
-std::string g_useFileDefault = D.ArrowUseFile, g_missionFileDefault = D.ArrowMissionFile,
-            g_targetFileDefault = D.ArrowTargetFile, g_usableDefault = D.IsActionCurrentlyUsabe;
+const sArrowVars AD;
+std::string g_useFileDefault = AD.ArrowUseFile, g_missionFileDefault = AD.ArrowMissionFile,
+            g_targetFileDefault = AD.ArrowTargetFile, g_usableDefault = AD.IsActionCurrentlyUsabe;
 cIGvar UseArrowModelGvar("UseArrowModel", &A.UseArrowModel, 0, "true if the game uses arrow models.");
 cSGvar ArrowUseFileGvar("ArrowUseFile", &A.ArrowUseFile, &g_useFileDefault, 0, "This file is the floating use arrow.");
 cSGvar ArrowMissionFileGvar("ArrowMissionFile", &A.ArrowMissionFile, &g_missionFileDefault, 0,

@@ -22,26 +22,26 @@
 
 namespace {
 
-WorldQueryVars V;
+WorldQueryVars QV;
 
-cIGvar PhysxTestSlideSphereGvar("PhysxTestSlideSphere", &V.PhysxTestSlideSphere, 0,
+cIGvar PhysxTestSlideSphereGvar("PhysxTestSlideSphere", &QV.PhysxTestSlideSphere, 0,
                                 "Tests sphere collisions using Physx");
-cIGvar PhysxTestSlide2DSphereGvar("PhysxTestSlide2DSphere", &V.PhysxTestSlide2DSphere, 0,
+cIGvar PhysxTestSlide2DSphereGvar("PhysxTestSlide2DSphere", &QV.PhysxTestSlide2DSphere, 0,
                                   "Tests sphere collisions using Physx");
-cIGvar PhysxTestSphereGvar("PhysxTestSphere", &V.PhysxTestSphere, 0, "Tests sphere collisions using Physx");
-cIGvar PhysxTestLine3DGvar("PhysxTestLine3D", &V.PhysxTestLine3D, 0, "Tests lines  collisions using Physx");
-cIGvar PhysxTestBoxGvar("PhysxTestBox", &V.PhysxTestBox, 0, "Tests boxes collisions using Physx");
-cIGvar CIterGvar("c_iter", &V.c_iter, 0, "");
-cIGvar CHoldGvar("c_hold", &V.c_hold, 0, "Freeze WorldSphereCollisionTest calls");
-cIGvar CCapsGvar("c_caps", &V.c_caps, 0, "Detect vertical WorldSphereCollisionTest cases");
-cIGvar CSchkGvar("c_schk", &V.c_schk, 0, "Detect WorldSphereCollisionCheck cases");
-cIGvar CSctsGvar("c_scts", &V.c_scts, 0, "WorldSphereCollisionCheck use: 0=slide, 1=test");
-cIGvar CSldiGvar("c_sldi", &V.c_sldi, 0, "WorldSphereCollisionSlide max. iter.");
-cIGvar CSld2Gvar("c_sld2", &V.c_sld2, 0, "WorldSphereCollisionSlide2D max. iter.");
-cIGvar CSboxGvar("c_sbox", &V.c_sbox, 0, "WorldSphereCollision box cache enable");
-cIGvar CLvhdGvar("c_lvhd", &V.c_lvhd, 0, "WorldLine3DVisibleTest hybrid mode enable");
-cIGvar CSboxShowGvar("c_sboxshow", &V.c_sboxshow, 0, "WorldSphereCollision box info");
-cFGvar CSboxMultGvar("c_sboxmult", &V.c_sboxmult, 0, "WorldSphereCollision box mult");
+cIGvar PhysxTestSphereGvar("PhysxTestSphere", &QV.PhysxTestSphere, 0, "Tests sphere collisions using Physx");
+cIGvar PhysxTestLine3DGvar("PhysxTestLine3D", &QV.PhysxTestLine3D, 0, "Tests lines  collisions using Physx");
+cIGvar PhysxTestBoxGvar("PhysxTestBox", &QV.PhysxTestBox, 0, "Tests boxes collisions using Physx");
+cIGvar CIterGvar("c_iter", &QV.c_iter, 0, "");
+cIGvar CHoldGvar("c_hold", &QV.c_hold, 0, "Freeze WorldSphereCollisionTest calls");
+cIGvar CCapsGvar("c_caps", &QV.c_caps, 0, "Detect vertical WorldSphereCollisionTest cases");
+cIGvar CSchkGvar("c_schk", &QV.c_schk, 0, "Detect WorldSphereCollisionCheck cases");
+cIGvar CSctsGvar("c_scts", &QV.c_scts, 0, "WorldSphereCollisionCheck use: 0=slide, 1=test");
+cIGvar CSldiGvar("c_sldi", &QV.c_sldi, 0, "WorldSphereCollisionSlide max. iter.");
+cIGvar CSld2Gvar("c_sld2", &QV.c_sld2, 0, "WorldSphereCollisionSlide2D max. iter.");
+cIGvar CSboxGvar("c_sbox", &QV.c_sbox, 0, "WorldSphereCollision box cache enable");
+cIGvar CLvhdGvar("c_lvhd", &QV.c_lvhd, 0, "WorldLine3DVisibleTest hybrid mode enable");
+cIGvar CSboxShowGvar("c_sboxshow", &QV.c_sboxshow, 0, "WorldSphereCollision box info");
+cFGvar CSboxMultGvar("c_sboxmult", &QV.c_sboxmult, 0, "WorldSphereCollision box mult");
 
 float g_savedEpsilon = 0.0f;
 
@@ -97,7 +97,7 @@ bool PhysicsLine(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit,
 }
 
 bool RoutedLine(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit, unsigned groupMask) {
-    if (V.PhysxTestLine3D)
+    if (QV.PhysxTestLine3D)
         return PhysicsLine(from, to, point, hit, groupMask);
     sWorldHit h;
     if (!WorldLine3DCollisionTest(from, to, point, &h, 0))
@@ -123,7 +123,7 @@ cPhysicsScene* SceneFor(const V3D& from, const V3D& to, float r, V3D* out) {
 // A sphere of radius 0 is a point: its sweep is the segment test.
 bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, unsigned groupMask,
                       sSphereBoxCache* cache) {
-    if (!V.PhysxTestSphere)
+    if (!QV.PhysxTestSphere)
         return WorldSphereCollisionTest(from, to, r, contact, cache);
     cPhysicsScene* scene = SceneFor(from, to, r, contact);
     if (!scene)
@@ -134,14 +134,14 @@ bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, uns
 
 // A point has nothing to slide on: it ends at `to`.
 bool RoutedSlide(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
-    if (!V.PhysxTestSlideSphere)
+    if (!QV.PhysxTestSlideSphere)
         return WorldSphereCollisionSlide(from, to, r, end, cache);
     cPhysicsScene* scene = SceneFor(from, to, r, end);
     return scene && r > 0.0f && scene->SlideSphere(groupMask, from, to, r, false, end);
 }
 
 bool RoutedSlide2D(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
-    if (!V.PhysxTestSlide2DSphere)
+    if (!QV.PhysxTestSlide2DSphere)
         return WorldSphereCollisionSlide2D(from, to, r, end, cache);
     cPhysicsScene* scene = SceneFor(from, to, r, end);
     return scene && r > 0.0f && scene->SlideSphere(groupMask, from, to, r, true, end);
@@ -153,7 +153,7 @@ bool MapBox(const V3D& offset, const V3D& minimum, const V3D& maximum) {
 }
 
 bool RoutedBox(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask) {
-    if (!V.PhysxTestBox)
+    if (!QV.PhysxTestBox)
         return MapBox(offset, minimum, maximum);
     cPhysicsScene* scene = WorldPhysicsManager();
     return scene && Finite(offset) && Finite(minimum) && Finite(maximum) &&
@@ -242,7 +242,7 @@ bool Slide(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* c
 } // namespace
 
 WorldQueryVars& GetWorldQueryVars() {
-    return V;
+    return QV;
 }
 
 bool WorldLine3DCollisionTest(const V3D& from, const V3D& to, V3D* point, sWorldHit* hit, int kind, bool visible) {
@@ -254,7 +254,7 @@ bool WorldLine3DCollisionTest(const V3D& from, const V3D& to, V3D* point, sWorld
     sSegmentHitCache where;
     V3D p = to;
     const bool found =
-        visible && V.c_lvhd ? s->CheckSegment(from, to, &p, 0.0f, &where, 0) : s->LineTest(from, to, &p, &where, kind);
+        visible && QV.c_lvhd ? s->CheckSegment(from, to, &p, 0.0f, &where, 0) : s->LineTest(from, to, &p, &where, kind);
     if (!found)
         return false;
     if (point)
@@ -283,13 +283,13 @@ bool WorldSphereStaticTest(const V3D& position, float r) {
     CSuelo* s = CurrentMapCollision();
     if (!s)
         return false;
-    if (V.c_scts)
+    if (QV.c_scts)
         return s->SweepSphere(position, position, r, nullptr, nullptr, nullptr);
     return s->SphereContact(position, position, r, nullptr, nullptr, nullptr);
 }
 
 bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* cache) {
-    if (V.c_schk && Same(from, to) && !out)
+    if (QV.c_schk && Same(from, to) && !out)
         return WorldSphereStaticTest(from, r);
     if (cache && SphereBoxCacheTest(from, to, r, cache)) {
         if (out)
@@ -302,7 +302,7 @@ bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out,
         return false;
     }
     CSuelo* s = CurrentMapCollision();
-    if (s && V.c_caps && from.x == to.x && from.z == to.z) {
+    if (s && QV.c_caps && from.x == to.x && from.z == to.z) {
         const V3D end = to;
         if (out)
             *out = end;
@@ -316,7 +316,7 @@ bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out,
     while (s) {
         const V3D previous = position;
         position = t < 1.0f ? position + d * step : to;
-        if (V.c_iter < 2) {
+        if (QV.c_iter < 2) {
             ++sweeps;
             if (s->SweepSphere(previous, position, r, out ? &position : nullptr, nullptr, nullptr)) {
                 if (out && Same(position, from))
@@ -333,7 +333,7 @@ bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out,
         t += step;
     }
     bool result = false;
-    if (V.c_hold) {
+    if (QV.c_hold) {
         position = from;
         result = true;
     }
@@ -343,16 +343,16 @@ bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out,
 }
 
 bool WorldSphereCollisionSlide(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* cache) {
-    if (V.c_schk && Same(from, to) && !out)
+    if (QV.c_schk && Same(from, to) && !out)
         return WorldSphereStaticTest(from, r);
-    return Slide(from, to, r, out, cache, V.c_sldi, "WorldSphereCollisionSlide",
+    return Slide(from, to, r, out, cache, QV.c_sldi, "WorldSphereCollisionSlide",
                  [](CSuelo& s, const V3D& a, const V3D& b, float radius, V3D* p) {
                      return s.SphereContact(a, b, radius, p, nullptr, nullptr);
                  });
 }
 
 bool WorldSphereCollisionSlide2D(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* cache) {
-    return Slide(from, to, r, out, cache, V.c_sld2, "WorldSphereCollisionSlide2D",
+    return Slide(from, to, r, out, cache, QV.c_sld2, "WorldSphereCollisionSlide2D",
                  [](CSuelo& s, const V3D& a, const V3D& b, float radius, V3D* p) {
                      return s.SphereContact2D(a, b, radius, p, nullptr, nullptr);
                  });
@@ -371,9 +371,9 @@ void InstallWorldCollisionQueries() {
 }
 
 bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache* cache) {
-    if (!cache || !V.c_sbox)
+    if (!cache || !QV.c_sbox)
         return false;
-    const bool show = V.c_sboxshow != 0;
+    const bool show = QV.c_sboxshow != 0;
     if (cache->countdown != 0) {
         --cache->countdown;
         if (show)
@@ -396,7 +396,7 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
         }
         missed = true;
     }
-    const V3D ahead = from + (to - from) * V.c_sboxmult;
+    const V3D ahead = from + (to - from) * QV.c_sboxmult;
     if (missed && !(cache->flags & SPHEREBOX_USED)) {
         // The box never served a query: moves here outrun it, so stop building them for a while.
         cache->countdown = 20;

@@ -25,14 +25,8 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 float FlatDistanceSq(const cEntity* a, const cEntity* b) {
-    const V3D p = PositionOf(a), q = PositionOf(b);
+    const V3D p = EnemyEntityPosition(a), q = EnemyEntityPosition(b);
     return (p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z);
 }
 
@@ -312,8 +306,9 @@ int cAIAnimArmour::AttackFailReaction() {
         cEntity* player = GetPlayerEntity();
         cWorld* world = GetWorld();
         if (AIGvarInt("ScorerLightPowerUse", -1) == 1 && player && world)
-            world->CallForEntitiesInSphere(0x10, PositionOf(player), AIGvarFloat("KestrelBlindDistance", 500.0f),
-                                           BlindEntityByBlockFunc(), true, 0);
+            world->CallForEntitiesInSphere(0x10, EnemyEntityPosition(player),
+                                           AIGvarFloat("KestrelBlindDistance", 500.0f), BlindEntityByBlockFunc(), true,
+                                           0);
         return 2;
     }
     PlayForced(Prefixed("AttackFailSoft").c_str());
@@ -412,7 +407,7 @@ void cAIAnimArmour::ChooseAttack() {
         const char* action;
         float maximum;
     } kRows[] = {{"Attack", 250.0f}, {"Attack1", 300.0f}, {"Attack2", 150.0f}, {"Attack3", 300.0f}};
-    const int draw = RandomNoRepeat(0, 4, BehaviourKey(this));
+    const int draw = RandomNoRepeat(0, 4, EnemyBehaviourKey(this));
     const auto& row = kRows[draw >= 0 && draw < 4 ? draw : 0];
     const std::string action = Prefixed(row.action);
     sEnemyAttackRow r;
@@ -531,7 +526,7 @@ void cAICharStChaseAnimArmour::PlayRelaxCombat() {
         return;
     cEntity* player = cAICharSpec::GetPlayerEntity();
     if (player) {
-        const V3D at = PositionOf(player);
+        const V3D at = EnemyEntityPosition(player);
         if (armour->IsBackPosition(at) || EnemyDistanceSq(player, w) < 250000.0f)
             return;
     }
@@ -567,7 +562,7 @@ bool cAICharDoActionEntAnimArmour::IsChargeLaneBlocked(cEntity* armour) {
     const float yaw = w->GetLogicAngles().y;
     const V3D f(-std::sin(yaw), 0.0f, -std::cos(yaw));
     const V3D side(-f.z, 0.0f, f.x);
-    const V3D at = PositionOf(w);
+    const V3D at = EnemyEntityPosition(w);
     const cEntity* player = cAICharSpec::GetPlayerEntity();
     for (float shift : {0.0f, 150.0f, -150.0f}) {
         const V3D start(at.x + side.x * shift, at.y, at.z + side.z * shift);
@@ -604,7 +599,7 @@ bool cAICharDoActionEntAnimArmour::CanDoAction() {
     if (m_params.fMinDist > 100.0f || m_params.fMaxDist > 400.0f) {
         ScreenPoint screen;
         float depth = 0.0f;
-        if (!ProjectToScreen(PositionOf(w), &screen, &depth, true))
+        if (!ProjectToScreen(EnemyEntityPosition(w), &screen, &depth, true))
             return giveUp();
     }
     const char* action = m_params.sAction.c_str();
@@ -612,7 +607,7 @@ bool cAICharDoActionEntAnimArmour::CanDoAction() {
         return giveUp();
     cActCtrl* ctrl = w->GetActCtrl();
     const bool noShieldSet = EnemyNameIs(w->GetExtraSufix(), "Ns") || !armour->HasShield();
-    if (!EnemyNameIsOneOf(action, {"AttackAir", "NsAttackAir"}) && !Contains(action, "AttackBack")) {
+    if (!EnemyNameIsOneOf(action, {"AttackAir", "NsAttackAir"}) && !EnemyNameContains(action, "AttackBack")) {
         cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
         const cActClass* cls = w->GetActClass();
         const std::string key = std::string("LastAirAttack") + (cls ? cls->GetName() : "");
@@ -628,7 +623,7 @@ bool cAICharDoActionEntAnimArmour::CanDoAction() {
             }
             return true;
         }
-        return !Contains(EnemyChannel0(w), "AttackAir");
+        return !EnemyNameContains(EnemyChannel0(w), "AttackAir");
     }
     if (EnemyNameIs(action, "AttackAir") && noShieldSet) {
         if (ctrl)

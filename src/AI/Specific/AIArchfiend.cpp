@@ -38,9 +38,9 @@ namespace {
 constexpr const char* kMeta = "ENEMIES";
 constexpr float kPi = 3.1416f;
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Has(const char* a, const char* part) { return EnemyNameContains(a, part); }
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
+bool Has(const char* a, const char* part) {
+    return EnemyNameContains(a, part);
+}
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 cAIStatisticsManager* Stats() { return cAIStatisticsManager::GetInstance(); }
@@ -157,7 +157,7 @@ int cAIArchfiend::FullLife() const {
 
 V3D cAIArchfiend::HandPosition() const {
     cWalkCharEntity* w = GetWalkChar();
-    V3D hand = PositionOf(w);
+    V3D hand = EnemyEntityPosition(w);
     CModeloHandle* model = w ? w->GetModelHandle() : nullptr;
     const int index = model ? model->FindNode("Bip Archfiend L Hand") : -1;
     M4D matrix;
@@ -171,9 +171,9 @@ V3D cAIArchfiend::HandPosition() const {
 // Script members and methods -------------------------------------------------------------------------
 
 bool cAIArchfiend::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "bIsCatcheable") ? &bIsCatcheable
-                  : Is(name, "bRecoverLifeAfterCrazy") ? &bRecoverLifeAfterCrazy
-                                                       : nullptr;
+    bool* field = EnemyNameIs(name, "bIsCatcheable")            ? &bIsCatcheable
+                  : EnemyNameIs(name, "bRecoverLifeAfterCrazy") ? &bRecoverLifeAfterCrazy
+                                                                : nullptr;
     if (!field || !value)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -184,14 +184,14 @@ bool cAIArchfiend::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAIArchfiend::AccessInt(const char* name, int* value, bool set) {
-    if (value && Is(name, "MagicPower")) {
+    if (value && EnemyNameIs(name, "MagicPower")) {
         if (set)
             MagicPower = *value;
         else
             *value = MagicPower;
         return true;
     }
-    if (value && Is(name, "CombatPhase")) {
+    if (value && EnemyNameIs(name, "CombatPhase")) {
         if (set)
             SetCombatPhase(*value);
         else
@@ -210,23 +210,23 @@ int cAIArchfiend::CallFunction(const char* name, const sArgCollection* args, lua
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "AttackRain"))
+    if (EnemyNameIs(name, "AttackRain"))
         AttackRain();
-    else if (Is(name, "ClearRings"))
+    else if (EnemyNameIs(name, "ClearRings"))
         FadeRings();
-    else if (Is(name, "TrapAttack"))
+    else if (EnemyNameIs(name, "TrapAttack"))
         TrapAttack();
-    else if (Is(name, "SphereAttack"))
+    else if (EnemyNameIs(name, "SphereAttack"))
         SphereAttack();
-    else if (Is(name, "InvokeReapers"))
+    else if (EnemyNameIs(name, "InvokeReapers"))
         InvokeReapers();
-    else if (Is(name, "ForceNearAttack") || Is(name, "ForcedMeleeAttack"))
+    else if (EnemyNameIs(name, "ForceNearAttack") || EnemyNameIs(name, "ForcedMeleeAttack"))
         ChooseAttack();
-    else if (Is(name, "OnPowerCrystalBegin")) {
+    else if (EnemyNameIs(name, "OnPowerCrystalBegin")) {
         ClearTraps();
         for (unsigned i = 0; i < m_rainCount; ++i)
             m_rainBalls[i]->TurnOff();
-    } else if (Is(name, "LaunchTrapSpecificAttack"))
+    } else if (EnemyNameIs(name, "LaunchTrapSpecificAttack"))
         LaunchTrapSpecificAttack();
     else
         OnCrazyEnd();
@@ -432,7 +432,7 @@ void cAIArchfiend::StartCrazySequence(int which) {
     SetBossInvulnerable(1);
     w->SetInvulnerable(true);
     SetMagicPower(MAGIC_NEUTRAL);
-    const V3D at = PositionOf(w), playerAt = PositionOf(player);
+    const V3D at = EnemyEntityPosition(w), playerAt = EnemyEntityPosition(player);
     const V3D d = Unit(V3D(-at.x, 0.0f, -at.z));
     w->SetPosition(V3D(d.x * 1200.0f, at.y, d.z * 1200.0f));
     V3D bossAngles = AnglesOf(player);
@@ -480,7 +480,7 @@ void cAIArchfiend::CreatePhase1Rings() {
     cWalkCharEntity* w = GetWalkChar();
     if (!w)
         return;
-    V3D centre = PositionOf(w);
+    V3D centre = EnemyEntityPosition(w);
     centre.y -= w->GetBodyHeight();
     bool dark = (Rand() & 1) != 0;
     float radius = 500.0f;
@@ -501,7 +501,7 @@ void cAIArchfiend::CreatePhase2Rings() {
         float radius = 1000.0f;
         for (int i = 0; i < 5; ++i) {
             const cEntity* about = i < 3 ? static_cast<const cEntity*>(w) : player;
-            V3D centre = PositionOf(about);
+            V3D centre = EnemyEntityPosition(about);
             if (const auto* wc = dynamic_cast<const cWalkCharEntity*>(about))
                 centre.y -= wc->GetBodyHeight();
             const V3D u = Unit(V3D(RandRange(-1.0f, 1.0f), 0.0f, RandRange(-1.0f, 1.0f)));
@@ -592,7 +592,7 @@ void cAIArchfiend::EvaluateAttackChoice() {
     }
     const char* a = GetChannel0Action();
     if (EnemyNameIsOneOf(a, {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "AttackRain", "AttackTrap"}) ||
-        (airAttackAction.c_str() && Is(a, airAttackAction.c_str())))
+        (airAttackAction.c_str() && EnemyNameIs(a, airAttackAction.c_str())))
         return;
     decisionPending = true;
     playerNotCovering = !WantsFarAttack();
@@ -665,7 +665,7 @@ bool cAIArchfiend::TryForcedFarAttack() {
     cEntity* player = GetPlayerEntity();
     if (!w)
         return false;
-    const V3D at = PositionOf(w);
+    const V3D at = EnemyEntityPosition(w);
     const V3D behind = at - Facing(AnglesOf(w).y) * 500.0f;
     V3D hit;
     if (!AILineCheckForEntity(w, at, behind, &hit, nullptr) && player &&
@@ -887,7 +887,7 @@ void cAIArchfiend::InvokeReapers() {
     cWorld* world = GetWorld();
     cEntity* player = GetPlayerEntity();
     if (world && player) {
-        const V3D around = PositionOf(player);
+        const V3D around = EnemyEntityPosition(player);
         std::vector<std::string> made;
         for (int i = 0; i < 6; ++i) {
             char name[16];
@@ -971,7 +971,7 @@ void cAIArchfiend::LaunchTrapSpecificAttack() {
     KillReapers();
     V3D trapAt;
     holder->GetPosition(&trapAt);
-    const V3D playerAt = PositionOf(player);
+    const V3D playerAt = EnemyEntityPosition(player);
     player->PlaceAt(V3D(trapAt.x, playerAt.y, trapAt.z));
     const V3D d = Unit(Flat(V3D() - trapAt));
     const cActionMove* more = w->GetActClass() ? w->GetActClass()->FindAction("MoreAttack") : nullptr;

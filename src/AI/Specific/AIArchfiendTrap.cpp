@@ -20,8 +20,6 @@ bool CArchfiendTrap::TrapHoldsPlayer = false;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 // Zero vectors stay zero.
 V3D Unit(const V3D& v) {
     const float l = v.Length();
@@ -108,7 +106,7 @@ void CArchfiendTrap::ClearOwner() {
 }
 
 bool CArchfiendTrap::AccessBool(const char* name, bool* value, bool set) {
-    if (Is(name, "DarkTrap")) {
+    if (EnemyNameIs(name, "DarkTrap")) {
         if (set)
             DarkTrap = *value;
         else
@@ -119,7 +117,7 @@ bool CArchfiendTrap::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool CArchfiendTrap::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (Is(name, "oSataAI")) {
+    if (EnemyNameIs(name, "oSataAI")) {
         if (set)
             return false;
         *value = owner;
@@ -181,7 +179,7 @@ void CArchfiendTrap::UpdateTimers(float step) {
         if (TrapHoldsPlayer) {
             if (player) {
                 const char* a = EnemyChannel0(player);
-                if (Is(a, "WhipComboADLhEnd") && player->GetActCtrl())
+                if (EnemyNameIs(a, "WhipComboADLhEnd") && player->GetActCtrl())
                     player->GetActCtrl()->PlayAction("TrapRelaxInit", true, 1.0f);
                 const float reach = BodyRadius(player) + radius;
                 if ((EnemyEntityPosition(player) - at).Length() < reach &&

@@ -24,13 +24,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 void Play(cEntity* e, const char* action, bool force) {
     if (cActCtrl* ctrl = GetEntityActCtrl(e))
         ctrl->PlayAction(action, force, 1.0f);
@@ -64,7 +57,7 @@ cAIBlackKnight::~cAIBlackKnight() { EnemyRemoveScheduledCalls(this); }
 // Script members and methods --------------------------------------------------------------------------
 
 bool cAIBlackKnight::AccessInt(const char* name, int* value, bool set) {
-    if (Is(name, "ActualPhaseWhip")) {
+    if (EnemyNameIs(name, "ActualPhaseWhip")) {
         if (!set) {
             *value = phase;
             return true;
@@ -84,7 +77,7 @@ bool cAIBlackKnight::AccessInt(const char* name, int* value, bool set) {
     static const char* const kIds[] = {"GetIdPhaseWhipNone", "GetIdPhaseWhip1", "GetIdPhaseWhip2", "GetIdPhaseWhip3",
                                        "GetIdPhaseWhip4"};
     for (int i = 0; i < 5; ++i)
-        if (Is(name, kIds[i]) && !set) {
+        if (EnemyNameIs(name, kIds[i]) && !set) {
             *value = i;
             return true;
         }
@@ -92,17 +85,18 @@ bool cAIBlackKnight::AccessInt(const char* name, int* value, bool set) {
 }
 
 int cAIBlackKnight::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    const bool known = Is(name, "OnCrazyEnd") || Is(name, "RecoverFromCatchLose") || Is(name, "RecoverFromCatchWin");
+    const bool known = EnemyNameIs(name, "OnCrazyEnd") || EnemyNameIs(name, "RecoverFromCatchLose") ||
+                       EnemyNameIs(name, "RecoverFromCatchWin");
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnCrazyEnd"))
+    if (EnemyNameIs(name, "OnCrazyEnd"))
         RestAfterCrazy();
     else
-        RecoverFromCatch(Is(name, "RecoverFromCatchWin"));
+        RecoverFromCatch(EnemyNameIs(name, "RecoverFromCatchWin"));
     return 0;
 }
 
@@ -132,7 +126,7 @@ void cAIBlackKnight::OnDamage(int damage, const char* attacker) {
         return;
     }
     // A crystal keeps the lower life before the helmet; there every blow stops at the threshold.
-    const bool crystal = Is(w->GetHitRecord().Type.c_str(), "Crystal");
+    const bool crystal = EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal");
     const int threshold = int(share);
     if (!(crystal && phase != 3) && w->GetLife() < threshold)
         w->SetLife(threshold);
@@ -194,7 +188,7 @@ bool cAIBlackKnight::HasRoomForBugs() {
     cWalkCharEntity* w = GetWalkChar();
     if (!w)
         return false;
-    V3D at = PositionOf(w);
+    V3D at = EnemyEntityPosition(w);
     at.y = at.y - w->GetFloorDist() + 305.0f;
     V3D facing;
     V3DRotateEuler(&facing, V3D(0.0f, 0.0f, -1.0f), V3D(0.0f, w->GetAngles().y, 0.0f));
@@ -205,7 +199,7 @@ bool cAIBlackKnight::HasRoomForBugs() {
 
 bool cAIBlackKnight::CanGenerateBugs() {
     const char* running = GetChannel0Action();
-    if (Contains(running, "Crazy") || Is(running, "AttackAir"))
+    if (EnemyNameContains(running, "Crazy") || EnemyNameIs(running, "AttackAir"))
         return false;
     if (bugsAllowed - cAIRagDollBugs::LiveBugCount <= 0 || !HasRoomForBugs())
         return false;
@@ -281,8 +275,8 @@ bool cAIBlackKnight::IsChaseTargetInReach(cAIComponent* chaseState) {
     const cWalkCharEntity* w = GetWalkChar();
     if (!target || !w)
         return false;
-    return (PositionOf(target) - PositionOf(w)).Length() < w->GetRadius() && chase->GetTimeInState() > 2.0f &&
-           !IsBlocking() && !Contains(GetChannel0Action(), "Attack");
+    return (EnemyEntityPosition(target) - EnemyEntityPosition(w)).Length() < w->GetRadius() &&
+           chase->GetTimeInState() > 2.0f && !IsBlocking() && !EnemyNameContains(GetChannel0Action(), "Attack");
 }
 
 // The attack choice ----------------------------------------------------------------------------------
@@ -300,14 +294,14 @@ void cAIBlackKnight::EvaluateAttackChoice() {
     const char* running = GetChannel0Action();
     if (EnemyNameIsOneOf(running, {"Attack", "Attack3", "Attack0", "Attack1", "Attack2", "Attack4", "BugAttack",
                                    "AttackBack", "BlockAttack"}) ||
-        EnemyNameIs(running, extraAttackAction.c_str()) || Contains(running, "RelaxCombat"))
+        EnemyNameIs(running, extraAttackAction.c_str()) || EnemyNameContains(running, "RelaxCombat"))
         return;
     decisionPending = true;
     playerNotCovering = true;
     cEntity* player = GetPlayerEntity();
     if (!player)
         return;
-    const V3D d = PositionOf(player) - PositionOf(GetEntity());
+    const V3D d = EnemyEntityPosition(player) - EnemyEntityPosition(GetEntity());
     if (d.LengthSq() > 360000.0f && Rand() % 3 == 0)
         playerNotCovering = false;
     else if (GetWorldTime() - lastFarAttack > GetEnemyParam("FarAttackMinFreq"))
@@ -331,7 +325,7 @@ void cAIBlackKnight::ChooseAttack() {
         return;
     stChaseDoActionParams record;
     state->GetParams(&record);
-    switch (RandomNoRepeat(0, 4, BehaviourKey(this))) {
+    switch (RandomNoRepeat(0, 4, EnemyBehaviourKey(this))) {
     case 1: Window(&record, "Attack3", 0.0f, 600.0f); break;
     case 2: Window(&record, "Attack0", 0.0f, 400.0f); break;
     case 3: Window(&record, "Attack2", 0.0f, 600.0f); break;
@@ -346,7 +340,7 @@ void cAIBlackKnight::ChooseAttackAgainstCover() {
         return;
     stChaseDoActionParams record;
     state->GetParams(&record);
-    RandomNoRepeat(0, 1, BehaviourKey(this));
+    RandomNoRepeat(0, 1, EnemyBehaviourKey(this));
     Window(&record, "Attack4", 0.0f, 1200.0f);
     lastFarAttack = GetWorldTime();
     EnemyApplyRecord(this, state, record);
@@ -377,7 +371,7 @@ bool cAICharStChaseBlackKnight::ChaseStep() {
         bool draw = (Rand() & 1) == 0;
         if (!draw) {
             cEntity* player = cAICharSpec::GetPlayerEntity();
-            const V3D d = PositionOf(player) - PositionOf(GetEntity());
+            const V3D d = EnemyEntityPosition(player) - EnemyEntityPosition(GetEntity());
             draw = player && std::sqrt(d.x * d.x + d.z * d.z) < 350.0f;
         }
         strafeSide = draw ? EnemyFreeStrafeSide(ai, strafeSide) : AI_SIDE_NONE;

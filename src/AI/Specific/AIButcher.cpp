@@ -34,8 +34,6 @@ bool Contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
 }
 
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 // A per-cent share of a life: percent x life / 100, so whole shares stay whole
 // (x 0.01 in single precision makes 40 % of 1000 come out as 399).
 float Share(float percent, float life) {
@@ -416,7 +414,7 @@ void cAIButcher::ChooseAttack() {
         WriteRow(jumpAction.c_str(), 200.0f);
         return;
     }
-    switch (RandomNoRepeat(0, 3, BehaviourKey(this))) {
+    switch (RandomNoRepeat(0, 3, EnemyBehaviourKey(this))) {
     case 0:
         WriteRow("Attack", 200.0f);
         break;

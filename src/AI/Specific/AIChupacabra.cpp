@@ -40,8 +40,6 @@ const char* Channel0(const cEntity* e) {
     return n ? n : "";
 }
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 void CallWithText(const char* hook, const char* text) {
     cPy_Function f;
     if (!f.SetFunc(hook))
@@ -102,7 +100,7 @@ void cAIChupacabraChat::PlayChat() {
 
 cAIChupacabra::cAIChupacabra(cEntity* entity, cAIComponent* creator, const char* behaviourName)
     : cAIEnemy(entity, creator, behaviourName) {
-    destination = PositionOf(entity);
+    destination = EnemyEntityPosition(entity);
     chat = new cAIChupacabraChat(this);
     // Never a would-be attacker.
     canJoinAttacks = false;
@@ -404,7 +402,7 @@ bool cAIChupacabra::Think(float step) {
         }
         if ((catchable || ForcePanicMode) && !bIsCrazy && !Is(GetChannel0Action(), "PanicLoop"))
             PlayOnce("PanicLoop", true);
-        const float d = (PositionOf(player) - PositionOf(GetEntity())).Length();
+        const float d = (EnemyEntityPosition(player) - EnemyEntityPosition(GetEntity())).Length();
         if (bIsHidden) {
             const float hookDistance = GetEnemyParam("HookDistance");
             if (!hooked && d <= hookDistance)

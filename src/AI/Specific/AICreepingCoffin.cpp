@@ -24,11 +24,6 @@ const char* const cAICreepingCoffin::kLegHits[LEG_COUNT] = {"HitHardFR", "HitHar
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 int FullLife(const cWalkCharEntity* w) {
     const cActClass* cls = w ? w->GetActClass() : nullptr;
     return cls ? cls->Life : 100;
@@ -46,10 +41,14 @@ cAICreepingCoffin::cAICreepingCoffin(cEntity* entity, cAIComponent* creator, con
 
 cAICreepingCoffin::~cAICreepingCoffin() { EnemyRemoveScheduledCalls(this); }
 
-bool cAICreepingCoffin::PlaysCatch() const { return Contains(GetChannel0Action(), "Catch"); }
+bool cAICreepingCoffin::PlaysCatch() const {
+    return EnemyNameContains(GetChannel0Action(), "Catch");
+}
 
 bool cAICreepingCoffin::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "WithOutLegs") ? &WithOutLegs : Is(name, "DeathByCatch") ? &DeathByCatch : nullptr;
+    bool* field = EnemyNameIs(name, "WithOutLegs")    ? &WithOutLegs
+                  : EnemyNameIs(name, "DeathByCatch") ? &DeathByCatch
+                                                      : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -60,7 +59,7 @@ bool cAICreepingCoffin::AccessBool(const char* name, bool* value, bool set) {
 }
 
 int cAICreepingCoffin::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "Regrowth"))
+    if (!EnemyNameIs(name, "Regrowth"))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
@@ -137,7 +136,7 @@ void cAICreepingCoffin::WriteChoice(bool far) {
     state->GetParams(&record);
     sEnemyAttackRow row;
     row.approach = far ? 1 : 0;
-    const int index = RandomNoRepeat(0, 2, BehaviourKey(this));
+    const int index = RandomNoRepeat(0, 2, EnemyBehaviourKey(this));
     if (!far) {
         row.action = index == 0 ? "Attack" : "Attack1";
         row.maximum = 700.0f;
@@ -199,7 +198,7 @@ bool cAICreepingCoffin::TrySpecialAttack() {
 
 void cAICreepingCoffin::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
-    if (w && Is(w->GetHitRecord().Type.c_str(), "Crystal")) {
+    if (w && EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal")) {
         // Kills at any life, the legless coffin's protection included.
         w->SetInvulnerable(false);
         w->SetLife(0);

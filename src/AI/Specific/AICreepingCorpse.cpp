@@ -28,9 +28,6 @@ namespace {
 constexpr const char* kLastCatch = "LastCreepingAttack";
 constexpr const char* kChaseDoAction = "CHASE DO ACTION ENT ENEMY CHAR STATE";
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 bool ActionLocked(const cWalkCharEntity* w) {
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
     const cActChannel* ch = ctrl ? ctrl->GetChannel(0) : nullptr;
@@ -77,7 +74,7 @@ int cAICreepingCorpse::CallFunction(const char* name, const sArgCollection* args
                                            "CanCatch"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -85,12 +82,12 @@ int cAICreepingCorpse::CallFunction(const char* name, const sArgCollection* args
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
-    if (Is(name, "OnAfterCatch")) {
+    if (EnemyNameIs(name, "OnAfterCatch")) {
         stats->SetTimeStamp(kLastCatch);
         cAITeamManager::GetInstance()->ReleaseAttacker(this);
-    } else if (Is(name, "CancelSmartObjectAtAll")) {
+    } else if (EnemyNameIs(name, "CancelSmartObjectAtAll")) {
         ClearAssignment();
-    } else if (Is(name, "ResetCatchTimeStamp")) {
+    } else if (EnemyNameIs(name, "ResetCatchTimeStamp")) {
         stats->SetTimeStamp(kLastCatch);
     } else {
         return ScriptPushResults(state, "b", CanCatch() ? 1 : 0);
@@ -158,7 +155,7 @@ bool cAICreepingCorpse::CanApproachForCatch() {
     if (!(d.x * d.x + d.y * d.y + d.z * d.z < 360000.0f))
         return false;
     return !cAITeamManager::GetInstance()->IsStopped() && !PlayerInAir() &&
-           !Contains(GetChannel0Action(), "Death") && !dying && AIGvarInt("IsKestrelUsingStamina", 0) == 0 &&
+           !EnemyNameContains(GetChannel0Action(), "Death") && !dying && AIGvarInt("IsKestrelUsingStamina", 0) == 0 &&
            w->GetLife() > 0 && !GetAssignedSmartData() && !ActionLocked(w) && CatchTimeAllows();
 }
 
@@ -176,7 +173,7 @@ bool cAICreepingCorpse::CanCatch() {
         return false;
     const char* running = GetChannel0Action();
     return !cAITeamManager::GetInstance()->IsStopped() && !PlayerInAir() && !IsAttacking() &&
-           !Contains(running, "Death") && !Contains(running, "Hit") && w->GetLife() > 0 && !dying &&
+           !EnemyNameContains(running, "Death") && !EnemyNameContains(running, "Hit") && w->GetLife() > 0 && !dying &&
            AIGvarInt("IsKestrelUsingStamina", 0) == 0 && !GetAssignedSmartData() && CatchTimeAllows();
 }
 
@@ -242,7 +239,8 @@ void cAICreepingCorpse::SetStep(float step) {
         dying = true;
     }
     const char* running = GetChannel0Action();
-    if (lifeTime < age && w && w->GetLife() > 0 && !Contains(running, "Death") && !Contains(running, "Catch"))
+    if (lifeTime < age && w && w->GetLife() > 0 && !EnemyNameContains(running, "Death") &&
+        !EnemyNameContains(running, "Catch"))
         PlayAction("DeathTime");
     CheckCoffin();
 }
@@ -313,11 +311,11 @@ bool cAICreepingCorpse::PlayHitReaction(int direction, int strength) {
         return false;
     const char* name = w->GetHitRecord().ReactionAnim.c_str();
     int level = strength;
-    if (Is(name, "HitSoft")) {
+    if (EnemyNameIs(name, "HitSoft")) {
         level = 1;
-    } else if (Is(name, "HitMed")) {
+    } else if (EnemyNameIs(name, "HitMed")) {
         level = 2;
-    } else if (Is(name, "HitHard")) {
+    } else if (EnemyNameIs(name, "HitHard")) {
         level = 3;
     } else {
         const cActClass* cls = w->GetActClass();
@@ -387,7 +385,7 @@ void cAICharStChaseCreepingCorpse::PlayRelaxCombat() {
     if (sWalkCharControl* control = GetControl())
         control->Str = 0.0f;
     cWalkCharEntity* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
-    if (!w || !w->GetActCtrl() || Is(EnemyChannel0(w), "RelaxCombat"))
+    if (!w || !w->GetActCtrl() || EnemyNameIs(EnemyChannel0(w), "RelaxCombat"))
         return;
     EnemyPlayIdlePose(this, "RelaxCombat");
 }

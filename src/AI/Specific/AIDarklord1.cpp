@@ -14,7 +14,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 bool Has(const char* a, const char* part) { return EnemyNameContains(a, part); }
 
 bool Play(cEntity* e, const char* action, bool forced) {
@@ -48,10 +47,10 @@ int cAIDarklord1::CallFunction(const char* name, const sArgCollection* args, lua
     cScriptArgs in(args);
     if (!in.Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnAfterBlock")) {
+    if (EnemyNameIs(name, "OnAfterBlock")) {
         if (CanDash())
             Play(GetEntity(), "DashFront", true);
-    } else if (Is(name, "CreateHitWindow")) {
+    } else if (EnemyNameIs(name, "CreateHitWindow")) {
         hitPauseStamp = GetWorldTime();
     } else {
         if (cWalkCharEntity* w = GetWalkChar())
@@ -81,7 +80,7 @@ bool cAIDarklord1::OnActivate() {
 
 void cAIDarklord1::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
-    if (w && Is(w->GetHitRecord().Type.c_str(), "Crystal")) {
+    if (w && EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal")) {
         PlayHitReaction(0, 3);
         return;
     }
@@ -92,7 +91,7 @@ bool cAIDarklord1::Think(float step) {
     const bool result = cAIEnemy::Think(step);
     cWalkCharEntity* w = GetWalkChar();
     // The protection lasts exactly as long as the charge plays, also when it is cut short.
-    if (w && w->IsInvulnerable() && !Is(GetChannel0Action(), "Charge"))
+    if (w && w->IsInvulnerable() && !EnemyNameIs(GetChannel0Action(), "Charge"))
         w->SetInvulnerable(false);
     TryForwardDash();
     return result;
@@ -105,7 +104,7 @@ void cAIDarklord1::TryForwardDash() {
     if (!player || !(EnemyDistanceSq(GetEntity(), player) > 160000.0f))
         return;
     const char* a = GetChannel0Action();
-    if (Is(a, "Charge") || Has(a, "HitHard") || Has(a, "Dash") || Has(a, "Attack"))
+    if (EnemyNameIs(a, "Charge") || Has(a, "HitHard") || Has(a, "Dash") || Has(a, "Attack"))
         return;
     Play(GetEntity(), "DashFront2", false);
     Stats()->SetTimeStamp("PlayerAttackedByDarklord1");
@@ -127,7 +126,8 @@ bool cAIDarklord1::CanCharge() {
 
 bool cAIDarklord1::CanDash() {
     const char* a = GetChannel0Action();
-    if (Is(a, "Charge") || (extraAttackAction.c_str() && Is(a, extraAttackAction.c_str())) || Has(a, "HitHard"))
+    if (EnemyNameIs(a, "Charge") || (extraAttackAction.c_str() && EnemyNameIs(a, extraAttackAction.c_str())) ||
+        Has(a, "HitHard"))
         return false;
     if (!(Since("Darklord1LastDash") > GetEnemyParam("MinTimeBetweenDashes")))
         return false;
@@ -139,7 +139,7 @@ bool cAIDarklord1::Dodge(int sector, float time, int dodgeValue) {
     (void)time;
     const char* a = GetChannel0Action();
     if (EnemyNameIsOneOf(a, {"DodgeBack", "DodgeLeft", "DodgeRight", "DashLeft", "DashRight", "Charge"}) ||
-        (extraAttackAction.c_str() && Is(a, extraAttackAction.c_str())) || Has(a, "Attack"))
+        (extraAttackAction.c_str() && EnemyNameIs(a, extraAttackAction.c_str())) || Has(a, "Attack"))
         return false;
     switch (MoveForHitReaction(300.0f, sector, dodgeValue)) {
     case AI_SIDE_RIGHT: return Play(GetEntity(), CanDash() ? "DashRight" : "DodgeRight", false);
@@ -188,7 +188,7 @@ void cAIDarklord1::EvaluateAttackChoice() {
         return;
     const char* a = GetChannel0Action();
     if (EnemyNameIsOneOf(a, {"Attack", "Attack1", "Attack2", "Attackb", "Attack1b", "Attack2b", "BlockAttack"}) ||
-        (extraAttackAction.c_str() && Is(a, extraAttackAction.c_str())))
+        (extraAttackAction.c_str() && EnemyNameIs(a, extraAttackAction.c_str())))
         return;
     decisionPending = true;
     playerNotCovering = (Rand() & 1) != 0;

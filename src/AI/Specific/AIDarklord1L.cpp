@@ -21,7 +21,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 bool Has(const char* a, const char* part) { return EnemyNameContains(a, part); }
 
 bool Play(cEntity* e, const char* action, bool forced) {
@@ -63,7 +62,7 @@ int cAIDarklord1L::InvokeThreshold() const {
 // Script members and methods ---------------------------------------------------------------------------
 
 bool cAIDarklord1L::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "bLetMeDie") || !value)
+    if (!EnemyNameIs(name, "bLetMeDie") || !value)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
         bLetMeDie = *value;
@@ -75,7 +74,9 @@ bool cAIDarklord1L::AccessBool(const char* name, bool* value, bool set) {
 bool cAIDarklord1L::AccessInt(const char* name, int* value, bool set) {
     if (!value)
         return cAIEnemy::AccessInt(name, value, set);
-    int* field = Is(name, "BrokenMonoliths") ? &BrokenMonoliths : Is(name, "iWave") ? &iWave : nullptr;
+    int* field = EnemyNameIs(name, "BrokenMonoliths") ? &BrokenMonoliths
+                 : EnemyNameIs(name, "iWave")         ? &iWave
+                                                      : nullptr;
     if (field) {
         if (set)
             *field = *value;
@@ -83,7 +84,7 @@ bool cAIDarklord1L::AccessInt(const char* name, int* value, bool set) {
             *value = *field;
         return true;
     }
-    if (Is(name, "iMonolithsLeft") && !set) {
+    if (EnemyNameIs(name, "iMonolithsLeft") && !set) {
         *value = MonolithsLeft();
         return true;
     }
@@ -97,7 +98,7 @@ int cAIDarklord1L::CallFunction(const char* name, const sArgCollection* args, lu
         letters = "";
     else if (EnemyNameIsOneOf(name, {"AddMonolith", "RemoveMonolith"}))
         letters = "o";
-    else if (Is(name, "FakeHit"))
+    else if (EnemyNameIs(name, "FakeHit"))
         letters = "f";
     else
         return cAIEnemy::CallFunction(name, args, state);
@@ -106,7 +107,7 @@ int cAIDarklord1L::CallFunction(const char* name, const sArgCollection* args, lu
     cScriptArgs in(args);
     if (!in.Match(letters))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnAfterBlock")) {
+    if (EnemyNameIs(name, "OnAfterBlock")) {
         cEntity* player = GetPlayerEntity();
         if (player && EnemyDistanceSq(GetEntity(), player) < 160000.0f)
             Play(GetEntity(), "Attack0", true);
@@ -114,24 +115,24 @@ int cAIDarklord1L::CallFunction(const char* name, const sArgCollection* args, lu
             Play(GetEntity(), "AttackDash", true);
         else
             RequestAttack();
-    } else if (Is(name, "AddMonolith") || Is(name, "RemoveMonolith")) {
+    } else if (EnemyNameIs(name, "AddMonolith") || EnemyNameIs(name, "RemoveMonolith")) {
         cBaseScriptType* object = nullptr;
         if (in.ReadObject(&object)) {
-            if (Is(name, "AddMonolith"))
+            if (EnemyNameIs(name, "AddMonolith"))
                 AddMonolith(object);
             else
                 RemoveMonolith(object);
         }
-    } else if (Is(name, "OnInvoke")) {
+    } else if (EnemyNameIs(name, "OnInvoke")) {
         iWave = 2;
         AnnounceMonolithsChosen();
-    } else if (Is(name, "OnGripFailed")) {
+    } else if (EnemyNameIs(name, "OnGripFailed")) {
         StartInvoke();
-    } else if (Is(name, "FleeALittle")) {
+    } else if (EnemyNameIs(name, "FleeALittle")) {
         FleeALittle();
-    } else if (Is(name, "MonolithStart")) {
+    } else if (EnemyNameIs(name, "MonolithStart")) {
         StartMonolithWave();
-    } else if (Is(name, "FakeHit")) {
+    } else if (EnemyNameIs(name, "FakeHit")) {
         float ignored = 0.0f;
         (void)in.ReadFloat(&ignored);
         if (!Has(GetChannel0Action(), "HitVoodoo"))
@@ -239,7 +240,8 @@ bool cAIDarklord1L::Think(float step) {
     // A running invocation is left to run: started again each step it would
     // never reach its middle, where the monoliths are announced.
     const char* a = GetChannel0Action();
-    if (w && iWave == 1 && w->GetLife() == InvokeThreshold() && !Has(a, "Hit") && !Is(a, "Invoke") && !bIsCrazy) {
+    if (w && iWave == 1 && w->GetLife() == InvokeThreshold() && !Has(a, "Hit") && !EnemyNameIs(a, "Invoke") &&
+        !bIsCrazy) {
         // An attack turn still running would start its blow again over the invocation: it ends here.
         if (FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE))
             RestartChase();
@@ -272,7 +274,8 @@ bool cAIDarklord1L::CanDash() {
     if (!w || w->IsInvulnerable())
         return false;
     const char* a = GetChannel0Action();
-    if (Has(a, "HitHard") || Has(a, "Attack") || Is(a, "Invoke") || Is(a, "AttackDash") || w->GetVelocity().y != 0.0f)
+    if (Has(a, "HitHard") || Has(a, "Attack") || EnemyNameIs(a, "Invoke") || EnemyNameIs(a, "AttackDash") ||
+        w->GetVelocity().y != 0.0f)
         return false;
     cEntity* player = GetPlayerEntity();
     if (!player || !(Since("DarkLord1LLastDash") > GetEnemyParam("MinTimeBetweenDashes")) ||
@@ -357,7 +360,7 @@ bool cAIDarklord1L::OnChaseThink(cAIComponent* state) {
     if (!p.pTarget || !w || !(std::sqrt(EnemyDistanceSq(w, p.pTarget)) < 1.5f * w->GetRadius()))
         return true;
     const char* a = GetChannel0Action();
-    if (!Has(a, "HitHard") && !Has(a, "Attack") && !Has(a, "Dodge") && !Has(a, "Block") && !Is(a, "Invoke"))
+    if (!Has(a, "HitHard") && !Has(a, "Attack") && !Has(a, "Dodge") && !Has(a, "Block") && !EnemyNameIs(a, "Invoke"))
         RequestAttack();
     return true;
 }
@@ -372,7 +375,7 @@ cEntity* cAIDarklord1L::GetAttackTarget(void* parameters) {
 }
 
 bool cAIDarklord1L::CancelAttackDuringGrab() {
-    if (Is(GetChannel0Action(), "Invoke") || !bCanBeForcedNotToAttack)
+    if (EnemyNameIs(GetChannel0Action(), "Invoke") || !bCanBeForcedNotToAttack)
         return false;
     return cAIEnemy::CancelAttackDuringGrab();
 }
@@ -434,7 +437,7 @@ void cAIDarklord1L::EvaluateAttackChoice() {
     if (chase && !chase->MayBackOff())
         record->action = " ";
     const char* a = GetChannel0Action();
-    const bool air = extraAttackAction.c_str() && Is(a, extraAttackAction.c_str());
+    const bool air = extraAttackAction.c_str() && EnemyNameIs(a, extraAttackAction.c_str());
     if (!EnemyNameIsOneOf(a, {"Attack", "Attack0", "Attack1", "Attack2", "RunAttack", "DodgeLeft", "DodgeRight",
                               "DodgeBack", "AttackDash", "AttackBack", "BlockAttack"}) &&
         !air && CanDash()) {
@@ -504,7 +507,7 @@ void cAIDarklord1L::ChooseAttackAgainstCover() {
 bool cAICharDoActionEntDarkLord1L::CanDoAction() {
     if (!cAICharDoActionEntEnemy::CanDoAction())
         return false;
-    if (!(Stats()->blockTime > 0.5f) || Is(m_params.sAction.c_str(), "Attack0"))
+    if (!(Stats()->blockTime > 0.5f) || EnemyNameIs(m_params.sAction.c_str(), "Attack0"))
         return true;
     Play(GetEntity(), "Attack0", true);
     return false;
@@ -519,7 +522,7 @@ bool cAICharStChaseDarklord1L::ChaseStep() {
     const char* a = EnemyChannel0(GetEntity());
     // An invocation is not cut short by a side step or a pose.
     if (ai->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE) || m_moveMode != 0 ||
-        (IsEndAnim(a) && IsStrafeAnim(a)) || Is(a, "Invoke")) {
+        (IsEndAnim(a) && IsStrafeAnim(a)) || EnemyNameIs(a, "Invoke")) {
         control->Str = 0.0f;
         return true;
     }

@@ -20,8 +20,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 // The enabled vampire warriors of the meta-team.
 std::vector<cAIEnemy*> Warriors() {
     std::vector<cAIEnemy*> out;
@@ -70,7 +68,7 @@ bool cAIDarklord2::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAIDarklord2::AccessInt(const char* name, int* value, bool set) {
-    if (!set && Is(name, "SteerState")) {
+    if (!set && EnemyNameIs(name, "SteerState")) {
         *value = SteerState;
         return true;
     }
@@ -78,7 +76,8 @@ bool cAIDarklord2::AccessInt(const char* name, int* value, bool set) {
 }
 
 bool cAIDarklord2::AccessFloat(const char* name, double* value, bool set) {
-    const bool speed = Is(name, "SteeringSpeed"), mass = Is(name, "SteeringMass"), radius = Is(name, "SteeringRadius");
+    const bool speed = EnemyNameIs(name, "SteeringSpeed"), mass = EnemyNameIs(name, "SteeringMass"),
+               radius = EnemyNameIs(name, "SteeringRadius");
     if (!speed && !mass && !radius)
         return cAIEnemy::AccessFloat(name, value, set);
     // Before the first activation there is no control: reads give 0, writes are dropped.
@@ -100,7 +99,7 @@ bool cAIDarklord2::AccessVector3(const char* name, double* x, double* y, double*
 }
 
 int cAIDarklord2::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "SetSteerState"))
+    if (!EnemyNameIs(name, "SetSteerState"))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;

@@ -34,11 +34,6 @@ constexpr const char* kWarriorTeam = "topoto";
 constexpr const char* kWarrior = "VampireWarrior";
 constexpr const char* kLastCatch = "VampireWarriorLastCatch";
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 std::vector<cWalkCharEntity*> Warriors(bool enabledOnly) {
     std::vector<cWalkCharEntity*> out;
     if (!cAITeamList::Exists())
@@ -92,7 +87,7 @@ bool cAIDarklord2V::PlayAt(const char* action, bool forced) {
 // Script members and methods -------------------------------------------------------------------------------
 
 bool cAIDarklord2V::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "iWave"))
+    if (!EnemyNameIs(name, "iWave"))
         return cAIEnemy::AccessInt(name, value, set);
     if (set)
         iWave = *value;
@@ -106,20 +101,20 @@ int cAIDarklord2V::CallFunction(const char* name, const sArgCollection* args, lu
                                            "KillAllVampireWarriors"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnInvoke"))
+    if (EnemyNameIs(name, "OnInvoke"))
         Invoke();
-    else if (Is(name, "StartWave2"))
+    else if (EnemyNameIs(name, "StartWave2"))
         StartWave2();
-    else if (Is(name, "RecoverFromCatch"))
+    else if (EnemyNameIs(name, "RecoverFromCatch"))
         RecoverFromCatch();
-    else if (Is(name, "RecoverFromFinalGrip"))
+    else if (EnemyNameIs(name, "RecoverFromFinalGrip"))
         RecoverFromFinalGrip();
     else
         KillAllVampireWarriors();
@@ -233,7 +228,7 @@ void cAIDarklord2V::OnDamage(int damage, const char* attacker) {
     if (iWave == 1) {
         const float p = GetEnemyParam("CrazyThresholdPercentWave1") * 0.01f;
         if (F * p > float(L)) {
-            if (!Is(w->GetHitRecord().Type.c_str(), "Crystal"))
+            if (!EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal"))
                 w->SetLife(std::max(L, int(F * p)));
             w->SetInvulnerable(true);
             StartSpecialStateFor(GetEnemyParam("TimeCrazyWave1"), 0);
@@ -328,7 +323,7 @@ bool cAIDarklord2V::CanCatch() {
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     if (!(GetWorldTime() - stats->GetTimeStamp(kLastCatch) > GetEnemyParam("MinTimeBetweenCatches")))
         return false;
-    return EnemyDistanceSq(player, w) < 250000.0f && !Contains(GetChannel0Action(), "Hit") &&
+    return EnemyDistanceSq(player, w) < 250000.0f && !EnemyNameContains(GetChannel0Action(), "Hit") &&
            !cAITeamManager::GetInstance()->IsStopped();
 }
 
@@ -414,7 +409,7 @@ void cAIDarklord2V::ChooseAttack() {
         float minimum, maximum;
     } kWave1[] = {{"Attack", 0, 300}, {"Attack0", 0, 300}, {"Attack1", 0, 300}},
       kWave2[] = {{"ThrowBats", 400, 600}, {"DarkJump", 200, 400}, {"Attack1", 0, 200}};
-    const int pick = RandomNoRepeat(0, 3, BehaviourKey(this));
+    const int pick = RandomNoRepeat(0, 3, EnemyBehaviourKey(this));
     if ((iWave != 1 && iWave != 2) || pick < 0 || pick > 2) {
         WriteChoice(nullptr, 0.0f, 0.0f);
         return;
@@ -426,7 +421,7 @@ void cAIDarklord2V::ChooseAttack() {
 void cAIDarklord2V::ChooseAttackAgainstCover() {
     if (!EnemyChaseDoAction(this))
         return;
-    RandomNoRepeat(0, 1, BehaviourKey(this));
+    RandomNoRepeat(0, 1, EnemyBehaviourKey(this));
     WriteChoice("BlockBreaker", 0.0f, 300.0f);
 }
 

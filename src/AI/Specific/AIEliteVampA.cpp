@@ -19,11 +19,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 V3D PosOf(const cEntity* e) {
     V3D p;
     if (e)
@@ -65,7 +60,9 @@ bool cAIEliteVampA::CanFly() const {
 // Script members and methods --------------------------------------------------------------------------------
 
 bool cAIEliteVampA::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "bHasUsedBoomerang") ? &bHasUsedBoomerang : Is(name, "bBoomThrown") ? &bBoomThrown : nullptr;
+    bool* field = EnemyNameIs(name, "bHasUsedBoomerang") ? &bHasUsedBoomerang
+                  : EnemyNameIs(name, "bBoomThrown")     ? &bBoomThrown
+                                                         : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -76,7 +73,7 @@ bool cAIEliteVampA::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAIEliteVampA::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "iWave"))
+    if (!EnemyNameIs(name, "iWave"))
         return cAIEnemy::AccessInt(name, value, set);
     if (set)
         iWave = *value;
@@ -94,7 +91,7 @@ int cAIEliteVampA::CallFunction(const char* name, const sArgCollection* args, lu
                     {"IsBoomerangOutOfRange", "fff"}, {"OnCrazyEnd", ""}};
     const char* letters = nullptr;
     for (const auto& m : kMethods)
-        if (Is(name, m.name))
+        if (EnemyNameIs(name, m.name))
             letters = m.letters;
     if (!letters)
         return cAIEnemy::CallFunction(name, args, state);
@@ -104,32 +101,32 @@ int cAIEliteVampA::CallFunction(const char* name, const sArgCollection* args, lu
     if (!in.Match(letters))
         return cAIEnemy::CallFunction(name, args, state);
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
-    if (Is(name, "OnBeforeThrowBoom")) {
+    if (EnemyNameIs(name, "OnBeforeThrowBoom")) {
         if (auto* chase = dynamic_cast<cAICharStChaseDoActionEnt*>(
                 FindSubComponent("CHASE DO ACTION ENT CHAR STATE", false, 15))) {
             chase->SetActionName(" ");
             GetDoActionParams()->action = " ";
         }
         stats->SetTimeStamp("EVALastBoomerangAttack");
-    } else if (Is(name, "OnAfterBoomAttack")) {
+    } else if (EnemyNameIs(name, "OnAfterBoomAttack")) {
         OnAttackDone();
         stats->SetTimeStamp("EVALastBoomerangAttack");
-    } else if (Is(name, "OnAfterDodge")) {
+    } else if (EnemyNameIs(name, "OnAfterDodge")) {
         CheckPlayerAttacked();
-    } else if (Is(name, "StartWave2")) {
+    } else if (EnemyNameIs(name, "StartWave2")) {
         iWave = 2;
         SetSpecialState(false, 0);
-    } else if (Is(name, "OnDuringDodge")) {
+    } else if (EnemyNameIs(name, "OnDuringDodge")) {
         if (CanJumpBoom())
             PlayOn("AttackJumpBoomInit", true);
-    } else if (Is(name, "OnThrowBoomerang") || Is(name, "IsBoomerangOutOfRange")) {
+    } else if (EnemyNameIs(name, "OnThrowBoomerang") || EnemyNameIs(name, "IsBoomerangOutOfRange")) {
         float x = 0, y = 0, z = 0;
         in.ReadFloat(&x), in.ReadFloat(&y), in.ReadFloat(&z);
         if (!EnemyFiniteArgument(this, name, x) || !EnemyFiniteArgument(this, name, y) ||
             !EnemyFiniteArgument(this, name, z))
             return 0;
         const V3D q(x, y, z);
-        if (Is(name, "IsBoomerangOutOfRange")) {
+        if (EnemyNameIs(name, "IsBoomerangOutOfRange")) {
             const bool out = IsBoomerangOutOfRange(q);
             // Without a script state (a native caller) there is nowhere to push the answer.
             return state ? ScriptPushResults(state, "b", int(out)) : 0;
@@ -139,7 +136,7 @@ int cAIEliteVampA::CallFunction(const char* name, const sArgCollection* args, lu
             SetWedge(q + mov->GetSideDirection(5) * 20.0f, v + mov->GetSideDirection(2) * 500.0f,
                      v + mov->GetSideDirection(1) * 500.0f);
         }
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         SetSpecialState(false, 0);
         const float r = GetEnemyParam(iWave == 1 ? "AfterCrazyRestorePercent" : "AfterCrazyRestoreWave2");
         if (cWalkCharEntity* w = GetWalkChar())
@@ -220,7 +217,7 @@ void cAIEliteVampA::EvaluateAttackChoice() {
         if (EnemyNameIsOneOf(running, {"Attack", "Attack0", "Attack1", "Attack2", "AttackBat", "AttackBoomInit",
                                        "AttackBoom", "AttackBoomEnd", "AttackJumpBoomInit", "AttackJumpBoom",
                                        "AttackJumpBoomEnd", "AttackDash", "BlockBreaker", "BlockAttack"}) ||
-            (extraAttackAction.c_str() && Is(running, extraAttackAction.c_str())))
+            (extraAttackAction.c_str() && EnemyNameIs(running, extraAttackAction.c_str())))
             return;
     }
     decisionPending = true;
@@ -266,7 +263,7 @@ void cAIEliteVampA::ChooseAttack() {
         WriteRow(extraAttackAction.c_str(), 0.0f, 1000.0f);
         return;
     }
-    WriteRow(RandomNoRepeat(0, 2, BehaviourKey(this)) == 1 ? "Attack1" : "Attack", 0.0f, 150.0f);
+    WriteRow(RandomNoRepeat(0, 2, EnemyBehaviourKey(this)) == 1 ? "Attack1" : "Attack", 0.0f, 150.0f);
 }
 
 void cAIEliteVampA::ChooseAttackAgainstCover() {
@@ -290,7 +287,7 @@ bool cAIEliteVampA::CanThrowBoomerang() {
         !(GetWorldTime() - stats->GetTimeStamp("EVALastBoomerangAttack") > GetEnemyParam("MinTimeBetweenBoomerang")) ||
         !(EnemyDistanceSq(player, GetEntity()) > 360000.0f))
         return false;
-    return !IsDodging() && !IsBlocking() && !Contains(GetChannel0Action(), "HitHard");
+    return !IsDodging() && !IsBlocking() && !EnemyNameContains(GetChannel0Action(), "HitHard");
 }
 
 bool cAIEliteVampA::CanJumpBoom() {
@@ -319,7 +316,7 @@ bool cAICharDoActionEntEliteVampA::CanDoAction() {
         return true;
     }
     const char* running = EnemyChannel0(w);
-    return !Contains(running, "AttackBoom") && !Contains(running, "AttackJumpBoom");
+    return !EnemyNameContains(running, "AttackBoom") && !EnemyNameContains(running, "AttackJumpBoom");
 }
 
 // Catch ----------------------------------------------------------------------------------------------------------
@@ -337,10 +334,10 @@ bool cAIEliteVampA::CanCatch() {
     if (EnemyDistanceSq(player, w) > 640000.0f)
         return false;
     const char* running = GetChannel0Action();
-    if (Contains(running, "Hit") || Contains(running, "Jump") || Is(running, "BlockBreaker"))
+    if (EnemyNameContains(running, "Hit") || EnemyNameContains(running, "Jump") || EnemyNameIs(running, "BlockBreaker"))
         return false;
     const cActCtrl* ctrl = player->GetActCtrl();
-    if (!ctrl || !Is(EnemyChannel0(player), "WhipHitHardFw"))
+    if (!ctrl || !EnemyNameIs(EnemyChannel0(player), "WhipHitHardFw"))
         return false;
     return ctrl->GetFrame(0) > 37;
 }
@@ -415,7 +412,7 @@ bool cAIEliteVampA::CanGoCrazy(int kind) {
         Refuse("%s no se puede poner en crazy pq se esta teleportando\n", EntityName());
         return false;
     }
-    if (Contains(GetChannel0Action(), "AttackBoom")) {
+    if (EnemyNameContains(GetChannel0Action(), "AttackBoom")) {
         Refuse("%s no se puede poner en crazy pq esta con el boomerang\n", EntityName());
         return false;
     }
@@ -432,7 +429,7 @@ void cAIEliteVampA::OnDamage(int damage, const char* attacker) {
         cAIEnemy::OnDamage(damage, attacker);
         return;
     }
-    if (!Is(w->GetHitRecord().Type.c_str(), "Crystal") || iWave == 2)
+    if (!EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal") || iWave == 2)
         w->SetLife(std::max(w->GetLife(), int(full * t)));
     w->SetInvulnerable(true);
     SetBossInvulnerable(1);

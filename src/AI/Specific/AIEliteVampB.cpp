@@ -32,11 +32,6 @@ const V3D cAIEliteVampB::kPlayerSpot(51578.05f, 347.37f, 1516.07f);
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 V3D PosOf(const cEntity* e) {
     V3D p;
     if (e)
@@ -148,7 +143,9 @@ bool cAIEliteVampB::CanFly() const {
 // Script members and methods -----------------------------------------------------------------------------
 
 bool cAIEliteVampB::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "Leeching") ? &Leeching : Is(name, "FirstLeechDone") ? &FirstLeechDone : nullptr;
+    bool* field = EnemyNameIs(name, "Leeching")         ? &Leeching
+                  : EnemyNameIs(name, "FirstLeechDone") ? &FirstLeechDone
+                                                        : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -159,7 +156,9 @@ bool cAIEliteVampB::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAIEliteVampB::AccessInt(const char* name, int* value, bool set) {
-    int* field = Is(name, "iDisappearCount") ? &iDisappearCount : Is(name, "AliveLycans") ? &AliveLycans : nullptr;
+    int* field = EnemyNameIs(name, "iDisappearCount") ? &iDisappearCount
+                 : EnemyNameIs(name, "AliveLycans")   ? &AliveLycans
+                                                      : nullptr;
     if (!field)
         return cAIEnemy::AccessInt(name, value, set);
     if (set)
@@ -180,7 +179,7 @@ int cAIEliteVampB::CallFunction(const char* name, const sArgCollection* args, lu
                     {"OnLeechingDisappear", ""}, {"SetArenaCentre", "fff"}, {"SetPlayerSpot", "fff"}};
     const char* letters = nullptr;
     for (const auto& m : kMethods)
-        if (Is(name, m.name))
+        if (EnemyNameIs(name, m.name))
             letters = m.letters;
     if (!letters)
         return cAIEnemy::CallFunction(name, args, state);
@@ -190,14 +189,14 @@ int cAIEliteVampB::CallFunction(const char* name, const sArgCollection* args, lu
     if (!in.Match(letters))
         return cAIEnemy::CallFunction(name, args, state);
     cWalkCharEntity* w = GetWalkChar();
-    if (Is(name, "OnAfterBoomAttack")) {
+    if (EnemyNameIs(name, "OnAfterBoomAttack")) {
         OnAttackDone();
         cAIStatisticsManager::GetInstance()->SetTimeStamp("EVALastBoomerangAttack");
-    } else if (Is(name, "OnAppear")) {
+    } else if (EnemyNameIs(name, "OnAppear")) {
         OnAppear();
-    } else if (Is(name, "OnAfterDodge")) {
+    } else if (EnemyNameIs(name, "OnAfterDodge")) {
         CheckPlayerAttacked();
-    } else if (Is(name, "IsBoomerangOutOfRange")) {
+    } else if (EnemyNameIs(name, "IsBoomerangOutOfRange")) {
         float x = 0, y = 0, z = 0;
         in.ReadFloat(&x), in.ReadFloat(&y), in.ReadFloat(&z);
         if (!EnemyFiniteArgument(this, name, x) || !EnemyFiniteArgument(this, name, y) ||
@@ -206,41 +205,41 @@ int cAIEliteVampB::CallFunction(const char* name, const sArgCollection* args, lu
         const bool out = IsBoomerangOutOfRange(V3D(x, y, z));
         // Without a script state (a native caller) there is nowhere to push the answer.
         return state ? ScriptPushResults(state, "b", int(out)) : 0;
-    } else if (Is(name, "SetArenaCentre") || Is(name, "SetPlayerSpot")) {
+    } else if (EnemyNameIs(name, "SetArenaCentre") || EnemyNameIs(name, "SetPlayerSpot")) {
         float x = 0, y = 0, z = 0;
         in.ReadFloat(&x), in.ReadFloat(&y), in.ReadFloat(&z);
         if (EnemyFiniteArgument(this, name, x) && EnemyFiniteArgument(this, name, y) &&
             EnemyFiniteArgument(this, name, z))
-            (Is(name, "SetArenaCentre") ? arenaCentre : playerSpot) = V3D(x, y, z);
-    } else if (Is(name, "OnThrowBoomerang")) {
+            (EnemyNameIs(name, "SetArenaCentre") ? arenaCentre : playerSpot) = V3D(x, y, z);
+    } else if (EnemyNameIs(name, "OnThrowBoomerang")) {
         float which = 0;
         in.ReadFloat(&which);
         if (EnemyFiniteArgument(this, name, which))
             ThrowBoomerang(int(which) != 0);
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         SetBossInvulnerable(0);
         if (w)
             w->SetInvulnerable(false);
-    } else if (Is(name, "IronMaidenDisappear")) {
+    } else if (EnemyNameIs(name, "IronMaidenDisappear")) {
         IronMaidenDisappear();
-    } else if (Is(name, "OnIronMaidenAppear")) {
+    } else if (EnemyNameIs(name, "OnIronMaidenAppear")) {
         if (w)
             w->SetActive(true);
         PlayOn("IronMaidenAppear", true);
-    } else if (Is(name, "OnCenterAppear")) {
+    } else if (EnemyNameIs(name, "OnCenterAppear")) {
         AppearAtCenter();
-    } else if (Is(name, "OnAfterLeech")) {
+    } else if (EnemyNameIs(name, "OnAfterLeech")) {
         RejoinFight();
-    } else if (Is(name, "RecoverFromCatch")) {
+    } else if (EnemyNameIs(name, "RecoverFromCatch")) {
         SetSpecialState(false, 0);
         if (w)
             w->SetLife(std::max(w->GetLife(), int(FullLife() * GetEnemyParam("AfterCrazyRestorePercent") * 0.01f)));
-    } else if (Is(name, "TeleportPlayerToCenter")) {
+    } else if (EnemyNameIs(name, "TeleportPlayerToCenter")) {
         float schedule = 0;
         in.ReadFloat(&schedule);
         if (EnemyFiniteArgument(this, name, schedule))
             TeleportPlayerToCenter(schedule > 0.0f);
-    } else if (Is(name, "OnLeechingDisappear")) {
+    } else if (EnemyNameIs(name, "OnLeechingDisappear")) {
         catchStamp = GetWorldTime() + 5.0f;
         DisappearAfterLeech();
     }
@@ -289,14 +288,14 @@ bool cAIEliteVampB::BeginAttackTurn() { return cAIEnemy::BeginAttackTurn() && St
 
 void cAIEliteVampB::ReactToPreHit(const char* attacker, float time, const V3D& point, int dodgeValue, int extra) {
     cWalkCharEntity* w = GetWalkChar();
-    if ((w && w->IsInvulnerable()) || Contains(GetChannel0Action(), "Leech"))
+    if ((w && w->IsInvulnerable()) || EnemyNameContains(GetChannel0Action(), "Leech"))
         return;
     cAIEnemy::ReactToPreHit(attacker, time, point, dodgeValue, extra);
 }
 
 void cAIEliteVampB::OnStaticThink() {
     cAIEnemy::OnStaticThink();
-    if (Is(GetChannel0Action(), "Relax"))
+    if (EnemyNameIs(GetChannel0Action(), "Relax"))
         PlayOn("OpenIronMaiden", true);
 }
 
@@ -321,10 +320,10 @@ void cAIEliteVampB::EvaluateAttackChoice() {
             PlayOn("BlockBreaker", true);
     }
     const char* running = GetChannel0Action();
-    if (EnemyNameIsOneOf(running, {"Attack", "Attack0", "Attack1", "Attack2", "AttackBoomInit", "AttackBoom",
-                                   "AttackBoomEnd", "AttackDash", "BlockBreaker", "Disappear", "Appear",
-                                   "HitHardFront", "BlockAttack"}) ||
-        (extraAttackAction.c_str() && Is(running, extraAttackAction.c_str())))
+    if (EnemyNameIsOneOf(running,
+                         {"Attack", "Attack0", "Attack1", "Attack2", "AttackBoomInit", "AttackBoom", "AttackBoomEnd",
+                          "AttackDash", "BlockBreaker", "Disappear", "Appear", "HitHardFront", "BlockAttack"}) ||
+        (extraAttackAction.c_str() && EnemyNameIs(running, extraAttackAction.c_str())))
         return;
     if (FindTeleportPoints()) {
         teleporting = true;
@@ -376,7 +375,7 @@ void cAIEliteVampB::ChooseAttack() {
         WriteRow("BlockBreaker", 0.0f, 200.0f);
         return;
     }
-    WriteRow(RandomNoRepeat(0, 2, BehaviourKey(this)) == 1 ? "Attack1" : "Attack", 0.0f, 200.0f);
+    WriteRow(RandomNoRepeat(0, 2, EnemyBehaviourKey(this)) == 1 ? "Attack1" : "Attack", 0.0f, 200.0f);
 }
 
 void cAIEliteVampB::ChooseAttackAgainstCover() { WriteRow("AttackBoomInit", 600.0f, 800.0f); }
@@ -437,8 +436,9 @@ bool cAIEliteVampB::CanCatch() {
     if (EnemyDistanceSq(player, w) > 250000.0f || DistSq(PosOf(player), arenaCentre) > 360000.0f)
         return false;
     const char* running = GetChannel0Action();
-    if (Contains(running, "Attack") || Contains(running, "Hit") || Contains(running, "Dodge") ||
-        Contains(running, "Jump") || Is(running, "BlockBreaker"))
+    if (EnemyNameContains(running, "Attack") || EnemyNameContains(running, "Hit") ||
+        EnemyNameContains(running, "Dodge") || EnemyNameContains(running, "Jump") ||
+        EnemyNameIs(running, "BlockBreaker"))
         return false;
     return true;
 }
@@ -500,7 +500,7 @@ bool cAIEliteVampB::SearchHop(const V3D& player, float radius, float first, floa
 bool cAIEliteVampB::FindTeleportPoints() {
     const char* running = GetChannel0Action();
     const float now = GetWorldTime();
-    if (Contains(running, "Hit") || Contains(running, "Leech") || Contains(running, "Catch"))
+    if (EnemyNameContains(running, "Hit") || EnemyNameContains(running, "Leech") || EnemyNameContains(running, "Catch"))
         return false;
     if (now - catchStamp < 2.0f || !(now - teleportStamp > 5.0f))
         return false;
@@ -599,7 +599,7 @@ void cAIEliteVampB::PutBoomerangInHand(CBezierModifier* modifier) {
     EnemyCallScript("EliteVampB.PutBoomerangInHand", EntityName(), left ? 0 : 1);
     if (!left)
         return;
-    if (!bIsCrazy && !Contains(GetChannel0Action(), "Leech") && !Leeching)
+    if (!bIsCrazy && !EnemyNameContains(GetChannel0Action(), "Leech") && !Leeching)
         PlayOn("AttackBoomEnd", true);
     else
         EnemyCallScript("EliteVampB.DeleteBoomerangsInHand", nullptr);
@@ -643,8 +643,8 @@ bool cAIEliteVampB::Dodge(int sector, float time, int dodgeValue) {
 
 bool cAIEliteVampB::PlayHitReaction(int direction, int strength) {
     const char* running = GetChannel0Action();
-    if (strength == -1 || (strength == 1 && !bIsCrazy) || Is(running, "HitCrazy") || Contains(running, "Leech") ||
-        (bIsCrazy && iCrazyState == 0))
+    if (strength == -1 || (strength == 1 && !bIsCrazy) || EnemyNameIs(running, "HitCrazy") ||
+        EnemyNameContains(running, "Leech") || (bIsCrazy && iCrazyState == 0))
         return false;
     if (bIsCrazy && (Rand() & 1))
         return PlayOn("HitCrazy", true);

@@ -24,8 +24,6 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 V3D PosOf(const cEntity* e) {
     V3D p;
     if (e)
@@ -111,15 +109,15 @@ bool cAIEliteVampB::CanGoCrazy(int kind) {
         Refuse("%s no se puede poner en crazy pq se esta teleportando\n", name);
         return false;
     }
-    if (Contains(running, "AttackBoom")) {
+    if (EnemyNameContains(running, "AttackBoom")) {
         Refuse("%s no se puede poner en crazy pq esta con el boomerang\n", name);
         return false;
     }
-    if (Contains(running, "Leech") || Contains(running, "MoreAppear")) {
+    if (EnemyNameContains(running, "Leech") || EnemyNameContains(running, "MoreAppear")) {
         Refuse("%s no se puede poner en crazy pq esta en morematicas\n", name);
         return false;
     }
-    if (kind == 2 && Contains(running, "FinalHit")) {
+    if (kind == 2 && EnemyNameContains(running, "FinalHit")) {
         Refuse("%s no se puede poner en crazy pq es ud. un cansino con la holy cross\n", name);
         return false;
     }

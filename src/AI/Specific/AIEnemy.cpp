@@ -36,8 +36,6 @@ sEnemyStateRow& Row(int i) {
     return rows[i];
 }
 
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 } // namespace
@@ -245,15 +243,17 @@ cAIComponent* cAIEnemy::CreateState(const char** desc, void* parameters, cAIComp
 
 bool cAIEnemy::IsBlocking() {
     const char* a = GetChannel0Action();
-    return Contains(a, "Block") && !Contains(a, "BlockBreaker");
+    return EnemyNameContains(a, "Block") && !EnemyNameContains(a, "BlockBreaker");
 }
 
 bool cAIEnemy::IsDodging() {
     const char* a = GetChannel0Action();
-    return Contains(a, "Dodge") && std::strcmp(a, "DodgeBreaker") != 0;
+    return EnemyNameContains(a, "Dodge") && std::strcmp(a, "DodgeBreaker") != 0;
 }
 
-bool cAIEnemy::IsInHitAction() { return Contains(GetChannel0Action(), "Hit"); }
+bool cAIEnemy::IsInHitAction() {
+    return EnemyNameContains(GetChannel0Action(), "Hit");
+}
 
 bool cAIEnemy::IsAttackBackReady() { return GetWorldTime() - attackBackStamp > attackBackPeriod; }
 

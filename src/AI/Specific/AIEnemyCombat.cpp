@@ -26,8 +26,6 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 // The "DifficultToBlend" segment of the channel-0 action at its current frame.
 const cActionTrackSegment* BlendSegment(const cWalkCharEntity* w, bool* hasTrack) {
     *hasTrack = false;
@@ -61,7 +59,7 @@ bool cAIEnemy::IsAttacking() {
     static const char* const parts[] = {"Attack", "Invoke",   "Spit",   "BlockBreaker", "Charge",
                                         "Combo",  "Kamikaze", "Breath", "DodgeBreaker"};
     for (const char* p : parts)
-        if (Contains(a, p))
+        if (EnemyNameContains(a, p))
             return true;
     return extraAttackAction.c_str() && *extraAttackAction.c_str() && extraAttackAction == a;
 }
@@ -389,7 +387,7 @@ bool cAIEnemy::ShouldReactNow() {
 
 cAIComponent* cAIEnemy::UpdateGauntletFlag() {
     cWalkCharEntity* w = GetWalkChar();
-    const bool gauntlet = w && Contains(w->GetHitRecord().Type.c_str(), "Gauntlet");
+    const bool gauntlet = w && EnemyNameContains(w->GetHitRecord().Type.c_str(), "Gauntlet");
     cAIStatisticsManager::GetInstance()->PushGauntletFlag(gauntlet);
     if (!gauntlet)
         return nullptr;

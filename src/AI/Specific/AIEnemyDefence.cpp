@@ -26,8 +26,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 bool GvarBool(const char* name) {
@@ -237,8 +235,8 @@ void EndResolution(cAIEnemy* enemy) {
 void cAIEnemy::BlockResolution() {
     cWalkCharEntity* w = GetWalkChar();
     const char* a = GetChannel0Action();
-    if (!Is(a, Prefixed(w, "BlockInit").c_str()) && !Is(a, Prefixed(w, "Block").c_str()) &&
-        !Is(a, Prefixed(w, "BlockHit").c_str())) {
+    if (!EnemyNameIs(a, Prefixed(w, "BlockInit").c_str()) && !EnemyNameIs(a, Prefixed(w, "Block").c_str()) &&
+        !EnemyNameIs(a, Prefixed(w, "BlockHit").c_str())) {
         DebugPrintfCh(DEBUG_CH_AI_TRACE, "BlockSlot exited because action is different from block: '%s'\n", a);
         EndResolution(this);
         return;
@@ -288,7 +286,7 @@ bool cAIEnemy::Dodge(int sector, float time, int dodgeValue) {
     cWalkCharEntity* w = GetWalkChar();
     (void)CanDodge();
     const char* a = GetChannel0Action();
-    if (Is(a, Prefixed(w, "Block").c_str()) || Is(a, Prefixed(w, "BlockInit").c_str())) {
+    if (EnemyNameIs(a, Prefixed(w, "Block").c_str()) || EnemyNameIs(a, Prefixed(w, "BlockInit").c_str())) {
         const std::string end = Prefixed(w, "BlockEnd");
         PlayAction(HasAction(w, end.c_str()) ? end.c_str() : Prefixed(w, "Relax").c_str());
     }
@@ -337,15 +335,15 @@ void cAIEnemy::OnDamage(int damage, const char* attacker) {
 
 bool cAIEnemy::PlayHitReaction(int direction, int strength) {
     cWalkCharEntity* w = GetWalkChar();
-    if (!w || Is(GetChannel0Action(), "CrazyWalk"))
+    if (!w || EnemyNameIs(GetChannel0Action(), "CrazyWalk"))
         return false;
     const char* anim = w->GetHitRecord().ReactionAnim.c_str();
     if (anim && *anim) {
-        if (Is(anim, "HitSoft"))
+        if (EnemyNameIs(anim, "HitSoft"))
             strength = 1;
-        else if (Is(anim, "HitMed"))
+        else if (EnemyNameIs(anim, "HitMed"))
             strength = 2;
-        else if (Is(anim, "HitHard"))
+        else if (EnemyNameIs(anim, "HitHard"))
             strength = 3;
         else if (HasAction(w, anim))
             return PlayAction(anim);

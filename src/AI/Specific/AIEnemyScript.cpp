@@ -19,8 +19,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 // The longest text a script method reads.
 constexpr int kTextSize = 257;
 
@@ -41,21 +39,21 @@ bool Finite(float v) { return std::isfinite(v); }
 bool cAIEnemy::AccessBool(const char* name, bool* value, bool set) {
     if (!name || name[0] != 'b')
         return false;
-    if (Is(name, "bIsInBigGroup") || Is(name, "bIsAttacking")) {
+    if (EnemyNameIs(name, "bIsInBigGroup") || EnemyNameIs(name, "bIsAttacking")) {
         if (set)
             return false;
-        *value = Is(name, "bIsInBigGroup") ? IsInBigGroup() : bIsAttacking;
+        *value = EnemyNameIs(name, "bIsInBigGroup") ? IsInBigGroup() : bIsAttacking;
         return true;
     }
-    bool* field = Is(name, "bIsCrazy")                      ? &bIsCrazy
-                  : Is(name, "bIncomingBlindess")           ? &bIncomingBlindess
-                  : Is(name, "bOnlyAttackPlayer")           ? &bOnlyAttackPlayer
-                  : Is(name, "bInvulnerableToFairy")        ? &bInvulnerableToFairy
-                  : Is(name, "bInvulnerableToBerserkFairy") ? &bInvulnerableToBerserkFairy
-                  : Is(name, "bCanBeForcedNotToAttack")     ? &bCanBeForcedNotToAttack
-                  : Is(name, "bIgnoredByBerserkFairy")      ? &bIgnoredByBerserkFairy
-                  : Is(name, "bIgnoredByFairy")             ? &bIgnoredByFairy
-                                                            : nullptr;
+    bool* field = EnemyNameIs(name, "bIsCrazy")                      ? &bIsCrazy
+                  : EnemyNameIs(name, "bIncomingBlindess")           ? &bIncomingBlindess
+                  : EnemyNameIs(name, "bOnlyAttackPlayer")           ? &bOnlyAttackPlayer
+                  : EnemyNameIs(name, "bInvulnerableToFairy")        ? &bInvulnerableToFairy
+                  : EnemyNameIs(name, "bInvulnerableToBerserkFairy") ? &bInvulnerableToBerserkFairy
+                  : EnemyNameIs(name, "bCanBeForcedNotToAttack")     ? &bCanBeForcedNotToAttack
+                  : EnemyNameIs(name, "bIgnoredByBerserkFairy")      ? &bIgnoredByBerserkFairy
+                  : EnemyNameIs(name, "bIgnoredByFairy")             ? &bIgnoredByFairy
+                                                                     : nullptr;
     if (field)
         return Access(field, value, set);
     return cAICharSpec::AccessBool(name, value, set);
@@ -64,7 +62,7 @@ bool cAIEnemy::AccessBool(const char* name, bool* value, bool set) {
 bool cAIEnemy::AccessInt(const char* name, int* value, bool set) {
     if (!name || name[0] != 'i')
         return false;
-    if (Is(name, "iCrazyState")) {
+    if (EnemyNameIs(name, "iCrazyState")) {
         if (set)
             return false;
         *value = iCrazyState;
@@ -76,16 +74,16 @@ bool cAIEnemy::AccessInt(const char* name, int* value, bool set) {
 bool cAIEnemy::AccessFloat(const char* name, double* value, bool set) {
     if (!name || name[0] != 'f')
         return false;
-    const bool maxFairy = Is(name, "fMaxFairyPoints"), fairyTime = Is(name, "fCrazyByFairyTime");
+    const bool maxFairy = EnemyNameIs(name, "fMaxFairyPoints"), fairyTime = EnemyNameIs(name, "fCrazyByFairyTime");
     if (maxFairy || fairyTime) {
         if (set)
             return false;
         *value = GetEnemyParam(maxFairy ? "TimeToSetCrazyByFairy" : "TimeCrazyByFairy");
         return true;
     }
-    float* field = Is(name, "fMaxTimeCrazy")          ? &fMaxTimeCrazy
-                   : Is(name, "fLastAttackTimeStamp") ? &fLastAttackTimeStamp
-                                                      : nullptr;
+    float* field = EnemyNameIs(name, "fMaxTimeCrazy")          ? &fMaxTimeCrazy
+                   : EnemyNameIs(name, "fLastAttackTimeStamp") ? &fLastAttackTimeStamp
+                                                               : nullptr;
     if (field) {
         if (!set) {
             *value = *field;
@@ -102,7 +100,7 @@ bool cAIEnemy::AccessFloat(const char* name, double* value, bool set) {
 }
 
 bool cAIEnemy::AccessString(const char* name, const char** value, bool set) {
-    if (Is(name, "OnMountCallBack")) {
+    if (EnemyNameIs(name, "OnMountCallBack")) {
         if (!set) {
             *value = mountCallback.c_str();
             return true;
@@ -120,7 +118,7 @@ bool cAIEnemy::AccessString(const char* name, const char** value, bool set) {
 bool cAIEnemy::AccessObject(const char* name, cBaseScriptType** value, bool set) {
     if (!name || name[0] != 'o')
         return false;
-    if (!Is(name, "oPatrolPoint"))
+    if (!EnemyNameIs(name, "oPatrolPoint"))
         return cAICharSpec::AccessObject(name, value, set);
     if (!set) {
         if (auto* patrol = dynamic_cast<cAIPatrolControl*>(FindSubComponent("AI PATROL CONTROL", false, 15)))
@@ -128,7 +126,7 @@ bool cAIEnemy::AccessObject(const char* name, cBaseScriptType** value, bool set)
         return true;
     }
     cHelperFPS* point = dynamic_cast<cHelperFPS*>(*value);
-    if (!point || !Is(point->GetTypeName(), "HelperFPS")) {
+    if (!point || !EnemyNameIs(point->GetTypeName(), "HelperFPS")) {
         DebugPrintf("WARNING : %s: oPatrolPoint takes only a path point object\n", EntityName());
         return true;
     }
@@ -170,7 +168,7 @@ bool ReadPoint(cScriptArgs& in, V3D* p) {
 int cAIEnemy::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAICharSpec::CallFunction(name, args, state);
     if (!args)
@@ -179,28 +177,28 @@ int cAIEnemy::CallFunction(const char* name, const sArgCollection* args, lua_Sta
     char text[kTextSize];
     float f = 0.0f, g = 0.0f;
     V3D p;
-    if (Is(name, "GetRelativePositionTo") && in.Match("fff")) {
+    if (EnemyNameIs(name, "GetRelativePositionTo") && in.Match("fff")) {
         if (!ReadPoint(in, &p))
             return 0;
         return ScriptPushResults(state, "i", GetSectorOfPoint(p));
     }
-    if (Is(name, "IsBackPosition") && in.Match("fff")) {
+    if (EnemyNameIs(name, "IsBackPosition") && in.Match("fff")) {
         if (!ReadPoint(in, &p))
             return 0;
         return ScriptPushResults(state, "b", int(IsBackPosition(p)));
     }
-    if (Is(name, "CanSayTaunt") && in.Match(""))
+    if (EnemyNameIs(name, "CanSayTaunt") && in.Match(""))
         return ScriptPushResults(state, "b", int(CanSayTaunt()));
-    if (Is(name, "CheckAttacker") && in.Match("s")) {
+    if (EnemyNameIs(name, "CheckAttacker") && in.Match("s")) {
         if (in.ReadString(text, sizeof(text)))
             SetAttackTargetByName(text, true);
         return 0;
     }
-    if (Is(name, "OnAfterAttack") && in.Match("")) {
+    if (EnemyNameIs(name, "OnAfterAttack") && in.Match("")) {
         OnAttackDone();
         return 0;
     }
-    if (Is(name, "Lobotomize") && in.Match("f")) {
+    if (EnemyNameIs(name, "Lobotomize") && in.Match("f")) {
         if (!in.ReadFloat(&f) || !Finite(f))
             return 0;
         lobotomized = int(f) == 1;
@@ -213,7 +211,7 @@ int cAIEnemy::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         }
         return 0;
     }
-    if (Is(name, "SetCrazyFor") && (in.Match("f") || in.Match("ff"))) {
+    if (EnemyNameIs(name, "SetCrazyFor") && (in.Match("f") || in.Match("ff"))) {
         const bool withKind = in.Match("ff");
         if (!in.ReadFloat(&f) || (withKind && !in.ReadFloat(&g)) || !Finite(f) || !Finite(g)) {
             DebugPrintf("WARNING : %s: SetCrazyFor refused a non-finite number\n", EntityName());
@@ -222,44 +220,44 @@ int cAIEnemy::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         StartSpecialStateFor(f, withKind ? int(g) : 0);
         return 0;
     }
-    if (Is(name, "SetCrazyFalse") && in.Match("f")) {
+    if (EnemyNameIs(name, "SetCrazyFalse") && in.Match("f")) {
         if (in.ReadFloat(&f) && Finite(f))
             SetSpecialState(false, int(f));
         return 0;
     }
-    if (Is(name, "OnWeirdState") && in.Match("")) {
+    if (EnemyNameIs(name, "OnWeirdState") && in.Match("")) {
         if (cAITeamManager* teams = cAITeamManager::GetInstance())
             teams->ReleaseAttacker(this);
         return 0;
     }
-    if (Is(name, "ForceOrderToAttack") && in.Match("")) {
+    if (EnemyNameIs(name, "ForceOrderToAttack") && in.Match("")) {
         RequestAttack();
         return 0;
     }
-    if (Is(name, "ForceOrderNotToAttack") && in.Match("")) {
+    if (EnemyNameIs(name, "ForceOrderNotToAttack") && in.Match("")) {
         RestartChase();
         return 0;
     }
-    if (Is(name, "GetEntityToAttack") && in.Match(""))
+    if (EnemyNameIs(name, "GetEntityToAttack") && in.Match(""))
         return ScriptPushResults(state, "o", static_cast<cBaseScriptType*>(GetTargetEntity()));
-    if (Is(name, "OnAttackFail") && in.Match(""))
+    if (EnemyNameIs(name, "OnAttackFail") && in.Match(""))
         return 0;
-    if (Is(name, "OnMountedByPlayer") && in.Match("")) {
+    if (EnemyNameIs(name, "OnMountedByPlayer") && in.Match("")) {
         OnMount();
         return 0;
     }
-    if (Is(name, "TryToJumpToPlayer") && in.Match("")) {
+    if (EnemyNameIs(name, "TryToJumpToPlayer") && in.Match("")) {
         TryJumpToPlayer(50.0f, 600.0f);
         return 0;
     }
-    if (Is(name, "SetEnemyLevel") && in.Match("f")) {
+    if (EnemyNameIs(name, "SetEnemyLevel") && in.Match("f")) {
         if (in.ReadFloat(&f) && Finite(f) && std::fabs(f) < 2.0e9f)
             enemyLevel = int(f);
         else
             DebugPrintf("WARNING : %s: SetEnemyLevel refused a level out of range\n", EntityName());
         return 0;
     }
-    if (Is(name, "CreateSyncBlockWindow") && in.Match("f")) {
+    if (EnemyNameIs(name, "CreateSyncBlockWindow") && in.Match("f")) {
         if (in.ReadFloat(&f) && Finite(f)) {
             syncWindowLength = f;
             syncWindowStart = GetWorldTime();
@@ -268,26 +266,26 @@ int cAIEnemy::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         }
         return 0;
     }
-    if (Is(name, "SyncBlockWindowActive") && in.Match(""))
+    if (EnemyNameIs(name, "SyncBlockWindowActive") && in.Match(""))
         return ScriptPushResults(state, "b", int(IsPlayerSyncing()));
-    if ((Is(name, "AddPhrase") || Is(name, "RemovePhrase")) && in.Match("s")) {
+    if ((EnemyNameIs(name, "AddPhrase") || EnemyNameIs(name, "RemovePhrase")) && in.Match("s")) {
         if (in.ReadString(text, sizeof(text))) {
-            if (Is(name, "AddPhrase"))
+            if (EnemyNameIs(name, "AddPhrase"))
                 AddPhrase(text);
             else
                 RemovePhrase(text);
         }
         return 0;
     }
-    if (Is(name, "ClearPhrases") && in.Match("")) {
+    if (EnemyNameIs(name, "ClearPhrases") && in.Match("")) {
         ClearPhrases();
         return 0;
     }
-    if (Is(name, "SaySomething") && in.Match("")) {
+    if (EnemyNameIs(name, "SaySomething") && in.Match("")) {
         SaySomething();
         return 0;
     }
-    if (Is(name, "SaySpecific") && (in.Match("s") || in.Match("sf"))) {
+    if (EnemyNameIs(name, "SaySpecific") && (in.Match("s") || in.Match("sf"))) {
         const bool withInterval = in.Match("sf");
         if (!in.ReadString(text, sizeof(text)) || (withInterval && (!in.ReadFloat(&f) || !Finite(f))))
             return 0;

@@ -26,8 +26,6 @@ namespace {
 
 const char* const kKindWords[6] = {"ByPlayer", "ByFary", "ByBlindness", "BySpiderWeb", "ByLight", "ByMetalGodness"};
 
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 cAITeamManager* Teams() { return cAITeamManager::GetInstance(); }
 
 bool HasAction(const cWalkCharEntity* w, const char* name) {
@@ -77,11 +75,11 @@ bool cAIEnemy::IsInvulnerableToCrazy(int kind) {
     const char* info = ctrl ? ctrl->GetTrackInfoAt(0, "InvulnerableToCrazy", -1.0f) : nullptr;
     if (!info)
         return false;
-    if (Contains(info, "All"))
+    if (EnemyNameContains(info, "All"))
         return true;
     if (w->IsInvulnerable() && kind != 0)
         return true;
-    return kind >= 0 && kind <= 5 && Contains(info, kKindWords[kind]);
+    return kind >= 0 && kind <= 5 && EnemyNameContains(info, kKindWords[kind]);
 }
 
 bool cAIEnemy::CanGoCrazy(int kind) {

@@ -23,8 +23,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 float Uniform(float low, float high) { return low + (high - low) * float(Rand() & 0x7FFF) / 32767.0f; }
 
 float FairyParam(const char* name) {
@@ -183,18 +181,19 @@ void cAIFairy::ForceReturn() {
 }
 
 bool cAIFairy::AccessFloat(const char* name, double* value, bool set) {
-    if (Is(name, "SteeringSpeed") || Is(name, "SteeringMass") || Is(name, "SteeringRadius")) {
+    if (EnemyNameIs(name, "SteeringSpeed") || EnemyNameIs(name, "SteeringMass") ||
+        EnemyNameIs(name, "SteeringRadius")) {
         cAIFairySteerCtrl* s = Steering();
         return s && s->AccessFloat(name, value, set);
     }
-    if (Is(name, "MaxActionDist")) {
+    if (EnemyNameIs(name, "MaxActionDist")) {
         if (set)
             maxActionDist = float(*value);
         else
             *value = maxActionDist;
         return true;
     }
-    if (Is(name, "Energy")) {
+    if (EnemyNameIs(name, "Energy")) {
         if (set)
             SetEnergy(float(*value));
         else
@@ -205,8 +204,8 @@ bool cAIFairy::AccessFloat(const char* name, double* value, bool set) {
 }
 
 bool cAIFairy::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    const bool target = Is(name, "oTarget");
-    if (!target && !Is(name, "oOwner"))
+    const bool target = EnemyNameIs(name, "oTarget");
+    if (!target && !EnemyNameIs(name, "oOwner"))
         return cAICharSpec::AccessObject(name, value, set);
     if (!set) {
         *value = target ? GetTargetEntity() : GetOwner();

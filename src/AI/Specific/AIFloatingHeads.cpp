@@ -40,9 +40,9 @@ cIGvar ShowAIFHeadsSelToAttackGvar("ShowAIFHeadsSelToAttack", 0, GV_COMMAND, "0 
 // Raised whenever a head is made or goes.
 unsigned g_headsVersion = 1;
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Has(const char* a, const char* part) { return EnemyNameContains(a, part); }
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
+bool Has(const char* a, const char* part) {
+    return EnemyNameContains(a, part);
+}
 bool AttackersStopped() { return cAITeamManager::GetInstance()->IsStopped(); }
 
 float Uniform01() { return float(Rand() & 0x7FFF) / 32767.0f; }
@@ -127,7 +127,7 @@ float cAIFloatingHeads::PlayerInPlaceTime(cEntity* player) {
         g_inPlace.known = false;
         return 0.0f;
     }
-    const V3D p = PositionOf(player);
+    const V3D p = EnemyEntityPosition(player);
     // A few units of sway still count as standing.
     if (!g_inPlace.known || (p - g_inPlace.at).LengthSq() > 25.0f * 25.0f || now < g_inPlace.since) {
         g_inPlace.known = true;
@@ -175,7 +175,7 @@ cAIFloatingHeadsSteerCtrl* cAIFloatingHeads::GetSteerCtrl() {
 }
 
 bool cAIFloatingHeads::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "NumActiveHeads") || set)
+    if (!EnemyNameIs(name, "NumActiveHeads") || set)
         return cAIEnemy::AccessInt(name, value, set);
     *value = ActiveHeads;
     return true;
@@ -185,10 +185,10 @@ int cAIFloatingHeads::CallFunction(const char* name, const sArgCollection* args,
     static const char* const kPlain[] = {"OnCrazyEnd",       "OnCrazyInit",     "OnWhipFhCatchEnd", "OnWhipFhCatchWin",
                                          "OnWhipFhCatchWinEnd", "EnableStatic", "ForceStatic",      "DisableStatic",
                                          "OnCreateHead",     "OnInitAppear",    "AloneHeadsStartUp"};
-    const bool parent = Is(name, "SetParent"), lose = Is(name, "OnWhipFhCatchLoseEnd");
+    const bool parent = EnemyNameIs(name, "SetParent"), lose = EnemyNameIs(name, "OnWhipFhCatchLoseEnd");
     bool plain = false;
     for (const char* m : kPlain)
-        plain = plain || Is(name, m);
+        plain = plain || EnemyNameIs(name, m);
     if (!parent && !lose && !plain)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -209,34 +209,34 @@ int cAIFloatingHeads::CallFunction(const char* name, const sArgCollection* args,
             hit = 0.0f;
         Play(e, "Relax", false);
         Play(e, hit != 0.0f ? "WhipFhCatchLoseEndHit" : "WhipFhCatchLoseEnd", false);
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         EndCrazyPhase();
-    } else if (Is(name, "OnCrazyInit")) {
+    } else if (EnemyNameIs(name, "OnCrazyInit")) {
         SetLifeToPercent(this, GetEnemyParam("CrazyThresholdPerc"));
         StartCrazyByPlayer();
-    } else if (Is(name, "OnWhipFhCatchEnd")) {
+    } else if (EnemyNameIs(name, "OnWhipFhCatchEnd")) {
         CreateSteering();
         cAIStatisticsManager::GetInstance()->SetTimeStamp("TimeLastPlayerAttackByFHead");
         ScheduleAppearance();
         SetSelected(false);
-    } else if (Is(name, "OnWhipFhCatchWin")) {
+    } else if (EnemyNameIs(name, "OnWhipFhCatchWin")) {
         cAIStatisticsManager::GetInstance()->SetTimeStamp("TimeLastPlayerAttackByFHead");
-    } else if (Is(name, "OnWhipFhCatchWinEnd")) {
+    } else if (EnemyNameIs(name, "OnWhipFhCatchWinEnd")) {
         Play(e, "Relax", false);
         Play(e, "WhipFhCatchLoseEndHit", false);
-    } else if (Is(name, "EnableStatic") || Is(name, "ForceStatic")) {
+    } else if (EnemyNameIs(name, "EnableStatic") || EnemyNameIs(name, "ForceStatic")) {
         cAIFloatingHeadsSteerCtrl* steer = GetSteerCtrl();
         if (!steer)
             steer = CreateSteering();
         if (steer)
             steer->SetMode(cAIFloatingHeadsSteerCtrl::STATIC);
-    } else if (Is(name, "DisableStatic")) {
+    } else if (EnemyNameIs(name, "DisableStatic")) {
         if (GetSteerCtrl())
             CreateSteering();
-    } else if (Is(name, "OnCreateHead")) {
+    } else if (EnemyNameIs(name, "OnCreateHead")) {
         counted = false;
         ScheduleAppearance();
-    } else if (Is(name, "OnInitAppear")) {
+    } else if (EnemyNameIs(name, "OnInitAppear")) {
         ++ActiveHeads;
     } else {
         ActiveHeads = 5;
@@ -280,12 +280,14 @@ bool cAIFloatingHeads::OnActivate() {
 }
 
 bool cAIFloatingHeads::PlayHitReaction(int direction, int strength) {
-    if (!Is(GetChannel0Action(), "Crazy"))
+    if (!EnemyNameIs(GetChannel0Action(), "Crazy"))
         return false;
     return cAIEnemy::PlayHitReaction(direction, strength);
 }
 
-const char* cAIFloatingHeads::CrazyStartName() { return Is(GetChannel0Action(), "Relax") ? "CrazyInit" : "Crazy"; }
+const char* cAIFloatingHeads::CrazyStartName() {
+    return EnemyNameIs(GetChannel0Action(), "Relax") ? "CrazyInit" : "Crazy";
+}
 
 void cAIFloatingHeads::GoStatic(float time, int cause) {
     fMaxTimeCrazy = time;
@@ -313,7 +315,7 @@ bool cAIFloatingHeads::CanAppear() {
         CreationEnabled = false;
         return false;
     }
-    if (!CreationEnabled || (!none && selected) || !Is(GetChannel0Action(), "Relax"))
+    if (!CreationEnabled || (!none && selected) || !EnemyNameIs(GetChannel0Action(), "Relax"))
         return false;
     const float now = GetWorldTime();
     if (!none || AnyHeadAppearing())
@@ -386,14 +388,14 @@ cAIFloatingHeads* cAIFloatingHeads::FindBestHead() {
 cAIFloatingHeads* cAIFloatingHeads::FindBestHead(cEntity* player) {
     if (!player)
         return nullptr;
-    const V3D p = PositionOf(player);
+    const V3D p = EnemyEntityPosition(player);
     cAIFloatingHeads* best = nullptr;
     float bestSq = 0.0f;
     ForEachHead([&](cAIFloatingHeads* h) {
         cEntity* e = h->GetEntity();
-        const V3D at = PositionOf(e);
+        const V3D at = EnemyEntityPosition(e);
         const float d = (at - p).LengthSq();
-        if ((best && !(d < bestSq)) || !Is(h->GetChannel0Action(), "Relax"))
+        if ((best && !(d < bestSq)) || !EnemyNameIs(h->GetChannel0Action(), "Relax"))
             return;
         if (e && h->CanReachFrom(e, at, p)) {
             best = h;
@@ -407,7 +409,7 @@ bool cAIFloatingHeads::CanReachPlayer() { return CanReachPlayer(GetPlayerEntity(
 
 bool cAIFloatingHeads::CanReachPlayer(cEntity* player) {
     cEntity* e = GetEntity();
-    return e && player && CanReachFrom(e, PositionOf(e), PositionOf(player));
+    return e && player && CanReachFrom(e, EnemyEntityPosition(e), EnemyEntityPosition(player));
 }
 
 bool cAIFloatingHeads::CanReachFrom(cEntity* e, const V3D& at, const V3D& player) {
@@ -430,7 +432,7 @@ bool cAIFloatingHeads::IsPlayerInReach() {
     if (!steer || steer->mode == cAIFloatingHeadsSteerCtrl::MATCH_PLAYER || AttackersStopped() || !player || !e ||
         PlayerAirborne())
         return false;
-    const V3D a = PositionOf(e), b = PositionOf(player);
+    const V3D a = EnemyEntityPosition(e), b = EnemyEntityPosition(player);
     const float dx = a.x - b.x, dz = a.z - b.z;
     const float reach = RadiusOf(e) + RadiusOf(player) + 20.0f;
     return dx * dx + dz * dz <= reach * reach &&
@@ -443,7 +445,7 @@ void cAIFloatingHeads::TrySelect() {
     if (selected || HeadSelected)
         return;
     cEntity* player = GetPlayerEntity();
-    if (!player || AttackersStopped() || ActiveHeads < 1 || !Is(GetChannel0Action(), "Relax"))
+    if (!player || AttackersStopped() || ActiveHeads < 1 || !EnemyNameIs(GetChannel0Action(), "Relax"))
         return;
     if (GetEnemyParam("TimePlayerInPlaceToCatch", &m_catchTime) > PlayerInPlaceTime(player))
         return;
@@ -465,7 +467,7 @@ void cAIFloatingHeads::UpdateSelection() {
         if (steer)
             steer->SetMode(m);
     };
-    if (!GetPlayerEntity() || Is(GetChannel0Action(), "Disappear")) {
+    if (!GetPlayerEntity() || EnemyNameIs(GetChannel0Action(), "Disappear")) {
         SetSelected(false);
         setMode(cAIFloatingHeadsSteerCtrl::STATIC);
         return;
@@ -495,7 +497,7 @@ void cAIFloatingHeads::UpdateSelection() {
         setMode(cAIFloatingHeadsSteerCtrl::WANDER_PLAYER);
         return;
     }
-    if (!Is(GetChannel0Action(), "Relax")) {
+    if (!EnemyNameIs(GetChannel0Action(), "Relax")) {
         SetSelected(false);
         setMode(cAIFloatingHeadsSteerCtrl::STATIC);
         return;
@@ -543,7 +545,7 @@ bool cAIFloatingHeads::Think(float step) {
 
 void cAIFloatingHeads::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
-    if (w && !bCrazyByPlayer && !Is(w->GetHitRecord().Type.c_str(), "Crystal")) {
+    if (w && !bCrazyByPlayer && !EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal")) {
         const cActClass* cls = w->GetActClass();
         const float threshold = float(cls ? cls->Life : 100) * GetEnemyParam("CrazyThresholdPerc") / 100.0f;
         if (float(w->GetLife()) < threshold) {
@@ -580,12 +582,12 @@ void cAIFloatingHeads::DebugDraw() {
     cEntity* e = GetEntity();
     if (e) {
         const char* action = GetChannel0Action();
-        const V3D p = PositionOf(e);
+        const V3D p = EnemyEntityPosition(e);
         const bool appearing = EnemyNameIsOneOf(action, {"Appear", "Appear0"});
         if (AIGvarInt("ShowAIFHeadsSelToAttack", 0) && (appearing || Has(action, "Hit") || (selected && !Has(action, "Crazy"))))
             TextPrintf3D(p, "(%.0f)", double(RadiusOf(e)));
         if (AIGvarInt("ShowAIFloatingHeads", 0)) {
-            if (Is(action, "Relax"))
+            if (EnemyNameIs(action, "Relax"))
                 TextPrintf3D(p, "(%.0f)", double(RadiusOf(e)));
             if (cAIFloatingHeadsSteerCtrl* steer = GetSteerCtrl())
                 if (const char* name = cAIFloatingHeadsSteerCtrl::ModeName(steer->mode))
@@ -659,7 +661,7 @@ V3D cAIFloatingHeadsSteerCtrl::ComputeSteering(float) {
     cEntity* player = cAICharSpec::GetPlayerEntity();
     if (!player)
         return V3D();
-    const V3D target = PositionOf(player);
+    const V3D target = EnemyEntityPosition(player);
     switch (mode) {
     case WANDER_PLAYER: {
         V3D force = GetSteeringHelper()->SteerSeekXZ(*this, target) * RandRange(1.1f, 1.3f) +
@@ -668,7 +670,7 @@ V3D cAIFloatingHeadsSteerCtrl::ComputeSteering(float) {
         return force;
     }
     case ATTACK_PLAYER: {
-        const V3D at = PositionOf(GetMovedEntity());
+        const V3D at = EnemyEntityPosition(GetMovedEntity());
         return V3D(target.x - at.x, 0.0f, target.z - at.z).Normalized() * maxSpeed;
     }
     default: return V3D();
@@ -683,7 +685,7 @@ void cAIFloatingHeadsSteerCtrl::ApplyToControl() {
     cEntity* e = GetMovedEntity();
     if (!e)
         return;
-    const V3D at = PositionOf(e);
+    const V3D at = EnemyEntityPosition(e);
     const float s = RadiusOf(e);
     V3D hitPoint;
     sWorldLineHit hit{};
@@ -725,7 +727,7 @@ cAIHeads::~cAIHeads() {
 }
 
 bool cAIHeads::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "bHasBody"))
+    if (!EnemyNameIs(name, "bHasBody"))
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
         bHasBody = *value;
@@ -735,7 +737,7 @@ bool cAIHeads::AccessBool(const char* name, bool* value, bool set) {
 }
 
 int cAIHeads::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "ForceOrderToAttack"))
+    if (!EnemyNameIs(name, "ForceOrderToAttack"))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
@@ -762,7 +764,9 @@ cAIComponent* cAIHeads::CreateState(const char** desc, void* parameters, cAIComp
     return cAIEnemy::CreateState(desc, parameters, owner);
 }
 
-bool cAIHeads::TargetInCatchWin() { return Is(EnemyChannel0(GetTargetEntity()), "WhipFhCatchWin"); }
+bool cAIHeads::TargetInCatchWin() {
+    return EnemyNameIs(EnemyChannel0(GetTargetEntity()), "WhipFhCatchWin");
+}
 
 bool cAIHeads::CanEngage() { return !TargetInCatchWin() && cAIEnemy::CanEngage(); }
 
@@ -891,7 +895,7 @@ void cAICharStChaseHeads::PlayRelaxPose() {
     if (sWalkCharControl* control = GetControl())
         control->Str = 0.0f;
     cEntity* e = GetEntity();
-    if (!Is(EnemyChannel0(e), "RelaxCombat")) {
+    if (!EnemyNameIs(EnemyChannel0(e), "RelaxCombat")) {
         EnemyPlayIdlePose(this, "RelaxCombat");
         strafeTimer = strafePeriod - 0.1f;
     }
@@ -906,7 +910,7 @@ void cAICharStChaseHeads::KeepDistance() {
     if (!obj || !target || (flyer && flyer->IsFalling()))
         return;
     const float r = RadiusOf(e);
-    const float mine = PositionOf(e).y, theirs = PositionOf(target).y;
+    const float mine = EnemyEntityPosition(e).y, theirs = EnemyEntityPosition(target).y;
     V3D move = obj->GetVelocity();
     if (theirs + r < mine)
         move.y = -200.0f;
@@ -927,6 +931,6 @@ bool cAICharDoActionEntHeads::CanDoAction() {
     if (!e || !target)
         return true;
     const float r = RadiusOf(e);
-    const float mine = PositionOf(e).y, theirs = PositionOf(target).y;
+    const float mine = EnemyEntityPosition(e).y, theirs = EnemyEntityPosition(target).y;
     return !(theirs + r < mine) && !(theirs - r > mine);
 }

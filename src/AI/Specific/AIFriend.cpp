@@ -26,8 +26,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 cWithLifeEntity* Living(cEntity* e) { return dynamic_cast<cWithLifeEntity*>(e); }
@@ -247,8 +245,8 @@ void cAIFriend::OnDeath(const char* attacker) {
 }
 
 int cAIFriend::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    const bool after = Is(name, "OnAfterAttack");
-    if (after || Is(name, "ForceOrderNotToAttack")) {
+    const bool after = EnemyNameIs(name, "OnAfterAttack");
+    if (after || EnemyNameIs(name, "ForceOrderNotToAttack")) {
         if (!args)
             return 1;
         if (cScriptArgs(args).Match("")) {
@@ -315,11 +313,11 @@ void cAIVillager::UpdateEngaged() {
     if (!chase->MayBackOff())
         DoActionParams().sAction = " ";
     const char* now = AIEntityChannel0Action(GetEntity());
-    if (Is(now, "Attack") || Is(now, "Attack0") || Is(now, "Attack1"))
+    if (EnemyNameIs(now, "Attack") || EnemyNameIs(now, "Attack0") || EnemyNameIs(now, "Attack1"))
         return;
     if (AIEntityHasSynced(GetTarget()))
         SetTarget(ChooseTarget());
-    attackRequested = Is(DoActionParams().sAction.c_str(), " ") && GetTarget();
+    attackRequested = EnemyNameIs(DoActionParams().sAction.c_str(), " ") && GetTarget();
 }
 
 void cAIVillager::Engage() {
@@ -364,7 +362,7 @@ void cAIVillager::Disengage() {
     float lo = 600.0f, hi = 800.0f;
     if (target && AIEntityLife(target) > 0) {
         chaseEntity = target;
-        const bool warg = Is(ActClassOf(target), "WargGreat");
+        const bool warg = EnemyNameIs(ActClassOf(target), "WargGreat");
         lo = warg ? 150.0f : 700.0f;
         hi = warg ? 300.0f : 900.0f;
     } else {
@@ -404,9 +402,9 @@ void cAIVillager::OnDamage(int damage, const char* attacker) {
     cAI::OnDamage(damage, attacker);
     V3D at;
     from->GetPosition(&at);
-    const bool warg = Is(ActClassOf(from), "WargGreat");
+    const bool warg = EnemyNameIs(ActClassOf(from), "WargGreat");
     const int strength = warg ? 2 + Rand() % 2 : 1 + Rand() % 3;
-    if (strength > 1 && Is(ActClassOf(from), "LycanthropeLesser"))
+    if (strength > 1 && EnemyNameIs(ActClassOf(from), "LycanthropeLesser"))
         if (cAIEnemy* ai = EnemyAI(from))
             ai->SetAttackTargetByName("Kestrel", true);
     PlayHitReaction(GetSectorOfPoint(at), strength);
@@ -479,32 +477,32 @@ int cAIFriendDLC::CallFunction(const char* name, const sArgCollection* args, lua
                                           "SaySpecific"};
     bool known = false;
     for (const char* m : methods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (known && !args)
         return 1;
     if (known) {
         cScriptArgs in(args);
         char text[MAX_PHRASE + 1] = {0};
-        if (Is(name, "CanSayTaunt") && in.Match(""))
+        if (EnemyNameIs(name, "CanSayTaunt") && in.Match(""))
             return ScriptPushResults(state, "b", CanSayTaunt());
-        if (Is(name, "ClearPhrases") && in.Match("")) {
+        if (EnemyNameIs(name, "ClearPhrases") && in.Match("")) {
             ClearPhrases();
             return 0;
         }
-        if (Is(name, "SaySomething") && in.Match("")) {
+        if (EnemyNameIs(name, "SaySomething") && in.Match("")) {
             SaySomething();
             return 0;
         }
-        if ((Is(name, "AddPhrase") || Is(name, "RemovePhrase")) && in.Match("s")) {
+        if ((EnemyNameIs(name, "AddPhrase") || EnemyNameIs(name, "RemovePhrase")) && in.Match("s")) {
             if (in.ReadString(text, sizeof(text))) {
-                if (Is(name, "AddPhrase"))
+                if (EnemyNameIs(name, "AddPhrase"))
                     AddPhrase(text);
                 else
                     RemovePhrase(text);
             }
             return 0;
         }
-        if (Is(name, "SaySpecific") && (in.Match("s") || in.Match("sf"))) {
+        if (EnemyNameIs(name, "SaySpecific") && (in.Match("s") || in.Match("sf"))) {
             float interval = 0.0f;
             const bool withNumber = in.Match("sf");
             if (in.ReadString(text, sizeof(text)) && (!withNumber || in.ReadFloat(&interval)))

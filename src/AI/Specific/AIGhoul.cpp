@@ -23,12 +23,9 @@ int cAIGhoul::s_berserkerSlots = 0;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
-bool IsFeedingSpot(const char* model) { return Is(model, "hungerpoint") || Is(model, "ghouldeath"); }
+bool IsFeedingSpot(const char* model) {
+    return EnemyNameIs(model, "hungerpoint") || EnemyNameIs(model, "ghouldeath");
+}
 
 bool SmartDataPoint(cBaseScriptType* data, V3D* point) {
     auto* d = dynamic_cast<CSmartData*>(data);
@@ -78,7 +75,7 @@ cAIGhoul::~cAIGhoul() {
 }
 
 bool cAIGhoul::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "bInBerserkerMode"))
+    if (!EnemyNameIs(name, "bInBerserkerMode"))
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
         bInBerserkerMode = *value;
@@ -92,9 +89,9 @@ int cAIGhoul::CallFunction(const char* name, const sArgCollection* args, lua_Sta
     static const char* const kNumber[] = {"ForceBerserker", "DoBerserkerDamage"};
     bool none = false, number = false;
     for (const char* m : kNone)
-        none = none || Is(name, m);
+        none = none || EnemyNameIs(name, m);
     for (const char* m : kNumber)
-        number = number || Is(name, m);
+        number = number || EnemyNameIs(name, m);
     if (!none && !number)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -102,17 +99,17 @@ int cAIGhoul::CallFunction(const char* name, const sArgCollection* args, lua_Sta
     cScriptArgs in(args);
     if (!in.Match(none ? "" : "f"))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "ForceAllGhoulsToAttack")) {
+    if (EnemyNameIs(name, "ForceAllGhoulsToAttack")) {
         ForceAllGhoulsToAttack();
-    } else if (Is(name, "OnAfterVomit")) {
+    } else if (EnemyNameIs(name, "OnAfterVomit")) {
         OnAttackDone();
-    } else if (Is(name, "NotifyCorpseToGhouls")) {
+    } else if (EnemyNameIs(name, "NotifyCorpseToGhouls")) {
         NotifyCorpseToGhouls();
     } else {
         float value = 0.0f;
         if (!in.ReadFloat(&value) || !EnemyFiniteArgument(this, name, value))
             return 0;
-        if (Is(name, "ForceBerserker"))
+        if (EnemyNameIs(name, "ForceBerserker"))
             ForceBerserker(value);
         else if (bInBerserkerMode)
             DoBerserkerDamage(value);
@@ -154,7 +151,9 @@ void cAIGhoul::GiveUpAttackPlace() {
     LeaveEngagement();
 }
 
-bool cAIGhoul::PlaysEatCorpse() const { return Contains(GetChannel0Action(), "EatCorpse"); }
+bool cAIGhoul::PlaysEatCorpse() const {
+    return EnemyNameContains(GetChannel0Action(), "EatCorpse");
+}
 
 // The chase and the attack turn ----------------------------------------------------------------------
 
@@ -206,7 +205,7 @@ void cAIGhoul::EvaluateAttackChoice() {
         return;
     const char* running = GetChannel0Action();
     for (const char* a : {"Attack", "Attack0", "Attack1", "Vomit"})
-        if (Is(running, a))
+        if (EnemyNameIs(running, a))
             return;
     decisionPending = true;
 }
@@ -228,7 +227,7 @@ void cAIGhoul::ChooseAttack() {
             const char* name;
             float maximum;
         } kClaws[] = {{"Attack", 250.0f}, {"Attack0", 100.0f}, {"Attack1", 100.0f}};
-        const int pick = RandomNoRepeat(0, 3, BehaviourKey(this));
+        const int pick = RandomNoRepeat(0, 3, EnemyBehaviourKey(this));
         const auto& claw = kClaws[pick >= 0 && pick < 3 ? pick : 0];
         row.action = claw.name;
         row.maximum = claw.maximum;
@@ -283,7 +282,9 @@ bool cAIGhoul::Think(float step) {
     return cAIEnemy::Think(step);
 }
 
-bool cAIGhoul::IsAtHungerPoint() const { return Is(EnemySmartObjectModel(GetAssignedSmartData()), "hungerpoint"); }
+bool cAIGhoul::IsAtHungerPoint() const {
+    return EnemyNameIs(EnemySmartObjectModel(GetAssignedSmartData()), "hungerpoint");
+}
 
 bool cAIGhoul::TryEatCorpse() {
     cWalkCharEntity* w = GetWalkChar();
@@ -514,7 +515,7 @@ void cAIGhoul::OnDamage(int damage, const char* attacker) {
     bool released = false;
     if (TiredReaction()) {
         const char* type = w ? w->GetHitRecord().Type.c_str() : "";
-        if (!Is(type, "Crystal") && IsAtHungerPoint())
+        if (!EnemyNameIs(type, "Crystal") && IsAtHungerPoint())
             ForceAllGhoulsToAttack();
         if (GetAssignedSmartData()) {
             ReleaseSmartData();
@@ -523,7 +524,8 @@ void cAIGhoul::OnDamage(int damage, const char* attacker) {
     }
     if (!released) {
         const char* running = GetChannel0Action();
-        if ((Is(running, "EatCorpse") || Is(running, "EatCorpse0")) && Is(attacker, "Tarrin"))
+        if ((EnemyNameIs(running, "EatCorpse") || EnemyNameIs(running, "EatCorpse0")) &&
+            EnemyNameIs(attacker, "Tarrin"))
             ReleaseSmartData();
     }
     cAIEnemy::OnDamage(damage, attacker);
@@ -548,7 +550,7 @@ bool cAIGhoul::Dodge(int sector, float time, int dodgeValue) {
         ReleaseSmartData();
     }
     const char* running = GetChannel0Action();
-    if (Is(running, "DodgeBack") || Is(running, "DodgeLeft") || Is(running, "DodgeRight"))
+    if (EnemyNameIs(running, "DodgeBack") || EnemyNameIs(running, "DodgeLeft") || EnemyNameIs(running, "DodgeRight"))
         return false;
     const char* dodge = nullptr;
     switch (MoveForHitReaction(300.0f, sector, dodgeValue)) {

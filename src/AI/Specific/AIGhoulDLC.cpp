@@ -30,9 +30,6 @@ int cAIGhoulDLC::s_berserkers = 0;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 const sEnemyStrafeRow kGhoulStrafe = {200.0f, 0.7f, 2.0f, 3.0f};
 
 bool SmartDataPoint(cBaseScriptType* data, V3D* point) {
@@ -77,7 +74,7 @@ cAIGhoulDLC* LiveGhoul(const std::string& name) {
 bool IsElectrocutingBlow(const char* attacker) {
     cWorld* world = GetWorld();
     cEntity* e = world && attacker ? world->FindEntity(attacker) : nullptr;
-    return e && e->IsTypeHash(EntityType::WalkChar) && Contains(EnemyChannel0(e), "AttackDhL");
+    return e && e->IsTypeHash(EntityType::WalkChar) && EnemyNameContains(EnemyChannel0(e), "AttackDhL");
 }
 
 void ResetGhoulCount() { cAIGhoulDLC::ResetBerserkerCount(); }
@@ -112,7 +109,7 @@ cAIGhoulDLC::~cAIGhoulDLC() {
 }
 
 bool cAIGhoulDLC::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "bInBerserkerMode"))
+    if (!EnemyNameIs(name, "bInBerserkerMode"))
         return cAIEnemyDLC::AccessBool(name, value, set);
     if (set)
         bInBerserkerMode = *value;
@@ -127,9 +124,9 @@ int cAIGhoulDLC::CallFunction(const char* name, const sArgCollection* args, lua_
     static const char* const kNumber[] = {"ForceBerserker", "DoBerserkerDamage"};
     bool none = false, number = false;
     for (const char* m : kNone)
-        none = none || Is(name, m);
+        none = none || EnemyNameIs(name, m);
     for (const char* m : kNumber)
-        number = number || Is(name, m);
+        number = number || EnemyNameIs(name, m);
     if (!none && !number)
         return cAIEnemyDLC::CallFunction(name, args, state);
     if (!args)
@@ -137,20 +134,20 @@ int cAIGhoulDLC::CallFunction(const char* name, const sArgCollection* args, lua_
     cScriptArgs in(args);
     if (!in.Match(none ? "" : "f"))
         return cAIEnemyDLC::CallFunction(name, args, state);
-    if (Is(name, "ForceAllGhoulsToAttack")) {
+    if (EnemyNameIs(name, "ForceAllGhoulsToAttack")) {
         ForceAllGhoulsToAttack();
         return cAIEnemyDLC::CallFunction(name, args, state);
     }
-    if (Is(name, "OnAfterVomit")) {
+    if (EnemyNameIs(name, "OnAfterVomit")) {
         OnAttackDone();
         return cAIEnemyDLC::CallFunction(name, args, state);
     }
-    if (Is(name, "NotifyCorpseToGhouls")) {
+    if (EnemyNameIs(name, "NotifyCorpseToGhouls")) {
         NotifyCorpseToGhouls();
         return 0;
     }
-    if (Is(name, "OnCrazyEnd") || Is(name, "RecoverFromCatch")) {
-        if (Is(name, "RecoverFromCatch"))
+    if (EnemyNameIs(name, "OnCrazyEnd") || EnemyNameIs(name, "RecoverFromCatch")) {
+        if (EnemyNameIs(name, "RecoverFromCatch"))
             SetSpecialState(false, 0);
         RaiseLifeToPercent(this, GetEnemyParam("AfterCrazyRestorePercent"));
         return 0;
@@ -158,7 +155,7 @@ int cAIGhoulDLC::CallFunction(const char* name, const sArgCollection* args, lua_
     float value = 0.0f;
     if (!in.ReadFloat(&value) || !EnemyFiniteArgument(this, name, value))
         return 0;
-    if (Is(name, "DoBerserkerDamage")) {
+    if (EnemyNameIs(name, "DoBerserkerDamage")) {
         if (bInBerserkerMode)
             DoBerserkerDamage(value);
         return 0;
@@ -203,12 +200,14 @@ void cAIGhoulDLC::GiveUpAttackPlace() {
     LeaveEngagement();
 }
 
-bool cAIGhoulDLC::PlaysEatCorpse() const { return Contains(GetChannel0Action(), "EatCorpse"); }
+bool cAIGhoulDLC::PlaysEatCorpse() const {
+    return EnemyNameContains(GetChannel0Action(), "EatCorpse");
+}
 
 bool cAIGhoulDLC::FoughtFromAnotherArea() {
     cEntity* player = GetCurrentPlayerEntity();
     cWalkCharEntity* w = GetWalkChar();
-    if (!player || !w || Is(player->GetName(), "Kestrel"))
+    if (!player || !w || EnemyNameIs(player->GetName(), "Kestrel"))
         return false;
     V3D a, b;
     w->GetPosition(&a);
@@ -332,7 +331,7 @@ bool cAIGhoulDLC::Think(float step) {
             OnAttackDone();
         if (electrocution < 0.0f) {
             electrocution = 0.0f;
-            if (Contains(GetChannel0Action(), "Electrocute"))
+            if (EnemyNameContains(GetChannel0Action(), "Electrocute"))
                 PlayAction("Electrocute_end");
         }
     }
@@ -353,7 +352,9 @@ bool cAIGhoulDLC::Think(float step) {
 
 // Feeding --------------------------------------------------------------------------------------------
 
-bool cAIGhoulDLC::IsAtHungerPoint() const { return Is(EnemySmartObjectModel(GetAssignedSmartData()), "hungerpoint"); }
+bool cAIGhoulDLC::IsAtHungerPoint() const {
+    return EnemyNameIs(EnemySmartObjectModel(GetAssignedSmartData()), "hungerpoint");
+}
 
 bool cAIGhoulDLC::TryGoEatCorpse() {
     cWalkCharEntity* w = GetWalkChar();
@@ -418,7 +419,7 @@ void cAIGhoulDLC::OnSmartObjectPicked() {
 
 void cAIGhoulDLC::ReleaseSmartData() {
     if (cBaseScriptType* data = GetAssignedSmartData()) {
-        if (!Is(EnemySmartObjectModel(data), "ghouldlcdeath") && PlaysEatCorpse())
+        if (!EnemyNameIs(EnemySmartObjectModel(data), "ghouldlcdeath") && PlaysEatCorpse())
             PlayAction("EatCorpseEnd");
         cAICharSpec::ReleaseSmartData();
     } else {
@@ -473,7 +474,7 @@ void cAIGhoulDLC::CancelSmartDataNow() {
         cAIEnemyDLC::CancelSmartDataNow();
         return;
     }
-    if (!Is(EnemySmartObjectModel(data), "ghouldlcdeath")) {
+    if (!EnemyNameIs(EnemySmartObjectModel(data), "ghouldlcdeath")) {
         if (PlaysEatCorpse())
             PlayAction("EatCorpseEnd");
         ReleaseSmartData();
@@ -610,7 +611,7 @@ void cAIGhoulDLC::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
     if (feedingStartTime > 0.0f) {
         ++hitsWhileFeeding;
-        if (!Is(attacker, "Kestrel"))
+        if (!EnemyNameIs(attacker, "Kestrel"))
             ReleaseSmartData();
     }
     if (FoughtFromAnotherArea()) {
@@ -627,12 +628,12 @@ void cAIGhoulDLC::OnDamage(int damage, const char* attacker) {
     }
     const bool tired = TiredReaction();
     const char* weapon = w ? w->GetHitRecord().Type.c_str() : "";
-    const bool crystal = Is(weapon, "Crystal");
+    const bool crystal = EnemyNameIs(weapon, "Crystal");
     if (!crystal && IsAtHungerPoint() && tired)
         ForceAllGhoulsToAttack();
     if (tired && GetAssignedSmartData())
         ReleaseSmartData();
-    else if (EnemyNameIsOneOf(GetChannel0Action(), {"EatCorpse", "EatCorpse0"}) && Is(attacker, "Tarrin"))
+    else if (EnemyNameIsOneOf(GetChannel0Action(), {"EatCorpse", "EatCorpse0"}) && EnemyNameIs(attacker, "Tarrin"))
         ReleaseSmartData();
     const bool crazyByPlayer = bIsCrazy && iCrazyState == 0;
     if (!crystal && w && !cAIStatisticsManager::GetInstance()->GetMountedEntity() && !crazyByPlayer &&
@@ -640,7 +641,7 @@ void cAIGhoulDLC::OnDamage(int damage, const char* attacker) {
         if (GetAssignedSmartData())
             ReleaseSmartData();
         StartSpecialStateFor(GetEnemyParam("TimeCrazyByPlayer"), 0);
-        if (Is(attacker, "MirelaPlayer") && cAIMirela::FirstCrazy()) {
+        if (EnemyNameIs(attacker, "MirelaPlayer") && cAIMirela::FirstCrazy()) {
             cAIMirela::FirstCrazy() = false;
             EnemyCallScript("Mirela.FirstCrazyGhoulZoom", GetEntity() ? GetEntity()->GetName() : "");
         }
@@ -673,7 +674,7 @@ bool cAIGhoulDLC::Dodge(int sector, float time, int dodgeValue) {
 bool cAIGhoulDLC::PlayHitReaction(int direction, int strength) {
     if (!IsElectrocuted())
         return cAIEnemyDLC::PlayHitReaction(direction, strength);
-    if (!Contains(GetChannel0Action(), "Electrocute")) {
+    if (!EnemyNameContains(GetChannel0Action(), "Electrocute")) {
         if (GetAssignedSmartData())
             ReleaseSmartData();
         PlayAction("Electrocute_init");

@@ -40,8 +40,6 @@ EntityRef& LeadRef() {
     return *ref;
 }
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 float DistanceSq(const V3D& a, const V3D& b) { return (a - b).LengthSq(); }
 
 void CallHook(const char* hook, const char* a, const char* b = nullptr) {
@@ -92,7 +90,7 @@ void FaceAwayFrom(cWalkCharEntity* w, const V3D& point) {
     if (!w)
         return;
     V3D angles;
-    V3DToAngles(&angles, PositionOf(w) - point);
+    V3DToAngles(&angles, EnemyEntityPosition(w) - point);
     V3D mine = w->GetAngles();
     mine.y = angles.y;
     w->SetAngles(mine);
@@ -105,7 +103,7 @@ void FaceAwayFrom(cWalkCharEntity* w, const V3D& point) {
 
 cAIGoblin::cAIGoblin(cEntity* entity, cAIComponent* creator, const char* behaviourName)
     : cAIEnemy(entity, creator, behaviourName) {
-    homePoint = PositionOf(entity);
+    homePoint = EnemyEntityPosition(entity);
     GetDoActionParams()->action = " ";
     jumpAction = "Jump";
     returnGoToValue = 0.5f;
@@ -228,7 +226,7 @@ void cAIGoblin::OnEndMount() {
     ClearAssignment();
     m_mountTarget.Reset();
     lastMountTime = GetWorldTime();
-    area = FindTriggerAreaAt(PositionOf(GetEntity()));
+    area = FindTriggerAreaAt(EnemyEntityPosition(GetEntity()));
     if (cAITeamManager* teams = cAITeamManager::GetInstance())
         teams->RemoveAttacker(this);
     ChaseOrReturn();
@@ -288,9 +286,9 @@ bool cAIGoblin::Think(float step) {
     }
     if (!keyFlight && HoldsPickedKey()) {
         cEntity* player = GetPlayerEntity();
-        if (player && DistanceSq(PositionOf(player), PositionOf(GetEntity())) < 1440000.0f) {
+        if (player && DistanceSq(EnemyEntityPosition(player), EnemyEntityPosition(GetEntity())) < 1440000.0f) {
             keyFlight = true;
-            StartFlee(PositionOf(player));
+            StartFlee(EnemyEntityPosition(player));
         }
     }
     return cAIEnemy::Think(step);
@@ -471,9 +469,9 @@ bool cAIGoblin::TryJumpToPlayer(float minDistance, float maxDistance) {
         return false;
     V3D hitPoint;
     sPhysicsLineHit hit{};
-    if (WorldLine3DPhysicsTest(PositionOf(w), PositionOf(player), &hitPoint, &hit, false, 6))
+    if (WorldLine3DPhysicsTest(EnemyEntityPosition(w), EnemyEntityPosition(player), &hitPoint, &hit, false, 6))
         return false;
-    FaceAwayFrom(w, PositionOf(player));
+    FaceAwayFrom(w, EnemyEntityPosition(player));
     PlayAction("ThrowGrenade");
     return true;
 }
@@ -487,7 +485,8 @@ bool cAIGoblin::BeginAttackTurn() {
         const char* name = cAITeamList::GetInstance()->GetNearestMemberToPlayer("ENEMIES", "Warthog", 2000.0f, false);
         cEntity* hog = name && *name ? world->FindEntity(name) : nullptr;
         auto* warthog = hog ? dynamic_cast<cAIWarthog*>(hog->GetAIChar()) : nullptr;
-        if (warthog && DistanceSq(PositionOf(hog), PositionOf(GetEntity())) < 640000.0f && warthog->OfferMount()) {
+        if (warthog && DistanceSq(EnemyEntityPosition(hog), EnemyEntityPosition(GetEntity())) < 640000.0f &&
+            warthog->OfferMount()) {
             CSmartData* data = Manager()->FindNearestSmartData(this, "warthog", 200.0f, 2000.0f, false, false);
             if (data) {
                 SetSmartDataTimeLimit(5.0f);
@@ -517,8 +516,8 @@ void cAIGoblin::CatchWarthog() {
         PlayAction(data->PickAction.c_str());
     const cWalkCharEntity* hogWalker = dynamic_cast<const cWalkCharEntity*>(hog);
     const float a = hogWalker ? hogWalker->GetAngles().y : 0.0f;
-    V3D point = PositionOf(hog) + V3D(std::cos(a), 0.0f, -std::sin(a)) * 150.0f;
-    point.y = PositionOf(w).y;
+    V3D point = EnemyEntityPosition(hog) + V3D(std::cos(a), 0.0f, -std::sin(a)) * 150.0f;
+    point.y = EnemyEntityPosition(w).y;
     Install(this, "STATIC STATE", nullptr, -1.0f);
     const V3D angles(0.0f, data->Ang.y - 3.14f, 0.0f);
     GetAIPlacementHook()(w, point, &angles, 0.3f);
@@ -533,10 +532,10 @@ void cAIGoblin::ReactToGrenades() {
     if (radius == 0.0f)
         return;
     cAIGrenadeController* list = cAIGrenadeController::Peek();
-    cEntity* grenade = list ? list->FindNearestGrenade(PositionOf(GetEntity())) : nullptr;
+    cEntity* grenade = list ? list->FindNearestGrenade(EnemyEntityPosition(GetEntity())) : nullptr;
     if (!grenade || grenade == GetEntity())
         return;
-    const V3D at = PositionOf(grenade);
+    const V3D at = EnemyEntityPosition(grenade);
     if (GetAssignedSmartData()) {
         CSmartObject* object = AssignedSmartObject();
         if ((object && object->FindObjectEntity() == grenade) || EnemyNameIs(AssignedModel(), "mechanismdoora_key"))
@@ -567,7 +566,7 @@ void cAIGoblin::ReactToGrenades() {
 }
 
 void cAIGoblin::AvoidGrenade(const V3D& point, float radius) {
-    if (DistanceSq(point, PositionOf(GetEntity())) >= radius * radius)
+    if (DistanceSq(point, EnemyEntityPosition(GetEntity())) >= radius * radius)
         return;
     if (attackMode)
         cAITeamManager::GetInstance()->RemoveAttacker(this);
@@ -616,7 +615,7 @@ bool cAIGoblin::FindFleePoint(const V3D& threat, V3D* out) {
     cEntity* e = GetEntity();
     if (!e || !out)
         return false;
-    const V3D me = PositionOf(e);
+    const V3D me = EnemyEntityPosition(e);
     V3D t = threat;
     t.y = me.y;
     const V3D d = (me - t).Normalized();
@@ -665,7 +664,7 @@ void cAIGoblin::BeforeSmartDataAction() {
     const char* model = AssignedModel();
     if (EnemyNameIs(model, "mechanismdoora_key")) {
         cEntity* player = GetPlayerEntity();
-        if (player && DistanceSq(PositionOf(player), PositionOf(GetEntity())) < 22500.0f) {
+        if (player && DistanceSq(EnemyEntityPosition(player), EnemyEntityPosition(GetEntity())) < 22500.0f) {
             ReleaseSmartData();
             RequestAttack();
         }
@@ -695,13 +694,13 @@ void cAIGoblin::OnSmartObjectPicked() {
     cEntity* player = GetPlayerEntity();
     if (EnemyNameIs(model, "mechanismdoora_key")) {
         if (player)
-            StartFlee(PositionOf(player));
+            StartFlee(EnemyEntityPosition(player));
     } else if (EnemyNameIs(model, "goblingrenade")) {
         cWalkCharEntity* w = GetWalkChar();
         if (!w || !player)
             return;
         V3D angles;
-        V3DToAngles(&angles, PositionOf(w) - PositionOf(player));
+        V3DToAngles(&angles, EnemyEntityPosition(w) - EnemyEntityPosition(player));
         const V3D facing(0.0f, angles.y, 0.0f);
         GetAIPlacementHook()(w, data->Pos, &facing, 0.5f);
         PlayAction("ThrowGrenadeQuick");
@@ -746,7 +745,8 @@ void cAIGoblin::DropSmartData() {
 bool cAIGoblin::OnChildEvent(int event, cAIComponent* child) {
     if (event == EVENT_OBJECTIVE_REACHED) {
         cEntity* player = GetPlayerEntity();
-        const float playerSq = player ? DistanceSq(PositionOf(player), PositionOf(GetEntity())) : 1e30f;
+        const float playerSq =
+            player ? DistanceSq(EnemyEntityPosition(player), EnemyEntityPosition(GetEntity())) : 1e30f;
         if (IsState(child, "GO TO CHAR STATE")) {
             if (bInPanicMode) {
                 CallHook("Goblin.ExplodeGoblin", GetEntity() ? GetEntity()->GetName() : "");
@@ -754,7 +754,7 @@ bool cAIGoblin::OnChildEvent(int event, cAIComponent* child) {
             }
             if (HoldsPickedKey()) {
                 if (player && playerSq < 2250000.0f) {
-                    StartFlee(PositionOf(player));
+                    StartFlee(EnemyEntityPosition(player));
                     return true;
                 }
                 keyFlight = false;
@@ -786,7 +786,7 @@ void cAIGoblin::StartPanicMode() {
     bInPanicMode = true;
     ChooseLeadGoblin();
     cEntity* lead = GetLeadGoblin();
-    StartFlee(lead ? PositionOf(lead) : areaPoint);
+    StartFlee(lead ? EnemyEntityPosition(lead) : areaPoint);
 }
 
 void cAIGoblin::ChooseLeadGoblin() {
@@ -838,7 +838,7 @@ bool cAICharStChaseGoblin::SideFree(bool plus) {
         return false;
     const float yaw = w->GetAngles().y;
     const V3D offset = V3D(std::cos(yaw), 0.0f, -std::sin(yaw)) * 200.0f;
-    return !IsSegmentBlocked(PositionOf(w) + (plus ? offset : -offset));
+    return !IsSegmentBlocked(EnemyEntityPosition(w) + (plus ? offset : -offset));
 }
 
 bool cAICharStChaseGoblin::ChaseStep() {
@@ -901,7 +901,7 @@ void cAICharStChaseGoblin::ChooseRelaxCombat() {
     if (!goblin || goblin->HoldsPickedObject() || !player || !control)
         return;
     control->Str = 0.0f;
-    if (control->Walk != 0.0f || DistanceSq(PositionOf(player), PositionOf(GetEntity())) < 160000.0f)
+    if (control->Walk != 0.0f || DistanceSq(EnemyEntityPosition(player), EnemyEntityPosition(GetEntity())) < 160000.0f)
         return;
     const char* running = EnemyChannel0(GetEntity());
     for (const char* a : {"RelaxCombat", "RelaxCombat0", "RelaxCombat1", "RelaxCombat2"})

@@ -34,11 +34,6 @@ constexpr float kPi = 3.14159265f;
 constexpr float kFacing = kPi / 16.0f;
 constexpr const char* kChaseDoAction = "CHASE DO ACTION ENT ENEMY CHAR STATE";
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 float Elapsed(const char* stamp) { return GetWorldTime() - cAIStatisticsManager::GetInstance()->GetTimeStamp(stamp); }
 void Stamp(const char* stamp) { cAIStatisticsManager::GetInstance()->SetTimeStamp(stamp); }
 
@@ -104,7 +99,7 @@ V3D cAIGraveDigger::GetEntityPosition() const {
 // Script members and methods ----------------------------------------------------------------------------
 
 bool cAIGraveDigger::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "doorIsOpened"))
+    if (!EnemyNameIs(name, "doorIsOpened"))
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
         doorIsOpened = *value;
@@ -119,7 +114,7 @@ int cAIGraveDigger::CallFunction(const char* name, const sArgCollection* args, l
                                            "MakeVulnerable",    "BornFromCheckPoint"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -127,25 +122,25 @@ int cAIGraveDigger::CallFunction(const char* name, const sArgCollection* args, l
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
     cWalkCharEntity* w = GetWalkChar();
-    if (Is(name, "NotifyDoorOpening")) {
+    if (EnemyNameIs(name, "NotifyDoorOpening")) {
         doorIsOpened = true;
         doorTime = GetEnemyParam("DoorTime");
-    } else if (Is(name, "SetAttack0")) {
+    } else if (EnemyNameIs(name, "SetAttack0")) {
         SetAttack0();
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         RecoverLifeAfterCrazy();
         SetBossInvulnerable(0);
-    } else if (Is(name, "CancelCrazy")) {
+    } else if (EnemyNameIs(name, "CancelCrazy")) {
         SetSpecialState(false, 0);
         RaiseLifeToPercent(this, GetEnemyParam("FirstCrazyRecoverLife"));
         SetBossInvulnerable(0);
-    } else if (Is(name, "MakeInvulnerable")) {
+    } else if (EnemyNameIs(name, "MakeInvulnerable")) {
         if (w)
             w->SetInvulnerable(true);
-    } else if (Is(name, "IgnoreLogicCollisions")) {
+    } else if (EnemyNameIs(name, "IgnoreLogicCollisions")) {
         if (w)
             w->SetMoveCollisionFlags(6, 6);
-    } else if (Is(name, "MakeVulnerable")) {
+    } else if (EnemyNameIs(name, "MakeVulnerable")) {
         if (w)
             w->SetInvulnerable(false);
     } else {
@@ -229,7 +224,8 @@ void cAIGraveDigger::EvaluateAttackChoice() {
     const char* running = GetChannel0Action();
     if (EnemyNameIsOneOf(running,
                          {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "Invoke", "BlockAttack"}) ||
-        Contains(running, "Hit") || Contains(running, "AttackBack") || Contains(running, "FirstAttack3"))
+        EnemyNameContains(running, "Hit") || EnemyNameContains(running, "AttackBack") ||
+        EnemyNameContains(running, "FirstAttack3"))
         return;
     decisionPending = true;
     cEntity* player = GetPlayerEntity();
@@ -276,7 +272,7 @@ bool cAIGraveDigger::WriteRow(const char* action, float maximum, bool clearFlag,
 void cAIGraveDigger::ChooseAttack() {
     if (!EnemyChaseDoAction(this))
         return;
-    if (RandomNoRepeat(0, 2, BehaviourKey(this)) == 0)
+    if (RandomNoRepeat(0, 2, EnemyBehaviourKey(this)) == 0)
         WriteRow("Attack", 300.0f, true, true);
     else
         WriteRow("Attack1", 400.0f, true, true);
@@ -285,7 +281,7 @@ void cAIGraveDigger::ChooseAttack() {
 void cAIGraveDigger::ChooseAttackAgainstCover() {
     if (!EnemyChaseDoAction(this))
         return;
-    switch (RandomNoRepeat(0, 3, BehaviourKey(this))) {
+    switch (RandomNoRepeat(0, 3, EnemyBehaviourKey(this))) {
     case 0: WriteRow("Attack2", 1200.0f, true, true); break;
     case 1:
         WriteRow("Attack3", 1200.0f, true, true);
@@ -408,7 +404,7 @@ void cAIGraveDigger::SetStep(float step) {
     if (!doorIsOpened)
         return;
     doorTime -= step;
-    if (Contains(GetChannel0Action(), "Catch") || GetActiveSceneController() || doorTime > 0.0f)
+    if (EnemyNameContains(GetChannel0Action(), "Catch") || GetActiveSceneController() || doorTime > 0.0f)
         return;
     if (auto* oven = dynamic_cast<cWalkCharEntity*>(FindNamed("Horno"))) {
         if (oven->GetActCtrl())
@@ -449,7 +445,7 @@ bool cAIGraveDigger::OnChaseThink(cAIComponent* state) {
     if (!state)
         return false;
     const char* running = GetChannel0Action();
-    if (Contains(running, "Attack") || Is(running, "Invoke"))
+    if (EnemyNameContains(running, "Attack") || EnemyNameIs(running, "Invoke"))
         return false;
     cEntity* player = GetPlayerEntity();
     if (!player)
@@ -462,10 +458,10 @@ bool cAIGraveDigger::OnChaseThink(cAIComponent* state) {
 void cAIGraveDigger::OnChaseDoActionThink(cAIComponent* state) {
     cAIEnemy::OnChaseDoActionThink(state);
     const char* running = GetChannel0Action();
-    if (!state || Contains(running, "Attack") || Is(running, "Invoke") || Teams()->IsStopped())
+    if (!state || EnemyNameContains(running, "Attack") || EnemyNameIs(running, "Invoke") || Teams()->IsStopped())
         return;
     cEntity* player = GetPlayerEntity();
-    if (player && Contains(Channel0Of(player), "Hang") && !IsBlocking()) {
+    if (player && EnemyNameContains(Channel0Of(player), "Hang") && !IsBlocking()) {
         AttackHangingPlayer();
         return;
     }
@@ -485,17 +481,17 @@ void cAIGraveDigger::OnBlockRefused() {
 void cAIGraveDigger::CounterAttack() {
     const char* running = GetChannel0Action();
     cEntity* player = GetPlayerEntity();
-    if (Contains(running, "Attack") || Contains(running, "Invoke") || Contains(running, "Combat") ||
-        (player && Contains(Channel0Of(player), "Catch")) || AIGvarInt("IsKestrelUsingStamina", 0) == 1 ||
-        Teams()->IsStopped())
+    if (EnemyNameContains(running, "Attack") || EnemyNameContains(running, "Invoke") ||
+        EnemyNameContains(running, "Combat") || (player && EnemyNameContains(Channel0Of(player), "Catch")) ||
+        AIGvarInt("IsKestrelUsingStamina", 0) == 1 || Teams()->IsStopped())
         return;
-    PlayAction(RandomNoRepeat(0, 2, BehaviourKey(this)) == 0 ? "Attack" : "Attack1");
+    PlayAction(RandomNoRepeat(0, 2, EnemyBehaviourKey(this)) == 0 ? "Attack" : "Attack1");
 }
 
 void cAIGraveDigger::FastTentacleAttack() {
     const char* running = GetChannel0Action();
-    if (Contains(running, "Attack") || Contains(running, "Invoke") || Contains(running, "Combat") ||
-        AIGvarInt("IsKestrelUsingStamina", 0) == 1 || Teams()->IsStopped())
+    if (EnemyNameContains(running, "Attack") || EnemyNameContains(running, "Invoke") ||
+        EnemyNameContains(running, "Combat") || AIGvarInt("IsKestrelUsingStamina", 0) == 1 || Teams()->IsStopped())
         return;
     PlayAction("FastAttack4");
 }
@@ -522,7 +518,7 @@ void cAIGraveDigger::OnDamage(int damage, const char* attacker) {
         const float full = float(FullLife());
         if (float(w->GetLife()) <= GetEnemyParam("BerserkLifeThreshold") * 0.01f * full && !berserk)
             berserk = true;
-        if (bIsCrazy && iCrazyState == 0 && !Is(GetChannel0Action(), "WhipGdCatchWin2"))
+        if (bIsCrazy && iCrazyState == 0 && !EnemyNameIs(GetChannel0Action(), "WhipGdCatchWin2"))
             w->SetLife(w->GetLife() + damage);
         if (!(bIsCrazy && iCrazyState == 0) &&
             float(w->GetLife()) < GetEnemyParam("FirstCrazyThreshold") * 0.01f * full)
@@ -602,7 +598,8 @@ void cAICharStChaseGraveDigger::PlayRelaxCombat() {
         control->Str = 0.0f;
     cWalkCharEntity* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
     const char* running = EnemyChannel0(w);
-    if (!w || !w->GetActCtrl() || Is(running, "RelaxCombat") || Is(running, "Invoke") || Contains(running, "Attack"))
+    if (!w || !w->GetActCtrl() || EnemyNameIs(running, "RelaxCombat") || EnemyNameIs(running, "Invoke") ||
+        EnemyNameContains(running, "Attack"))
         return;
     w->GetActCtrl()->PlayAction("RelaxCombat", false, 1.0f);
 }

@@ -16,12 +16,9 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 bool IsOneOf(const char* action, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (Is(action, n))
+        if (EnemyNameIs(action, n))
             return true;
     return false;
 }
@@ -32,8 +29,6 @@ const char* ActionOf(const cEntity* entity) {
     const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
     return n ? n : "";
 }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
 // The far row: a throw when it carries a rock, else a spit.
 sEnemyAttackRow FarRow(bool rock) {
@@ -64,13 +59,14 @@ void cAIGremlin::SetFriction(float value) {
 }
 
 int cAIGremlin::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "OnAfterThrowRock") && !Is(name, "DiscartAttack") && !Is(name, "OnDeleteRock"))
+    if (!EnemyNameIs(name, "OnAfterThrowRock") && !EnemyNameIs(name, "DiscartAttack") &&
+        !EnemyNameIs(name, "OnDeleteRock"))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnAfterThrowRock")) {
+    if (EnemyNameIs(name, "OnAfterThrowRock")) {
         if (cAICharStChaseDoActionEnt* doAction = EnemyChaseDoAction(this)) {
             stChaseDoActionParams record;
             doAction->GetParams(&record);
@@ -80,7 +76,7 @@ int cAIGremlin::CallFunction(const char* name, const sArgCollection* args, lua_S
         cAITeamManager* teams = cAITeamManager::GetInstance();
         teams->CountAttack(this);
         teams->ReleaseAttacker(this);
-    } else if (Is(name, "DiscartAttack")) {
+    } else if (EnemyNameIs(name, "DiscartAttack")) {
         GetDoActionParams()->action = " ";
     } else if (cBaseScriptType* object = GetAssignedSmartData() ? AssignedObject() : nullptr) {
         if (AISmartDataHooks().returnObject)
@@ -155,7 +151,9 @@ bool cAIGremlin::BeginAttackTurn() {
     return StartChaseDoAction();
 }
 
-bool cAIGremlin::CanAttackNow() { return !Contains(GetChannel0Action(), "Throw") && cAIEnemy::CanAttackNow(); }
+bool cAIGremlin::CanAttackNow() {
+    return !EnemyNameContains(GetChannel0Action(), "Throw") && cAIEnemy::CanAttackNow();
+}
 
 void cAIGremlin::EvaluateAttackChoice() {
     decisionPending = false;
@@ -179,7 +177,7 @@ void cAIGremlin::ChooseAttack() {
     stChaseDoActionParams record;
     state->GetParams(&record);
     sEnemyAttackRow row;
-    row.action = RandomNoRepeat(0, 2, BehaviourKey(this)) == 1 ? "Attack0" : "Attack";
+    row.action = RandomNoRepeat(0, 2, EnemyBehaviourKey(this)) == 1 ? "Attack0" : "Attack";
     row.maximum = 500.0f;
     row.chaseMaximum = 50.0f;
     row.maximumVertical = 1000.0f;
@@ -204,7 +202,7 @@ bool cAIGremlin::TrySpecialAttack() {
         return false;
     stChaseDoActionParams record;
     state->GetParams(&record);
-    if (Contains(ActionOf(record.pTarget), "Mud"))
+    if (EnemyNameContains(ActionOf(record.pTarget), "Mud"))
         return false;
     sEnemyAttackRow row = FarRow(CarriesRock());
     row.maximum = 1500.0f;
@@ -241,7 +239,9 @@ bool cAIGremlin::ApplyDodgeAnswer(int side) {
 
 // The chase ------------------------------------------------------------------------------------------
 
-bool cAICharStChaseGremlin::CanMoveDuringAction(const char* action) { return Is(action, "Attack") || Is(action, "Attack0"); }
+bool cAICharStChaseGremlin::CanMoveDuringAction(const char* action) {
+    return EnemyNameIs(action, "Attack") || EnemyNameIs(action, "Attack0");
+}
 
 void cAICharStChaseGremlin::FollowHeight() {
     auto* gremlin = dynamic_cast<cAIGremlin*>(GetAI());

@@ -20,8 +20,6 @@
 
 namespace {
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 float GroundDistanceSq(const V3D& a, const V3D& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return dx * dx + dz * dz;
@@ -115,7 +113,7 @@ void cAIIceElemental::DebugDraw() {
     if (self && self->GetNodeWorldPosition("DC_Punch", &punch))
         DrawDebugSphere(punch, 1000.0f, 0xFFFFFF00, 10, 10);
     if (IsOutOfArena())
-        DrawDebugSphere(PositionOf(GetEntity()), AIEntitySize(GetEntity()), 0xFFFF0000, 10, 10);
+        DrawDebugSphere(EnemyEntityPosition(GetEntity()), AIEntitySize(GetEntity()), 0xFFFF0000, 10, 10);
 }
 
 cAIComponent* cAIIceElemental::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
@@ -131,9 +129,13 @@ bool cAIIceElemental::IsPointOutOfArena(const V3D& point) const {
     return GroundDistanceSq(point, arenaCentre) > arenaRadius * arenaRadius;
 }
 
-bool cAIIceElemental::IsOutOfArena() const { return IsPointOutOfArena(PositionOf(GetEntity())); }
+bool cAIIceElemental::IsOutOfArena() const {
+    return IsPointOutOfArena(EnemyEntityPosition(GetEntity()));
+}
 
-bool cAIIceElemental::IsPlayerOutOfArena() const { return IsPointOutOfArena(PositionOf(GetPlayerEntity())); }
+bool cAIIceElemental::IsPlayerOutOfArena() const {
+    return IsPointOutOfArena(EnemyEntityPosition(GetPlayerEntity()));
+}
 
 void cAIIceElemental::RestartInArena() {
     if (IsOutOfArena())
@@ -185,7 +187,7 @@ bool cAIIceElemental::PunchNearHole() {
     V3D node;
     if (!self || bIceRingActive || !self->GetNodeWorldPosition("DC_Punch", &node))
         return false;
-    const V3D me = PositionOf(self);
+    const V3D me = EnemyEntityPosition(self);
     const V3D punch(node.x, me.y, node.z);
     V3D hitPoint;
     sWorldLineHit hit{};
@@ -198,7 +200,7 @@ bool cAIIceElemental::IsNearHole(const V3D& point) {
     const float radius = GetEnemyParam("HoleRadius");
     PruneHoles();
     for (const EntityRef& r : m_holes)
-        if (GroundDistanceSq(PositionOf(r.Get()), point) <= radius * radius)
+        if (GroundDistanceSq(EnemyEntityPosition(r.Get()), point) <= radius * radius)
             return true;
     return false;
 }
@@ -225,7 +227,7 @@ void cAIIceElemental::EvaluateAttackChoice() {
         playerNotCovering = true;
     else
         playerNotCovering =
-            GroundDistanceSq(PositionOf(GetEntity()), PositionOf(GetPlayerEntity())) < 49000000.0f;
+            GroundDistanceSq(EnemyEntityPosition(GetEntity()), EnemyEntityPosition(GetPlayerEntity())) < 49000000.0f;
 }
 
 void cAIIceElemental::WriteAttack(const char* action, float maximum) {
@@ -256,7 +258,7 @@ void cAIIceElemental::ChooseAttack() {
 void cAIIceElemental::ChooseAttackAgainstCover() {
     if (!ChaseDoActionOf(this))
         return;
-    const float d2 = GroundDistanceSq(PositionOf(GetEntity()), PositionOf(GetPlayerEntity()));
+    const float d2 = GroundDistanceSq(EnemyEntityPosition(GetEntity()), EnemyEntityPosition(GetPlayerEntity()));
     if (openingPending) {
         WriteAttack("AttackFar", 100000.0f);
     } else if (IsPlayerOutOfArena()) {

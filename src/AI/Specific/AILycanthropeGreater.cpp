@@ -32,11 +32,6 @@ int cAILycanthropeGreater::s_computations = 0;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 std::vector<cAI*> Pack() {
     cAIEntityList list;
     if (cAITeamList::Exists())
@@ -178,8 +173,8 @@ void cAILycanthropeGreater::EvaluateAttackChoice() {
     if (chase && !chase->MayBackOff())
         record->action = " ";
     const char* running = GetChannel0Action();
-    if (!(record->action == " ") || Contains(running, "Attack") || Is(running, "BlockBreaker") ||
-        (extraAttackAction.c_str() && Is(running, extraAttackAction.c_str())))
+    if (!(record->action == " ") || EnemyNameContains(running, "Attack") || EnemyNameIs(running, "BlockBreaker") ||
+        (extraAttackAction.c_str() && EnemyNameIs(running, extraAttackAction.c_str())))
         return;
     decisionPending = true;
     playerNotCovering = true;
@@ -208,7 +203,7 @@ void cAILycanthropeGreater::ChooseAttack() {
         RageAttack();
         return;
     }
-    const bool second = RandomNoRepeat(0, 2, BehaviourKey(this)) == 1;
+    const bool second = RandomNoRepeat(0, 2, EnemyBehaviourKey(this)) == 1;
     WriteRow(second ? Row("Attack0", 50.0f, 350.0f) : Row("Attack", 50.0f, 250.0f));
 }
 
@@ -232,7 +227,7 @@ bool cAILycanthropeGreater::IsRaging() {
 void cAILycanthropeGreater::ChooseAttackAgainstCover() {
     if (!EnemyChaseDoAction(this))
         return;
-    RandomNoRepeat(0, 1, BehaviourKey(this));
+    RandomNoRepeat(0, 1, EnemyBehaviourKey(this));
     sEnemyAttackRow row = Row("BlockBreaker", 0.0f, 200.0f);
     row.setVertical = false;
     WriteRow(row);
@@ -281,7 +276,8 @@ bool cAILycanthropeGreater::OnChaseThink(cAIComponent* state) {
 bool cAILycanthropeGreater::Dodge(int sector, float time, int dodgeValue) {
     (void)time;
     const char* running = GetChannel0Action();
-    if (Is(running, "DodgeBack") || Is(running, "DodgeLeft") || Is(running, "DodgeRight") || Contains(running, "Attack"))
+    if (EnemyNameIs(running, "DodgeBack") || EnemyNameIs(running, "DodgeLeft") || EnemyNameIs(running, "DodgeRight") ||
+        EnemyNameContains(running, "Attack"))
         return false;
     const char* dodge = nullptr;
     switch (MoveForHitReaction(300.0f, sector, dodgeValue)) {
@@ -296,7 +292,7 @@ bool cAILycanthropeGreater::Dodge(int sector, float time, int dodgeValue) {
 
 void cAILycanthropeGreater::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
-    if (!w || Is(w->GetHitRecord().Type.c_str(), "Crystal")) {
+    if (!w || EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal")) {
         cAIEnemy::OnDamage(damage, attacker);
         return;
     }
@@ -344,19 +340,20 @@ void cAILycanthropeGreater::OnDeath(const char* attacker) {
 // Script methods and the walk-and-action ----------------------------------------------------------------
 
 int cAILycanthropeGreater::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    const bool goAndAction = Is(name, "GoAndAction");
-    if (!goAndAction && !Is(name, "DoShout") && !Is(name, "OnCrazyEnd") && !Is(name, "RecoverFromCatch"))
+    const bool goAndAction = EnemyNameIs(name, "GoAndAction");
+    if (!goAndAction && !EnemyNameIs(name, "DoShout") && !EnemyNameIs(name, "OnCrazyEnd") &&
+        !EnemyNameIs(name, "RecoverFromCatch"))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
     if (!in.Match(goAndAction ? "ffffffsf" : ""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "DoShout")) {
+    if (EnemyNameIs(name, "DoShout")) {
         if (CanEngage() && !IsBlocking())
             PlayAction("Shout");
-    } else if (Is(name, "OnCrazyEnd") || Is(name, "RecoverFromCatch")) {
-        const bool recover = Is(name, "RecoverFromCatch");
+    } else if (EnemyNameIs(name, "OnCrazyEnd") || EnemyNameIs(name, "RecoverFromCatch")) {
+        const bool recover = EnemyNameIs(name, "RecoverFromCatch");
         if (recover)
             SetSpecialState(false, 0);
         RaiseLifeToPercent(this, GetEnemyParam(recover ? "AfterCatchRestorePercent" : "AfterCrazyRestorePercent"));

@@ -27,9 +27,6 @@ cBGvar SyncBlockPelboAdvisorGvar("SyncBlockPelboAdvisor", &g_syncBlockPelboAdvis
                                  "Aviso de un mensaje de super pelboss para el bloqueo sincronizado");
 cBGvar ForceSyncBlockGvar("ForceSyncBlock", &g_forceSyncBlock, 0, "Fuerza el bloqueo sincronizado");
 
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 const char* Channel0(const cEntity* entity) {
     const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(entity);
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
@@ -175,15 +172,15 @@ void cAILycanthropeLesser::EvaluateAttackChoice() {
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
     if (chase && !chase->MayBackOff())
         record->action = " ";
-    if (record->action == "RunAttack" && !Contains(GetChannel0Action(), "Run") && record->minDistance != 0.0f)
+    if (record->action == "RunAttack" && !EnemyNameContains(GetChannel0Action(), "Run") && record->minDistance != 0.0f)
         record->action = " ";
     if (!(record->action == " "))
         return;
     const char* running = GetChannel0Action();
     for (const char* a : {"Attack", "Attack0", "Attack1", "RunAttack", "AttackFail"})
-        if (Is(running, a))
+        if (EnemyNameIs(running, a))
             return;
-    if (jumpAction.c_str() && Is(running, jumpAction.c_str()))
+    if (jumpAction.c_str() && EnemyNameIs(running, jumpAction.c_str()))
         return;
     decisionPending = true;
     playerNotCovering = true;
@@ -289,7 +286,7 @@ bool cAILycanthropeLesser::Dodge(int sector, float time, int dodgeValue) {
     if (enemyLevel == 1 || !TiredReaction())
         return false;
     const char* running = GetChannel0Action();
-    if (Is(running, "DodgeBack") || Is(running, "DodgeLeft") || Is(running, "DodgeRight"))
+    if (EnemyNameIs(running, "DodgeBack") || EnemyNameIs(running, "DodgeLeft") || EnemyNameIs(running, "DodgeRight"))
         return false;
     switch (MoveForHitReaction(300.0f, sector, dodgeValue)) {
     case AI_SIDE_RIGHT: m_lastDodge = "DodgeRight"; break;
@@ -367,7 +364,7 @@ void cAICharStChaseLycanthropeLesser::CombatIdle() {
         return;
     control->Str = 0.0f;
     const char* running = Channel0(GetEntity());
-    if (Is(running, "RelaxCombat") || Is(running, "RelaxCombat1"))
+    if (EnemyNameIs(running, "RelaxCombat") || EnemyNameIs(running, "RelaxCombat1"))
         return;
     auto* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
     if (w && w->GetActCtrl())
@@ -394,9 +391,10 @@ bool cAICharDoActionEntLycanthropeLesser::CanDoAction() {
         cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
         const bool unprocessedDamage =
             life && life->GetPrevLife() > 0 && life->GetPrevLife() > life->GetLife();
-        const bool quiet = !IsFalling(player) && !Contains(playerAction, "Dodge") && !Contains(playerAction, "Block") &&
-                           !Contains(Channel0(self), "Hit") && !Contains(playerAction, "Run") && !unprocessedDamage &&
-                           !stats->rapidBlock && stats->blockTime < AIGvarFloat("SyncBlockThreshold", 0.3f);
+        const bool quiet = !IsFalling(player) && !EnemyNameContains(playerAction, "Dodge") &&
+                           !EnemyNameContains(playerAction, "Block") && !EnemyNameContains(Channel0(self), "Hit") &&
+                           !EnemyNameContains(playerAction, "Run") && !unprocessedDamage && !stats->rapidBlock &&
+                           stats->blockTime < AIGvarFloat("SyncBlockThreshold", 0.3f);
         if (quiet) {
             const float zero = 0.0f;
             CallHook("LycanthropeLesser.SchedulePelboSyncBlockTuto", self, &zero);

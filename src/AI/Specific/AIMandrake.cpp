@@ -28,8 +28,6 @@ cIGvar ShowMandrakeAIGvar("ShowMandrakeAI", &g_showMandrake, GV_COMMAND, "Show i
 
 float Fraction() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 // The type hash answers along the class chain: cheaper than a dynamic cast,
 // which the teleport check would make several times a step.
 V3D AnglesOf(const cEntity* e) {
@@ -274,7 +272,7 @@ void cAIMandrake::DamageStep() {
 }
 
 float cAIMandrake::ChaseLimit(const cEntity* target) const {
-    return ChaseLimit(target, PositionOf(GetEntity()), PositionOf(target));
+    return ChaseLimit(target, EnemyEntityPosition(GetEntity()), EnemyEntityPosition(target));
 }
 
 float cAIMandrake::ChaseLimit(const cEntity* target, const V3D& me, const V3D& at) const {
@@ -317,7 +315,7 @@ bool cAIMandrake::FindRespawnPoint(cAICharStChase* chase, V3D* out) {
     const float length = std::sqrt(v.x * v.x + v.z * v.z);
     if (!(length > 0.0f))
         return false;
-    const V3D at = PositionOf(target);
+    const V3D at = EnemyEntityPosition(target);
     const V3D candidate = at + v * (SurfacingDistance(target) / length);
     const float height = self->GetBodyHeight();
     if (!AIProbeFloor(unsigned(self->GetMoveCollisionFlags()), candidate, out, height, 5000.0f))
@@ -361,7 +359,7 @@ void cAIMandrake::TeleportStep(float step) {
     cEntity* target = chase->GetTargetEntity();
     if (!target)
         return;
-    const V3D me = PositionOf(GetEntity()), at = PositionOf(target);
+    const V3D me = EnemyEntityPosition(GetEntity()), at = EnemyEntityPosition(target);
     const float limit = ChaseLimit(target, me, at);
     const V3D d = at - me;
     V3D hitPoint;
@@ -409,7 +407,7 @@ void cAIMandrake::Resurface() {
     if (!self)
         return;
     if (cEntity* target = GetTargetEntity()) {
-        V3D d = PositionOf(target) - PositionOf(self);
+        V3D d = EnemyEntityPosition(target) - EnemyEntityPosition(self);
         d.y = 0.0f;
         V3D angles, wrapped;
         V3DToAngles(&angles, d);

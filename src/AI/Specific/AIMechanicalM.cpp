@@ -32,8 +32,6 @@ bool Contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
 }
 
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 int BossInvulnerable() {
     const cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable"));
     return v ? v->GetValue() : 0;
@@ -353,8 +351,9 @@ void cAIMechanicalM::ChooseAttack() {
         return;
     }
     static const char* const kClose[] = {"Attack", "Attack0", "Attack1"};
-    const int index = iForcedCloseAttack >= 0 && iForcedCloseAttack <= 2 ? iForcedCloseAttack
-                                                                         : RandomNoRepeat(0, 3, BehaviourKey(this));
+    const int index = iForcedCloseAttack >= 0 && iForcedCloseAttack <= 2
+                          ? iForcedCloseAttack
+                          : RandomNoRepeat(0, 3, EnemyBehaviourKey(this));
     WriteRow(kClose[index], 150.0f, false);
 }
 

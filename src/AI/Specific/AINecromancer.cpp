@@ -21,11 +21,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 float Elapsed(const char* stamp) { return GetWorldTime() - cAIStatisticsManager::GetInstance()->GetTimeStamp(stamp); }
 void Stamp(const char* stamp) { cAIStatisticsManager::GetInstance()->SetTimeStamp(stamp); }
 
@@ -92,7 +87,7 @@ void cAINecromancer::ChangeLifeProtected(int life) {
 }
 
 bool cAINecromancer::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "iNecroType"))
+    if (!EnemyNameIs(name, "iNecroType"))
         return cAIEnemy::AccessInt(name, value, set);
     if (set)
         iNecroType = *value;
@@ -107,31 +102,31 @@ int cAINecromancer::CallFunction(const char* name, const sArgCollection* args, l
                                            "KillAllInvoked",  "OnCrazyEnd",     "RecoverFromCatch"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnAfterCharge")) {
+    if (EnemyNameIs(name, "OnAfterCharge")) {
         Stamp("NecromancerChargeInit");
         bCharged = true;
         RequestAttack();
-    } else if (Is(name, "OnAfterWave")) {
+    } else if (EnemyNameIs(name, "OnAfterWave")) {
         Stamp("NecromancerLastSpecialAttack");
-    } else if (Is(name, "OnInvokeZombies")) {
+    } else if (EnemyNameIs(name, "OnInvokeZombies")) {
         InvokeZombies();
-    } else if (Is(name, "OnInvokeReapers")) {
+    } else if (EnemyNameIs(name, "OnInvokeReapers")) {
         InvokeReapers();
-    } else if (Is(name, "OnAfterAttackWeb")) {
+    } else if (EnemyNameIs(name, "OnAfterAttackWeb")) {
         Stamp("PlayerAttackedByNecromancer");
         OnAttackDone();
-    } else if (Is(name, "KillAllInvoked")) {
+    } else if (EnemyNameIs(name, "KillAllInvoked")) {
         KillAllInvoked();
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         OnCrazyEnd();
-    } else if (Is(name, "RecoverFromCatch")) {
+    } else if (EnemyNameIs(name, "RecoverFromCatch")) {
         SetBossInvulnerable(0);
         RecoverFromCatch();
     }
@@ -227,7 +222,7 @@ bool cAINecromancer::BlockAttack() {
 bool cAINecromancer::Dodge(int sector, float time, int dodgeValue) {
     (void)time;
     const char* running = GetChannel0Action();
-    if (Is(running, "HitCenter") || Contains(running, "Dodge") ||
+    if (EnemyNameIs(running, "HitCenter") || EnemyNameContains(running, "Dodge") ||
         EnemyNameIsOneOf(running, {"Charge", "AttackAir", "AttackAirb"}))
         return false;
     const char* dodge = nullptr;
@@ -322,7 +317,7 @@ bool cAINecromancer::Think(float step) {
     }
     const bool thought = cAIEnemy::Think(step);
     const char* running = GetChannel0Action();
-    if (IsProtected() && !bIsCrazy && !Contains(running, "Invoke"))
+    if (IsProtected() && !bIsCrazy && !EnemyNameContains(running, "Invoke"))
         SetProtection(false);
     else if (!IsProtected() && bIsCrazy && iCrazyState == 0)
         SetProtection(true);
@@ -331,8 +326,9 @@ bool cAINecromancer::Think(float step) {
     if (bIsCrazy)
         return true;
     running = GetChannel0Action();
-    const bool usable = !Contains(running, "Hit") && !Contains(running, "Invoke") && !Contains(running, "Attack") &&
-                        !Is(running, "Charge") && !Is(running, "Leech") && !IsBlocking();
+    const bool usable = !EnemyNameContains(running, "Hit") && !EnemyNameContains(running, "Invoke") &&
+                        !EnemyNameContains(running, "Attack") && !EnemyNameIs(running, "Charge") &&
+                        !EnemyNameIs(running, "Leech") && !IsBlocking();
     if (HasZombieCrew() && usable) {
         if (IsPlayerOutsideInvokeCircle() && CountAffordableZombies() > 3)
             PlayAction("InvokeZombies");
@@ -428,13 +424,13 @@ void cAINecromancer::ChooseAttack() {
         WriteChoice(ROW_AIR);
         return;
     }
-    WriteChoice(ROW_CLOSE0 + RandomNoRepeat(0, 3, BehaviourKey(this)));
+    WriteChoice(ROW_CLOSE0 + RandomNoRepeat(0, 3, EnemyBehaviourKey(this)));
 }
 
 void cAINecromancer::ChooseAttackAgainstCover() {
     if (!EnemyChaseDoAction(this))
         return;
-    const int far = RandomNoRepeat(0, 2, BehaviourKey(this));
+    const int far = RandomNoRepeat(0, 2, EnemyBehaviourKey(this));
     WriteChoice(far == 0 ? ROW_FAR0 : iNecroType == 1 ? ROW_FAR1_TYPE1 : ROW_FAR1_OTHER);
 }
 
@@ -458,7 +454,7 @@ void cAINecromancer::DoSpecialAttack() {
     if (action)
         PlayAction(action);
     iSpecialStep = (iSpecialStep + 1) % 3;
-    if (!Is(GetChannel0Action(), "Charge"))
+    if (!EnemyNameIs(GetChannel0Action(), "Charge"))
         LeaveEngagement();
 }
 
@@ -508,8 +504,8 @@ void cAICharStChaseNecromancer::PlayRelaxPose() {
         control->Str = 0.0f;
     cWalkCharEntity* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
     const char* action = EnemyChannel0(w);
-    if (!control || control->Walk != 0.0f || !w || !w->GetActCtrl() || Is(action, "RelaxCombat") ||
-        Is(action, "RelaxCombat1"))
+    if (!control || control->Walk != 0.0f || !w || !w->GetActCtrl() || EnemyNameIs(action, "RelaxCombat") ||
+        EnemyNameIs(action, "RelaxCombat1"))
         return;
     w->GetActCtrl()->PlayAction((Rand() & 1) ? "RelaxCombat1" : "RelaxCombat", false, 1.0f);
 }
@@ -549,7 +545,7 @@ bool cAICharDoActionEntNecromancer::CanDoAction() {
             near = dx * dx + dz * dz < 250000.0f;
         }
         if (!(GetWorldTime() - stats->GetTimeStamp(key) > necro->GetEnemyParam("MinTimeBetweenAirAttacks")) || !near)
-            return !Contains(EnemyChannel0(entity), "AttackAir");
+            return !EnemyNameContains(EnemyChannel0(entity), "AttackAir");
         if (!(stats->GetRecentRatio(necro->GetEnemyParam("CheckPlayerJumpTime")) >
               necro->GetEnemyParam("PlayerJumpRatioToAttack") * 0.01f))
             return true;

@@ -40,8 +40,6 @@ int CountAlive(const char* behaviour) {
     return cAITeamList::Exists() ? Teams()->CountMembersByBehaviour(kMeta, behaviour, true) : 0;
 }
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 float RingJitter() { return float(Rand() & 0x7FFF) * (300.0f / 32767.0f) - 150.0f; }
 
 // How many the life pays for: one step at a time while the life stays above the floor.
@@ -146,7 +144,7 @@ int cAINecromancer::CountAffordableReapers() {
 }
 
 bool cAINecromancer::IsPlayerOutsideInvokeCircle() const {
-    const V3D p = PositionOf(GetPlayerEntity());
+    const V3D p = EnemyEntityPosition(GetPlayerEntity());
     const float dx = p.x - vInvokePoint.x, dz = p.z - vInvokePoint.z;
     return dx * dx + dz * dz > fInvokeRadius * fInvokeRadius;
 }
@@ -155,7 +153,7 @@ bool cAINecromancer::FindRingPoint(const cEntity* creature, float angle, float r
     cEntity* player = GetPlayerEntity();
     if (!creature || !player)
         return false;
-    const V3D p = PositionOf(player);
+    const V3D p = EnemyEntityPosition(player);
     const auto* w = dynamic_cast<const cWalkCharEntity*>(creature);
     const float height = w ? w->GetFloorDist() : 0.0f;
     for (int k = 0; k < 10; ++k) {
@@ -216,7 +214,7 @@ void cAINecromancer::InvokeZombies() {
     for (const std::string& name : raised)
         if (cEntity* e = world->FindEntity(name.c_str()))
             CallBall("Necromancer.CreateBall", EntityName(), e);
-    vInvokePoint = PositionOf(GetPlayerEntity());
+    vInvokePoint = EnemyEntityPosition(GetPlayerEntity());
     fInvokeRadius = 375.0f;
     stats->SetTimeStamp("NecromancerLastZombieInvocation");
     cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
@@ -290,7 +288,7 @@ void cAINecromancer::LeechZombies() {
         if (w->GetActCtrl())
             w->GetActCtrl()->PlayAction("DeathDisappear", true, 1.0f);
         Teams()->DeleteMember(kZombieCrew, w->GetName());
-        CallLeechBall("Necromancer.CreateLeechBall", PositionOf(w), EntityName());
+        CallLeechBall("Necromancer.CreateLeechBall", EnemyEntityPosition(w), EntityName());
         ChangeLifeProtected(std::min(self->GetLife() + gain, full));
     }
 }
@@ -307,7 +305,7 @@ void cAINecromancer::LeechReapers() {
         cAITeam* crew = Teams()->FindTeam(kReaperCrew);
         if (w->GetLife() < 1 || !crew || !crew->Find(w->GetName()))
             continue;
-        CallLeechBall("Necromancer.CreateLeechReaperBall", PositionOf(w), EntityName());
+        CallLeechBall("Necromancer.CreateLeechReaperBall", EnemyEntityPosition(w), EntityName());
         KillCreature(w);
         ChangeLifeProtected(std::min(self->GetLife() + gain, full));
     }

@@ -18,11 +18,9 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (Is(name, n))
+        if (EnemyNameIs(name, n))
             return true;
     return false;
 }
@@ -83,7 +81,7 @@ float cAIOgre::PlayerDistance() const {
 // Script members and "SetWave" ------------------------------------------------------------------
 
 bool cAIOgre::AccessInt(const char* name, int* value, bool set) {
-    if (Is(name, "iNumHits") && value) {
+    if (EnemyNameIs(name, "iNumHits") && value) {
         if (set)
             iNumHits = *value;
         else
@@ -94,10 +92,10 @@ bool cAIOgre::AccessInt(const char* name, int* value, bool set) {
 }
 
 bool cAIOgre::AccessFloat(const char* name, double* value, bool set) {
-    float* field = Is(name, "LifeToWave2")       ? &LifeToWave2
-                   : Is(name, "LifeToWave3")     ? &LifeToWave3
-                   : Is(name, "TimeBeforeSmell") ? &TimeBeforeSmell
-                                                 : nullptr;
+    float* field = EnemyNameIs(name, "LifeToWave2")       ? &LifeToWave2
+                   : EnemyNameIs(name, "LifeToWave3")     ? &LifeToWave3
+                   : EnemyNameIs(name, "TimeBeforeSmell") ? &TimeBeforeSmell
+                                                          : nullptr;
     if (field && value) {
         if (set)
             *field = float(*value);
@@ -105,7 +103,7 @@ bool cAIOgre::AccessFloat(const char* name, double* value, bool set) {
             *value = *field;
         return true;
     }
-    if (Is(name, "CurrentWave") && value && !set) {
+    if (EnemyNameIs(name, "CurrentWave") && value && !set) {
         *value = currentWave;
         return true;
     }
@@ -113,7 +111,7 @@ bool cAIOgre::AccessFloat(const char* name, double* value, bool set) {
 }
 
 int cAIOgre::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "SetWave"))
+    if (!EnemyNameIs(name, "SetWave"))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
@@ -274,7 +272,7 @@ void cAIOgre::UpdateWave22(float dt) {
 }
 
 void cAIOgre::UpdateWave3(float dt) {
-    if (!Is(Running(), "Wave3Relax"))
+    if (!EnemyNameIs(Running(), "Wave3Relax"))
         return;
     TimeBeforeSmell += dt;
     if (TimeBeforeSmell > 0.5f) {

@@ -32,12 +32,6 @@ int cAIRagDoll::CreatureBudget = 3;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 void Play(cEntity* e, const char* action, bool force) {
     if (cActCtrl* ctrl = GetEntityActCtrl(e))
         ctrl->PlayAction(action, force, 1.0f);
@@ -79,16 +73,17 @@ void cAIRagDoll::ResetShared() {
 CRagdollBall* cAIRagDoll::GetBall() const { return static_cast<CRagdollBall*>(m_ball.Get()); }
 
 int cAIRagDoll::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    const bool known = Is(name, "RecoverFromCatch") || Is(name, "OnCrazyEnd") || Is(name, "BallTransform");
+    const bool known =
+        EnemyNameIs(name, "RecoverFromCatch") || EnemyNameIs(name, "OnCrazyEnd") || EnemyNameIs(name, "BallTransform");
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "RecoverFromCatch"))
+    if (EnemyNameIs(name, "RecoverFromCatch"))
         RecoverFromCatch();
-    else if (Is(name, "OnCrazyEnd"))
+    else if (EnemyNameIs(name, "OnCrazyEnd"))
         OnCrazyEnd();
     else
         BallTransform();
@@ -109,7 +104,7 @@ void cAIRagDoll::OnCrazyEnd() { RestoreLife(GetEnemyParam("AfterCrazyRestorePerc
 bool cAIRagDoll::CanGenerateBug() {
     cEntity* player = GetPlayerEntity();
     if (cAIRagDollBugs::AlreadyMatching && player && GetEntity()) {
-        const float d = (PositionOf(player) - PositionOf(GetEntity())).Length();
+        const float d = (EnemyEntityPosition(player) - EnemyEntityPosition(GetEntity())).Length();
         if (d >= 0.0f && d <= 700.0f)
             return false;
     }
@@ -127,7 +122,7 @@ bool cAIRagDoll::IsBallSpaceFree() {
     cWalkCharEntity* w = GetWalkChar();
     if (!w)
         return false;
-    V3D at = PositionOf(w);
+    V3D at = EnemyEntityPosition(w);
     at.y = at.y - w->GetFloorDist() + 155.0f;
     V3D facing;
     V3DRotateEuler(&facing, V3D(0.0f, 0.0f, -1.0f), V3D(0.0f, w->GetAngles().y, 0.0f));
@@ -146,7 +141,7 @@ void cAIRagDoll::BallTransform() {
     m_ball.Reset();
     char name[160];
     std::snprintf(name, sizeof(name), "%s%s", e->GetName(), "Ball");
-    const V3D at = PositionOf(e) + V3D(0.0f, 100.0f, 0.0f);
+    const V3D at = EnemyEntityPosition(e) + V3D(0.0f, 100.0f, 0.0f);
     auto* ball = dynamic_cast<CRagdollBall*>(world->CreateEntity(name, at.x, at.y, at.z, EntityType::RagdollBall));
     if (!ball) {
         DebugPrintf("WARNING : %s: no ball made (the ball's entity class is not installed)\n", e->GetName());
@@ -186,7 +181,7 @@ void cAIRagDoll::DebugDraw() {
 void cAIRagDoll::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
     const char* type = w ? w->GetHitRecord().Type.c_str() : nullptr;
-    if (Is(type, "Crystal")) {
+    if (EnemyNameIs(type, "Crystal")) {
         cAIEnemy::OnDamage(damage, attacker);
         return;
     }
@@ -196,7 +191,7 @@ void cAIRagDoll::OnDamage(int damage, const char* attacker) {
     if (w && by->IsTypeHash(EntityType::WalkChar) && by->GetTeam() == w->GetTeam()) {
         const auto* living = dynamic_cast<const cWithLifeEntity*>(by);
         const bool ballAttack =
-            living && Is(living->GetActClassName(), "RagDoll") && Is(EnemyChannel0(by), "Attack3");
+            living && EnemyNameIs(living->GetActClassName(), "RagDoll") && EnemyNameIs(EnemyChannel0(by), "Attack3");
         if (!ballAttack) {
             auto* other = dynamic_cast<cAIEnemy*>(by->GetAIChar());
             cAIAttackParamsTable* table = cAIAttackParamsTable::GetInstance();
@@ -298,7 +293,7 @@ void cAIRagDoll::ChooseAttack() {
         HandOver(state, record, false);
         return;
     }
-    const int pick = RandomNoRepeat(0, 2, BehaviourKey(this));
+    const int pick = RandomNoRepeat(0, 2, EnemyBehaviourKey(this));
     Window(&record, pick == 1 ? "Attack0" : "Attack", 0.0f, 200.0f);
     HandOver(state, record, true);
 }
@@ -310,7 +305,7 @@ void cAIRagDoll::ChooseAttackAgainstCover() {
     stChaseDoActionParams record;
     state->GetParams(&record);
     record.fActAngle = kPiOver16;
-    switch (RandomNoRepeat(0, 3, BehaviourKey(this))) {
+    switch (RandomNoRepeat(0, 3, EnemyBehaviourKey(this))) {
     case 1: Window(&record, "Attack2", 400.0f, 800.0f); break;
     case 2: Window(&record, "Attack3", 200.0f, 500.0f); break;
     default: Window(&record, "Attack1", 400.0f, 800.0f); break;
@@ -332,7 +327,7 @@ void cAIRagDoll::RevaluateAttack(cAICharStChaseDoActEnemy* state) {
     record.fActAngle = 6.2831855f;
     ScreenPoint screen;
     float depth = 0.0f;
-    if (!ProjectToScreen(PositionOf(GetEntity()), &screen, &depth, true))
+    if (!ProjectToScreen(EnemyEntityPosition(GetEntity()), &screen, &depth, true))
         record.fActMaxDist = 300.0f;
     state->SetParams(record);
 }
@@ -494,7 +489,7 @@ bool CRagdollBall::TestCollision(float dt, V3D* point, V3D* normal) {
     if (walker) {
         cActCtrl* ctrl = GetEntityActCtrl(found);
         if (!ctrl || !ctrl->animHeldByRagdoll)
-            *normal = (P - PositionOf(found)).Normalized();
+            *normal = (P - EnemyEntityPosition(found)).Normalized();
         if (found->GetTeam() == m_colorToIgnore)
             return false;
     }

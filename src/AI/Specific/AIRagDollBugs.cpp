@@ -25,10 +25,6 @@ float cAIRagDollBugs::MatchCooldown = 0.0f;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 bool AttackersStopped() { return cAITeamManager::GetInstance()->IsStopped(); }
 
 unsigned PlayerMask(const cEntity* player) {
@@ -76,7 +72,7 @@ void cAIRagDollBugs::SetParent(cEntity* parent) {
 }
 
 bool cAIRagDollBugs::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "AlreadyMatching"))
+    if (!EnemyNameIs(name, "AlreadyMatching"))
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
         AlreadyMatching = *value;
@@ -88,16 +84,19 @@ bool cAIRagDollBugs::AccessBool(const char* name, bool* value, bool set) {
 bool cAIRagDollBugs::AccessFloat(const char* name, double* value, bool set) {
     cAIRagDollBugsSteerCtrl* steer = GetSteerCtrl();
     float* field = nullptr;
-    if (Is(name, "LifeTime")) {
+    if (EnemyNameIs(name, "LifeTime")) {
         field = &lifeTime;
-    } else if (Is(name, "SteeringSpeed") || Is(name, "SteeringMass") || Is(name, "SteeringRadius")) {
+    } else if (EnemyNameIs(name, "SteeringSpeed") || EnemyNameIs(name, "SteeringMass") ||
+               EnemyNameIs(name, "SteeringRadius")) {
         if (!steer) {
             // No control yet: reads give 0 and writes are dropped.
             if (!set)
                 *value = 0.0;
             return true;
         }
-        field = Is(name, "SteeringSpeed") ? &steer->maxSpeed : Is(name, "SteeringMass") ? &steer->mass : &steer->radius;
+        field = EnemyNameIs(name, "SteeringSpeed")  ? &steer->maxSpeed
+                : EnemyNameIs(name, "SteeringMass") ? &steer->mass
+                                                    : &steer->radius;
     }
     if (!field)
         return cAIChar::AccessFloat(name, value, set);
@@ -109,7 +108,8 @@ bool cAIRagDollBugs::AccessFloat(const char* name, double* value, bool set) {
 }
 
 int cAIRagDollBugs::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    const bool change = Is(name, "ChangeState"), get = Is(name, "GetState"), parent = Is(name, "SetParent");
+    const bool change = EnemyNameIs(name, "ChangeState"), get = EnemyNameIs(name, "GetState"),
+               parent = EnemyNameIs(name, "SetParent");
     if (!change && !get && !parent)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -181,7 +181,7 @@ void cAIRagDollBugs::DebugDraw() {
     cAIRagDollBugsSteerCtrl* steer = GetSteerCtrl();
     cEntity* e = GetEntity();
     if (steer && e) {
-        const V3D p = PositionOf(e);
+        const V3D p = EnemyEntityPosition(e);
         if (const char* name = cAIRagDollBugsSteerCtrl::StateName(steer->state))
             TextPrintf3D(p + V3D(0.0f, 90.0f, 0.0f), "%s", name);
         TextPrintf3D(p + V3D(0.0f, 60.0f, 0.0f), "%.02f", double(p.y));
@@ -198,7 +198,7 @@ const char* cAIRagDollBugsSteerCtrl::StateName(int state) {
 }
 
 cAIRagDollBugsSteerCtrl::cAIRagDollBugsSteerCtrl(cEntity* entity, cAIComponent* creator)
-    : cAISteeringControl(entity, creator), home(PositionOf(entity)) {
+    : cAISteeringControl(entity, creator), home(EnemyEntityPosition(entity)) {
     m_step[0] = new CParamFunctor<float, cAIRagDollBugsSteerCtrl>(this, &cAIRagDollBugsSteerCtrl::SteerStep);
     m_step[1] = new CParamFunctor<float, cAIRagDollBugsSteerCtrl>(this, &cAIRagDollBugsSteerCtrl::SteerStep);
     cAIRagDollBugs::MatchCooldown = 0.0f;
@@ -312,12 +312,12 @@ void cAIRagDollBugsSteerCtrl::SteerStep(float step) {
     case WANDER_NEAR_PLAYER: ChangeState(WANDER_PLAYER); break;
     case WANDER_PLAYER: WanderPlayer(); break;
     case ATTACK_PLAYER:
-        output = (PositionOf(player) - PositionOf(e)).Normalized();
+        output = (EnemyEntityPosition(player) - EnemyEntityPosition(e)).Normalized();
         output.y = 0.0f;
         break;
     case MATCH_PLAYER: {
-        const V3D at = PositionOf(e);
-        const V3D target = PositionOf(player);
+        const V3D at = EnemyEntityPosition(e);
+        const V3D target = EnemyEntityPosition(player);
         cAIRagDollBugs::MatchCooldown = 0.0f;
         const V3D flat(target.x - at.x, 0.0f, target.z - at.z);
         const float d = flat.Length();
@@ -346,10 +346,10 @@ void cAIRagDollBugsSteerCtrl::WanderPlayer() {
         return;
     const float r = float(Rand() & 0x7FFF) / 32767.0f;
     const float factor = functorIndex == 0 ? 1.1f + 0.3f * r : 0.9f + 0.2f * r;
-    const V3D seek = GetSteeringHelper()->SteerSeekXZ(*this, PositionOf(player)) * factor;
+    const V3D seek = GetSteeringHelper()->SteerSeekXZ(*this, EnemyEntityPosition(player)) * factor;
     const V3D d = V3D(seek.x, 0.0f, seek.z).Normalized();
     output = V3D();
-    const V3D start = PositionOf(GetMovedEntity()) + V3D(0.0f, 50.0f, 0.0f);
+    const V3D start = EnemyEntityPosition(GetMovedEntity()) + V3D(0.0f, 50.0f, 0.0f);
     const V3D end = start + d * 99999.9f;
     V3D hitPoint = end;
     sWorldLineHit hit{};

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 } // namespace
 
 cAIReaper::cAIReaper(cEntity* entity, cAIComponent* creator, const char* behaviourName)
@@ -30,7 +26,7 @@ cAIReaper::cAIReaper(cEntity* entity, cAIComponent* creator, const char* behavio
 cAIReaper::~cAIReaper() { EnemyRemoveScheduledCalls(this); }
 
 bool cAIReaper::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "iColor"))
+    if (!EnemyNameIs(name, "iColor"))
         return cAIEnemy::AccessInt(name, value, set);
     if (set)
         iColor = *value;
@@ -128,7 +124,7 @@ void cAIReaper::ChooseAttack() {
     cAICharStChaseDoActionEnt* state = EnemyChaseDoAction(this);
     if (!state)
         return;
-    RandomNoRepeat(0, 1, BehaviourKey(this));
+    RandomNoRepeat(0, 1, EnemyBehaviourKey(this));
     stChaseDoActionParams record;
     state->GetParams(&record);
     sEnemyAttackRow row;

@@ -26,8 +26,6 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
 bool SameLetters(const char* a, const char* b) {
     if (!a || !b)
         return false;
@@ -39,14 +37,10 @@ bool SameLetters(const char* a, const char* b) {
 
 bool ContainsAny(const char* text, std::initializer_list<const char*> parts) {
     for (const char* p : parts)
-        if (Contains(text, p))
+        if (EnemyNameContains(text, p))
             return true;
     return false;
 }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 void CallWithTwoNames(const char* function, const char* first, const char* second) {
     cPy_Function f;
@@ -221,12 +215,13 @@ void cAIScarecrow::EvaluateAttackChoice() {
     if (!(record->action == " "))
         return;
     const char* a = GetChannel0Action();
-    if (EnemyNameIs(a, extraAttackAction.c_str()) || (Contains(a, "Attack") && !EnemyNameIs(a, "AttackWheelRelax")) ||
-        Contains(a, "Whip") || EnemyNameIsOneOf(a, {"BlockBreaker", "DodgeBreaker"}) || IsBlocking() || IsDodging())
+    if (EnemyNameIs(a, extraAttackAction.c_str()) ||
+        (EnemyNameContains(a, "Attack") && !EnemyNameIs(a, "AttackWheelRelax")) || EnemyNameContains(a, "Whip") ||
+        EnemyNameIsOneOf(a, {"BlockBreaker", "DodgeBreaker"}) || IsBlocking() || IsDodging())
         return;
     decisionPending = true;
     cEntity* target = GetTargetEntity();
-    playerNotCovering = (target && GetDistanceTo(target) < 500.0f) || Rand() % 2 == 0 || Contains(a, "Block");
+    playerNotCovering = (target && GetDistanceTo(target) < 500.0f) || Rand() % 2 == 0 || EnemyNameContains(a, "Block");
 }
 
 void cAIScarecrow::ChooseNextAction() {
@@ -268,7 +263,7 @@ void cAIScarecrow::ChooseAttack() {
         air.action = extraAttackAction.c_str();
         WriteRow(&record, air);
     } else {
-        const int draw = RandomNoRepeat(0, 5, BehaviourKey(this));
+        const int draw = RandomNoRepeat(0, 5, EnemyBehaviourKey(this));
         WriteRow(&record, kCloseRows[draw >= 0 && draw < 5 ? draw : 0]);
     }
     EnemyApplyRecord(this, state, record);
@@ -375,7 +370,7 @@ bool cAIScarecrow::Think(float step) {
 void cAIScarecrow::OnChaseDoActionThink(cAIComponent* state) {
     if (!state)
         return;
-    if (damageArmed && Contains(GetChannel0Action(), "AttackWheel")) {
+    if (damageArmed && EnemyNameContains(GetChannel0Action(), "AttackWheel")) {
         // Without a target the wheel keeps turning: the idle check waits.
         if (!GetTargetEntity())
             return;
@@ -391,7 +386,7 @@ void cAIScarecrow::CreateStakes() {
     cEntity* target = GetTargetEntity();
     cWalkCharEntity* w = GetWalkChar();
     V3D floor;
-    if (!target || !w || !AIProbeFloorForEntity(w, PositionOf(target), &floor, 0.0f, 5000.0f))
+    if (!target || !w || !AIProbeFloorForEntity(w, EnemyEntityPosition(target), &floor, 0.0f, 5000.0f))
         return;
     cPy_Function f;
     if (!f.SetFunc("ScareCrowStakes.Create"))
@@ -466,7 +461,7 @@ void cAICharStChaseScarecrow::ChooseStrafeSide() {
 
 void cAICharStChaseScarecrow::PlayRelaxCombat() {
     auto* w = dynamic_cast<cWalkCharEntity*>(GetEntity());
-    if (!w || !w->GetActCtrl() || Contains(EnemyChannel0(w), "RelaxCombat"))
+    if (!w || !w->GetActCtrl() || EnemyNameContains(EnemyChannel0(w), "RelaxCombat"))
         return;
     if (sWalkCharControl* control = GetControl())
         control->Str = 0.0f;

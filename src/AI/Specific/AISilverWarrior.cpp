@@ -27,10 +27,6 @@
 
 namespace {
 
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 // The box a walking character's action class gives it (its selection box's
 // half sizes, else its radius on every axis).
 V3D BodyHalfSizes(const cWalkCharEntity* w) {
@@ -45,7 +41,7 @@ V3D BodyHalfSizes(const cWalkCharEntity* w) {
 
 bool ChainTouches(cEntity* e, const V3D triangle[3]) {
     auto* w = dynamic_cast<cWalkCharEntity*>(e);
-    return w && TriangleBoxOverlap(PositionOf(w), BodyHalfSizes(w), triangle);
+    return w && TriangleBoxOverlap(EnemyEntityPosition(w), BodyHalfSizes(w), triangle);
 }
 
 const char* const kAttacks[] = {"Attack",      "ComboA",      "ComboAA",     "ComboAAA",        "ComboD",
@@ -182,7 +178,7 @@ void cAISilverWarrior::OnAfterBlock() {
         PlayAt(counterAction.c_str(), true);
     } else if (d2 < 640000.0f) {
         auto* pw = dynamic_cast<cWalkCharEntity*>(player);
-        Dodge(GetSectorOfPoint(PositionOf(player)), 0.0f, pw ? pw->GetHitRecord().Dodgeable : 0);
+        Dodge(GetSectorOfPoint(EnemyEntityPosition(player)), 0.0f, pw ? pw->GetHitRecord().Dodgeable : 0);
     }
 }
 
@@ -240,7 +236,7 @@ bool cAISilverWarrior::IsAttacking() {
 void cAISilverWarrior::DebugDraw() {
     cAIEnemy::DebugDraw();
     if (cEntity* e = GetEntity()) {
-        V3D p = PositionOf(e);
+        V3D p = EnemyEntityPosition(e);
         p.y += 90.0f;
         TextPrintf3D(p, "%.2f", double(cAIStatisticsManager::GetInstance()->GetRecentDodgeRatio(4)));
     }
@@ -375,7 +371,7 @@ bool cAISilverWarrior::TryDodgeBreaker() {
     if (!due)
         return false;
     dodgeBreakerTimer = 0.0f;
-    const V3D me = PositionOf(w), them = PositionOf(player);
+    const V3D me = EnemyEntityPosition(w), them = EnemyEntityPosition(player);
     V3D d = them - me;
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (!(length > 0.0f))
@@ -481,7 +477,7 @@ void cAISilverWarrior::ChooseAttack() {
         stats->SetTimeStamp("PlayerAttackedBySilverWarrior");
         return;
     }
-    switch (RandomNoRepeat(0, 3, BehaviourKey(this))) {
+    switch (RandomNoRepeat(0, 3, EnemyBehaviourKey(this))) {
     case 0: WriteChoice("ComboA", 0.0f, 500.0f); break;
     case 1: WriteChoice("ComboD", 0.0f, 600.0f); break;
     default: WriteChoice("Attack", 0.0f, 200.0f); break;
@@ -500,7 +496,7 @@ void cAISilverWarrior::ChooseAttackAgainstCover() {
         }
         return;
     }
-    RandomNoRepeat(0, 1, BehaviourKey(this));
+    RandomNoRepeat(0, 1, EnemyBehaviourKey(this));
     WriteChoice("BlockBreaker", 0.0f, 400.0f);
 }
 
@@ -519,7 +515,7 @@ void cAISilverWarrior::TestChain() {
         return;
     const V3D triangle[3] = {hand, tip, lastChainTip};
     std::vector<cEntity*> hits;
-    SilverWarriorChainHits(w, PositionOf(w), triangle, &hits);
+    SilverWarriorChainHits(w, EnemyEntityPosition(w), triangle, &hits);
     for (cEntity* e : hits)
         CallWithTwoNames("SilverWarrior.PerformDamage", EntityName(), e->GetName());
     lastChainTip = tip;

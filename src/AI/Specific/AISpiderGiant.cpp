@@ -68,8 +68,6 @@ const char* Channel0(const cEntity* e) {
     return n ? n : "";
 }
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 cAICharStChaseDoActionEnt* ChaseDoActionOf(cAIComponent* ai) {
     return dynamic_cast<cAICharStChaseDoActionEnt*>(
         ai ? ai->FindSubComponent("CHASE DO ACTION ENT ENEMY CHAR STATE", false, 15) : nullptr);
@@ -333,7 +331,7 @@ bool cAISpiderGiant::IsLongAttackBlocked() {
     const V3D f(-std::sin(a), 0.0f, -std::cos(a));
     const V3D n = f.Normalized();
     const V3D side = V3D(n.z, n.y, -n.x) * 150.0f;
-    const V3D origin = PositionOf(w);
+    const V3D origin = EnemyEntityPosition(w);
     cEntity* player = GetPlayerEntity();
     for (const V3D& start : {origin, origin + side, origin - side}) {
         V3D point, normal;
@@ -359,7 +357,7 @@ bool cAISpiderGiant::CanCatch() {
         return false;
     if (!IsInViewAngleXZ(player, 0.78f) || AIGvarInt("IsKestrelUsingStamina", 0) == 1 || IsSyncBlockWindowOpen())
         return false;
-    if ((PositionOf(player) - PositionOf(self)).LengthSq() > 90000.0f)
+    if ((EnemyEntityPosition(player) - EnemyEntityPosition(self)).LengthSq() > 90000.0f)
         return false;
     const char* running = GetChannel0Action();
     if (Contains(running, "Spit") || Contains(running, "HitHard") || IsEnemyPlayingAction("Spit"))
@@ -398,7 +396,7 @@ bool cAISpiderGiant::OnChaseThink(cAIComponent* state) {
     if (!p.pTarget || !(GetDistanceTo(p.pTarget) < w->GetRadius()) || !(chase->GetTimeInState() > 0.7f))
         return true;
     cEntity* player = GetPlayerEntity();
-    Dodge(player ? GetSectorOfPoint(PositionOf(player)) : AI_SECTOR_FRONT, 0.0f, 1);
+    Dodge(player ? GetSectorOfPoint(EnemyEntityPosition(player)) : AI_SECTOR_FRONT, 0.0f, 1);
     return false;
 }
 
@@ -575,7 +573,7 @@ bool cAICharDoActionEntSpiderGiant::CanDoAction() {
         if (Is(p.sAction.c_str(), air)) {
             stats->SetTimeStamp(key);
         } else if (now - stats->GetTimeStamp(key) > spider->GetEnemyParam("MinTimeBetweenAirAttacks")) {
-            const V3D gap = PositionOf(p.pTarget) - PositionOf(GetEntity());
+            const V3D gap = EnemyEntityPosition(p.pTarget) - EnemyEntityPosition(GetEntity());
             const float ratio = stats->GetRecentRatio(float(int(spider->GetEnemyParam("CheckPlayerJumpTime"))));
             if (p.pTarget && gap.x * gap.x + gap.z * gap.z < 2250000.0f &&
                 ratio > spider->GetEnemyParam("PlayerJumpRatioToAttack") * 0.01f) {

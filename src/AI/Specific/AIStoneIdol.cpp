@@ -19,8 +19,6 @@
 
 namespace {
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 } // namespace
 
 // The idol ------------------------------------------------------------------------------------------
@@ -113,7 +111,7 @@ void cAIStoneIdol::AttackStep() {
             ctrl->PlayAction("Stomp", false, 1.0f);
         return;
     }
-    V3D d = PositionOf(GetPlayerEntity()) - PositionOf(self);
+    V3D d = EnemyEntityPosition(GetPlayerEntity()) - EnemyEntityPosition(self);
     d.y = 0.0f;
     const float d2 = d.LengthSq();
     const float idle = GetEnemyParam("DoNothingRadius");

@@ -26,9 +26,6 @@ bool cAISwampThing::StrikeFlag = false;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 float PlayerBodyRadius(const cEntity* player) {
     const auto* w = dynamic_cast<const cWalkCharEntity*>(player);
     const cActClass* cls = w ? w->GetActClass() : nullptr;
@@ -68,7 +65,7 @@ void cAISwampThing::ResetShared() {
 void cAISwampThing::SetOwner(cAIArchfiend* owner) { m_owner = owner; }
 
 bool cAISwampThing::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "DarkMagic"))
+    if (!EnemyNameIs(name, "DarkMagic"))
         return cAICharSpec::AccessBool(name, value, set);
     if (set)
         darkMagic = *value;
@@ -78,7 +75,8 @@ bool cAISwampThing::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAISwampThing::AccessFloat(const char* name, double* value, bool set) {
-    const bool speed = Is(name, "SteeringSpeed"), mass = Is(name, "SteeringMass"), radius = Is(name, "SteeringRadius");
+    const bool speed = EnemyNameIs(name, "SteeringSpeed"), mass = EnemyNameIs(name, "SteeringMass"),
+               radius = EnemyNameIs(name, "SteeringRadius");
     if (!speed && !mass && !radius)
         return cAIChar::AccessFloat(name, value, set);
     if (!m_steer) {
@@ -140,7 +138,7 @@ void cAISwampThing::StepAndUpdate(float step) {
     cEntity* player = GetPlayerEntity();
     if (player && e && m_owner && m_owner->GetEntity()) {
         const float reach = PlayerBodyRadius(player) + 25.0f;
-        if ((PositionOf(player) - PositionOf(e)).LengthSq() < reach * reach) {
+        if ((EnemyEntityPosition(player) - EnemyEntityPosition(e)).LengthSq() < reach * reach) {
             cPy_Function f;
             if (f.SetFunc("Archfiend.ResolvePlayerSphereDamage")) {
                 f.PushObject(m_owner->GetEntity());
@@ -155,7 +153,7 @@ void cAISwampThing::StepAndUpdate(float step) {
 // The steering control -----------------------------------------------------------------------------
 
 cAISwampThingSteerCtrl::cAISwampThingSteerCtrl(cEntity* entity, cAIComponent* creator)
-    : cAISteeringControl(entity, creator), home(PositionOf(entity)) {
+    : cAISteeringControl(entity, creator), home(EnemyEntityPosition(entity)) {
     const float r = float(Rand() & 0x7FFF) / 32767.0f;
     CSchedFunctorManager* sched = CSchedFunctorManager::GetInstance();
     const float check = 2.0f + r, control = 4.0f + 2.0f * r;
@@ -225,13 +223,13 @@ V3D cAISwampThingSteerCtrl::ComputeSteering(float step) {
     if (!player)
         return V3D();
     const cAISteeringHelper* help = GetSteeringHelper();
-    const V3D target = PositionOf(player);
+    const V3D target = EnemyEntityPosition(player);
     switch (mode) {
     case APPROACH: {
         maxSpeed = 1300.0f;
         modeTimer += step;
         V3D force = help->SteerSeek(*this, target);
-        if ((PositionOf(GetMovedEntity()) - target).LengthSq() < 4000000.0f)
+        if ((EnemyEntityPosition(GetMovedEntity()) - target).LengthSq() < 4000000.0f)
             force = force + help->RandomV3DInRange(7000.0f);
         return force;
     }
@@ -268,7 +266,7 @@ void cAISwampThingSteerCtrl::ApplyVelocity(float step) {
         w->SetViewAng(angles);
     if (!e || !cAICharSpec::GetPlayerEntity())
         return;
-    V3D p = PositionOf(e);
+    V3D p = EnemyEntityPosition(e);
     const float clamped = std::min(std::max(p.y, home.y), home.y + 1000.0f);
     if (clamped != p.y) {
         p.y = clamped;

@@ -24,8 +24,6 @@ constexpr const char* kLastCharge = "SwordMasterLastCharge";
 constexpr const char* kAttackGround = "SwordMasterAttackGround";
 constexpr const char* kLastWater = "SMLastWaterAttack";
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 cAICharStChaseDoActionEnt* ChaseDoActionOf(cAIComponent* ai) {
     return dynamic_cast<cAICharStChaseDoActionEnt*>(
         ai ? ai->FindSubComponent("CHASE DO ACTION ENT ENEMY CHAR STATE", false, 15) : nullptr);
@@ -73,7 +71,7 @@ bool cAISwordMaster::OnActivate() {
 bool cAISwordMaster::Think(float step) {
     // A charge whose action never lit the sword (cut short, or missing from
     // the action set) gives the counter back, or no sword master charges again.
-    if (m_holdsCharge && !bFlamingSword && !Is(GetChannel0Action(), "Charge")) {
+    if (m_holdsCharge && !bFlamingSword && !EnemyNameIs(GetChannel0Action(), "Charge")) {
         m_holdsCharge = false;
         Table()->DecrementCount(this);
         Stamp(kLastCharge);
@@ -153,7 +151,8 @@ bool cAISwordMaster::AnyFlamingSwordMaster() {
 bool cAISwordMaster::CanCharge() {
     const float spacing = GetEnemyParam("MinTimeBetweenCharges");
     if (spacing == 0.0f || bFlamingSword || EnemyActionIgnoresAI(GetEntity()) ||
-        cAITeamManager::GetInstance()->IsStopped() || AnyFlamingSwordMaster() || Is(GetChannel0Action(), "Charge"))
+        cAITeamManager::GetInstance()->IsStopped() || AnyFlamingSwordMaster() ||
+        EnemyNameIs(GetChannel0Action(), "Charge"))
         return false;
     return Since(kLastCharge) > spacing;
 }
@@ -276,9 +275,9 @@ void cAISwordMaster::EvaluateAttackChoice() {
                                         "DodgeUpAttack", "AttackGround", "BlockAttack"};
     const char* running = GetChannel0Action();
     for (const char* busy : kBusy)
-        if (Is(running, busy))
+        if (EnemyNameIs(running, busy))
             return;
-    if (Is(running, extraAttackAction.c_str()))
+    if (EnemyNameIs(running, extraAttackAction.c_str()))
         return;
     decisionPending = true;
     playerNotCovering = !(CoverCounts() &&
@@ -396,7 +395,7 @@ void cAISwordMaster::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
     if (!w)
         return;
-    if (Is(w->GetHitRecord().Type.c_str(), "Crystal") && ThresholdCrazy())
+    if (EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal") && ThresholdCrazy())
         return;
     if (IsEnabled()) {
         if (!TiredReaction()) {
@@ -405,7 +404,7 @@ void cAISwordMaster::OnDamage(int damage, const char* attacker) {
         }
         const cAI* fromAI = dynamic_cast<const cAI*>(from->GetAIChar());
         const cAITeam* team = fromAI ? fromAI->GetTeam() : nullptr;
-        if (team && (Is(team->GetName(), "ENEMIES") || Is(team->GetMetaTeamName(), "ENEMIES"))) {
+        if (team && (EnemyNameIs(team->GetName(), "ENEMIES") || EnemyNameIs(team->GetMetaTeamName(), "ENEMIES"))) {
             V3D at;
             from->GetPosition(&at);
             Dodge(GetSectorOfPoint(at), 0.0f, w->GetHitRecord().Reaction);
@@ -416,7 +415,7 @@ void cAISwordMaster::OnDamage(int damage, const char* attacker) {
 }
 
 bool cAISwordMaster::PlayHitReaction(int direction, int strength) {
-    if (!IsEnabled() || Is(GetChannel0Action(), "Charge"))
+    if (!IsEnabled() || EnemyNameIs(GetChannel0Action(), "Charge"))
         return false;
     if (bIsCrazy)
         return PlayAction("HitCrazy");
@@ -431,7 +430,8 @@ bool cAISwordMaster::Dodge(int sector, float time, int dodgeValue) {
     (void)dodgeValue;
     m_lastDefence = "";
     const char* running = GetChannel0Action();
-    if (!TiredReaction() || Is(running, "DodgeBack") || Is(running, "DodgeLeft") || Is(running, "DodgeRight"))
+    if (!TiredReaction() || EnemyNameIs(running, "DodgeBack") || EnemyNameIs(running, "DodgeLeft") ||
+        EnemyNameIs(running, "DodgeRight"))
         return false;
     int preferred = sector;
     if (sector == 0 || sector == 1) {
@@ -479,7 +479,9 @@ void cAISwordMaster::OnDeath(const char* attacker) {
 // Script members and methods ------------------------------------------------------------------------------
 
 bool cAISwordMaster::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "bFlamingSword") ? &bFlamingSword : Is(name, "bForceAttackWave") ? &bForceAttackWave : nullptr;
+    bool* field = EnemyNameIs(name, "bFlamingSword")      ? &bFlamingSword
+                  : EnemyNameIs(name, "bForceAttackWave") ? &bForceAttackWave
+                                                          : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -501,7 +503,7 @@ int cAISwordMaster::CallFunction(const char* name, const sArgCollection* args, l
                     {"OnCrazyEnd", &cAISwordMaster::OnCrazyEnd},
                     {"RecoverFromCatch", &cAISwordMaster::RecoverFromCatch}};
     for (const auto& m : kMethods) {
-        if (!Is(name, m.name))
+        if (!EnemyNameIs(name, m.name))
             continue;
         if (!args)
             return 1;
@@ -509,7 +511,7 @@ int cAISwordMaster::CallFunction(const char* name, const sArgCollection* args, l
             break;
         (this->*m.method)();
         // The base knows "OnAfterAttack" too: only the sword master's own version runs.
-        if (Is(name, "OnCharge"))
+        if (EnemyNameIs(name, "OnCharge"))
             cAIEnemy::CallFunction(name, args, state);
         return 0;
     }

@@ -25,8 +25,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 cWithLifeEntity* Living(cEntity* e) { return dynamic_cast<cWithLifeEntity*>(e); }
 
 V3D PosOf(const cEntity* e) {
@@ -79,7 +77,7 @@ CSmartObject* cAITarrin::GetStick() const {
 
 bool cAITarrin::IsStunnedExactly() const {
     const char* a = GetChannel0Action();
-    return Is(a, "Stunned") || Is(a, "StunnedInit") || Is(a, "StunnedEnd");
+    return EnemyNameIs(a, "Stunned") || EnemyNameIs(a, "StunnedInit") || EnemyNameIs(a, "StunnedEnd");
 }
 
 bool cAITarrin::OnActivate() {
@@ -151,7 +149,8 @@ void cAITarrin::UpdateEngaged() {
     if (!chase->MayBackOff())
         DoActionParams().sAction = " ";
     const char* now = GetChannel0Action();
-    if (Is(now, "Attack") || Is(now, "Attack0") || Is(now, "Attack1") || Is(now, "Attack2"))
+    if (EnemyNameIs(now, "Attack") || EnemyNameIs(now, "Attack0") || EnemyNameIs(now, "Attack1") ||
+        EnemyNameIs(now, "Attack2"))
         return;
     cEntity* target = GetTarget();
     cEntity* self = GetEntity();
@@ -251,7 +250,7 @@ void cAITarrin::Recover() {
     if (GetAssignedSmartData() || AIEntityLife(GetEntity()) <= 1)
         return;
     recoveryTime += GetStep();
-    if (recoveryTime > 5.0f && Is(GetChannel0Action(), "Relax")) {
+    if (recoveryTime > 5.0f && EnemyNameIs(GetChannel0Action(), "Relax")) {
         recoveryTime = 0.0f;
         ForceOrderNotToAttack();
     }
@@ -267,9 +266,9 @@ void cAITarrin::DropSmartData() {
 
 void cAITarrin::BeforeSmartDataAction() {
     CSmartObject* object = dynamic_cast<CSmartObject*>(AssignedObject());
-    if (!object || !Is(object->GetModelName(), kStickModel))
+    if (!object || !EnemyNameIs(object->GetModelName(), kStickModel))
         return;
-    if (!Is(AIEntityChannel0Action(GetPlayerEntity()), "PushRelax")) {
+    if (!EnemyNameIs(AIEntityChannel0Action(GetPlayerEntity()), "PushRelax")) {
         ReleaseSmartData();
         Disengage();
     }
@@ -311,9 +310,9 @@ void cAITarrin::LeaveStick() {
         w->SetActionSet("");
     ReleaseSmartData();
     const char* a = GetChannel0Action();
-    if (Is(a, "PushRelax"))
+    if (EnemyNameIs(a, "PushRelax"))
         PlayAction("PushRelaxEnd");
-    else if (Is(a, "Search"))
+    else if (EnemyNameIs(a, "Search"))
         PlayAction("SearchEnd");
     ForceOrderNotToAttack();
 }
@@ -353,7 +352,7 @@ void cAITarrin::NotifyEnemiesIAmStunned() {
         cAIEnemy* enemy = e ? dynamic_cast<cAIEnemy*>(e->GetAIChar()) : nullptr;
         if (!e || !e->IsActive() || !enemy || e == self || e->GetTeam() == self->GetTeam() || AIEntityLife(e) <= 0)
             continue;
-        if (Is(enemy->targetName.c_str(), self->GetName()))
+        if (EnemyNameIs(enemy->targetName.c_str(), self->GetName()))
             enemy->SetAttackTargetByName(player->GetName(), true);
     }
 }
@@ -364,7 +363,7 @@ int cAITarrin::CallFunction(const char* name, const sArgCollection* args, lua_St
                                           "OnSmartObjectPicked", "OnRespawn", "OnBeforeAttack"};
     int found = -1;
     for (int i = 0; i < int(sizeof(methods) / sizeof(methods[0])); ++i)
-        if (Is(name, methods[i]))
+        if (EnemyNameIs(name, methods[i]))
             found = i;
     if (found < 0)
         return cAIFriend::CallFunction(name, args, state);
@@ -385,7 +384,7 @@ int cAITarrin::CallFunction(const char* name, const sArgCollection* args, lua_St
         auto* data = dynamic_cast<CSmartData*>(GetAssignedSmartData());
         CSmartObject* object = data ? data->oSmartObject : nullptr;
         const char* model = object ? object->GetModelName() : "";
-        if (data && !Is(model, "Tarrin_Point") && !Is(model, kPointModel))
+        if (data && !EnemyNameIs(model, "Tarrin_Point") && !EnemyNameIs(model, kPointModel))
             data->PickObject();
         break;
     }

@@ -31,11 +31,6 @@ namespace {
 
 constexpr float kQuarterPi = 0.78539816f;
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
-
-const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
-
 float Fraction() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 const cActClass* ClassOf(const cEntity* e) {
@@ -102,7 +97,7 @@ bool cAIVampireWarrior::PlayForced(const char* action) {
 // Script members and methods -------------------------------------------------------------------------
 
 bool cAIVampireWarrior::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "bIsBurning"))
+    if (!EnemyNameIs(name, "bIsBurning"))
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
         bIsBurning = *value;
@@ -112,9 +107,9 @@ bool cAIVampireWarrior::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAIVampireWarrior::AccessInt(const char* name, int* value, bool set) {
-    int* field = Is(name, "iShadowGainedLife") ? &iShadowGainedLife
-                 : Is(name, "iLightDrainedLife") ? &iLightDrainedLife
-                                                 : nullptr;
+    int* field = EnemyNameIs(name, "iShadowGainedLife")   ? &iShadowGainedLife
+                 : EnemyNameIs(name, "iLightDrainedLife") ? &iLightDrainedLife
+                                                          : nullptr;
     if (!field)
         return cAIEnemy::AccessInt(name, value, set);
     if (set)
@@ -125,7 +120,7 @@ bool cAIVampireWarrior::AccessInt(const char* name, int* value, bool set) {
 }
 
 bool cAIVampireWarrior::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (!Is(name, "oConvexTrigger"))
+    if (!EnemyNameIs(name, "oConvexTrigger"))
         return cAIEnemy::AccessObject(name, value, set);
     if (!set) {
         *value = ConvexTrigger();
@@ -135,7 +130,7 @@ bool cAIVampireWarrior::AccessObject(const char* name, cBaseScriptType** value, 
         oConvexTrigger.Reset();
         return true;
     }
-    if (!Is((*value)->GetTypeName(), "AIConvexTrigger")) {
+    if (!EnemyNameIs((*value)->GetTypeName(), "AIConvexTrigger")) {
         DebugPrintf("%s: oConvexTrigger refuses an object of type %s\n", EntityName(), (*value)->GetTypeName());
         return false;
     }
@@ -148,7 +143,7 @@ int cAIVampireWarrior::CallFunction(const char* name, const sArgCollection* args
                                            "RecoverFromCatch",  "OnCrazyEnd",       "OnAfterCatch"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -157,26 +152,26 @@ int cAIVampireWarrior::CallFunction(const char* name, const sArgCollection* args
         return cAIEnemy::CallFunction(name, args, state);
     cWalkCharEntity* w = GetWalkChar();
     const int life = w ? w->GetLife() : 0;
-    if (Is(name, "FleeToSecurePoint")) {
+    if (EnemyNameIs(name, "FleeToSecurePoint")) {
         FleeToSecurePoint(false);
-    } else if (Is(name, "FleeIfInLight")) {
+    } else if (EnemyNameIs(name, "FleeIfInLight")) {
         if (life > 0 && ConvexTrigger())
             FleeToSecurePoint(false);
-    } else if (Is(name, "OnCrazy")) {
+    } else if (EnemyNameIs(name, "OnCrazy")) {
         ReleaseSmartData();
-    } else if (Is(name, "OnAfterDodge")) {
+    } else if (EnemyNameIs(name, "OnAfterDodge")) {
         if (life > 0) {
             if (!ConvexTrigger())
                 EndFlee();
             else
                 FleeToSecurePoint(true);
         }
-    } else if (Is(name, "RecoverFromCatch")) {
+    } else if (EnemyNameIs(name, "RecoverFromCatch")) {
         SetSpecialState(false, 0);
         RaiseLifeToPercent(this, GetEnemyParam("AfterCatchRestorePercent"));
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         RaiseLifeToPercent(this, GetEnemyParam("AfterCrazyRestorePercent"));
-    } else if (Is(name, "OnAfterCatch")) {
+    } else if (EnemyNameIs(name, "OnAfterCatch")) {
         s_lastCatchTime = GetWorldTime();
     }
     return 0;
@@ -220,7 +215,7 @@ void cAIVampireWarrior::SetStep(float step) {
     const char* running = GetChannel0Action();
     V3D at;
     w->GetPosition(&at);
-    if (Is(running, "Walk") || Is(running, "Run")) {
+    if (EnemyNameIs(running, "Walk") || EnemyNameIs(running, "Run")) {
         const V3D moved = at - lastPosition;
         if (moved.x * moved.x + moved.y * moved.y + moved.z * moved.z < 25.0f) {
             stuckTimer += step;
@@ -232,14 +227,14 @@ void cAIVampireWarrior::SetStep(float step) {
     }
     lastPosition = at;
     if (ConvexTrigger()) {
-        if (!bIsCrazy && !attackMode && !GetAssignedSmartData() && !Contains(running, "Dodge") &&
-            !Contains(running, "AttackFail")) {
+        if (!bIsCrazy && !attackMode && !GetAssignedSmartData() && !EnemyNameContains(running, "Dodge") &&
+            !EnemyNameContains(running, "AttackFail")) {
             FleeToSecurePoint(false);
             return;
         }
     } else if (IsRecovering()) {
         cEntity* player = GetPlayerEntity();
-        if (player && IsInViewAngleXZ(player, kQuarterPi) && Is(running, "Relax"))
+        if (player && IsInViewAngleXZ(player, kQuarterPi) && EnemyNameIs(running, "Relax"))
             PlayUnforced("RecoverInit");
     }
     burnTimer += step;
@@ -391,7 +386,7 @@ void cAIVampireWarrior::ChooseAttack() {
         const char* name;
         float minimum, maximum;
     } kClose[] = {{"Attack", 0, 200}, {"Attack0", 150, 600}, {"Attack1", 200, 600}, {"RunAttack", 200, 600}};
-    const int pick = RandomNoRepeat(0, 4, BehaviourKey(this));
+    const int pick = RandomNoRepeat(0, 4, EnemyBehaviourKey(this));
     const auto& row = kClose[pick >= 0 && pick < 4 ? pick : 0];
     WriteRow(row.name, row.minimum, row.maximum, 0.0f);
 }
@@ -455,12 +450,12 @@ bool cAIVampireWarrior::CanCatch() {
     if (cAITeamManager::GetInstance()->IsStopped() || stats->GetMountedEntity() ||
         AIGvarInt("IsKestrelUsingStamina", 0) == 1 || PlayerInTriggerArea())
         return false;
-    if (!IsInViewAngleXZ(player, 0.78f) || Is(EnemyChannel0(player), "KeyPick"))
+    if (!IsInViewAngleXZ(player, 0.78f) || EnemyNameIs(EnemyChannel0(player), "KeyPick"))
         return false;
     if (!(EnemyDistanceSq(player, w) <= 360000.0f))
         return false;
     const char* running = GetChannel0Action();
-    if (Contains(running, "Hit") || Contains(running, "Dodge"))
+    if (EnemyNameContains(running, "Hit") || EnemyNameContains(running, "Dodge"))
         return false;
     if (!(GetWorldTime() - s_lastCatchTime > GetEnemyParam("MinTimeBetweenCatches")))
         return false;
@@ -481,7 +476,7 @@ void cAIVampireWarrior::StartCatch() {
 // The flight to secure spots ----------------------------------------------------------------------------------
 
 void cAIVampireWarrior::FleeToSecurePoint(bool immediately) {
-    if (Contains(GetChannel0Action(), "Whip"))
+    if (EnemyNameContains(GetChannel0Action(), "Whip"))
         return;
     const float nearest = 200.0f + 300.0f * Fraction();
     CSmartData* spot = CSmartObjectManager::GetInstance()->FindSmartDataForEnemy(this, nearest, 5000.0f, true);
@@ -550,7 +545,7 @@ void cAIVampireWarrior::OnDamage(int damage, const char* attacker) {
     if (!w)
         return;
     const char* type = w->GetHitRecord().Type.c_str();
-    if (Is(type, "Crystal")) {
+    if (EnemyNameIs(type, "Crystal")) {
         cAIEnemy::OnDamage(damage, attacker);
         return;
     }
@@ -577,7 +572,7 @@ void cAIVampireWarrior::OnDamage(int damage, const char* attacker) {
     }
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     const float percent = GetEnemyParam("CrazyThresholdPercent");
-    if (!Is(type, "VAMPIREQUEENPUNCH") && !Is(type, "light") && enemy != stats->GetMountedEntity() &&
+    if (!EnemyNameIs(type, "VAMPIREQUEENPUNCH") && !EnemyNameIs(type, "light") && enemy != stats->GetMountedEntity() &&
         !cAITeamManager::GetInstance()->IsStopped() && float(w->GetLife()) < EnemyLifeShare(w, percent) &&
         CanGoCrazy(0)) {
         UpdateGauntletFlag();
@@ -624,7 +619,7 @@ void cAIVampireWarrior::Die(const char* killer, const char* deathAction) {
         cAICharSpec::OnDeath(killer);
         return;
     }
-    if (Is(w->GetHitRecord().Type.c_str(), "Crystal")) {
+    if (EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal")) {
         PlayForced("HitDeath");
     } else if ((ch && ch->action && ch->action->IgnoreDeathAnim) ||
                (ctrl && ctrl->GetTrackInfoAt(0, "IgnoreDeathAnim", -1.0f) != nullptr)) {
@@ -646,7 +641,7 @@ void cAIVampireWarrior::Die(const char* killer, const char* deathAction) {
             PlayForced("HitUp");
         else if (deathAction)
             PlayForced(deathAction);
-    } else if (!killer || !*killer || Is(killer, "lightray")) {
+    } else if (!killer || !*killer || EnemyNameIs(killer, "lightray")) {
         PlayForced("HitDeathSun");
     }
     cAICharSpec::OnDeath(killer);

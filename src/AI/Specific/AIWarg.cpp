@@ -22,8 +22,6 @@ namespace {
 
 constexpr const char* kLastCatch = "WargGreatLastCatch";
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 // The AI team the game put the entity in (none for a character outside every team).
 const cAITeam* TeamOf(const cEntity* entity) {
     const cAI* ai = entity ? dynamic_cast<const cAI*>(entity->GetAIChar()) : nullptr;
@@ -32,7 +30,7 @@ const cAITeam* TeamOf(const cEntity* entity) {
 
 bool Playing(const char* running, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (Is(running, n))
+        if (EnemyNameIs(running, n))
             return true;
     return false;
 }
@@ -263,7 +261,7 @@ void cAIWarg::OnDamage(int damage, const char* attacker) {
         return;
     cWalkCharEntity* w = GetWalkChar();
     const char* type = w ? w->GetHitRecord().Type.c_str() : "";
-    if (!Is(type, "Crystal")) {
+    if (!EnemyNameIs(type, "Crystal")) {
         cAIEnemy::OnDamage(damage, attacker);
         return;
     }
@@ -276,7 +274,7 @@ void cAIWarg::OnDamage(int damage, const char* attacker) {
     const auto* fromWalker = dynamic_cast<const cWalkCharEntity*>(from);
     // Another enemy's crystal counts only for the rider or the skeleton warrior.
     if (fromWalker && from != player && TeamOf(from) != TeamOf(player) && !IsRidden() &&
-        !Is(fromWalker->GetActClassName(), "SkeletonWarrior"))
+        !EnemyNameIs(fromWalker->GetActClassName(), "SkeletonWarrior"))
         return;
     const int threshold = EnemyLifePercent(w, GetEnemyParam("CrazyThresholdPercent"));
     if (!stats->GetMountedEntity() && AIGvarInt("RideTutorialPassed", 0) == 4 && iCrazyState != 0 &&
@@ -302,7 +300,7 @@ void cAIWarg::OnDeath(const char* attacker) {
 // Script methods -------------------------------------------------------------------------------------
 
 int cAIWarg::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    const bool crazyEnd = Is(name, "OnCrazyEnd"), recover = Is(name, "RecoverFromCatch");
+    const bool crazyEnd = EnemyNameIs(name, "OnCrazyEnd"), recover = EnemyNameIs(name, "RecoverFromCatch");
     if (!crazyEnd && !recover)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)

@@ -41,12 +41,11 @@ constexpr const char* kLastCatch = "WargGreatLastCatch";
 constexpr const char* kLastPush = "PlayerPushedByWargGreatOnSeek";
 constexpr const char* kStake = "wg_point2";
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 bool Has(const char* a, const char* part) { return a && part && std::strstr(a, part) != nullptr; }
 
 bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (Is(name, n))
+        if (EnemyNameIs(name, n))
             return true;
     return false;
 }
@@ -172,11 +171,11 @@ float cAIWargGreat::ThresholdLife() const {
 }
 
 void cAIWargGreat::MissingPiece(const char* what) {
-    const unsigned bit = Is(what, "o8")                ? MISSING_O8
-                         : Is(what, "Kestrel")         ? MISSING_PLAYER
-                         : Is(what, "RelaxCombat2")    ? MISSING_RELAX2
-                         : Is(what, "JumpAttack")      ? MISSING_JUMP
-                                                       : MISSING_JUMP_SHORT;
+    const unsigned bit = EnemyNameIs(what, "o8")             ? MISSING_O8
+                         : EnemyNameIs(what, "Kestrel")      ? MISSING_PLAYER
+                         : EnemyNameIs(what, "RelaxCombat2") ? MISSING_RELAX2
+                         : EnemyNameIs(what, "JumpAttack")   ? MISSING_JUMP
+                                                             : MISSING_JUMP_SHORT;
     if (m_missingLogged & bit)
         return;
     m_missingLogged |= bit;
@@ -343,7 +342,7 @@ void cAIWargGreat::DoUnblockableAttack() {
 
 bool cAIWargGreat::AssignedIsStake() {
     auto* data = dynamic_cast<CSmartData*>(GetAssignedSmartData());
-    return data && data->oSmartObject && Is(data->oSmartObject->GetModelName(), kStake);
+    return data && data->oSmartObject && EnemyNameIs(data->oSmartObject->GetModelName(), kStake);
 }
 
 void cAIWargGreat::UnassignStake() {
@@ -381,8 +380,8 @@ bool cAIWargGreat::CanCatchPlayer() {
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     const cWalkCharEntity* player = GetPlayerWalkChar();
     const char* running = GetChannel0Action();
-    if (AIGvarInt("VialProtection", 0) == 1 || (targetName.c_str() && *targetName.c_str()) ||
-        Has(running, "Jump") || Has(running, "Hit") || Is(running, "AttackFail") || stats->GetMountedEntity() ||
+    if (AIGvarInt("VialProtection", 0) == 1 || (targetName.c_str() && *targetName.c_str()) || Has(running, "Jump") ||
+        Has(running, "Hit") || EnemyNameIs(running, "AttackFail") || stats->GetMountedEntity() ||
         EnemyActionIgnoresAI(GetEntity()) || cAITeamManager::GetInstance()->IsStopped() ||
         (player && player->IsFalling()))
         return false;
@@ -473,8 +472,8 @@ void cAIWargGreat::OnDamage(int damage, const char* attacker) {
     }
     UpdateGauntletFlag();
     const char* type = w->GetHitRecord().Type.c_str();
-    if (!Is(attacker, "Kestrel")) {
-        if (!Is(type, "Crystal") && !Is(type, "light"))
+    if (!EnemyNameIs(attacker, "Kestrel")) {
+        if (!EnemyNameIs(type, "Crystal") && !EnemyNameIs(type, "light"))
             w->SetLife(w->GetLife() + damage);
     } else {
         const float floor = ThresholdLife();
@@ -483,7 +482,7 @@ void cAIWargGreat::OnDamage(int damage, const char* attacker) {
             return;
         }
     }
-    if (damage <= 0 || GetAssignedSmartData() || Is(type, "Dagger") || w->GetLife() <= 0)
+    if (damage <= 0 || GetAssignedSmartData() || EnemyNameIs(type, "Dagger") || w->GetLife() <= 0)
         return;
     CancelBlindnessOnHit();
     if (!bInTutorial && !bInBlockTutorial && !blockTutorialRunning)
@@ -616,13 +615,13 @@ void cAIWargGreat::RelaxOrCrazy(int ignored) {
 bool cAIWargGreat::AccessBool(const char* name, bool* value, bool set) {
     if (!name || name[0] != 'b')
         return false;
-    bool* field = Is(name, "bEnableCatchInTheAir")  ? &bEnableCatchInTheAir
-                  : Is(name, "bCanMakeUnblockable") ? &bCanMakeUnblockable
-                  : Is(name, "bInTutorial")         ? &bInTutorial
-                  : Is(name, "bInBlockTutorial")    ? &bInBlockTutorial
-                  : Is(name, "bWaitAttackOnObject") ? &bWaitAttackOnObject
-                  : Is(name, "bInTrialMode")        ? &bInTrialMode
-                                                    : nullptr;
+    bool* field = EnemyNameIs(name, "bEnableCatchInTheAir")  ? &bEnableCatchInTheAir
+                  : EnemyNameIs(name, "bCanMakeUnblockable") ? &bCanMakeUnblockable
+                  : EnemyNameIs(name, "bInTutorial")         ? &bInTutorial
+                  : EnemyNameIs(name, "bInBlockTutorial")    ? &bInBlockTutorial
+                  : EnemyNameIs(name, "bWaitAttackOnObject") ? &bWaitAttackOnObject
+                  : EnemyNameIs(name, "bInTrialMode")        ? &bInTrialMode
+                                                             : nullptr;
     if (!field || !value)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -633,7 +632,7 @@ bool cAIWargGreat::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAIWargGreat::AccessInt(const char* name, int* value, bool set) {
-    if (Is(name, "iTimesOnFontain") && value) {
+    if (EnemyNameIs(name, "iTimesOnFontain") && value) {
         if (set)
             iTimesOnFontain = *value;
         else
@@ -647,7 +646,7 @@ int cAIWargGreat::CallFunction(const char* name, const sArgCollection* args, lua
     const bool plain = IsOneOf(name, {"OnAfterJumpFountain", "OnAfterJumpAttack", "OnAfterRelaxCombat2",
                                       "HideKestrelAndFriends", "OnCrazyEnd", "CheckTutoConds",
                                       "DoUnblockableAttack"});
-    const bool villager = Is(name, "CheckToAttackVillager");
+    const bool villager = EnemyNameIs(name, "CheckToAttackVillager");
     if (!plain && !villager)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -660,17 +659,17 @@ int cAIWargGreat::CallFunction(const char* name, const sArgCollection* args, lua
         char text[128];
         if (in.ReadString(text, sizeof(text)))
             CheckToAttackVillager(text);
-    } else if (Is(name, "OnAfterJumpFountain")) {
+    } else if (EnemyNameIs(name, "OnAfterJumpFountain")) {
         OnAfterJumpFountain();
-    } else if (Is(name, "OnAfterJumpAttack")) {
+    } else if (EnemyNameIs(name, "OnAfterJumpAttack")) {
         OnAfterJumpAttack();
-    } else if (Is(name, "OnAfterRelaxCombat2")) {
+    } else if (EnemyNameIs(name, "OnAfterRelaxCombat2")) {
         relaxCombat2Done = true;
-    } else if (Is(name, "HideKestrelAndFriends")) {
+    } else if (EnemyNameIs(name, "HideKestrelAndFriends")) {
         ShowKestrelAndFriends(false);
-    } else if (Is(name, "CheckTutoConds")) {
+    } else if (EnemyNameIs(name, "CheckTutoConds")) {
         return ScriptPushResults(state, "b", int(CheckTutoConds()));
-    } else if (Is(name, "DoUnblockableAttack")) {
+    } else if (EnemyNameIs(name, "DoUnblockableAttack")) {
         DoUnblockableAttack();
     }
     return 0;
@@ -726,7 +725,7 @@ bool cAIWargGreat::Think(float step) {
         KeepCombatRelax();
         return cAIEnemy::Think(step);
     }
-    if (StakeUp() == 1 && !Is(GetChannel0Action(), "Attack")) {
+    if (StakeUp() == 1 && !EnemyNameIs(GetChannel0Action(), "Attack")) {
         CSmartData* stake = CSmartObjectManager::GetInstance()->FindNearestSmartData(this, kStake, 500.0f, -1.0f,
                                                                                      true, false);
         if (stake) {
@@ -991,7 +990,7 @@ void cAICharStChaseWargGreat::PlayCombatRelax() {
     if (sWalkCharControl* control = GetControl())
         control->Str = 0.0f;
     const char* running = Channel0(GetEntity());
-    if (Has(running, "Attack2") || Is(running, "RelaxCombat") || Is(running, "RelaxCombat1"))
+    if (Has(running, "Attack2") || EnemyNameIs(running, "RelaxCombat") || EnemyNameIs(running, "RelaxCombat1"))
         return;
     switch (Rand() % 3) {
     case 0: PlayOn(GetEntity(), "RelaxCombat", false, 1.0f); break;

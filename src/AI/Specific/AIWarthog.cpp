@@ -44,8 +44,6 @@ float WrapPi(float a) {
     return a - float(M_PI);
 }
 
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 float YawOf(const cEntity* e) {
     const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(e);
     return w ? WrapPi(w->GetAngles().y) : 0.0f;
@@ -311,7 +309,7 @@ bool cAIWarthog::Think(float step) {
     cEntity* e = GetEntity();
     if (CSmartData* data = GetMountData()) {
         const float a = YawOf(e);
-        const V3D p = PositionOf(e);
+        const V3D p = EnemyEntityPosition(e);
         data->Pos = p + V3D(std::cos(a), 0.0f, -std::sin(a)) * 250.0f - V3D(0.0f, 50.0f, 0.0f);
         if (const cWalkCharEntity* w = GetWalkChar())
             data->Ang = w->GetAngles();
@@ -342,7 +340,7 @@ void cAIWarthog::PushEntitiesAhead(float step) {
     if (!world || !e || !EnemyNameIs(GetChannel0Action(), "AttackSpecial"))
         return;
     const float a = YawOf(e);
-    const V3D centre = PositionOf(e) - V3D(std::sin(a), 0.0f, std::cos(a)) * 400.0f;
+    const V3D centre = EnemyEntityPosition(e) - V3D(std::sin(a), 0.0f, std::cos(a)) * 400.0f;
     // A level reset empties every handle: the native is set again on each call.
     static cPy_Function* handle = new cPy_Function;
     handle->SetNative(&WarthogPushCallback);
@@ -427,7 +425,7 @@ void cAIWarthog::EvaluateAttackChoice() {
     if (!target)
         return;
     decisionPending = true;
-    const V3D d = PositionOf(target) - PositionOf(GetEntity());
+    const V3D d = EnemyEntityPosition(target) - EnemyEntityPosition(GetEntity());
     playerNotCovering = d.LengthSq() < 360000.0f;
 }
 
@@ -496,7 +494,7 @@ bool cAIWarthog::CanCharge() {
         return false;
     const float a = YawOf(e);
     const V3D F = V3D(std::sin(a), 0.0f, std::cos(a)) * 1500.0f;
-    const V3D P = PositionOf(e);
+    const V3D P = EnemyEntityPosition(e);
     DrawDebugLine(P, P - F, 0xFFFFFF00);
     V3D hitPoint;
     sWorldLineHit lineHit{};
@@ -522,7 +520,7 @@ bool cAIWarthog::OfferMount() {
     cEntity* player = GetPlayerEntity();
     bool fails = !data || !object || object->FindOwnerEntity() || object->IsPicked() || !fairies.empty() ||
                  bIsCrazy || attackMode;
-    if (!fails && player && (PositionOf(player) - PositionOf(GetEntity())).LengthSq() < 250000.0f)
+    if (!fails && player && (EnemyEntityPosition(player) - EnemyEntityPosition(GetEntity())).LengthSq() < 250000.0f)
         fails = true;
     if (!fails && !CSmartObjectManager::IsSecurePlaceForSmartObject(data->Pos, 200.0f, 100.0f, false))
         fails = true;
@@ -651,7 +649,7 @@ void cAIWarthog::OnDamage(int damage, const char* attacker) {
     }
     if (TiredReaction()) {
         cAIChar::OnDamage(damage, attacker);
-        PlayHitReaction(GetSectorOfPoint(PositionOf(from)), w->GetHitRecord().Reaction);
+        PlayHitReaction(GetSectorOfPoint(EnemyEntityPosition(from)), w->GetHitRecord().Reaction);
     }
 }
 

@@ -25,10 +25,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
-
 float DistanceSq(const V3D& a, const V3D& b) {
     const V3D d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -105,7 +101,7 @@ cAICrowB* cAIWitch::CrowFlock() const {
 void cAIWitch::SetCrowLeader(cEntity* leader) { m_crowLeader.Set(leader); }
 
 bool cAIWitch::IsInForbiddenArea() const {
-    return DistanceSq(PositionOf(GetEntity()), forbiddenCentre) < forbiddenRadius * forbiddenRadius;
+    return DistanceSq(EnemyEntityPosition(GetEntity()), forbiddenCentre) < forbiddenRadius * forbiddenRadius;
 }
 
 int cAIWitch::CountChildren(float step) {
@@ -121,10 +117,10 @@ int cAIWitch::CountChildren(float step) {
 // Script members and methods --------------------------------------------------------------------------
 
 bool cAIWitch::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "bMiniGameFight") ? &miniGameFight
-                  : Is(name, "bDamaged")     ? &damaged
-                  : Is(name, "bStunned")     ? &stunned
-                                             : nullptr;
+    bool* field = EnemyNameIs(name, "bMiniGameFight") ? &miniGameFight
+                  : EnemyNameIs(name, "bDamaged")     ? &damaged
+                  : EnemyNameIs(name, "bStunned")     ? &stunned
+                                                      : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -136,15 +132,15 @@ bool cAIWitch::AccessBool(const char* name, bool* value, bool set) {
 
 bool cAIWitch::AccessFloat(const char* name, double* value, bool set) {
     float* field = nullptr;
-    if (Is(name, "fActionRadius"))
+    if (EnemyNameIs(name, "fActionRadius"))
         field = &actionRadius;
-    else if (Is(name, "fMaxTimePreparingAttack"))
+    else if (EnemyNameIs(name, "fMaxTimePreparingAttack"))
         field = &maxTimePreparingAttack;
-    else if (m_steer && Is(name, "SteeringSpeed"))
+    else if (m_steer && EnemyNameIs(name, "SteeringSpeed"))
         field = &m_steer->maxSpeed;
-    else if (m_steer && Is(name, "SteeringMass"))
+    else if (m_steer && EnemyNameIs(name, "SteeringMass"))
         field = &m_steer->mass;
-    else if (m_steer && Is(name, "SteeringRadius"))
+    else if (m_steer && EnemyNameIs(name, "SteeringRadius"))
         field = &m_steer->radius;
     if (!field)
         return cAIEnemy::AccessFloat(name, value, set);
@@ -161,7 +157,7 @@ bool cAIWitch::AccessFloat(const char* name, double* value, bool set) {
 }
 
 bool cAIWitch::AccessVector3(const char* name, double* x, double* y, double* z, bool set) {
-    if (!Is(name, "v3PivotPos"))
+    if (!EnemyNameIs(name, "v3PivotPos"))
         return cAIEnemy::AccessVector3(name, x, y, z, set);
     if (!set) {
         *x = pivot.x;
@@ -178,7 +174,7 @@ bool cAIWitch::AccessVector3(const char* name, double* x, double* y, double* z, 
 }
 
 bool cAIWitch::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (!Is(name, "oCrowLeader"))
+    if (!EnemyNameIs(name, "oCrowLeader"))
         return cAIEnemy::AccessObject(name, value, set);
     if (!set) {
         *value = m_crowLeader.Get();
@@ -202,13 +198,13 @@ int cAIWitch::CallFunction(const char* name, const sArgCollection* args, lua_Sta
                                            "ChangeWave",         "StartStunning", "Recover"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
-    if (Is(name, "SetForbiddenArea")) {
+    if (EnemyNameIs(name, "SetForbiddenArea")) {
         if (!in.Match("ffff"))
             return cAIEnemy::CallFunction(name, args, state);
         float v[4] = {};
@@ -223,7 +219,7 @@ int cAIWitch::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         forbiddenRadius = v[3];
         return cAIEnemy::CallFunction(name, args, state);
     }
-    if (Is(name, "ChangeWave")) {
+    if (EnemyNameIs(name, "ChangeWave")) {
         if (!in.Match("f"))
             return cAIEnemy::CallFunction(name, args, state);
         float f = 0.0f;
@@ -236,15 +232,15 @@ int cAIWitch::CallFunction(const char* name, const sArgCollection* args, lua_Sta
     }
     if (!in.Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnAfterWitchAttack"))
+    if (EnemyNameIs(name, "OnAfterWitchAttack"))
         OnAfterWitchAttack();
-    else if (Is(name, "OnAfterHit"))
+    else if (EnemyNameIs(name, "OnAfterHit"))
         OnAfterHit();
-    else if (Is(name, "CoverChildren"))
+    else if (EnemyNameIs(name, "CoverChildren"))
         CoverAllChildren();
-    else if (Is(name, "StartStunning"))
+    else if (EnemyNameIs(name, "StartStunning"))
         StartStunning(kStunPoint);
-    else if (Is(name, "Recover"))
+    else if (EnemyNameIs(name, "Recover"))
         Recover();
     return 0;
 }
@@ -294,7 +290,7 @@ void cAIWitch::CreateSteerCtrl() {
 bool cAIWitch::CanAttackNow() {
     if (!m_steer || bIsCrazy)
         return false;
-    if (DistanceSq(PositionOf(GetEntity()), pivot) < 0.64f * actionRadius * actionRadius)
+    if (DistanceSq(EnemyEntityPosition(GetEntity()), pivot) < 0.64f * actionRadius * actionRadius)
         return false;
     if (!engaged)
         return true;
@@ -522,7 +518,7 @@ void CoverAllChildren() {
 void EndAllCoverAnimations() {
     for (cAIEnemy* child : Children()) {
         const char* a = ActionOf(child->GetEntity());
-        if (Is(a, "CoverCover") || Is(a, "CoverInit"))
+        if (EnemyNameIs(a, "CoverCover") || EnemyNameIs(a, "CoverInit"))
             Play(child->GetEntity(), "CoverEnd", true);
     }
 }
@@ -545,7 +541,9 @@ cAIWitchSteerCtrl::~cAIWitchSteerCtrl() {
         owner->ClearSteerCtrl();
 }
 
-V3D cAIWitchSteerCtrl::Position() const { return PositionOf(GetMovedEntity()); }
+V3D cAIWitchSteerCtrl::Position() const {
+    return EnemyEntityPosition(GetMovedEntity());
+}
 
 float cAIWitchSteerCtrl::PivotDistanceSq() const { return owner ? DistanceSq(Position(), owner->pivot) : 0.0f; }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 cActCtrl* ActCtrlOf(cEntity* e) {
     auto* w = dynamic_cast<cWalkCharEntity*>(e);
     return w ? w->GetActCtrl() : nullptr;
@@ -71,13 +69,15 @@ bool cAIWitchChild::WitchPlays(const char* action, const char* other) {
     if (!witch)
         return false;
     const char* a = ActionOf(witch);
-    return Is(a, action) || (other && Is(a, other));
+    return EnemyNameIs(a, action) || (other && EnemyNameIs(a, other));
 }
 
 // Script members and methods --------------------------------------------------------------------------
 
 bool cAIWitchChild::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "bFlamingWings") ? &flamingWings : Is(name, "bInDarkSide") ? &inDarkSide : nullptr;
+    bool* field = EnemyNameIs(name, "bFlamingWings") ? &flamingWings
+                  : EnemyNameIs(name, "bInDarkSide") ? &inDarkSide
+                                                     : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -88,16 +88,17 @@ bool cAIWitchChild::AccessBool(const char* name, bool* value, bool set) {
 }
 
 int cAIWitchChild::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    const bool known = Is(name, "OnAfterCharge") || Is(name, "OnAfterSpecialAttack") || Is(name, "OnCrazyEnd");
+    const bool known = EnemyNameIs(name, "OnAfterCharge") || EnemyNameIs(name, "OnAfterSpecialAttack") ||
+                       EnemyNameIs(name, "OnCrazyEnd");
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnAfterCharge"))
+    if (EnemyNameIs(name, "OnAfterCharge"))
         OnAfterCharge();
-    else if (Is(name, "OnAfterSpecialAttack"))
+    else if (EnemyNameIs(name, "OnAfterSpecialAttack"))
         OnAfterSpecialAttack();
     else
         OnCrazyEnd();
@@ -158,7 +159,7 @@ bool cAIWitchChild::InstallChase() {
 bool cAIWitchChild::StartChase() {
     if (!cAIEnemy::StartChase())
         return false;
-    if (Is(GetChannel0Action(), "Charge"))
+    if (EnemyNameIs(GetChannel0Action(), "Charge"))
         return false;
     sEnemyDoActionParams* record = GetDoActionParams();
     record->minDistance = 400.0f;
@@ -241,7 +242,7 @@ void cAIWitchChild::EvaluateAttackChoice() {
     const char* running = GetChannel0Action();
     for (const char* a : {"Attack", "Attack0", "Attack1", "AttackWing", "AttackWing0", "AttackWing1", "Breath",
                           "Kamikaze", kAirAttack})
-        if (Is(running, a))
+        if (EnemyNameIs(running, a))
             return;
     if (IsDodging())
         return;
@@ -344,7 +345,7 @@ void cAIWitchChild::OnDamage(int damage, const char* attacker) {
         const char* type = w->GetHitRecord().Type.c_str();
         const cActClass* cls = w->GetActClass();
         const float threshold = GetEnemyParam("CrazyThresholdPercent") * float(cls ? cls->Life : 100) * 0.01f;
-        if (!Is(type ? type : "", "Crystal") && float(w->GetLife()) < threshold) {
+        if (!EnemyNameIs(type ? type : "", "Crystal") && float(w->GetLife()) < threshold) {
             if (w->GetLife() < int(threshold))
                 w->SetLife(int(threshold));
             StartSpecialStateFor(GetEnemyParam("TimeCrazyByPlayer"), 0);
@@ -383,7 +384,7 @@ bool cAIWitchChild::Dodge(int sector, float time, int dodgeValue) {
     if (inDarkSide || flamingWings || bIsCrazy || !TiredReaction())
         return false;
     const char* running = GetChannel0Action();
-    if (Is(running, "DodgeBack") || Is(running, "DodgeLeft") || Is(running, "DodgeRight"))
+    if (EnemyNameIs(running, "DodgeBack") || EnemyNameIs(running, "DodgeLeft") || EnemyNameIs(running, "DodgeRight"))
         return false;
     switch (MoveForHitReaction(100.0f, sector, dodgeValue)) {
     case AI_SIDE_BACK: m_lastDodge = "DodgeBack"; break;

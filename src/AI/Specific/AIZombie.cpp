@@ -28,11 +28,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 float Fraction() { return float(Rand() & 0x7FFF) / 32767.0f; }
-
-V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 bool OnScreen(const V3D& point) {
     ScreenPoint screen;
@@ -59,7 +55,7 @@ cAIZombie::cAIZombie(cEntity* entity, cAIComponent* creator, const char* behavio
         return;
     char name[160];
     std::snprintf(name, sizeof(name), "%s_blocker", entity->GetName());
-    const V3D at = PositionOf(entity);
+    const V3D at = EnemyEntityPosition(entity);
     auto* block = dynamic_cast<cObjEntity*>(world->CreateEntity(name, at.x, at.y, at.z, EntityType::Obj));
     if (!block)
         return;
@@ -102,13 +98,13 @@ void cAIZombie::ReleaseBlocker() {
 }
 
 int cAIZombie::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "OnAppear") && !Is(name, "CancelCollisionMask"))
+    if (!EnemyNameIs(name, "OnAppear") && !EnemyNameIs(name, "CancelCollisionMask"))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "OnAppear"))
+    if (EnemyNameIs(name, "OnAppear"))
         OnAppear();
     else if (cWalkCharEntity* w = GetWalkChar())
         w->SetMoveCollisionFlags(6, 0);
@@ -161,7 +157,7 @@ bool cAIZombie::CanGoCrazy(int kind) {
     if (!cAIEnemy::CanGoCrazy(kind))
         return false;
     const char* running = GetChannel0Action();
-    if (Contains(running, "Appear") || Contains(running, "Disappear")) {
+    if (EnemyNameContains(running, "Appear") || EnemyNameContains(running, "Disappear")) {
         DebugPrintf("%s no se puede poner en crazy pq esta desapareciendo\n", EntityName());
         return false;
     }
@@ -229,13 +225,13 @@ bool cAIZombie::Think(float step) {
     auto* player = dynamic_cast<cWalkCharEntity*>(GetPlayerEntity());
     if (!self || !player)
         return true;
-    const V3D me = PositionOf(self);
-    const V3D at = PositionOf(player);
+    const V3D me = EnemyEntityPosition(self);
+    const V3D at = EnemyEntityPosition(player);
     // A player jumping through the zombie passes without collision, unless dodging.
     if (player->IsFalling()) {
         const float dx = at.x - me.x, dz = at.z - me.z;
         if (dx * dx + dz * dz < 490000.0f) {
-            if (Contains(EnemyChannel0(player), "Dodge"))
+            if (EnemyNameContains(EnemyChannel0(player), "Dodge"))
                 player->ClearGhostTime();
             else
                 player->SetGhostTime(0.25f);
@@ -245,7 +241,8 @@ bool cAIZombie::Think(float step) {
     }
     if (self->GetGhostTime() > 0.0f) {
         const char* running = GetChannel0Action();
-        if (!Is(running, "HitFall") && !Is(running, "HitFallDown") && !Is(running, "FallHit")) {
+        if (!EnemyNameIs(running, "HitFall") && !EnemyNameIs(running, "HitFallDown") &&
+            !EnemyNameIs(running, "FallHit")) {
             self->ClearGhostTime();
             if (DisappearCheck())
                 PlayDisappear();
@@ -324,13 +321,13 @@ bool cAIZombie::FindAppearPoint() {
     V3DRotateEuler(&direction, V3D(0.0f, 0.0f, -1.0f), angles);
     direction.y = 0.0f;
     const sWalkCharControl& input = player->GetControl();
-    const bool combo = input.Walk == 0.0f && Contains(EnemyChannel0(player), "Combo");
+    const bool combo = input.Walk == 0.0f && EnemyNameContains(EnemyChannel0(player), "Combo");
     float u = input.Walk * input.Walk + input.Str * input.Str;
     if (combo || u > 1.0f)
         u = 1.0f;
     else if (u < 0.1f)
         u = 0.4f;
-    const V3D at = PositionOf(player);
+    const V3D at = EnemyEntityPosition(player);
     const float maxDistance = GetEnemyParam("AppearMaxDist");
     const bool zonesOnly = int(GetEnemyParam("AppearOnlyInConvexTriggers")) == 1;
     const bool checkAppear = int(GetEnemyParam("CheckCollisionsToAppear")) == 1;
@@ -376,7 +373,7 @@ void cAIZombie::FacePlayer() {
     cEntity* player = GetPlayerEntity();
     if (!self || !player)
         return;
-    const V3D d = PositionOf(player) - PositionOf(self);
+    const V3D d = EnemyEntityPosition(player) - EnemyEntityPosition(self);
     const float yaw = -std::atan2(d.z, d.x) - 1.57f;
     self->SetAngles(V3D(0.0f, yaw, 0.0f));
 }
@@ -434,7 +431,7 @@ bool cAIZombie::IsOffScreen() {
         return true;
     V3D low, high;
     const bool box = self->GetBoundingBox(&low, &high);
-    return !OnScreen(PositionOf(self)) && !(box && (OnScreen(low) || OnScreen(high)));
+    return !OnScreen(EnemyEntityPosition(self)) && !(box && (OnScreen(low) || OnScreen(high)));
 }
 
 void cAIZombie::PlayDisappear() {
@@ -451,10 +448,11 @@ void cAIZombie::TryAttack() {
     const char* running = GetChannel0Action();
     if (EnemyNameIsOneOf(running,
                          {"Attack", "Attackb", "Attack0", "Attack1", "Attack1b", "Attack2", "Attack3", "Attack3b"}) ||
-        Contains(running, "Hit") || GetWorldTime() - lastAttackTime < 1.0f)
+        EnemyNameContains(running, "Hit") || GetWorldTime() - lastAttackTime < 1.0f)
         return;
     if (int(GetEnemyParam("CheckCollisionsToAttack")) == 1 &&
-        !CNodesWorld2D::CanWalkBetween(PositionOf(self), PositionOf(player), CreatureWalkTest(self), nullptr))
+        !CNodesWorld2D::CanWalkBetween(EnemyEntityPosition(self), EnemyEntityPosition(player), CreatureWalkTest(self),
+                                       nullptr))
         return;
     const int n = cAITeamList::Exists()
                       ? cAITeamList::GetInstance()->CountMembersByBehaviour("ENEMIES", "Zombie", false)

@@ -25,8 +25,6 @@ int g_liveRings = 0;
 int g_ballIndex = 0;
 sArchfiendRingEffectHooks g_ringHooks;
 
-bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
-
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 // The player as the rings and balls see it: the entity named "Kestrel".
@@ -105,13 +103,13 @@ const char* CArchfiendRing::PoolKey() const {
 }
 
 bool CArchfiendRing::AccessBool(const char* name, bool* value, bool set) {
-    if (Is(name, "DarkRing"))
+    if (EnemyNameIs(name, "DarkRing"))
         return Flag(&DarkRing, value, set);
     return cBaseScriptType::AccessBool(name, value, set);
 }
 
 bool CArchfiendRing::AccessInt(const char* name, int* value, bool set) {
-    if (Is(name, "Number") && !set) {
+    if (EnemyNameIs(name, "Number") && !set) {
         *value = number;
         return true;
     }
@@ -119,7 +117,7 @@ bool CArchfiendRing::AccessInt(const char* name, int* value, bool set) {
 }
 
 bool CArchfiendRing::AccessVector3(const char* name, double* x, double* y, double* z, bool set) {
-    if (Is(name, "LastPlayerPos"))
+    if (EnemyNameIs(name, "LastPlayerPos"))
         return Vector(&LastPlayerPos, x, y, z, set);
     return cBaseScriptType::AccessVector3(name, x, y, z, set);
 }
@@ -195,13 +193,13 @@ CRainBall::CRainBall(cAIArchfiend* boss) : owner(boss) {
 }
 
 bool CRainBall::AccessBool(const char* name, bool* value, bool set) {
-    if (Is(name, "DarkRain"))
+    if (EnemyNameIs(name, "DarkRain"))
         return Flag(&DarkRain, value, set);
     return cBaseScriptType::AccessBool(name, value, set);
 }
 
 bool CRainBall::AccessVector3(const char* name, double* x, double* y, double* z, bool set) {
-    if (Is(name, "Pos"))
+    if (EnemyNameIs(name, "Pos"))
         return Vector(&position, x, y, z, set);
     return cBaseScriptType::AccessVector3(name, x, y, z, set);
 }
