@@ -352,23 +352,31 @@ void InstallFrameClock() {
     // counter's frequency against it; the counter follows it then. While a
     // loading screen shows, each reading moves the counter by one tick, so
     // the loading frames (which skip a frame whose time stands still) are
-    // drawn. How many a load draws depends on the machine's speed (they are
-    // spaced on the real clock), so when it ends the counter moves on to the
-    // next tenth of a second: the world's time after a load is the same on
-    // any machine.
+    // drawn. How many readings a load makes depends on the machine's speed
+    // (its frames are spaced on the real clock), so they move it no further
+    // than the tenth of a second after the load began, where it ends: the
+    // world's time after a load is the same on any machine. A fast machine's
+    // extra readings stand still, and those loading frames are not drawn.
     source.milliseconds = [] { return ++g_frameClock.ms; };
     source.counter = [] {
         static bool wasLoading = false;
-        const bool loading = LoadingScreenActive();
-        if (loading)
-            ++g_frameClock.ticks;
+        static int64_t loadEnd = 0;
         constexpr int64_t kMsTicks = kFrameClockTicksPerSecond / 1000, kSnap = kFrameClockTicksPerSecond / 10;
-        if (wasLoading && !loading) {
-            const int64_t now = int64_t(g_frameClock.ms) * kMsTicks + g_frameClock.ticks;
-            g_frameClock.ticks += (kSnap - now % kSnap) % kSnap;
+        auto now = [] { return int64_t(g_frameClock.ms) * kMsTicks + g_frameClock.ticks; };
+        auto nextTenth = [](int64_t t) { return t + (kSnap - t % kSnap) % kSnap; };
+        const bool loading = LoadingScreenActive();
+        if (loading) {
+            // A new load, or a millisecond reading that moved past this one's end.
+            if (!wasLoading || now() >= loadEnd)
+                loadEnd = nextTenth(now() + 1);
+            if (now() + 1 < loadEnd)
+                ++g_frameClock.ticks;
+        } else if (wasLoading) {
+            const int64_t t = now();
+            g_frameClock.ticks += std::max(loadEnd, nextTenth(t)) - t;
         }
         wasLoading = loading;
-        return int64_t(g_frameClock.ms) * kMsTicks + g_frameClock.ticks;
+        return now();
     };
     SetFrameTimerSource(source);
     DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
@@ -378,6 +386,10 @@ void InstallFrameClock() {
 
 void AdvanceFrameClock() {
     g_frameClock.ticks += g_frameClock.step;
+}
+
+bool FrameClockRunning() {
+    return g_frameClock.step != 0;
 }
 
 void RunMessageLoop(CWinApp* app) {

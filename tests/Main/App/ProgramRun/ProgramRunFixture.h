@@ -521,7 +521,10 @@ inline void Forget() {
 // which gives the smallest back buffer (1024 x 576) at two thirds of the
 // default's pixels. A run for DUSKMIRE_SCREENSHOT_AT moments or a loading
 // picture draws only kDrawBeforeShots seconds before each moment (or the
-// loading frames): the frames before update the game without drawing.
+// loading frames): the frames before update the game without drawing. A
+// run that keeps only its last frame may set DUSKMIRE_DRAW_FROM to a time
+// (the frame clock makes its moment's time the same on every machine) to
+// draw from there; each awaited line must then come after the lead is drawn.
 // A test making the same run as another is served that run (runcache); a
 // run of kMaxRunSeconds on the recording device with one of the shared start
 // lines, in a home as the fixture made it, goes the whole time, whatever
@@ -541,10 +544,21 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
     const std::vector<std::string> until = whole ? std::vector<std::string>() : awaited;
     runcache::SharedRun shared(folder, root, env, frames, seconds, screenshot, until, screenshotKind);
     RunResult result;
-    if (shared.Serve(logPath, &result))
-        return result;
-    result = RunFresh(folder, logPath, env, until);
-    shared.Store(result);
+    if (!shared.Serve(logPath, &result)) {
+        result = RunFresh(folder, logPath, env, until);
+        shared.Store(result);
+    }
+    // A run drawn only from DUSKMIRE_DRAW_FROM on must have drawn the lead
+    // before each of its moments, or the picture lacks what builds up over it.
+    if (!screenshot.empty() && std::getenv("DUSKMIRE_DRAW_FROM")) {
+        const size_t led = result.log.find(std::string("Frame: ") + kDrawBeforeShots + " s drawn before the moment\n");
+        for (const std::string& line : awaited) {
+            const size_t at = result.log.find(line);
+            EXPECT_TRUE(at == std::string::npos || (led != std::string::npos && led < at))
+                << "'" << line << "' came before " << kDrawBeforeShots
+                << " s were drawn: DUSKMIRE_DRAW_FROM is too late for it";
+        }
+    }
     return result;
 }
 
