@@ -1084,15 +1084,17 @@ inline ::testing::AssertionResult FightViewShows(const RunResult& r, const std::
 
 // A fight level's run on OpenGL from its start line, with the fight-view
 // pictures of fighter taken at seconds into the fight that firstStep starts
-// (shots from then until the given time: the program's clock runs a little
-// ahead of the fight's, so no still comes before); the run's result.
+// (shots from then, or from shotsFrom, until the given time: the program's
+// clock runs a little ahead of the fight's, so no still comes before; the
+// frame clock puts the stills at the same program time on every machine,
+// so a run that knows them shoots only round them); the run's result.
 inline RunResult RunFightViewFrom(const std::string& game, const std::string& shot, const std::string& level,
                                   const std::string& line, const std::string& firstStep, const std::string& fighter,
-                                  double at, double until) {
+                                  double at, double until, double shotsFrom = -1) {
     std::ofstream(game + "/" + level + "/Scripts/Level.lua", std::ios::app) << FightViewScript(fighter, at, firstStep);
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until, at).c_str(), 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until, shotsFrom >= 0 ? shotsFrom : at).c_str(), 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: the fight goes on\n", "Frame: no fight"});
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_SCREEN");
@@ -1102,10 +1104,11 @@ inline RunResult RunFightViewFrom(const std::string& game, const std::string& sh
 
 // A boss level's fight, started by its console line, seen as above.
 inline RunResult RunFightView(const std::string& game, const std::string& shot, const std::string& level,
-                              const std::string& fight, const std::string& fighter, double at, double until) {
+                              const std::string& fight, const std::string& fighter, double at, double until,
+                              double shotsFrom = -1) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"" + fight +
                              "\")]]) Game.LoadLevel(\"" + level + "\")";
-    return RunFightViewFrom(game, shot, level, line, "init.ArenaFirstStep", fighter, at, until);
+    return RunFightViewFrom(game, shot, level, line, "init.ArenaFirstStep", fighter, at, until, shotsFrom);
 }
 
 }  // namespace programrun
