@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -625,9 +626,11 @@ void CommonDevice::Track(DeviceChild* child, bool counted) {
 }
 
 void CommonDevice::Untrack(DeviceChild* child, bool counted) {
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it != m_children.end())
-        m_children.erase(it);
+    // Searched from the newest: most children that go are a frame's own
+    // surfaces and views, made after the device's thousands of resources.
+    auto it = std::find(m_children.rbegin(), m_children.rend(), child);
+    if (it != m_children.rend())
+        m_children.erase(std::next(it).base());
     if (counted)
         --m_liveDefault;
 }

@@ -134,6 +134,40 @@ public:
 // ---------------------------------------------------------------- scene objects
 
 class SceneImpl;
+
+// A list a query fills and drops, taken from a pool of the calling thread:
+// queries come many times a frame, and a list that has grown is reused
+// instead of allocated again. A pool, not one list, since a report callback
+// may query again; a list grown past kKeep goes back to the heap.
+template <class T>
+class ScratchList {
+public:
+    ScratchList() {
+        std::vector<std::vector<T>>& pool = Pool();
+        if (!pool.empty()) {
+            m_list = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~ScratchList() {
+        if (m_list.capacity() > kKeep)
+            return;
+        m_list.clear();
+        Pool().push_back(std::move(m_list));
+    }
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    std::vector<T>& operator*() { return m_list; }
+    std::vector<T>* operator->() { return &m_list; }
+
+private:
+    static constexpr size_t kKeep = 4096;
+    static std::vector<std::vector<T>>& Pool() {
+        thread_local std::vector<std::vector<T>> pool;
+        return pool;
+    }
+    std::vector<T> m_list;
+};
 class ActorImpl;
 class SdkImpl;
 class ClothImpl;

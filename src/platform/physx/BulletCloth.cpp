@@ -687,7 +687,8 @@ void ClothImpl::GatherColliders(std::vector<Collider>& out, float reach) const {
     NxBounds3 box;
     getWorldBounds(box);
     NxVec3 grow(reach + 1.0f);
-    std::vector<ActorImpl*> found;
+    ScratchList<ActorImpl*> foundList;
+    std::vector<ActorImpl*>& found = *foundList;
     scene->Candidates(PosToBt(box.min - grow), PosToBt(box.max + grow), found);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -89,10 +89,10 @@ struct Gather : btBroadphaseAabbCallback {
 };
 
 struct RayGather : btCollisionWorld::RayResultCallback {
-    mutable std::vector<ActorImpl*> found;
+    std::vector<ActorImpl*>* found;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (ActorImpl* a = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
-            found.push_back(a);
+            found->push_back(a);
         return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
@@ -603,11 +603,13 @@ NxShape* SceneImpl::raycastClosestShape(const NxRay& ray, NxShapesType type, NxR
     if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist > 0))
         return nullptr;
     NxReal length = std::min(maxDist, 1.0e7f);
+    ScratchList<ActorImpl*> found;
     RayGather g;
+    g.found = &*found;
     world->rayTest(PosToBt(ray.orig), PosToBt(ray.orig + ray.dir * length), g);
     NxShape* best = nullptr;
     NxReal bestDistance = length;
-    for (ActorImpl* a : g.found) {
+    for (ActorImpl* a : *found) {
         if (!TypeMatches(a, type))
             continue;
         for (ShapeImpl* s : a->shapes) {
@@ -630,9 +632,11 @@ bool SceneImpl::raycastAnyShape(const NxRay& ray, NxShapesType type, NxU32 group
     if (!ray.orig.isFinite() || !ray.dir.isFinite() || !(maxDist > 0))
         return false;
     NxReal length = std::min(maxDist, 1.0e7f);
+    ScratchList<ActorImpl*> found;
     RayGather g;
+    g.found = &*found;
     world->rayTest(PosToBt(ray.orig), PosToBt(ray.orig + ray.dir * length), g);
-    for (ActorImpl* a : g.found) {
+    for (ActorImpl* a : *found) {
         if (!TypeMatches(a, type))
             continue;
         for (ShapeImpl* s : a->shapes) {
@@ -647,10 +651,10 @@ bool SceneImpl::raycastAnyShape(const NxRay& ray, NxShapesType type, NxU32 group
 bool SceneImpl::checkOverlapSphere(const NxSphere& sphere, NxShapesType type, NxU32 groups, const NxGroupsMask*) {
     if (!sphere.center.isFinite() || !(sphere.radius >= 0))
         return false;
-    std::vector<ActorImpl*> found;
+    ScratchList<ActorImpl*> found;
     NxVec3 r(sphere.radius);
-    Candidates(PosToBt(sphere.center - r), PosToBt(sphere.center + r), found);
-    for (ActorImpl* a : found) {
+    Candidates(PosToBt(sphere.center - r), PosToBt(sphere.center + r), *found);
+    for (ActorImpl* a : *found) {
         if (!TypeMatches(a, type))
             continue;
         for (ShapeImpl* s : a->shapes)
@@ -663,9 +667,9 @@ bool SceneImpl::checkOverlapSphere(const NxSphere& sphere, NxShapesType type, Nx
 bool SceneImpl::checkOverlapAABB(const NxBounds3& box, NxShapesType type, NxU32 groups, const NxGroupsMask*) {
     if (box.isEmpty() || !box.min.isFinite() || !box.max.isFinite())
         return false;
-    std::vector<ActorImpl*> found;
-    Candidates(PosToBt(box.min), PosToBt(box.max), found);
-    for (ActorImpl* a : found) {
+    ScratchList<ActorImpl*> found;
+    Candidates(PosToBt(box.min), PosToBt(box.max), *found);
+    for (ActorImpl* a : *found) {
         if (!TypeMatches(a, type))
             continue;
         for (ShapeImpl* s : a->shapes)
@@ -685,9 +689,9 @@ bool SceneImpl::checkOverlapOBB(const NxBox& box, NxShapesType type, NxU32 group
                       i & 4 ? box.extents.z : -box.extents.z);
         world.include(box.center + box.rot * corner);
     }
-    std::vector<ActorImpl*> found;
-    Candidates(PosToBt(world.min), PosToBt(world.max), found);
-    for (ActorImpl* a : found) {
+    ScratchList<ActorImpl*> found;
+    Candidates(PosToBt(world.min), PosToBt(world.max), *found);
+    for (ActorImpl* a : *found) {
         if (!TypeMatches(a, type))
             continue;
         for (ShapeImpl* s : a->shapes)
@@ -702,13 +706,14 @@ NxU32 SceneImpl::overlapSphereShapes(const NxSphere& sphere, NxShapesType type, 
                                      bool accurate) {
     if (!sphere.center.isFinite() || !(sphere.radius >= 0))
         return 0;
-    std::vector<ActorImpl*> found;
+    ScratchList<ActorImpl*> found;
     NxVec3 r(sphere.radius);
     NxBounds3 bounds;
     bounds.set(sphere.center - r, sphere.center + r);
-    Candidates(PosToBt(bounds.min), PosToBt(bounds.max), found);
-    std::vector<NxShape*> all;
-    for (ActorImpl* a : found) {
+    Candidates(PosToBt(bounds.min), PosToBt(bounds.max), *found);
+    ScratchList<NxShape*> allList;
+    std::vector<NxShape*>& all = *allList;
+    for (ActorImpl* a : *found) {
         if (!TypeMatches(a, type))
             continue;
         for (ShapeImpl* s : a->shapes) {
@@ -751,10 +756,11 @@ NxU32 SceneImpl::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& moti
     cast->getAabb(from, lo0, hi0);
     cast->getAabb(to, lo1, hi1);
     lo0.setMin(lo1), hi0.setMax(hi1);
-    std::vector<ActorImpl*> found;
-    Candidates(lo0, hi0, found);
-    std::vector<NxSweepQueryHit> hits;
-    for (ActorImpl* a : found) {
+    ScratchList<ActorImpl*> found;
+    Candidates(lo0, hi0, *found);
+    ScratchList<NxSweepQueryHit> hitList;
+    std::vector<NxSweepQueryHit>& hits = *hitList;
+    for (ActorImpl* a : *found) {
         if (!(a->dynamic ? (flags & NX_SF_DYNAMICS) : (flags & NX_SF_STATICS)))
             continue;
         for (ShapeImpl* s : a->shapes) {

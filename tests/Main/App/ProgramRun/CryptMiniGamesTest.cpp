@@ -94,7 +94,9 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
     // The recorded player needs some hundreds of moves to finish the game.
-    RunResult r = RunProgram(game, 0, 600.0, "", {"MiniGames: tour done"});
+    // A game still going at turn 201 has shown all an undecided one must
+    // (below), so the run ends there rather than at its bound.
+    RunResult r = RunProgram(game, 0, 600.0, "", {"MiniGames: tour done", "WarGame: turn 201 "}, "", Await::Any);
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces, board at ("), std::string::npos) << r.log;
@@ -126,7 +128,7 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     // The computer's ties are broken by the generator the whole crypt draws
     // from, whose other draws follow the threads' timing, so the recorded
     // presses can fall out of step with its moves: a game still going at the
-    // run's bound must at least have gone on for hundreds of turns.
+    // run's end must at least have gone on for hundreds of turns.
     size_t end = r.log.find("WarGame: TopPlayer wins\n", first);
     if (end == std::string::npos)
         end = r.log.find("WarGame: BottomPlayer wins\n", first);

@@ -112,10 +112,13 @@ inline std::vector<std::string> RunEnvironment(int frames, double seconds, const
     return out;
 }
 
+// Whether a run ends once every awaited line is in its log, or once any is.
+enum class Await { All, Any };
+
 // Starts the program in folder with env, its log in logPath; with awaited it
-// ends through the close signal once every awaited line is in the log.
+// ends through the close signal once the awaited lines are in the log.
 inline RunResult RunFresh(const std::string& folder, const std::string& logPath, const std::vector<std::string>& env,
-                          const std::vector<std::string>& awaited) {
+                          const std::vector<std::string>& awaited, Await mode = Await::All) {
     RunResult result;
     std::vector<char*> envp;
     for (const std::string& e : env)
@@ -137,10 +140,9 @@ inline RunResult RunFresh(const std::string& folder, const std::string& logPath,
     while (pid > 0 && (done = ::waitpid(pid, &status, signalled ? 0 : WNOHANG)) == 0) {
         ::usleep(100 * 1000);
         const std::string log = ReadLog(logPath);
-        bool all = true;
-        for (const std::string& line : awaited)
-            all = all && log.find(line) != std::string::npos;
-        if (all) {
+        const auto in = [&log](const std::string& line) { return log.find(line) != std::string::npos; };
+        if (mode == Await::Any ? std::any_of(awaited.begin(), awaited.end(), in)
+                               : std::all_of(awaited.begin(), awaited.end(), in)) {
             ::kill(pid, SIGTERM);
             signalled = true;
         }
@@ -318,7 +320,7 @@ class SharedRun {
 public:
     SharedRun(const std::string& folder, const std::string& root, const std::vector<std::string>& env, int frames,
               double seconds, const std::string& screenshot, const std::vector<std::string>& awaited,
-              const char* screenshotKind)
+              const char* screenshotKind, Await mode)
         : m_root(root) {
         const char* fresh = std::getenv("PROGRAMRUN_FRESH");
         // The home must hold all the run reads and writes: the data copy and
@@ -345,6 +347,8 @@ public:
             << (screenshotKind ? screenshotKind : "") << "\n";
         for (const std::string& line : awaited)
             key << "awaited " << Replaced(line, root, kHomeMark) << "\n";
+        if (mode == Await::Any)
+            key << "awaited any\n";
         // The rest of the environment counts by its hash only: the key is
         // kept in the entry, and a variable may hold a secret.
         Hasher others;
@@ -510,7 +514,7 @@ inline void Forget() {
 // Every frame counts 1/kFrameRate seconds of world time, whatever the
 // machine's speed. With seconds > 0 the run ends after that much world time
 // instead of after frames, or earlier, through the close signal, once every
-// line of awaited is in the log: a slow sanitizer build on a busy machine
+// line of awaited (or, with Await::Any, one of them) is in the log: a slow sanitizer build on a busy machine
 // reaches each line at the same frame as a fast one, only later. Runs draw
 // on the recording device, which keeps thousands of frames cheap on a
 // software GL; screenshot names a file to run on OpenGL and save the last
@@ -531,7 +535,8 @@ inline void Forget() {
 inline bool SharedStartLine(const char* line);
 
 inline RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
-                     const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
+                     const std::vector<std::string>& awaited = {}, const char* screenshotKind = "",
+                     Await mode = Await::All) {
     const std::string root = fs::path(folder).lexically_normal().parent_path().string();
     const std::string logPath = folder + "/../run.log";
     const std::vector<std::string> env = RunEnvironment(frames, seconds, screenshot, screenshotKind);
@@ -539,11 +544,11 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
                        SharedStartLine(std::getenv("DUSKMIRE_CONSOLE")) &&
                        runcache::Listing(root) == runcache::FixtureListing();
     const std::vector<std::string> until = whole ? std::vector<std::string>() : awaited;
-    runcache::SharedRun shared(folder, root, env, frames, seconds, screenshot, until, screenshotKind);
+    runcache::SharedRun shared(folder, root, env, frames, seconds, screenshot, until, screenshotKind, mode);
     RunResult result;
     if (shared.Serve(logPath, &result))
         return result;
-    result = RunFresh(folder, logPath, env, until);
+    result = RunFresh(folder, logPath, env, until, mode);
     shared.Store(result);
     return result;
 }
