@@ -438,6 +438,45 @@ double DrawBeforeShotsSeconds() {
     return seconds;
 }
 
+// DUSKMIRE_DRAW_FROM=<seconds>: a run that keeps only its last frame and
+// knows (on the frame clock) when its moment comes draws from this time on.
+// Once DUSKMIRE_DRAW_BEFORE_SHOTS seconds are drawn the log says so, and a
+// moment logged before that line came too early for the frames kept.
+// Negative when unset or not a number.
+double DrawFromSeconds() {
+    static const double seconds = [] {
+        const char* v = std::getenv("DUSKMIRE_DRAW_FROM");
+        if (!v || !*v)
+            return -1.0;
+        char* end = nullptr;
+        const double d = std::strtod(v, &end);
+        if (end == v || *end || !(d >= 0)) {
+            DebugPrintf("WARNING : DUSKMIRE_DRAW_FROM='%s' is not a number of seconds; every frame is drawn\n", v);
+            return -1.0;
+        }
+        return d;
+    }();
+    return seconds;
+}
+
+bool DrawnFromTime(double lead) {
+    const double from = DrawFromSeconds(), now = RenderClock().timeSeconds + 1e-6;
+    if (from < 0)
+        return true;
+    static bool started = false, led = false;
+    if (now < from)
+        return false;
+    if (!started) {
+        started = true;
+        DebugPrintf("Frame: pixels drawn from %.2f s\n", RenderClock().timeSeconds);
+    }
+    if (!led && now >= from + lead) {
+        led = true;
+        DebugPrintf("Frame: %g s drawn before the moment\n", lead);
+    }
+    return true;
+}
+
 bool FramePixelsWanted(bool loadingFrame) {
     const double lead = DrawBeforeShotsSeconds();
     if (lead < 0 || !*ScreenshotSetting())
@@ -446,7 +485,7 @@ bool FramePixelsWanted(bool loadingFrame) {
         return loadingFrame;
     const TimedShots& t = ParsedTimedShots();
     if (t.times.empty())
-        return true;
+        return DrawnFromTime(lead);
     return t.next < t.times.size() && RenderClock().timeSeconds + 1e-6 >= t.times[t.next] - lead;
 }
 

@@ -29,6 +29,7 @@
 #include "Main/App/ConsoleExecute.h"
 #include "Main/App/Menu.h"
 #include "Main/App/WinApp.h"
+#include "Main/App/WinMain.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Net/Game/GameClient.h"
 #include "Net/Game/GameServer.h"
@@ -45,10 +46,12 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/SystemInfo.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <strings.h>
 
 namespace {
@@ -275,6 +278,13 @@ bool CApp::InitPhase2() {
     CloseScripts();
     DoneActClassList();
     v.PreloadMode = 0;
+    // The start-up movie plays on the real clock: on the frame clock it ends
+    // under the start-up's loading screen, as on a machine slower than the
+    // movie, or the first level would load on a fast one while it plays and
+    // reach its frames at another world time.
+    if (FrameClockRunning())
+        while (UpdateMovies(true) && !m_quit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ProgressBarComplete();
     std::string first = v.iMap;
     LoadLevel(first.c_str(), true);

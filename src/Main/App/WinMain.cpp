@@ -9,6 +9,7 @@
 #include "Global/Timer.h"
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
+#include "Main/App/FrameClock.h"
 #include "Main/App/WinApp.h"
 #include "Main/App/WindowRules.h"
 #include "Main/Debug/DebugOutput.h"
@@ -319,13 +320,7 @@ namespace {
 // loop counts exactly 1/rate seconds, however long it took, so a run that
 // ends after a number of frames reaches the same world time on a fast
 // machine and on a loaded one (no frame is clamped, none loses time).
-constexpr int64_t kFrameClockTicksPerSecond = 1000000;
-struct FrameClock {
-    int64_t step = 0; // counter ticks a frame; 0: the real clock
-    int64_t ticks = 0;
-    uint32_t ms = 0;
-};
-FrameClock g_frameClock;
+FrameClockState g_frameClock;
 
 void InstallFrameClock() {
     const char* text = std::getenv("DUSKMIRE_FRAME_RATE");
@@ -337,7 +332,7 @@ void InstallFrameClock() {
         DebugPrintf("WARNING : DUSKMIRE_FRAME_RATE='%s' is not a rate from 1 to 1000; the real clock runs\n", text);
         return;
     }
-    g_frameClock.step = int64_t(double(kFrameClockTicksPerSecond) / rate);
+    g_frameClock.step = int64_t(double(FrameClockState::kTicksPerSecond) / rate);
     // These frames keep no real-time pace, so spacing their presents would
     // only sleep, and sound that ran with the wall clock would end sooner or
     // later in world time by the machine's speed.
@@ -345,31 +340,13 @@ void InstallFrameClock() {
     SetSoundFollowsFrames(true);
     FrameTimerSource source;
     source.frequency = [](int64_t* f) {
-        *f = kFrameClockTicksPerSecond;
+        *f = FrameClockState::kTicksPerSecond;
         return true;
     };
     // The millisecond reading moves only while the timer checks the
-    // counter's frequency against it; the counter follows it then. While a
-    // loading screen shows, each reading moves the counter by one tick, so
-    // the loading frames (which skip a frame whose time stands still) are
-    // drawn. How many a load draws depends on the machine's speed (they are
-    // spaced on the real clock), so when it ends the counter moves on to the
-    // next tenth of a second: the world's time after a load is the same on
-    // any machine.
+    // counter's frequency against it; the counter follows it then.
     source.milliseconds = [] { return ++g_frameClock.ms; };
-    source.counter = [] {
-        static bool wasLoading = false;
-        const bool loading = LoadingScreenActive();
-        if (loading)
-            ++g_frameClock.ticks;
-        constexpr int64_t kMsTicks = kFrameClockTicksPerSecond / 1000, kSnap = kFrameClockTicksPerSecond / 10;
-        if (wasLoading && !loading) {
-            const int64_t now = int64_t(g_frameClock.ms) * kMsTicks + g_frameClock.ticks;
-            g_frameClock.ticks += (kSnap - now % kSnap) % kSnap;
-        }
-        wasLoading = loading;
-        return int64_t(g_frameClock.ms) * kMsTicks + g_frameClock.ticks;
-    };
+    source.counter = [] { return ReadFrameClockCounter(&g_frameClock, LoadingScreenActive()); };
     SetFrameTimerSource(source);
     DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
 }
@@ -378,6 +355,10 @@ void InstallFrameClock() {
 
 void AdvanceFrameClock() {
     g_frameClock.ticks += g_frameClock.step;
+}
+
+bool FrameClockRunning() {
+    return g_frameClock.step != 0;
 }
 
 void RunMessageLoop(CWinApp* app) {

@@ -16,6 +16,8 @@ void RunMessageLoop(CWinApp* app);
 // Moves the frame clock of a run given DUSKMIRE_FRAME_RATE on by one frame
 // (nothing on the real clock): the loop's passes and the frames a wait draws.
 void AdvanceFrameClock();
+// Whether DUSKMIRE_FRAME_RATE gave the run its frame clock.
+bool FrameClockRunning();
 
 void SingleInstanceCheck();
 void ProbeHardware();

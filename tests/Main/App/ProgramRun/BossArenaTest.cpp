@@ -84,7 +84,7 @@ TEST_F(ProgramRun, BossArenaReapersWaitHiddenForTheirBalls) {
 // fight, once the boss has left its first place.
 TEST_F(ProgramRun, BossArenaArchfiendFightShowsTheBossOnOpenGL) {
     const std::string shot = home.Root() + "/archfiend.bmp";
-    RunResult r = RunFightView(game, shot, "Levels/BossArena", "Archfiend", "Archfiend01", 16, 26);
+    RunResult r = RunFightView(game, shot, "Levels/BossArena", "Archfiend", "Archfiend01", 16, 22, 17);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     EXPECT_TRUE(FightViewShows(r, shot, "Archfiend01")) << r.log;

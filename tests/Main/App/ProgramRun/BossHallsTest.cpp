@@ -464,7 +464,7 @@ end
 // necromancer, and Kestrel 4 s into the fight.
 TEST_F(ProgramRun, BossHallsNecromancerFightShowsTheBossOnOpenGL) {
     const std::string shot = home.Root() + "/necromancer.bmp";
-    RunResult r = RunFightView(game, shot, "Levels/BossHalls", "Necromancer", "Necromancer01", 4, 14);
+    RunResult r = RunFightView(game, shot, "Levels/BossHalls", "Necromancer", "Necromancer01", 4, 10, 5);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     EXPECT_TRUE(FightViewShows(r, shot, "Necromancer01")) << r.log;

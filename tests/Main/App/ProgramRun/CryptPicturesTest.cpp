@@ -532,7 +532,10 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The hit comes near 15 s of the frame clock; the walk to it is not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "11", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
@@ -750,7 +753,10 @@ TEST_F(ProgramRun, CryptScenePicturesAppearAndMixOnOpenGL) {
     const std::string shot = home.Root() + "/pictures.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The pictures come from 2 s on, the scene ends near 5 s.
+    ::setenv("DUSKMIRE_DRAW_FROM", "2", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: second picture shown false\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -874,7 +880,10 @@ end
              "Game.Set('InitLuaLine', 'ReadmeView = true')",
              1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The view is held near 4 s of the frame clock.
+    ::setenv("DUSKMIRE_DRAW_FROM", "1", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: README view held\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;

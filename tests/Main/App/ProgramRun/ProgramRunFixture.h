@@ -525,7 +525,10 @@ inline void Forget() {
 // which gives the smallest back buffer (1024 x 576) at two thirds of the
 // default's pixels. A run for DUSKMIRE_SCREENSHOT_AT moments or a loading
 // picture draws only kDrawBeforeShots seconds before each moment (or the
-// loading frames): the frames before update the game without drawing.
+// loading frames): the frames before update the game without drawing. A
+// run that keeps only its last frame may set DUSKMIRE_DRAW_FROM to a time
+// (the frame clock makes its moment's time the same on every machine) to
+// draw from there; each awaited line must then come after the lead is drawn.
 // A test making the same run as another is served that run (runcache); a
 // run of kMaxRunSeconds on the recording device with one of the shared start
 // lines, in a home as the fixture made it, goes the whole time, whatever
@@ -546,10 +549,21 @@ inline RunResult RunProgram(const std::string& folder, int frames, double second
     const std::vector<std::string> until = whole ? std::vector<std::string>() : awaited;
     runcache::SharedRun shared(folder, root, env, frames, seconds, screenshot, until, screenshotKind, mode);
     RunResult result;
-    if (shared.Serve(logPath, &result))
-        return result;
-    result = RunFresh(folder, logPath, env, until, mode);
-    shared.Store(result);
+    if (!shared.Serve(logPath, &result)) {
+        result = RunFresh(folder, logPath, env, until, mode);
+        shared.Store(result);
+    }
+    // A run drawn only from DUSKMIRE_DRAW_FROM on must have drawn the lead
+    // before each of its moments, or the picture lacks what builds up over it.
+    if (!screenshot.empty() && std::getenv("DUSKMIRE_DRAW_FROM")) {
+        const size_t led = result.log.find(std::string("Frame: ") + kDrawBeforeShots + " s drawn before the moment\n");
+        for (const std::string& line : awaited) {
+            const size_t at = result.log.find(line);
+            EXPECT_TRUE(at == std::string::npos || (led != std::string::npos && led < at))
+                << "'" << line << "' came before " << kDrawBeforeShots
+                << " s were drawn: DUSKMIRE_DRAW_FROM is too late for it";
+        }
+    }
     return result;
 }
 
@@ -1075,15 +1089,17 @@ inline ::testing::AssertionResult FightViewShows(const RunResult& r, const std::
 
 // A fight level's run on OpenGL from its start line, with the fight-view
 // pictures of fighter taken at seconds into the fight that firstStep starts
-// (shots from then until the given time: the program's clock runs a little
-// ahead of the fight's, so no still comes before); the run's result.
+// (shots from then, or from shotsFrom, until the given time: the program's
+// clock runs a little ahead of the fight's, so no still comes before; the
+// frame clock puts the stills at the same program time on every machine,
+// so a run that knows them shoots only round them); the run's result.
 inline RunResult RunFightViewFrom(const std::string& game, const std::string& shot, const std::string& level,
                                   const std::string& line, const std::string& firstStep, const std::string& fighter,
-                                  double at, double until) {
+                                  double at, double until, double shotsFrom = -1) {
     std::ofstream(game + "/" + level + "/Scripts/Level.lua", std::ios::app) << FightViewScript(fighter, at, firstStep);
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until, at).c_str(), 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(until, shotsFrom >= 0 ? shotsFrom : at).c_str(), 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: the fight goes on\n", "Frame: no fight"});
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_SCREEN");
@@ -1093,10 +1109,11 @@ inline RunResult RunFightViewFrom(const std::string& game, const std::string& sh
 
 // A boss level's fight, started by its console line, seen as above.
 inline RunResult RunFightView(const std::string& game, const std::string& shot, const std::string& level,
-                              const std::string& fight, const std::string& fighter, double at, double until) {
+                              const std::string& fight, const std::string& fighter, double at, double until,
+                              double shotsFrom = -1) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"" + fight +
                              "\")]]) Game.LoadLevel(\"" + level + "\")";
-    return RunFightViewFrom(game, shot, level, line, "init.ArenaFirstStep", fighter, at, until);
+    return RunFightViewFrom(game, shot, level, line, "init.ArenaFirstStep", fighter, at, until, shotsFrom);
 }
 
 }  // namespace programrun

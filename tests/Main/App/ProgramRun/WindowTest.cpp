@@ -133,7 +133,8 @@ TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
     pid_t pid = StartWindowRun(game, display.name, logPath,
                                {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)},
                                 {"DUSKMIRE_SCREENSHOT", shot},
-                                {"DUSKMIRE_SCREENSHOT_AT", "3"}});
+                                {"DUSKMIRE_SCREENSHOT_AT", "3"},
+                                {"DUSKMIRE_DRAW_BEFORE_SHOTS", kDrawBeforeShots}});
     ASSERT_GT(pid, 0);
     const std::string shotAt = home.Root() + "/shot-3.bmp";
     const bool written = WaitForLine(&pid, logPath, "screenshot written: " + shotAt, 900);
