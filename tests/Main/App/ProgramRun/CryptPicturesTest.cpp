@@ -1094,47 +1094,53 @@ TEST_F(ProgramRun, CryptWhipChainShowsInTheWhipViewOnOpenGL) {
 }
 
 // The altar view's moments on the frame clock: the view is fixed at 0.5 s,
-// the chest bursts and the altar's systems are placed past 3 s, the burst
-// settles before 7 s. Only the seconds before each picture are drawn.
+// the chest draws the eye (blurring all but itself) a little before 3 s,
+// bursts and the altar's systems are placed past 3 s, the burst settles
+// before 7 s. Only the seconds before each picture are drawn.
 constexpr int kAltarBareShot = 3;
 constexpr int kAltarSettledShot = 7;
 constexpr const char* kAltarShots = "3,7";
 
 // The chapel's ray on OpenGL, seen from the altar view (nothing placed at the
-// altar): against the last frame before the ray begins, the first frame
-// after it once the chest's burst has settled holds a thin line of pale blue
-// light across the view, where the ray between the two pillars passes over
-// the altar.
+// altar): against a frame with the ray hidden, the first frame once it shows
+// holds a thin line of pale blue light across the view, where the ray between
+// the two pillars passes over the altar. Every frame before the ray begins
+// lies under the chest's focus blur or before the view's exposure settles, so
+// the ray stays hidden until both frames are past the burst.
 TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'AltarView = true AltarFX = {}')",
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = {} "
+             "Game.Set(\"RaySpecialHide\", 1) "
+             "function init.ShowChapelRay() Game.Set(\"RaySpecialHide\", 0) print(\"Crypt: the chapel's ray shown\") end "
+             "Game.AddScheduledFunc(Game.GetTime() + 7.5, \"showray\", \"init.ShowChapelRay\")]])",
              1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", kAltarShots, 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "7,11", 1);
     const std::string shot = home.Root() + "/ray.bmp";
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-7.bmp"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/ray-11.bmp"});
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t view = At(r, "Camera: altar view\n");
     const size_t ray = At(r, "FX: a ray between the chapel's pillars\n");
+    const size_t shown = At(r, "Crypt: the chapel's ray shown\n");
     // The chest's burst splits every colour of the frame into offset copies
-    // and blurs it for a few seconds: both frames are taken outside it.
-    const size_t raised = At(r, "Crypt: aberration raised\n");
+    // and blurs it for a few seconds: both frames are taken after it.
     const size_t settled = At(r, "Crypt: aberration settled\n");
     ASSERT_NE(view, std::string::npos) << r.log;
     ASSERT_NE(ray, std::string::npos) << r.log;
-    ASSERT_NE(raised, std::string::npos) << r.log;
+    ASSERT_NE(shown, std::string::npos) << r.log;
     ASSERT_NE(settled, std::string::npos) << r.log;
     std::string before, after;
-    for (int s : {kAltarBareShot, kAltarSettledShot}) {
+    for (int s : {7, 11}) {
         const std::string name = home.Root() + "/ray-" + std::to_string(s) + ".bmp";
         const size_t at = At(r, "screenshot written: " + name);
-        if (at != std::string::npos && at > view && at < ray && at < raised)
+        if (at != std::string::npos && at > view && at > ray && at > settled && at < shown)
             before = name;
-        if (at != std::string::npos && at > ray && at > settled && after.empty())
+        if (at != std::string::npos && at > shown && after.empty())
             after = name;
     }
-    ASSERT_FALSE(before.empty()) << "no frame between the view and the ray or the chest's burst\n" << r.log;
-    ASSERT_FALSE(after.empty()) << "no frame after the ray once the burst settled\n" << r.log;
+    ASSERT_FALSE(before.empty()) << "no frame of the hidden ray once the burst settled\n" << r.log;
+    ASSERT_FALSE(after.empty()) << "no frame after the ray shows\n" << r.log;
     Shot a, b;
     ASSERT_TRUE(a.Read(before)) << before;
     ASSERT_TRUE(b.Read(after)) << after;
