@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -578,13 +580,14 @@ TEST_F(GLFixture, KeptFrameAndBmp) {
     ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &px));
     EXPECT_EQ(w, 8u);
     EXPECT_EQ(px[0], 0xFF123456u);
-    std::string path = ::testing::TempDir() + "/frame.bmp";
+    std::string path = ::testing::TempDir() + "/frame." + std::to_string(::getpid()) + ".bmp";
     ASSERT_TRUE(WriteBmpFile(path.c_str(), w, h, px));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     uint8_t head[57];
     ASSERT_EQ(std::fread(head, 1, sizeof(head), f), sizeof(head));
     std::fclose(f);
+    std::remove(path.c_str());
     EXPECT_EQ(head[0], 'B');
     EXPECT_EQ(head[54], 0x56); // blue of the first pixel
     EXPECT_EQ(head[56], 0x12);

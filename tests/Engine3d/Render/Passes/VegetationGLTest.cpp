@@ -18,10 +18,12 @@
 #include "Engine3d/Render/RenderServices.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 using namespace RT;
 
@@ -103,9 +105,11 @@ struct VegetationGL : RenderCoreTest {
     // A two-sided grass material, blades 6 wide and 8 tall, the given facing,
     // wind preset 0 leaning and waving.
     void MakeGrass(bool facing) {
-        std::string path = ::testing::TempDir() + "WindPresets_gl.ini";
+        std::string path = ::testing::TempDir() + "WindPresets_gl." + std::to_string(::getpid()) + ".ini";
         std::ofstream(path) << "[Preset0]\nName=Meadow\nWindDirection=1\nWindWave=1\n";
-        ASSERT_TRUE(pass->LoadWindPresets(path.c_str(), false));
+        const bool loaded = pass->LoadWindPresets(path.c_str(), false);
+        std::remove(path.c_str());
+        ASSERT_TRUE(loaded);
         grass = new CMaterial;
         grass->shaderType = SHADER_TYPE_GRASS;
         grass->shaderTypeName = "Grass";

@@ -25,11 +25,18 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
+// One file a test process, gone when it ends: test programs run side by side.
+struct PresetsFile {
+    std::string path = ::testing::TempDir() + "WindPresets_test." + std::to_string(::getpid()) + ".ini";
+    ~PresetsFile() { std::remove(path.c_str()); }
+} g_presetsFile;
+
 std::string WritePresets(int sections) {
-    std::string path = ::testing::TempDir() + "WindPresets_test.ini";
+    const std::string& path = g_presetsFile.path;
     std::ofstream f(path);
     f << "[Global]\nName=NotAPreset\n";
     for (int i = 0; i < sections; ++i) {
