@@ -415,6 +415,20 @@ TimedShots& ParsedTimedShots() {
     return t;
 }
 
+// A variable's seconds, or -1 (with a warning if it is set to something else).
+double EnvironmentSeconds(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v)
+        return -1.0;
+    char* end = nullptr;
+    const double d = std::strtod(v, &end);
+    if (end == v || *end || !(d >= 0)) {
+        DebugPrintf("WARNING : %s='%s' is not a number of seconds; every frame is drawn\n", name, v);
+        return -1.0;
+    }
+    return d;
+}
+
 // DUSKMIRE_DRAW_BEFORE_SHOTS=<seconds>: a run that only wants its pictures
 // draws the frames they keep and, before each moment of
 // DUSKMIRE_SCREENSHOT_AT, this many seconds of frames (exposure adaptation
@@ -422,19 +436,7 @@ TimedShots& ParsedTimedShots() {
 // draws the loading frames. Every other frame updates the game and runs
 // the passes without drawing a pixel. Negative when unset or not a number.
 double DrawBeforeShotsSeconds() {
-    static const double seconds = [] {
-        const char* v = std::getenv("DUSKMIRE_DRAW_BEFORE_SHOTS");
-        if (!v || !*v)
-            return -1.0;
-        char* end = nullptr;
-        const double d = std::strtod(v, &end);
-        if (end == v || *end || !(d >= 0)) {
-            DebugPrintf("WARNING : DUSKMIRE_DRAW_BEFORE_SHOTS='%s' is not a number of seconds; every frame is drawn\n",
-                        v);
-            return -1.0;
-        }
-        return d;
-    }();
+    static const double seconds = EnvironmentSeconds("DUSKMIRE_DRAW_BEFORE_SHOTS");
     return seconds;
 }
 
@@ -444,18 +446,7 @@ double DrawBeforeShotsSeconds() {
 // moment logged before that line came too early for the frames kept.
 // Negative when unset or not a number.
 double DrawFromSeconds() {
-    static const double seconds = [] {
-        const char* v = std::getenv("DUSKMIRE_DRAW_FROM");
-        if (!v || !*v)
-            return -1.0;
-        char* end = nullptr;
-        const double d = std::strtod(v, &end);
-        if (end == v || *end || !(d >= 0)) {
-            DebugPrintf("WARNING : DUSKMIRE_DRAW_FROM='%s' is not a number of seconds; every frame is drawn\n", v);
-            return -1.0;
-        }
-        return d;
-    }();
+    static const double seconds = EnvironmentSeconds("DUSKMIRE_DRAW_FROM");
     return seconds;
 }
 
