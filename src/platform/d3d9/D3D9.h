@@ -647,6 +647,7 @@ public:
     // checked and then dropped: the pipeline runs as usual and nothing is
     // drawn (targets keep their last pixels), until it is set true again.
     virtual void SetPixelsDrawn(bool drawn) = 0;
+    virtual bool GetPixelsDrawn() const = 0;
 };
 typedef IDirect3DDevice9 IDirect3DDevice9Ex;
 

@@ -361,6 +361,7 @@ public:
     void GetGammaRamp(D3DGAMMARAMP* ramp) override;
     void SetKeepPresentedFrame(bool keep) override { m_keepPresented = keep; }
     void SetPixelsDrawn(bool drawn) override { m_pixelsDrawn = drawn; }
+    bool GetPixelsDrawn() const override { return m_pixelsDrawn; }
     bool GetPresentedFrame(uint32_t* width, uint32_t* height, const uint32_t** pixels) override;
 
 protected:

@@ -302,7 +302,12 @@ bool CHDRLuminance::IsActive() {
     Measure();
     if (HV.RT_HDRLuminanceSkipInterp > 0)
         --HV.RT_HDRLuminanceSkipInterp;
-    lastMeasuredFrame = int32_t(GlobalFrameCounter());
+    // A frame whose pixels the device dropped measured nothing: after such
+    // frames the exposure takes the scene's own value again, as after any
+    // gap in measuring.
+    IDirect3DDevice9* device = Cache() ? Cache()->GetDevice() : nullptr;
+    if (!device || device->GetPixelsDrawn())
+        lastMeasuredFrame = int32_t(GlobalFrameCounter());
     source->Activate();
     return true;
 }

@@ -117,6 +117,17 @@ TEST_F(HDRTest, LuminanceProgramChoice) {
     EXPECT_TRUE(direct[0] && direct[1] && direct[2]);
     EXPECT_FALSE(direct[3]);
     EXPECT_EQ(GetHDRVars().RT_HDRLuminanceSkipInterp, 0);
+    // Frames whose pixels the device drops measure nothing: the first drawn
+    // frame after two of them takes the view's own value again.
+    for (bool drawn : {false, false, true}) {
+        cache->GetDevice()->SetPixelsDrawn(drawn);
+        ++GlobalFrameCounter();
+        ASSERT_TRUE(l->IsActive());
+    }
+    EXPECT_TRUE(l->lastDirect);
+    ++GlobalFrameCounter();
+    ASSERT_TRUE(l->IsActive());
+    EXPECT_FALSE(l->lastDirect);
     // Without tone mapping nothing is measured or drawn.
     GetHDRVars().RT_HDRToneMap = 0;
     Control()->ClearDraws();

@@ -533,7 +533,7 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     // The hit comes near 15 s of the frame clock; the walk to it is not drawn.
-    ::setenv("DUSKMIRE_DRAW_FROM", "11", 1);
+    ::setenv("DUSKMIRE_DRAW_FROM", "13", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
     ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
@@ -881,7 +881,7 @@ end
              1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     // The view is held near 4 s of the frame clock.
-    ::setenv("DUSKMIRE_DRAW_FROM", "1", 1);
+    ::setenv("DUSKMIRE_DRAW_FROM", "2.5", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: README view held\n"});
     ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");

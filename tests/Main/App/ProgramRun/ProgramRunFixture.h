@@ -54,9 +54,10 @@ inline std::string ReadLog(const std::string& path) {
 
 inline constexpr int kFrameRate = 60;
 inline constexpr int kOpenGLFrameRate = 20;
-// Seconds drawn before each timed picture, so the exposure has adapted and
-// the motion history is filled when it is taken.
-inline constexpr const char* kDrawBeforeShots = "2";
+// Seconds drawn before each timed picture, so the motion history is filled
+// and the exposure has followed the view for a few frames when it is taken
+// (after frames not drawn the exposure starts from the view's own value).
+inline constexpr const char* kDrawBeforeShots = "0.5";
 // Runs end when their lines are in; this world time only bounds a run
 // whose lines never come.
 inline constexpr double kMaxRunSeconds = 120.0;
