@@ -177,7 +177,8 @@ TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk 0.50 Str 0.00 HRot 0.00\n"});
+    const std::string walkOn = "Player: control Walk 0.50 Str 0.00 HRot 0.00\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {walkOn});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t ledge = At(r, "Player: Kestrel goes to the ledge\n");
@@ -208,7 +209,12 @@ TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
         std::string action;
     };
     std::vector<sLine> lines;
-    for (size_t at = r.log.find("Player: Kestrel at (", ledge); at != std::string::npos;
+    // Up to the recording's walk on from the ledge's top: the run goes on for
+    // as many frames as the close signal takes to arrive, which a loaded
+    // machine makes more.
+    const size_t end = r.log.find(walkOn, ledge);
+    ASSERT_NE(end, std::string::npos) << r.log;
+    for (size_t at = r.log.find("Player: Kestrel at (", ledge); at < end;
          at = r.log.find("Player: Kestrel at (", at + 1)) {
         sLine l{};
         char action[64] = {};
