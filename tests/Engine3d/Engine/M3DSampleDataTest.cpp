@@ -253,4 +253,36 @@ TEST(M3DSampleData, TheMenuBooksLeftHalfTurnsAboutItsSpine) {
     }
 }
 
+// Kestrel faces the game's -z (his gaits move him along it): his whip's chain
+// hangs there and its attack sweeps across it, from his right (-x) to his
+// left, the tip at its full reach straight ahead mid-swing.
+TEST(M3DSampleData, KestrelsWhipSweepsAcrossHisFront) {
+    LooseDataFolder folder;
+    m3dw::WriteSampleData(".");
+    ScenePtr kestrel = LoadM3D("Models/Chars/Kestrel/Kestrel.m3d");
+    for (const char* whip : {"DC_Whip1", "DC_Whip4"}) {
+        ASSERT_NE(Node(kestrel.get(), whip), nullptr) << whip;
+        EXPECT_LT(Node(kestrel.get(), whip)->position.z, -20.0f) << whip;
+    }
+    CNodo3D* tip = Node(kestrel.get(), "DC_Whip4");
+    SetM3DAnimationModelScene(kestrel.get());
+    ScenePtr attack = LoadM3D("Models/Chars/Kestrel/WhipAttack.M3D");
+    SetM3DAnimationModelScene(nullptr);
+    ASSERT_NE(attack->animation, nullptr);
+    CAnimNodo* track = attack->animation->GetNodeTrack(tip->id);
+    ASSERT_NE(track, nullptr);
+    const int frames = attack->animation->frameCount;
+    ASSERT_GT(frames, 2);
+    V3D at[3];
+    V4D q;
+    const int picked[3] = {0, frames / 2, frames - 1};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(track->SamplePosRot(&at[i], &q, track->firstFrame + picked[i], 0.0f));
+    EXPECT_LT(at[0].x, -200.0f);
+    EXPECT_LT(at[1].z, -200.0f);
+    EXPECT_GT(at[2].x, 150.0f);
+    for (const V3D& p : at)
+        EXPECT_LT(p.z, 1.0f);
+}
+
 } // namespace

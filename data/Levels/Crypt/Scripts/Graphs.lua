@@ -1,5 +1,5 @@
 -- The crypt's navigation graphs (Levels/Crypt/AI), from DM_Start over the
--- halls; the floor graph is measured for the villager, Mirela and Tarrin too.
+-- halls; the floor graph is measured for the crypt's other walkers too.
 Game.PreloadLibrary("Scripts/LevelGraphs.lua", "LevelGraphs", true)
 
 function CryptGraphs.main()

@@ -66,7 +66,9 @@ local buildCryptLines = CryptScenes.buildCryptLines
 local defineWeapons = CryptScenes.defineWeapons
 local dummyAt = CryptScenes.dummyAt
 local loadKestrelClass = CryptScenes.loadKestrelClass
+local loadLycanClass = CryptScenes.loadLycanClass
 local loadMirelaClass = CryptScenes.loadMirelaClass
+local loadRatClass = CryptScenes.loadRatClass
 local loadTarrinClass = CryptScenes.loadTarrinClass
 local loadVillagerClass = CryptScenes.loadVillagerClass
 local placeAreas = CryptScenes.placeAreas
@@ -84,13 +86,16 @@ local readyWhip = CryptScenes.readyWhip
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
 
--- The other walkers of the crypt's floor graph, their classes made for the
--- build to measure and for the graph's reading to find.
+-- The other walkers of the crypt's floor graph (its friends, the lycanthrope
+-- and the rat that roams the halls once it is down), their classes made for
+-- the build to measure and for the graph's reading to find.
 function init.LoadCryptWalkers()
     loadVillagerClass()
     loadMirelaClass()
     loadTarrinClass()
-    return { "Villager", "Mirela", "Tarrin" }
+    loadLycanClass()
+    loadRatClass()
+    return { "Villager", "Mirela", "Tarrin", "LycanthropeLesser" }
 end
 
 local function readyPlayer(kestrel)

@@ -524,10 +524,10 @@ Scene KestrelModel() {
             o.pivot.position = {0, 0, 128};
     s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
     s.objects.push_back(Node("DC_Camera", "DC_Root", {0, 0, 165}));
-    // The whip's chain: four nodes along the right arm, hanging forward.
+    // The whip's chain: four nodes along the right arm, hanging forward (-y).
     for (int k = 0; k < 4; ++k)
         s.objects.push_back(
-            Node("DC_Whip" + std::to_string(k + 1), "Bip01 Spine", {-25.0f, 30.0f + 50.0f * float(k), 130}));
+            Node("DC_Whip" + std::to_string(k + 1), "Bip01 Spine", {-25.0f, -30.0f - 50.0f * float(k), 130}));
     // The wings' skeleton on his back: the two centres on the spine and on
     // each side an upper wing of four nodes rising outwards from the upper
     // centre and a lower one of two from the lower centre (no node 05).
@@ -768,7 +768,8 @@ void WalkerStride(Object* o) {
 }
 
 // The whip attack: the chain sweeps from the right side across the front to
-// the left, level at arm height, growing out from 40 to 220 units.
+// the left, level at arm height, growing out from 40 to 220 units. Kestrel
+// faces -y of the file (his gaits move him along the game's -z).
 void SwingWhip(Object* o, int frames) {
     if (o->name.rfind("DC_Whip", 0) != 0 || o->name.size() != 8)
         return;
@@ -776,7 +777,7 @@ void SwingWhip(Object* o, int frames) {
     for (int f = 0; f < frames; ++f) {
         const float a = -1.5707964f + 3.1415927f * float(f) / float(frames - 1);
         o->transform[0].values[size_t(f)] = -25.0f + reach * std::sin(a);
-        o->transform[1].values[size_t(f)] = reach * std::cos(a);
+        o->transform[1].values[size_t(f)] = -reach * std::cos(a);
         o->transform[2].values[size_t(f)] = 130.0f;
     }
 }

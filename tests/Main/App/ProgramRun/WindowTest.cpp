@@ -602,8 +602,8 @@ TEST_F(ProgramRun, APersonWalksTheCryptToItsScenes) {
 // Where a person plays, the lycanthrope's fight is his: no scripted blow
 // lands for him, and the whip's sweeps his J key swings (through the X
 // server) are what hurt it until it dies. The test's script stands in for
-// his aim, keeping him at the whip's reach with his back to it (the sample
-// whip sweeps on the side his view turns away from).
+// his aim, keeping him at the whip's reach facing it (yaw y faces -sin y,
+// -cos y), where the whip sweeps.
 TEST_F(ProgramRun, ThePersonsWhipFightsTheCryptsLycanthrope) {
     if (!XvfbInstalled())
         GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
@@ -626,7 +626,7 @@ function init.TestAim()
     if d > 130 then
         k.Pos = V3D(a.x - dx / d * 130, b.y, a.z - dz / d * 130)
     end
-    local yaw = math.deg(math.atan2(dx, dz))
+    local yaw = math.deg(math.atan2(-dx, -dz))
     k.Ang = V3D(0, yaw, 0)
     k.ViewAng = V3D(0, yaw, 0)
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "testaim", "init.TestAim")

@@ -297,4 +297,5 @@ end
 
 -- shared with the scenes after this one
 CryptScenes.dummyAt = dummyAt
+CryptScenes.loadLycanClass = loadLycanClass
 CryptScenes.placeLycan = placeLycan

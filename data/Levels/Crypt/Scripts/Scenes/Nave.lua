@@ -177,13 +177,13 @@ function init.KestrelWeaponDemo(slot)
             print("FX: edge trail on Kestrel's fist")
         end
     end
-    -- The sample swing sweeps an arc at arm height on the side the view turns
-    -- away from: the statue steps into it before "Hit" is pressed.
+    -- The sample swing sweeps an arc at arm height before him: the statue
+    -- steps into it before "Hit" is pressed.
     if t >= 16.3 and not init.statueMoved then
         init.statueMoved = true
         local p = kestrel.Pos
         local yaw = math.rad(kestrel.ViewAng.y)
-        Game.GetEntity("Statue").Pos = V3D(p.x + 150 * math.sin(yaw), p.y, p.z + 150 * math.cos(yaw))
+        Game.GetEntity("Statue").Pos = V3D(p.x - 150 * math.sin(yaw), p.y, p.z - 150 * math.cos(yaw))
     end
     c.Hit = within(16.5) and 1 or 0
 end

@@ -72,8 +72,10 @@ function init.ForceWhipView(kestrel)
         Scorer.Hide(layer)
     end
     local p = kestrel.Pos
-    local eye = WhipEye or V3D(p.x - 200, p.y + 260, p.z - 195)
-    local at = V3D(p.x, p.y + 40, p.z - 35)
+    local yaw = math.rad(kestrel.ViewAng.y)
+    local fx, fz = -math.sin(yaw), -math.cos(yaw)
+    local eye = WhipEye or V3D(p.x - 200 + 195 * fx, p.y + 260, p.z + 195 * fz)
+    local at = V3D(p.x + 35 * fx, p.y + 40, p.z + 35 * fz)
     lookAt(cam, eye, at, 60, 1000, 0, 0)
     print(string.format("Camera: whip view at %.2f s", Game.GetTime()))
 end
@@ -97,12 +99,14 @@ local function statueClass()
     end
 end
 
--- A statue by Kestrel, standing where the whip swings; the attack's sweeps
--- are tested in advance.
+-- A statue before Kestrel (yaw y faces -sin y, -cos y), where the whip
+-- swings, for the attack's sweeps tested in advance; then it stands behind
+-- him, out of his way, until the weapon demo raises it.
 local function readyWhip(kestrel)
     statueClass()
     local p = kestrel.Pos
-    local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x, p.y, p.z + 150))
+    local fx, fz = -math.sin(math.rad(kestrel.Ang.y)), -math.cos(math.rad(kestrel.Ang.y))
+    local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x + 150 * fx, p.y, p.z + 150 * fz))
     statue.ActCtrl = "Statue"
     statue.oActCtrl.oActClass.SelectionBox = V3D(40, 100, 40)
     addWhipHitChecks(kestrel)
@@ -110,6 +114,7 @@ local function readyWhip(kestrel)
     kestrel.oActCtrl:SetAction("WhipAttack")
     kestrel.oWhip:TestPreHits()
     kestrel.oActCtrl:SetAction("Relax")
+    statue.Pos = V3D(p.x - 150 * fx, p.y, p.z - 150 * fz)
 end
 
 -- shared with the scenes after this one
