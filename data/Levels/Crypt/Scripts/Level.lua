@@ -68,7 +68,6 @@ local dummyAt = CryptScenes.dummyAt
 local loadKestrelClass = CryptScenes.loadKestrelClass
 local loadLycanClass = CryptScenes.loadLycanClass
 local loadMirelaClass = CryptScenes.loadMirelaClass
-local loadRatClass = CryptScenes.loadRatClass
 local loadTarrinClass = CryptScenes.loadTarrinClass
 local loadVillagerClass = CryptScenes.loadVillagerClass
 local placeAreas = CryptScenes.placeAreas
@@ -86,15 +85,14 @@ local readyWhip = CryptScenes.readyWhip
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
 
--- The other walkers of the crypt's floor graph (its friends, the lycanthrope
--- and the rat that roams the halls once it is down), their classes made for
--- the build to measure and for the graph's reading to find.
+-- The other walkers of the crypt's floor graph (its friends and the
+-- lycanthrope), their classes made for the build to measure and for the
+-- graph's reading to find.
 function init.LoadCryptWalkers()
     loadVillagerClass()
     loadMirelaClass()
     loadTarrinClass()
     loadLycanClass()
-    loadRatClass()
     return { "Villager", "Mirela", "Tarrin", "LycanthropeLesser" }
 end
 

@@ -54,11 +54,6 @@ local function loadCreatureClass(name, actions, flying)
     Act.SetCls("DefAction", "Relax")
 end
 
--- also one of the walkers the crypt's floor graph is measured for
-local function loadRatClass()
-    loadCreatureClass("Rat", { "Relax", "Run" }, false)
-end
-
 init.creatureActions = {}
 
 function init.CreatureWatch()
@@ -105,7 +100,7 @@ local function placeCreatures(kestrel)
     AISpec.SetBehavParamValue("CrowA", "MinFlyingTime", 3, 0, 60)
     AISpec.SetBehavParamValue("CrowA", "MaxFlyingTime", 6, 0, 60)
     loadCreatureClass("Crow", { "FlyInit", "Fly", "FlyEnd", "Relax", "Walk" }, true)
-    loadRatClass()
+    loadCreatureClass("Rat", { "Relax", "Run" }, false)
     loadCreatureClass("Sparrow", { "Relax", "Walk", "Fly0" }, false)
     local at = kestrel.Pos
     local spots = { { "Crow", "CrowA", V3D(at.x + 150, 60, at.z + 350) },
@@ -258,6 +253,5 @@ local function placeFlocks()
 end
 
 -- shared with the scenes after this one
-CryptScenes.loadRatClass = loadRatClass
 CryptScenes.placeCreatures = placeCreatures
 CryptScenes.placeFlocks = placeFlocks

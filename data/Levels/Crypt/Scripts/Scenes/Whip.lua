@@ -100,8 +100,9 @@ local function statueClass()
 end
 
 -- A statue before Kestrel (yaw y faces -sin y, -cos y), where the whip
--- swings, for the attack's sweeps tested in advance; then it stands behind
--- him, out of his way, until the weapon demo raises it.
+-- swings, for the attack's sweeps tested in advance; then, but where a person
+-- plays (his first swing meets it there), it stands behind him, out of the
+-- recorded walk's way, until the weapon demo raises it.
 local function readyWhip(kestrel)
     statueClass()
     local p = kestrel.Pos
@@ -114,7 +115,9 @@ local function readyWhip(kestrel)
     kestrel.oActCtrl:SetAction("WhipAttack")
     kestrel.oWhip:TestPreHits()
     kestrel.oActCtrl:SetAction("Relax")
-    statue.Pos = V3D(p.x - 150 * fx, p.y, p.z - 150 * fz)
+    if tonumber(Game.Get("PlayInWindow")) ~= 1 then
+        statue.Pos = V3D(p.x - 150 * fx, p.y, p.z - 150 * fz)
+    end
 end
 
 -- shared with the scenes after this one
