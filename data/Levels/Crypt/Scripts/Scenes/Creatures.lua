@@ -15,6 +15,11 @@ local function loadCreatureClass(name, actions, flying)
     local path = "Models/Chars/" .. name .. "/"
     Act.SetCls("ModelFilePath", path .. name .. ".M3D")
     Act.SetCls("Life", 10)
+    if name == "Rat" then
+        -- its own body, under its root 5 above its feet: a character's would dig into the floor
+        Act.SetCls("Radius", 4)
+        Act.SetCls("SRadius", 4)
+    end
     if flying then
         -- in flight it moves by its AI's velocity alone: no fall pull
         Act.SetCls("FlyFallAccel", 0)
