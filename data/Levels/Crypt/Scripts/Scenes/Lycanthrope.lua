@@ -149,8 +149,16 @@ function init.LycanHurt(name, attacker, damage)
     print(string.format("Enemy: Lycan hit by %s, life %d", attacker, Game.GetEntity(name).Life))
 end
 
+-- Its class has no ragdoll to take the body over, and a body that keeps its
+-- collision walls in the walkers that come after the fight (they step aside
+-- from a standing character, not from one lying across their road); so the
+-- body leaves collision as a ragdoll hand-over would make it.
 function init.LycanDied(name, attacker)
     print("Enemy: Lycan dies")
+    local lycan = Game.GetEntity(name)
+    if lycan ~= nil then
+        lycan.ActiveCMask = 0
+    end
 end
 
 -- Each blow is announced to the lycanthrope as his attacks' pre-hits are:

@@ -99,10 +99,28 @@ local function statueClass()
     end
 end
 
+-- Where a person plays, the statue stays for his first swing, but 72 degrees
+-- to his side: still in the sweep's half circle, out of a straight run ahead.
+-- Kestrel arrives in the air, and the statue made beside him drops with him:
+-- there it came down below its feet' height, under the sweep, so it is moved
+-- once it stands before him.
+function init.StatueAside()
+    local statue, kestrel = Game.GetEntity("Statue"), Game.GetEntity("Kestrel")
+    if statue == nil or kestrel == nil or statue.oActCtrl == nil then
+        return
+    end
+    if statue.oActCtrl.Action ~= "Relax" then
+        Game.AddScheduledFunc(Game.GetTime() + 0.1, "statueaside", "init.StatueAside")
+        return
+    end
+    local p, yaw = kestrel.Pos, math.rad(kestrel.Ang.y + 72)
+    statue.Pos = V3D(p.x - 150 * math.sin(yaw), statue.Pos.y, p.z - 150 * math.cos(yaw))
+end
+
 -- A statue before Kestrel (yaw y faces -sin y, -cos y), where the whip
 -- swings, for the attack's sweeps tested in advance; then, but where a person
--- plays (his first swing meets it there), it stands behind him, out of the
--- recorded walk's way, until the weapon demo raises it.
+-- plays, it stands behind him, out of the recorded walk's way, until the
+-- weapon demo raises it.
 local function readyWhip(kestrel)
     statueClass()
     local p = kestrel.Pos
@@ -117,6 +135,8 @@ local function readyWhip(kestrel)
     kestrel.oActCtrl:SetAction("Relax")
     if tonumber(Game.Get("PlayInWindow")) ~= 1 then
         statue.Pos = V3D(p.x - 150 * fx, p.y, p.z - 150 * fz)
+    else
+        Game.AddScheduledFunc(Game.GetTime() + 0.1, "statueaside", "init.StatueAside")
     end
 end
 
