@@ -150,8 +150,8 @@ function init.LycanHurt(name, attacker, damage)
 end
 
 -- Its class has no ragdoll to take the body over, and a body that keeps its
--- collision walls in the walkers that come after the fight (they step aside
--- from a standing character, not from one lying across their road); so the
+-- collision stops the walkers that come after the fight: Mirela, running for
+-- Kestrel, met it head on and her side step never took her round it. So the
 -- body leaves collision as a ragdoll hand-over would make it.
 function init.LycanDied(name, attacker)
     print("Enemy: Lycan dies")
