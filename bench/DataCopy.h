@@ -2,7 +2,8 @@
 // temporary directory ($TMPDIR) and removed when the program ends, so a
 // benchmark never writes beside the tracked files (the script bundle, the
 // shader cache, cooked meshes), never reads what an earlier run left there
-// and leaves nothing behind; the process's runtime folder lies in it too.
+// and leaves nothing behind; the process's runtime and user folders lie in
+// it too.
 // Sample data a benchmark works on is copied in,
 // never linked: the engine writes its caches beside what it reads.
 #pragma once
@@ -47,6 +48,15 @@ inline const std::string& ScratchFolder() {
         const std::string runtime = root + "/run";
         if (mkdir(runtime.c_str(), 0700) == 0)
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // And the user's folders: the program would write its settings and
+        // log levels over the user's own.
+        const char* userFolders[][2] = {
+            {"XDG_CONFIG_HOME", "/config"}, {"XDG_DATA_HOME", "/share"}, {"XDG_STATE_HOME", "/state"}};
+        for (const auto& f : userFolders) {
+            const std::string folder = root + f[1];
+            if (mkdir(folder.c_str(), 0700) == 0)
+                setenv(f[0], folder.c_str(), 1);
+        }
         std::atexit([] {
             std::error_code removeError;
             fs::remove_all(root, removeError);

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     char old[4096];
     if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
-    const std::string data = std::string(ENGINE_SOURCE_DIR) + "/data/";
+    const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
     const std::string copy = "mkdir -p bmp 2D/HUD && cp -r '" + data + "bmp/vsh' bmp/ && cp '" + data +
                              "2D/white.alpha.tga' 2D/ && cp '" + data + "2D/HUD/HUD.alpha.tga' '" + data +
                              "2D/HUD/HUD.alpha.index.bmp' 2D/HUD/";

@@ -117,7 +117,7 @@ BENCHMARK(BM_PlayerPlaysTheMovie)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const std::string data = CopySampleData(BENCH_DATA_DIR);
+    const std::string data = CopySampleData(SampleDataFolder(BENCH_DATA_DIR));
     if (data.empty() || chdir(data.c_str()) != 0) {
         std::printf("no data folder %s; nothing measured\n", BENCH_DATA_DIR);
         return 0;

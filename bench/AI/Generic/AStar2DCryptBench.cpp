@@ -139,7 +139,8 @@ struct Fixture {
         root = folder;
         std::error_code ec;
         fs::create_directories(root + "/Levels/Crypt", ec);
-        fs::copy(ENGINE_SOURCE_DIR "/data/Levels/Crypt/AI", root + "/Levels/Crypt/AI", fs::copy_options::recursive, ec);
+        fs::copy(SampleDataFolder(ENGINE_SOURCE_DIR "/data") + "/Levels/Crypt/AI", root + "/Levels/Crypt/AI",
+                 fs::copy_options::recursive, ec);
         if (ec || chdir(folder.c_str()) != 0)
             return;
         MountGamePacks("", "");

@@ -88,7 +88,7 @@ BENCHMARK(BM_InvalidatedPoses)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string data = CopySampleData(std::string(ENGINE_SOURCE_DIR) + "/data");
+    std::string data = CopySampleData(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data"));
     if (data.empty() || chdir(data.c_str()) != 0)
         return 1;
     MountGamePacks("", "");

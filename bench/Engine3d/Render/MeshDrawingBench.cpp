@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
     char old[4096];
     if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
-    std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
+    std::string copy = std::string("mkdir -p bmp && cp -r '") +
+                       SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data") + "/bmp/vsh' bmp/";
     if (std::system(copy.c_str()) != 0)
         return 1;
     LoadPackFile("NoData", nullptr);

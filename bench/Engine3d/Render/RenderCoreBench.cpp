@@ -187,8 +187,9 @@ int main(int argc, char** argv) {
     char old[4096];
     if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
-    std::string copy =
-        std::string("mkdir -p bmp 2D && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/ && echo x > 2D/sprite.tga";
+    std::string copy = std::string("mkdir -p bmp 2D && cp -r '") +
+                       SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data") +
+                       "/bmp/vsh' bmp/ && echo x > 2D/sprite.tga";
     if (std::system(copy.c_str()) != 0)
         return 1;
     LoadPackFile("NoData", nullptr);

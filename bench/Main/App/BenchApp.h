@@ -33,7 +33,7 @@ public:
 // Runs the program's files from a copy of the sample data (the copy goes at
 // exit), on OpenGL when gl; false when the copy could not be made.
 inline bool RunOnSampleDataCopy(bool gl) {
-    const std::string data = CopySampleData(ENGINE_DATA_DIR);
+    const std::string data = CopySampleData(SampleDataFolder(ENGINE_DATA_DIR));
     if (data.empty())
         return false;
     SetWorkingFolder(data.c_str());

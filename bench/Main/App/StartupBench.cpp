@@ -74,7 +74,9 @@ Run StartOnce(const std::string& data) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("DUSKMIRE_LOG", "1", 1);
         setenv("DUSKMIRE_RENDER", "gl", 1);
-        setenv("DUSKMIRE_RUN_SECONDS", "30", 1);
+        // Ends only a run whose first frame never comes: a loaded machine
+        // stretches a cold start (its shaders compiled afresh) many times.
+        setenv("DUSKMIRE_RUN_SECONDS", "300", 1);
         unsetenv("DUSKMIRE_WINDOW");
         execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         _exit(127);
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0)
             warmWith = warmWithout = std::max(1, std::atoi(argv[i] + 24));
-    const std::string data = CopySampleData(ENGINE_DATA_DIR);
+    const std::string data = CopySampleData(SampleDataFolder(ENGINE_DATA_DIR));
     if (data.empty())
         return 1;
     std::vector<Run> runs;
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
     }
     // The sample logo movie may not be skipped and lasts its length; the same
     // start without it shows what the program itself takes.
-    const std::string noMovie = CopySampleData(ENGINE_DATA_DIR);
+    const std::string noMovie = CopySampleData(SampleDataFolder(ENGINE_DATA_DIR));
     std::filesystem::remove(std::filesystem::path(noMovie) / kLogoMovie);
     std::vector<Run> bare;
     StartOnce(noMovie); // fills its caches

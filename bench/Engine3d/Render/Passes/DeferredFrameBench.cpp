@@ -86,7 +86,7 @@ void BM_ForwardFrame(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     char old[4096];
-    std::string data = CopySampleData(std::string(ENGINE_SOURCE_DIR) + "/data");
+    std::string data = CopySampleData(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data"));
     if (data.empty() || !getcwd(old, sizeof(old)) || chdir(data.c_str()) != 0)
         return 1;
     MountGamePacks("", "");

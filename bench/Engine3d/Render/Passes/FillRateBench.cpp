@@ -215,7 +215,7 @@ double Rate(int f, const double* seconds) {
 
 int main(int argc, char** argv) {
     std::string old;
-    if (!EnterScratchWithShaders(std::string(ENGINE_SOURCE_DIR) + "/data/", &old))
+    if (!EnterScratchWithShaders(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/"), &old))
         return 1;
     LoadPackFile("NoData", nullptr);
     InstallRenderPasses();

@@ -202,7 +202,7 @@ int LiveParticles() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
+    const std::string data = SampleDataFolder(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/"));
     std::string old;
     if (!EnterScratchWithShaders(data, &old) || !CopyInto(data + "FX/Fire/fire.alpha.tga", "FX/Fire/fire.alpha.tga") ||
         std::system("mkdir -p FX/Bench") != 0)

@@ -9,9 +9,11 @@
 #include "Fx/Engine/Spline.h"
 #include "Global/Math/Random.h"
 
+#include "DataCopy.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -53,8 +55,10 @@ void Split(V3D* p, int i, int k, float scale) {
 }
 
 void Setup() {
-    if (chdir(BENCH_DATA_DIR) != 0)
-        std::perror(BENCH_DATA_DIR);
+    // It runs on a copy: the engine writes its caches beside what it reads.
+    const std::string data = CopySampleData(SampleDataFolder(BENCH_DATA_DIR));
+    if (!data.empty() && chdir(data.c_str()) != 0)
+        std::perror(data.c_str());
     MountGamePacks("", "");
     ParticleSystem_Init();
     g_pool.InitText = "FX/Crypt/Ray.ps.xml";

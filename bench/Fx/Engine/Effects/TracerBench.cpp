@@ -8,10 +8,12 @@
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 
+#include "DataCopy.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -31,8 +33,10 @@ std::vector<Recorded> g_direct;
 constexpr float kAge = 0.45f;
 
 void Setup() {
-    if (chdir(BENCH_DATA_DIR) != 0)
-        std::perror(BENCH_DATA_DIR);
+    // It runs on a copy: the engine writes its caches beside what it reads.
+    const std::string data = CopySampleData(SampleDataFolder(BENCH_DATA_DIR));
+    if (!data.empty() && chdir(data.c_str()) != 0)
+        std::perror(data.c_str());
     MountGamePacks("", "");
     ParticleSystem_Init();
     g_pool.InitText = "FX/Crypt/Tracer.ps.xml";

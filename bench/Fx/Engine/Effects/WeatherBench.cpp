@@ -28,6 +28,7 @@
 #include "PhysX/WorldCollisionQueries.h"
 #include "World/World.h"
 
+#include "DataCopy.h"
 #include "RatioReporter.h"
 
 #include <array>
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -73,8 +75,10 @@ void AddMesh(const std::vector<Tri>& tris, int surface) {
 }
 
 void Setup() {
-    if (chdir(BENCH_DATA_DIR) != 0)
-        std::perror(BENCH_DATA_DIR);
+    // It runs on a copy: the engine writes its caches beside what it reads.
+    const std::string data = CopySampleData(SampleDataFolder(BENCH_DATA_DIR));
+    if (!data.empty() && chdir(data.c_str()) != 0)
+        std::perror(data.c_str());
     MountGamePacks("", "");
     ParticleSystem_Init();
     g_world = new cWorld;

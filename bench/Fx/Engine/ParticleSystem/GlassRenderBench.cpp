@@ -168,7 +168,7 @@ bool AddShard(float x, float y, int i) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
+    const std::string data = SampleDataFolder(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/"));
     std::string old;
     if (!EnterScratchWithShaders(data, &old))
         return 1;

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     char old[4096];
     if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
-    const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
+    const std::string data = SampleDataFolder(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/"));
     const std::string copy = "mkdir -p bmp && cp -r '" + data + "bmp/vsh' bmp/";
     if (std::system(copy.c_str()) != 0)
         return 1;

@@ -137,7 +137,7 @@ BENCHMARK(BM_DirectInstancedDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
+    const std::string data = SampleDataFolder(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/"));
     std::string old;
     if (!EnterScratchWithShaders(data, &old))
         return 1;

@@ -114,7 +114,7 @@ BENCHMARK(BM_PlainRibbonLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->Mi
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string data = SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/");
+    const std::string data = SampleDataFolder(SampleDataFolder(std::string(ENGINE_SOURCE_DIR) + "/data/"));
     std::string old;
     if (!EnterScratchWithShaders(data, &old))
         return 1;
