@@ -11,6 +11,8 @@
 
 #include "Engine3d/Render/PassTiming.h"
 
+#include "QuickRun.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -325,7 +327,7 @@ using PassFloor = double (*)(const char* name, uint64_t fragments);
 inline void PrintPassTimes(void (*frame)(), double quadMs, PassFloor floor = nullptr, int screenPixels = 0) {
     PassTimingRequest(true);
     PassTimes best;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < QuickCount(60, 5); ++i) {
         frame();
         const PassTimes& t = LatestPassTimes();
         if (t.count > 0 && (best.count == 0 || t.totalMs < best.totalMs))

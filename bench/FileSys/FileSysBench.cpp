@@ -8,6 +8,7 @@
 #include "FileSys/FilePak/FileAlign.h"
 #include "FileSys/FilePak/FileZLib.h"
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "DataCopy.h"
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-const size_t kDataSize = 64u << 20;
+const size_t kDataSize = size_t(QuickCount(64 << 20, 1 << 20));
 
 struct Fixture {
     std::string dir;
@@ -151,10 +152,10 @@ void BM_Seq_cFileAlign(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDataSize);
 }
 
-BENCHMARK(BM_ZDat_ZlibFromMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ZDat_cFileZLib)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Seq_fread)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Seq_cFileAlign)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ZDat_ZlibFromMemory)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(1.0));
+BENCHMARK(BM_ZDat_cFileZLib)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(1.0));
+BENCHMARK(BM_Seq_fread)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(1.0));
+BENCHMARK(BM_Seq_cFileAlign)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(1.0));
 
 // Keeps each run's time per iteration so the ratios can be printed at the end.
 void PrintRatio(const RatioReporter& rep, const char* label, const std::string& ours, const std::string& ref) {

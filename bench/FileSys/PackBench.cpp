@@ -13,6 +13,7 @@
 
 #include "RatioReporter.h"
 #include "DataCopy.h"
+#include "QuickRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +29,9 @@
 
 namespace {
 
-const int kEntries = 20000;
-const size_t kTotal = 64u << 20;
-const int kNames = 50000;
+const int kEntries = QuickCount(20000, 200);
+const size_t kTotal = size_t(QuickCount(64 << 20, 1 << 20));
+const int kNames = QuickCount(50000, 500);
 
 struct Fixture {
     std::string folder;

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <algorithm>
@@ -86,9 +87,9 @@ void BM_UnorderedMap(benchmark::State& state) {
 
 // Shared machines are noisy: every benchmark runs several times and the
 // ratio uses each one's fastest run.
-BENCHMARK(BM_UnorderedMap)->Repetitions(7);
-BENCHMARK(BM_CHashTable3_457)->Repetitions(3);
-BENCHMARK(BM_CHashTable3_Scaled)->Repetitions(7);
+BENCHMARK(BM_UnorderedMap)->Repetitions(QuickCount(7));
+BENCHMARK(BM_CHashTable3_457)->Repetitions(QuickCount(3));
+BENCHMARK(BM_CHashTable3_Scaled)->Repetitions(QuickCount(7));
 
 } // namespace
 

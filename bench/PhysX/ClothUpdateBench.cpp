@@ -11,6 +11,7 @@
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/RecordingDevice.h"
@@ -31,7 +32,7 @@ void BM_ClothUpdateVertices(benchmark::State& state) {
     for (auto _ : state)
         g_cloth->UpdateVertices(uint32_t(kColumns * kRows), g_positions.data(), g_indices.data());
 }
-BENCHMARK(BM_ClothUpdateVertices)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_ClothUpdateVertices)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(5));
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
@@ -46,7 +47,7 @@ void BM_PlainCopy(benchmark::State& state) {
         benchmark::DoNotOptimize(vertices);
     }
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(5));
 
 } // namespace
 

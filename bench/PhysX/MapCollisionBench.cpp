@@ -1,6 +1,7 @@
 // The sample level's map collision loaded from its ".amc" cache beside the
 // same map collision built from the level scene (cooked meshes and cache
 // written as a level load does). Target: the load at least 5x faster.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Escena.h"
@@ -65,8 +66,8 @@ void BM_BuildFromScene(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LoadFromCache)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_BuildFromScene)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LoadFromCache)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_BuildFromScene)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

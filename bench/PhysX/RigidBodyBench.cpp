@@ -15,6 +15,7 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FreshLevel.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "World/World.h"
 #include "DataCopy.h"
@@ -178,8 +179,9 @@ int main(int argc, char** argv) {
     benchmark::ClearRegisteredBenchmarks();
 
     for (int round = 0; round < 3; ++round) {
-        benchmark::RegisterBenchmark("BM_WorldStepOfBoxEntities", BM_WorldStepOfBoxEntities)->Iterations(200);
-        benchmark::RegisterBenchmark("BM_LayerStepOfActors", BM_LayerStepOfActors)->Iterations(200);
+        benchmark::RegisterBenchmark("BM_WorldStepOfBoxEntities", BM_WorldStepOfBoxEntities)
+            ->Iterations(QuickCount(200));
+        benchmark::RegisterBenchmark("BM_LayerStepOfActors", BM_LayerStepOfActors)->Iterations(QuickCount(200));
     }
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

@@ -2,6 +2,7 @@
 // WorldSphereSlide on the map collision, once with a box cache and once with
 // the cache switched off (c_sbox 0). Target: the cached walk at most 0.3x
 // the time of the plain one.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -77,8 +78,8 @@ void BM_SlideWithoutBoxCache(benchmark::State& state) {
     Walk(state, false);
 }
 
-BENCHMARK(BM_SlideWithBoxCache)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_SlideWithoutBoxCache)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_SlideWithBoxCache)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_SlideWithoutBoxCache)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <chrono>
@@ -116,10 +117,10 @@ void BM_DirectCalls(benchmark::State& state) {
 }
 
 // Shared machines are noisy: each runs several times and the ratios use the fastest runs.
-BENCHMARK(BM_PlainCurveLoop)->Repetitions(5);
-BENCHMARK(BM_ContainerUpdate)->Repetitions(5);
-BENCHMARK(BM_DirectCalls)->UseManualTime()->Repetitions(5);
-BENCHMARK(BM_ScheduledCalls)->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_PlainCurveLoop)->Repetitions(QuickCount(5));
+BENCHMARK(BM_ContainerUpdate)->Repetitions(QuickCount(5));
+BENCHMARK(BM_DirectCalls)->UseManualTime()->Repetitions(QuickCount(5));
+BENCHMARK(BM_ScheduledCalls)->UseManualTime()->Repetitions(QuickCount(5));
 
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -94,8 +95,8 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 
 // Shared machines are noisy: each runs several times and the ratio uses the fastest runs.
-BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000)->Repetitions(5);
-BENCHMARK(BM_ObjUpdate)->Arg(1000)->Arg(10000)->Repetitions(5);
+BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000)->Repetitions(QuickCount(5));
+BENCHMARK(BM_ObjUpdate)->Arg(1000)->Arg(10000)->Repetitions(QuickCount(5));
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -85,8 +86,8 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 
 // Shared machines are noisy: each runs several times and the ratio uses the fastest runs.
-BENCHMARK(BM_PlainLoop)->Repetitions(5);
-BENCHMARK(BM_PoolUpdate)->Repetitions(5);
+BENCHMARK(BM_PlainLoop)->Repetitions(QuickCount(5));
+BENCHMARK(BM_PoolUpdate)->Repetitions(QuickCount(5));
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cmath>
@@ -85,8 +86,8 @@ void BM_RotatedBoxesOnly(benchmark::State& state) {
     SetWorld(nullptr);
 }
 
-BENCHMARK(BM_RotatedBoxesOnly)->Repetitions(5);
-BENCHMARK(BM_TriggerContainsPoint)->Repetitions(5);
+BENCHMARK(BM_RotatedBoxesOnly)->Repetitions(QuickCount(5));
+BENCHMARK(BM_TriggerContainsPoint)->Repetitions(QuickCount(5));
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <algorithm>
@@ -113,12 +114,12 @@ void BM_UnorderedMap(benchmark::State& state) {
 }
 
 // Shared machines are noisy: each runs several times and the ratios use the fastest runs.
-BENCHMARK(BM_PlainLoop_1000)->Arg(1000)->Repetitions(5);
-BENCHMARK(BM_WorldStep_1000)->Arg(1000)->Repetitions(5);
-BENCHMARK(BM_PlainLoop_10000)->Arg(10000)->Repetitions(5);
-BENCHMARK(BM_WorldStep_10000)->Arg(10000)->Repetitions(5);
-BENCHMARK(BM_UnorderedMap)->Repetitions(5);
-BENCHMARK(BM_FindEntity)->Repetitions(5);
+BENCHMARK(BM_PlainLoop_1000)->Arg(1000)->Repetitions(QuickCount(5));
+BENCHMARK(BM_WorldStep_1000)->Arg(1000)->Repetitions(QuickCount(5));
+BENCHMARK(BM_PlainLoop_10000)->Arg(10000)->Repetitions(QuickCount(5));
+BENCHMARK(BM_WorldStep_10000)->Arg(10000)->Repetitions(QuickCount(5));
+BENCHMARK(BM_UnorderedMap)->Repetitions(QuickCount(5));
+BENCHMARK(BM_FindEntity)->Repetitions(QuickCount(5));
 
 } // namespace
 

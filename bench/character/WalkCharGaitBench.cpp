@@ -6,6 +6,7 @@
 // characters) with the same positions. Target: the walk at most 1.5x the time of
 // the plain queries. The time of 1,000 characters is printed as well.
 #include "PhysX/FreshLevel.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Actions/ActClass.h"
@@ -131,9 +132,8 @@ void BM_PlainQueries(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Walk)->Arg(64)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_PlainQueries)->Arg(64)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_Walk)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Walk)->Arg(64)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_PlainQueries)->Arg(64)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 } // namespace
 
@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
     std::printf("%d of %zu characters stand on the level\n", standing, g_walkers.size());
 
     benchmark::Initialize(&argc, argv);
+    // A thousand walkers take seconds, through the same code as the 64.
+    if (!QuickRun())
+        benchmark::RegisterBenchmark("BM_Walk", BM_Walk)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double walk = reporter.Fastest("BM_Walk/64");

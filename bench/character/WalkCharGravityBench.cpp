@@ -6,6 +6,7 @@
 // line checks for the same characters and the same platform moves. Target:
 // the gravity step at most 1.3x the time of the plain queries.
 #include "PhysX/FreshLevel.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Actions/ActClass.h"
@@ -94,8 +95,8 @@ void BM_PlainQueries(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_UpdateGravity)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_PlainQueries)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_UpdateGravity)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_PlainQueries)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -24,6 +24,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/TextWrap.h"
 #include "Main/Debug/DebugOutput.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerPos.h"
@@ -84,13 +85,19 @@ void BM_HudFrameThroughTheBatch(benchmark::State& state) {
     for (auto _ : state)
         DrawFrame(true);
 }
-BENCHMARK(BM_HudFrameThroughTheBatch)->Unit(benchmark::kMicrosecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_HudFrameThroughTheBatch)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_HudFrameOneDrawEach(benchmark::State& state) {
     for (auto _ : state)
         DrawFrame(false);
 }
-BENCHMARK(BM_HudFrameOneDrawEach)->Unit(benchmark::kMicrosecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_HudFrameOneDrawEach)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

@@ -17,6 +17,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "hud/core/Scorer.h"
 #include "hud/items/ParticleScorer.h"
@@ -102,14 +103,17 @@ void BM_ParticleItem(benchmark::State& state) {
         Frame(true);
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
-BENCHMARK(BM_ParticleItem)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_ParticleItem)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 void BM_PlainQuadsThroughTheBatch(benchmark::State& state) {
     for (auto _ : state)
         Frame(false);
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
-BENCHMARK(BM_PlainQuadsThroughTheBatch)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PlainQuadsThroughTheBatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

@@ -17,6 +17,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "hud/core/Scorer.h"
 #include "hud/items/SpriteScorer.h"
@@ -57,14 +58,20 @@ void BM_SpriteItemsThroughTheBatch(benchmark::State& state) {
         DrawLayer(true);
     state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_SpriteItemsThroughTheBatch)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_SpriteItemsThroughTheBatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_SpriteItemsOneDrawEach(benchmark::State& state) {
     for (auto _ : state)
         DrawLayer(false);
     state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_SpriteItemsOneDrawEach)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_SpriteItemsOneDrawEach)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

@@ -4,6 +4,7 @@
 // step. Neither has a body to collide with. Aim: at most 2x.
 #include "platform/physx/NxPhysics.h"
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <BulletSoftBody/btSoftBodyHelpers.h>
@@ -177,12 +178,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BM_LayerCloth", [](benchmark::State& s) { Stepping<LayerCloth>(s); })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->Repetitions(3);
+        ->Iterations(QuickCount(3))
+        ->Repetitions(QuickCount(3));
     benchmark::RegisterBenchmark("BM_BulletSoftBodyCloth", [](benchmark::State& s) { Stepping<BulletCloth>(s); })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->Repetitions(3);
+        ->Iterations(QuickCount(3))
+        ->Repetitions(QuickCount(3));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double a = reporter.Fastest("BM_LayerCloth"), b = reporter.Fastest("BM_BulletSoftBodyCloth");

@@ -4,6 +4,7 @@
 // constraints and the same joint-force feedback. Aim: at most 1.2x.
 #include "platform/physx/NxPhysics.h"
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -141,12 +142,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BM_LayerJointChain", [](benchmark::State& s) { Stepping<LayerChain>(s); })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->Repetitions(3);
+        ->Iterations(QuickCount(3))
+        ->Repetitions(QuickCount(3));
     benchmark::RegisterBenchmark("BM_RawBulletJointChain", [](benchmark::State& s) { Stepping<RawChain>(s); })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->Repetitions(3);
+        ->Iterations(QuickCount(3))
+        ->Repetitions(QuickCount(3));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double a = reporter.Fastest("BM_LayerJointChain"), b = reporter.Fastest("BM_RawBulletJointChain");

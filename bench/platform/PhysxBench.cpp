@@ -6,6 +6,7 @@
 // fall asleep. Prints the time ratio layer / raw; the aim is at most 1.1.
 #include "platform/physx/NxPhysics.h"
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -129,17 +130,17 @@ template <class Scene> void Stepping(benchmark::State& state, int boxes) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const int sizes[] = {1000, 3000};
+    const int sizes[] = {QuickCount(1000, 100), QuickCount(3000, 300)};
     for (int n : sizes) {
         std::string layer = "BM_LayerStep/" + std::to_string(n), raw = "BM_RawBulletStep/" + std::to_string(n);
         benchmark::RegisterBenchmark(layer.c_str(), [n](benchmark::State& s) { Stepping<LayerScene>(s, n); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Repetitions(3);
+            ->Iterations(QuickCount(3))
+            ->Repetitions(QuickCount(3));
         benchmark::RegisterBenchmark(raw.c_str(), [n](benchmark::State& s) { Stepping<RawScene>(s, n); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Repetitions(3);
+            ->Iterations(QuickCount(3))
+            ->Repetitions(QuickCount(3));
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,7 @@
 // the ratio of the fastest of three runs each. Target: the device at most 1.25 x
 // the direct time.
 #define GL_GLEXT_PROTOTYPES 1
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -166,8 +167,8 @@ void BM_DirectGLDraws(benchmark::State& state) {
     d3d->Release();
 }
 
-BENCHMARK(BM_DirectGLDraws)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_DirectGLDraws)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // frame bound) beside decoding the same file with
 // libavformat and libavcodec alone. Prints the ratio (target <= 1.3).
 #include "DataCopy.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "platform/bink/Bink.h"
@@ -110,8 +111,8 @@ void BM_LibavcodecDecodes(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_LibavcodecDecodes)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_PlayerPlaysTheMovie)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LibavcodecDecodes)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5));
+BENCHMARK(BM_PlayerPlaysTheMovie)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5));
 
 } // namespace
 

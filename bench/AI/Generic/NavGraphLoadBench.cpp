@@ -6,6 +6,7 @@
 // than 10, as the format and the stitching ask.
 #include "AI/Generic/NodesWorldSup.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "DataCopy.h"
 
@@ -248,10 +249,10 @@ void BM_LoadGraph(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_StorePointsAndLinks)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LeastLoad)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LoadGraph)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_StorePointsAndLinks)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_LeastLoad)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_LoadGraph)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

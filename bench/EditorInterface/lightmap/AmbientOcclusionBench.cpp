@@ -3,6 +3,7 @@
 // casts the same segments through the map collision's visibility ray on the
 // caller. Prints the pass's rays per second and its ratio to the plain loop
 // (target at least 0.8x), and the pass's rate with 2 workers.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "DataCopy.h"
@@ -93,8 +94,8 @@ void BM_PlainSegments(benchmark::State& state) {
         benchmark::Counter(double(g_corners.size()) * kRays * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_OcclusionPass)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_PlainSegments)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_OcclusionPass)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_PlainSegments)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 // The crypt's map parts as the map build makes them, and their distinct
 // corners in the pass's order.

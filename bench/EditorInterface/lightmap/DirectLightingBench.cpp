@@ -2,6 +2,7 @@
 // floor 200 x 200 with a box, one point light casting shadows), as shadow
 // segments per second, beside a plain loop of the same segments through the
 // map collision. Target: at most 1.5x the loop's time per segment.
+#include "../../QuickRun.h"
 #include "../../RatioReporter.h"
 
 #include "EditorInterface/lightmap/LightmapCompiler.h"
@@ -102,8 +103,8 @@ void BM_PlainSegments(benchmark::State& state) {
     state.counters["segments/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_DirectLightingPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_PlainSegments)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_DirectLightingPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_PlainSegments)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -9,6 +9,7 @@
 // is what one decode per key costs: the floor this layout sets.
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "Global/Math/Quaternion.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -127,12 +128,12 @@ void BM_KeyStepPacked(benchmark::State& state) {
 void BM_KeyStepArrays(benchmark::State& state) {
     Forward(state, Data().arrays, 1.0f);
 }
-BENCHMARK(BM_SamplePacked)->Repetitions(3);
-BENCHMARK(BM_SampleArrays)->Repetitions(3);
-BENCHMARK(BM_ForwardPacked)->Repetitions(3);
-BENCHMARK(BM_ForwardArrays)->Repetitions(3);
-BENCHMARK(BM_KeyStepPacked)->Repetitions(3);
-BENCHMARK(BM_KeyStepArrays)->Repetitions(3);
+BENCHMARK(BM_SamplePacked)->Repetitions(QuickCount(3));
+BENCHMARK(BM_SampleArrays)->Repetitions(QuickCount(3));
+BENCHMARK(BM_ForwardPacked)->Repetitions(QuickCount(3));
+BENCHMARK(BM_ForwardArrays)->Repetitions(QuickCount(3));
+BENCHMARK(BM_KeyStepPacked)->Repetitions(QuickCount(3));
+BENCHMARK(BM_KeyStepArrays)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "platform/d3d9/Direct3D.h"
 
 #include "../../DataCopy.h"
+#include "../../QuickRun.h"
 #include "../../RatioReporter.h"
 #include "../../FrameFloor.h"
 
@@ -96,9 +97,13 @@ int main(int argc, char** argv) {
     }
 
     benchmark::Initialize(&argc, argv);
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("BM_GameFrame", BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-        benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+    for (int round = 0; round < QuickCount(kRounds); ++round) {
+        benchmark::RegisterBenchmark("BM_GameFrame", BM_GameFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.3));
+        benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.3));
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,7 @@
 #include "Engine3d/Util/ImageRGBA.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "DataCopy.h"
 
@@ -58,8 +59,8 @@ void BM_CreateByScanning(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CreateFromCache)->Repetitions(3);
-BENCHMARK(BM_CreateByScanning)->Repetitions(3);
+BENCHMARK(BM_CreateFromCache)->Repetitions(QuickCount(3));
+BENCHMARK(BM_CreateByScanning)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // caches beside loading them from their scene files, in the binary and in
 // the text encoding. Prints the ratios of the fastest runs. Target: the cache
 // load at least 5 x faster than either.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Escena.h"
@@ -63,9 +64,9 @@ void BM_CharacterFromSceneFiles(benchmark::State& state) {
 void BM_CharacterFromTextSceneFiles(benchmark::State& state) {
     LoadCharacter(state, false, "text/");
 }
-BENCHMARK(BM_CharacterFromCaches)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_CharacterFromSceneFiles)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_CharacterFromTextSceneFiles)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_CharacterFromCaches)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_CharacterFromSceneFiles)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_CharacterFromTextSceneFiles)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

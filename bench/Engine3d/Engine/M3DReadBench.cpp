@@ -3,6 +3,7 @@
 // separated tokens counted, no scene built), and the binary twin of the
 // scene read by LoadM3DScene. Prints MB/s and the ratio of the fastest runs.
 // Target: the text reader at least 0.3 of the plain tokenizer's throughput.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Escena.h"
@@ -78,9 +79,9 @@ void BM_PlainTokenizer(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_textBytes));
 }
 
-BENCHMARK(BM_TextScene)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_PlainTokenizer)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_BinaryScene)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_TextScene)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_PlainTokenizer)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_BinaryScene)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 bool Save(const char* name, const std::string& bytes) {
     FILE* f = std::fopen(name, "wb");

@@ -15,6 +15,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 
 #include "../../DataCopy.h"
+#include "../../QuickRun.h"
 #include "../../RatioReporter.h"
 
 #include <cstdio>
@@ -82,8 +83,8 @@ void BM_UnchangedPoses(benchmark::State& state) {
 void BM_InvalidatedPoses(benchmark::State& state) {
     Run(state, 1);
 }
-BENCHMARK(BM_UnchangedPoses)->Repetitions(3);
-BENCHMARK(BM_InvalidatedPoses)->Repetitions(3);
+BENCHMARK(BM_UnchangedPoses)->Repetitions(QuickCount(3));
+BENCHMARK(BM_InvalidatedPoses)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "platform/d3d9/RecordingDevice.h"
 
 #include "../../DataCopy.h"
+#include "../../QuickRun.h"
 #include "../../RatioReporter.h"
 
 #include <cstdio>
@@ -72,8 +73,8 @@ void BM_WithPortals(benchmark::State& state) {
 void BM_AllSectors(benchmark::State& state) {
     Run(state, 0);
 }
-BENCHMARK(BM_WithPortals)->Repetitions(3);
-BENCHMARK(BM_AllSectors)->Repetitions(3);
+BENCHMARK(BM_WithPortals)->Repetitions(QuickCount(3));
+BENCHMARK(BM_AllSectors)->Repetitions(QuickCount(3));
 
 } // namespace
 

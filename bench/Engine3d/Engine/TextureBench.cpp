@@ -2,6 +2,7 @@
 // copy (blocks handed over as stored, mips from the file) beside its BMP
 // source (decode, mip chain with sharpening, upload). Prints the ratio of the
 // fastest runs. Target: the DDS copy at least 5 x faster.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Texture.h"
@@ -42,8 +43,8 @@ void BM_FirstUseFromDds(benchmark::State& state) {
 void BM_FirstUseFromBmp(benchmark::State& state) {
     FirstUse(state, "bench.bmp");
 }
-BENCHMARK(BM_FirstUseFromDds)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_FirstUseFromBmp)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_FirstUseFromDds)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_FirstUseFromBmp)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 bool MakeFiles() {
     CImageRGBA image;

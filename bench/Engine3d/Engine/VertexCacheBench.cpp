@@ -5,6 +5,7 @@
 // generated models (a sphere in build order, a shuffled torus), with the
 // build times of both. Prints the ratios. Target: our ACMR at most 1.15 x
 // the reference's and well below the input order's.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/ListaVert/ListaVert.h"
@@ -197,8 +198,8 @@ void BM_ReferenceOptimiser(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(ReferenceOptimise(m.indices, m.vertices));
 }
-BENCHMARK(BM_ReorderForCache)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_ReferenceOptimiser)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ReorderForCache)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_ReferenceOptimiser)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

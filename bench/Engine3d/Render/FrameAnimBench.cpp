@@ -3,6 +3,7 @@
 // the animator only compares the frame counter.
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/TextureFrameAnim.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -45,8 +46,8 @@ void BM_PlainFrameRead(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_GetFrameInOneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_PlainFrameRead)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_GetFrameInOneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_PlainFrameRead)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

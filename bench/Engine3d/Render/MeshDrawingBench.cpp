@@ -20,6 +20,7 @@
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -49,7 +50,7 @@ void BM_CullSpheresByFrustum(benchmark::State& state) {
         benchmark::DoNotOptimize(g_codes.data());
     }
 }
-BENCHMARK(BM_CullSpheresByFrustum)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_CullSpheresByFrustum)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(5));
 
 void BM_PlainSixPlaneLoop(benchmark::State& state) {
     for (auto _ : state) {
@@ -66,7 +67,7 @@ void BM_PlainSixPlaneLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(g_codes.data());
     }
 }
-BENCHMARK(BM_PlainSixPlaneLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PlainSixPlaneLoop)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(5));
 
 IDirect3DDevice9* g_device = nullptr;
 std::vector<sMeshPieceDraw> g_parts;
@@ -87,14 +88,20 @@ void BM_PartsThroughTheQueue(benchmark::State& state) {
     for (auto _ : state)
         DrawParts();
 }
-BENCHMARK(BM_PartsThroughTheQueue)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PartsThroughTheQueue)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_PartsInSubmissionOrder(benchmark::State& state) {
     GetMeshQueueVars().R_MeshCache = 0;
     for (auto _ : state)
         DrawParts();
 }
-BENCHMARK(BM_PartsInSubmissionOrder)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PartsInSubmissionOrder)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

@@ -17,6 +17,7 @@
 #include "Engine3d/Render/Screen2D.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -76,7 +77,10 @@ void BM_MeshesThroughTheStateCache(benchmark::State& state) {
     for (auto _ : state)
         MeshesThroughTheCache();
 }
-BENCHMARK(BM_MeshesThroughTheStateCache)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_MeshesThroughTheStateCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void MeshesAsDirectCalls() {
     IDirect3DDevice9* d = g_device;
@@ -108,7 +112,10 @@ void BM_MeshesAsDirectCalls(benchmark::State& state) {
     for (auto _ : state)
         MeshesAsDirectCalls();
 }
-BENCHMARK(BM_MeshesAsDirectCalls)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_MeshesAsDirectCalls)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 Draw2DRecord* g_sprite = nullptr;
 
@@ -130,13 +137,16 @@ void BM_SpritesThroughTheBatch(benchmark::State& state) {
     for (auto _ : state)
         DrawSprites(true);
 }
-BENCHMARK(BM_SpritesThroughTheBatch)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_SpritesThroughTheBatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_SpritesOneDrawEach(benchmark::State& state) {
     for (auto _ : state)
         DrawSprites(false);
 }
-BENCHMARK(BM_SpritesOneDrawEach)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_SpritesOneDrawEach)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

@@ -5,6 +5,7 @@
 #include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -49,8 +50,8 @@ void BM_CreateShaderWarm(benchmark::State& state) {
         Build(state);
 }
 
-BENCHMARK(BM_CreateShaderCold)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_CreateShaderWarm)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_CreateShaderCold)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_CreateShaderWarm)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(3));
 
 bool WriteSource() {
     const char* text =

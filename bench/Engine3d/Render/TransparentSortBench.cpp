@@ -17,6 +17,7 @@
 #include "Engine3d/Render/TransparentNodes.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/RecordingDevice.h"
@@ -55,13 +56,13 @@ void BM_TransparentListSorted(benchmark::State& state) {
     for (auto _ : state)
         Frame(true);
 }
-BENCHMARK(BM_TransparentListSorted)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_TransparentListSorted)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(5));
 
 void BM_SubmissionOrder(benchmark::State& state) {
     for (auto _ : state)
         Frame(false);
 }
-BENCHMARK(BM_SubmissionOrder)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SubmissionOrder)->Unit(benchmark::kMicrosecond)->Repetitions(QuickCount(5));
 
 } // namespace
 

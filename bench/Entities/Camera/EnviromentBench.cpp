@@ -2,6 +2,7 @@
 // over a source preset into their configuration variables, beside writing
 // the same 60 blended values through variable pointers found once. Target:
 // the manager at most 3x the plain writes.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Entities/Camera/EnviromentManager.h"
@@ -47,8 +48,8 @@ void BM_PointerWrites(benchmark::State& state) {
 }
 
 // Shared machines are noisy: each runs several times and the ratio uses the fastest runs.
-BENCHMARK(BM_PointerWrites)->Repetitions(5);
-BENCHMARK(BM_ApplyPreset)->Repetitions(5);
+BENCHMARK(BM_PointerWrites)->Repetitions(QuickCount(5));
+BENCHMARK(BM_ApplyPreset)->Repetitions(QuickCount(5));
 
 } // namespace
 

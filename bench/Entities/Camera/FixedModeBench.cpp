@@ -3,6 +3,7 @@
 // the look-point blend and the view from a fixed-view camera) beside a plain
 // loop over the same characters in a std::vector making the same hostility,
 // life and box tests. Target: the step at most 1.5x the loop.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Entities/Camera/CameraEntities.h"
@@ -87,8 +88,8 @@ void BM_PlainLoop(benchmark::State& state) {
 void Quiet(DebugChannel, const char*, void*) {}
 
 // Shared machines are noisy: each runs several times and the ratio uses the fastest runs.
-BENCHMARK(BM_PlainLoop)->Repetitions(5);
-BENCHMARK(BM_FixedModeTrack)->Repetitions(5);
+BENCHMARK(BM_PlainLoop)->Repetitions(QuickCount(5));
+BENCHMARK(BM_FixedModeTrack)->Repetitions(QuickCount(5));
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // the entity segment test), beside the same level and entity queries made
 // directly with the same arguments. Target: the placements at most 1.25x the
 // time of the bare queries.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -87,8 +88,8 @@ void BM_SameQueriesDirectly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PlaceCamera)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_SameQueriesDirectly)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PlaceCamera)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
+BENCHMARK(BM_SameQueriesDirectly)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3));
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -93,8 +94,8 @@ void BM_XmlReader(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());
 }
 
-BENCHMARK(BM_MemchrScan)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlReader)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemchrScan)->Repetitions(QuickCount(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReader)->Repetitions(QuickCount(5))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -37,6 +37,7 @@
 #include "BenchApp.h"
 #include "DataCopy.h"
 #include "FrameFloor.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -214,7 +215,7 @@ int main(int argc, char** argv) {
     g_app = &app;
     app.LoadLevel("Levels/Crypt", false);
     PresentPacing() = false; // the frame alone, not the present's spacing
-    for (int i = 0; i < kSettleFrames; ++i)
+    for (int i = 0; i < QuickCount(kSettleFrames, 3); ++i)
         app.RunFrame(true);
     const int w = int(g_pRenderStateCache->GetBackBufferWidth()), h = int(g_pRenderStateCache->GetBackBufferHeight());
     const std::string presetText = !preset                            ? std::string("the shipped settings")
@@ -245,20 +246,24 @@ int main(int argc, char** argv) {
         for (TexturedQuad& q : g_floors)
             q.Draw();
     }
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("BM_CryptFrame", BM_CryptFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-        benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+    for (int round = 0; round < QuickCount(kRounds); ++round) {
+        benchmark::RegisterBenchmark("BM_CryptFrame", BM_CryptFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.5));
+        benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.3));
     }
     benchmark::RegisterBenchmark("BM_FloorQuad", BM_FloorQuad)
         ->DenseRange(0, FLOOR_KINDS - 1)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3)
-        ->MinTime(0.2);
+        ->Repetitions(QuickCount(3))
+        ->MinTime(QuickSeconds(0.2));
     benchmark::RegisterBenchmark("BM_QuadReading", BM_QuadReading)
         ->DenseRange(2, 4)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3)
-        ->MinTime(0.3);
+        ->Repetitions(QuickCount(3))
+        ->MinTime(QuickSeconds(0.3));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double frame = reporter.Fastest("BM_CryptFrame"), quad = reporter.Fastest("BM_QuadFrame");

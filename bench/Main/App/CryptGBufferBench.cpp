@@ -30,6 +30,7 @@
 #include "CryptPasses.h"
 #include "DataCopy.h"
 #include "FrameFloor.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -182,10 +183,10 @@ bool MeasureSwitches(RatioReporter* report) {
     Switch(RT::GetGBuffer()); // compiles the keys the materials select
     benchmark::RegisterBenchmark("BM_GBufferMaterialSwitches", BM_GBufferMaterialSwitches)
         ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(5);
+        ->Repetitions(QuickCount(5));
     benchmark::RegisterBenchmark("BM_FixedMaterialSwitches", BM_FixedMaterialSwitches)
         ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(5);
+        ->Repetitions(QuickCount(5));
     benchmark::RunSpecifiedBenchmarks(report);
     benchmark::ClearRegisteredBenchmarks();
     TearDownRecordingDevice();
@@ -212,20 +213,20 @@ int main(int argc, char** argv) {
     RatioReporter scene;
     const int frameW = CryptWidth(), frameH = CryptHeight();
     if (started == CryptStart::kLoaded) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < QuickCount(kRounds); ++round) {
             benchmark::RegisterBenchmark("BM_CryptFilledIntoTheGBuffer", BM_CryptFilledIntoTheGBuffer)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
+                ->MinTime(QuickSeconds(0.3));
             benchmark::RegisterBenchmark("BM_CryptDrawnForward", BM_CryptDrawnForward)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
+                ->MinTime(QuickSeconds(0.3));
         }
         benchmark::RegisterBenchmark("BM_FullScreenQuad", BM_FullScreenQuad)
             ->Arg(1)
             ->Arg(4)
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(3)
-            ->MinTime(0.2);
+            ->Repetitions(QuickCount(3))
+            ->MinTime(QuickSeconds(0.2));
         benchmark::RunSpecifiedBenchmarks(&scene);
         UseGBuffer(true);
         StopCrypt();

@@ -33,6 +33,7 @@
 
 #include "BenchApp.h"
 #include "FrameFloor.h"
+#include "QuickRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +94,7 @@ inline CryptStart StartCrypt(void (*settings)() = nullptr) {
         return CryptStart::kFailed;
     }
     PresentPacing() = false; // the frame alone, not the present's spacing
-    CryptFrames(30);         // the level under way, first-use programs and state variants built
+    CryptFrames(QuickCount(30, 3)); // the level under way, first-use programs and state variants built
     std::printf("device: %s, back buffer %u x %u, the sample crypt\n", GetMotorApp()->DeviceStats(),
                 g_pRenderStateCache->GetBackBufferWidth(), g_pRenderStateCache->GetBackBufferHeight());
     return CryptStart::kLoaded;

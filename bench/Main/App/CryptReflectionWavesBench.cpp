@@ -21,6 +21,7 @@
 
 #include "CryptPasses.h"
 #include "FrameFloor.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <algorithm>
@@ -157,18 +158,18 @@ int main(int argc, char** argv) {
     FillCryptGBuffer();
     Reflect();
     FillPool();
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < QuickCount(kRounds); ++round)
         for (auto [name, fn] : {std::pair{"BM_CryptFilledIntoTheGBuffer", BM_CryptFilledIntoTheGBuffer},
                                 std::pair{"BM_CryptReflected", BM_CryptReflected},
                                 std::pair{"BM_PoolWaves", BM_PoolWaves},
                                 std::pair{"BM_PoolFilledIntoTheGBuffer", BM_PoolFilledIntoTheGBuffer}})
-            benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+            benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(0.2));
     benchmark::RegisterBenchmark("BM_Quad", BM_Quad)
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3)
-        ->MinTime(0.2);
+        ->Repetitions(QuickCount(3))
+        ->MinTime(QuickSeconds(0.2));
     RatioReporter report;
     benchmark::RunSpecifiedBenchmarks(&report);
     const int mirrorW = int(r->GetTarget()->GetWidth()), mirrorH = int(r->GetTarget()->GetHeight());

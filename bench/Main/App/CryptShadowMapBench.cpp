@@ -22,6 +22,7 @@
 
 #include "CryptPasses.h"
 #include "FrameFloor.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -107,11 +108,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     DepthOnlyDraw();
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("BM_ShadowMapPass", BM_ShadowMapPass)->Unit(benchmark::kMillisecond)->MinTime(0.2);
-        benchmark::RegisterBenchmark("BM_DepthOnlyDraw", BM_DepthOnlyDraw)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    for (int round = 0; round < QuickCount(kRounds); ++round) {
+        benchmark::RegisterBenchmark("BM_ShadowMapPass", BM_ShadowMapPass)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.2));
+        benchmark::RegisterBenchmark("BM_DepthOnlyDraw", BM_DepthOnlyDraw)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.2));
     }
-    benchmark::RegisterBenchmark("BM_MapQuad", BM_MapQuad)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.2);
+    benchmark::RegisterBenchmark("BM_MapQuad", BM_MapQuad)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(QuickCount(3))
+        ->MinTime(QuickSeconds(0.2));
     RatioReporter report;
     benchmark::RunSpecifiedBenchmarks(&report);
     const int size = int(sm->colourTargets[0]->GetWidth());

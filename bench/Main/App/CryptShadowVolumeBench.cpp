@@ -22,6 +22,7 @@
 
 #include "CryptPasses.h"
 #include "FrameFloor.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -111,16 +112,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     DepthOnlyDraw();
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < QuickCount(kRounds); ++round) {
         benchmark::RegisterBenchmark("BM_ShadowVolumeCasters", BM_ShadowVolumeCasters)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-        benchmark::RegisterBenchmark("BM_DepthOnlyDraw", BM_DepthOnlyDraw)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+            ->MinTime(QuickSeconds(0.2));
+        benchmark::RegisterBenchmark("BM_DepthOnlyDraw", BM_DepthOnlyDraw)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.2));
     }
     benchmark::RegisterBenchmark("BM_FullScreenQuad", BM_FullScreenQuad)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3)
-        ->MinTime(0.2);
+        ->Repetitions(QuickCount(3))
+        ->MinTime(QuickSeconds(0.2));
     RatioReporter report;
     benchmark::RunSpecifiedBenchmarks(&report);
     g_light->castsShadow = castsShadow;

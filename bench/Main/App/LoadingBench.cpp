@@ -16,6 +16,7 @@
 
 #include "BenchApp.h"
 #include "DataCopy.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 
@@ -50,8 +51,8 @@ void BM_LoadLevelWithoutDrawing(benchmark::State& state) {
     LoadWith(state, 0);
 }
 
-BENCHMARK(BM_LoadLevelWithLoadingScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LoadLevelWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadLevelWithLoadingScreen)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(1.0));
+BENCHMARK(BM_LoadLevelWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(1.0));
 
 } // namespace
 

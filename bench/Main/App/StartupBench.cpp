@@ -10,6 +10,7 @@
 // start without the sample logo movie (which may not be skipped, so with it
 // the start lasts at least the movie's length).
 #include "DataCopy.h"
+#include "QuickRun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -179,6 +180,9 @@ int main(int argc, char** argv) {
         std::printf("no first level frame in the log; nothing measured\n");
         return 1;
     }
+    // By now a quick run has been through every file the start-up touches, cold and warm.
+    if (QuickRun())
+        return 0;
     // The sample logo movie may not be skipped and lasts its length; the same
     // start without it shows what the program itself takes.
     const std::string noMovie = CopySampleData(SampleDataFolder(ENGINE_DATA_DIR));

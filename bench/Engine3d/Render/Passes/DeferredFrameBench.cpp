@@ -23,6 +23,7 @@
 #include "platform/d3d9/Direct3D.h"
 
 #include "DataCopy.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -124,9 +125,13 @@ int main(int argc, char** argv) {
     WarmUp();
 
     benchmark::Initialize(&argc, argv);
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark("BM_DeferredFrame", BM_DeferredFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-        benchmark::RegisterBenchmark("BM_ForwardFrame", BM_ForwardFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    for (int round = 0; round < QuickCount(kRounds); ++round) {
+        benchmark::RegisterBenchmark("BM_DeferredFrame", BM_DeferredFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.5));
+        benchmark::RegisterBenchmark("BM_ForwardFrame", BM_ForwardFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.5));
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,6 +15,7 @@
 #include "Engine3d/Render/RenderStateCache.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "OffscreenDevice.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <GL/glcorearb.h>
@@ -193,13 +194,13 @@ void BM_EffectMeasurement(benchmark::State& state) {
         WaitForGpu();
     }
 }
-BENCHMARK(BM_EffectMeasurement)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_EffectMeasurement)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 void BM_DirectQuads(benchmark::State& state) {
     for (auto _ : state)
         g_direct.Measure();
 }
-BENCHMARK(BM_DirectQuads)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_DirectQuads)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 // Megapixels per second of one format from per-target seconds.
 double Rate(int f, const double* seconds) {
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
     // Five more measurements of each for the per-format rates, each target
     // keeping its quickest: one measurement alone swings with the machine's load.
     double effectSeconds[9] = {}, directSeconds[9] = {};
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < QuickCount(5); ++k) {
         g_pRenderStateCache->BeginScene();
         g_effect->IsActive();
         g_pRenderStateCache->EndScene();

@@ -13,6 +13,7 @@
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -46,7 +47,7 @@ void BM_HDRChain(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_HDRChain)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_HDRChain)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 // One slot of the chain at a time (the others' results stay from earlier
 // iterations): where the chain's time goes.
@@ -61,7 +62,13 @@ void BM_HDRSlot(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_HDRSlot)->Arg(45)->Arg(46)->Arg(47)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.2);
+BENCHMARK(BM_HDRSlot)
+    ->Arg(45)
+    ->Arg(46)
+    ->Arg(47)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(3))
+    ->MinTime(QuickSeconds(0.2));
 
 // The bright pass alone (slot 46 without its blur and bloom passes).
 void BM_HDRBrightPass(benchmark::State& state) {
@@ -75,7 +82,7 @@ void BM_HDRBrightPass(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_HDRBrightPass)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.2);
+BENCHMARK(BM_HDRBrightPass)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3))->MinTime(QuickSeconds(0.2));
 
 // The scene target's clear alone, which every side above includes.
 void BM_SceneClear(benchmark::State& state) {
@@ -86,7 +93,7 @@ void BM_SceneClear(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_SceneClear)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.2);
+BENCHMARK(BM_SceneClear)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(3))->MinTime(QuickSeconds(0.2));
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
@@ -98,7 +105,7 @@ void BM_PlainCopy(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

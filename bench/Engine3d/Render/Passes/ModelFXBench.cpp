@@ -18,6 +18,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -63,7 +64,10 @@ void BM_ModelsFilledIntoTheGBuffer(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_ModelsFilledIntoTheGBuffer)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_ModelsFilledIntoTheGBuffer)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_ModelsGlowing(benchmark::State& state) {
     RT::CModelFXRender* pass = RT::GetModelFXRender();
@@ -78,7 +82,7 @@ void BM_ModelsGlowing(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_ModelsGlowing)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_ModelsGlowing)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 bool StartDevice() {
     IDirect3D9* d3d = nullptr;

@@ -26,6 +26,7 @@
 #include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "TwoReadsPass.h"
 #include "platform/d3d9/Direct3D.h"
@@ -84,7 +85,12 @@ void BM_PixelMotionBlur(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_PixelMotionBlur)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_PixelMotionBlur)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2))
+    ->MinWarmUpTime(QuickSeconds(0.5))
+    ->UseRealTime();
 
 void BM_Composite(benchmark::State& state) {
     auto* blur = static_cast<RT::CPixelMotionBlur*>(g_pRenderFrame->GetEffect(43));
@@ -98,7 +104,12 @@ void BM_Composite(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_Composite)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_Composite)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2))
+    ->MinWarmUpTime(QuickSeconds(0.5))
+    ->UseRealTime();
 
 void BM_TwoReads(benchmark::State& state) {
     CRenderStateCache* c = g_pRenderStateCache;
@@ -112,7 +123,12 @@ void BM_TwoReads(benchmark::State& state) {
         c->WaitForGpu();
     }
 }
-BENCHMARK(BM_TwoReads)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_TwoReads)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2))
+    ->MinWarmUpTime(QuickSeconds(0.5))
+    ->UseRealTime();
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
@@ -124,7 +140,12 @@ void BM_PlainCopy(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_PlainCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2))
+    ->MinWarmUpTime(QuickSeconds(0.5))
+    ->UseRealTime();
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

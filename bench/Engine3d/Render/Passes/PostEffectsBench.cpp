@@ -29,6 +29,7 @@
 #include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "TwoReadsPass.h"
 #include "platform/d3d9/Direct3D.h"
@@ -176,7 +177,12 @@ void BM_GodRays(benchmark::State& state) {
 }
 
 #define POST_BENCH(name)                                                                                               \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime()
+    BENCHMARK(name)                                                                                                    \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->Repetitions(QuickCount(5))                                                                                   \
+        ->MinTime(QuickSeconds(0.2))                                                                                   \
+        ->MinWarmUpTime(QuickSeconds(0.5))                                                                             \
+        ->UseRealTime()
 POST_BENCH(BM_PlainCopy);
 POST_BENCH(BM_TwoReads);
 POST_BENCH(BM_FXAA);

@@ -6,6 +6,7 @@
 // median over turns that run both sides back to back (a busy machine slows
 // both alike); the sides' fastest runs apart are printed beside it. The tree
 // pair takes the fastest of nine repetitions of each side.
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -111,7 +112,7 @@ void BM_PlaceGrassBlades(benchmark::State& state) {
     if (placed != kGrassPoints)
         state.SkipWithError("not every grass point found its ground");
 }
-BENCHMARK(BM_PlaceGrassBlades)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_PlaceGrassBlades)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(15));
 
 void BM_RawSegmentQueries(benchmark::State& state) {
     const float reach = GetVegetationBuilderVars().GrassCheckDistance;
@@ -128,7 +129,7 @@ void BM_RawSegmentQueries(benchmark::State& state) {
     if (hits != kGrassPoints)
         state.SkipWithError("not every segment found the ground");
 }
-BENCHMARK(BM_RawSegmentQueries)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(BM_RawSegmentQueries)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(15));
 
 // Both sides back to back in each turn, so a busy machine slows the two alike:
 // the ratio is the median of the turns' ratios.
@@ -162,7 +163,7 @@ void BM_GrassPairTurns(benchmark::State& state) {
             g_pairRatios.push_back(place / raw);
     }
 }
-BENCHMARK(BM_GrassPairTurns)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_GrassPairTurns)->Unit(benchmark::kMillisecond)->Iterations(QuickCount(60));
 
 void BM_BuildVegetationMesh(benchmark::State& state) {
     int triangles = 0;
@@ -174,7 +175,7 @@ void BM_BuildVegetationMesh(benchmark::State& state) {
     if (triangles <= kTreeTriangles - 1)
         state.SkipWithError("no leaf cards were made");
 }
-BENCHMARK(BM_BuildVegetationMesh)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_BuildVegetationMesh)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(9));
 
 // Every corner read once in the corner form the builder copies.
 void BM_PlainVertexPass(benchmark::State& state) {
@@ -188,7 +189,7 @@ void BM_PlainVertexPass(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PlainVertexPass)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_PlainVertexPass)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(9));
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -58,11 +59,11 @@ void LightPass(benchmark::State& state, float volumetric) {
 void BM_VolumetricLight(benchmark::State& state) {
     LightPass(state, 1);
 }
-BENCHMARK(BM_VolumetricLight)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_VolumetricLight)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 void BM_PlainLight(benchmark::State& state) {
     LightPass(state, 0);
 }
-BENCHMARK(BM_PlainLight)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PlainLight)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

@@ -21,6 +21,7 @@
 #include "DirectGL.h"
 #include "Main/Debug/DebugOutput.h"
 #include "OffscreenDevice.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -178,14 +179,20 @@ void BM_ParticlePassesDrawTheEffects(benchmark::State& state) {
         ParticleFrame();
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
-BENCHMARK(BM_ParticlePassesDrawTheEffects)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_ParticlePassesDrawTheEffects)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_DirectVertexBufferDraw(benchmark::State& state) {
     for (auto _ : state)
         g_direct.Frame();
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
-BENCHMARK(BM_DirectVertexBufferDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_DirectVertexBufferDraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 // The live particles of all effects, read through the effects' own query.
 int LiveParticles() {

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DataCopy.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
@@ -66,8 +67,8 @@ void BM_PlainSamples(benchmark::State& state) {
     state.counters["links"] = links;
 }
 
-BENCHMARK(BM_PlainSamples)->Repetitions(5);
-BENCHMARK(BM_ChainFrame)->Repetitions(5);
+BENCHMARK(BM_PlainSamples)->Repetitions(QuickCount(5));
+BENCHMARK(BM_ChainFrame)->Repetitions(QuickCount(5));
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "OffscreenDevice.h"
 #include "ParticleBufferFrame.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -113,14 +114,14 @@ void BM_GlassRenderer(benchmark::State& state) {
         GlassFrame();
     state.SetItemsProcessed(state.iterations() * kShards);
 }
-BENCHMARK(BM_GlassRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_GlassRenderer)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 void BM_PlainShardLoop(benchmark::State& state) {
     for (auto _ : state)
         PlainFrame();
     state.SetItemsProcessed(state.iterations() * kShards);
 }
-BENCHMARK(BM_PlainShardLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PlainShardLoop)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 // A shard of four corners around (x, y, 0), tilted so its rims show, and
 // the plain loop's copy of what the renderer works out from it.

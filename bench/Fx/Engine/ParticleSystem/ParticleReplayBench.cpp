@@ -19,6 +19,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
@@ -96,14 +97,20 @@ void BM_RecordedAndReplayed(benchmark::State& state) {
         Frame(true);
     state.SetItemsProcessed(state.iterations() * kRenderers * kQuadsPerRenderer);
 }
-BENCHMARK(BM_RecordedAndReplayed)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_RecordedAndReplayed)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_BoundAndDrawnAtOnce(benchmark::State& state) {
     for (auto _ : state)
         Frame(false);
     state.SetItemsProcessed(state.iterations() * kRenderers * kQuadsPerRenderer);
 }
-BENCHMARK(BM_BoundAndDrawnAtOnce)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_BoundAndDrawnAtOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

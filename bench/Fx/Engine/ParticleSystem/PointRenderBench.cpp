@@ -22,6 +22,7 @@
 #include "DirectGL.h"
 #include "Main/Debug/DebugOutput.h"
 #include "OffscreenDevice.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -125,14 +126,20 @@ void BM_PointRendererRecordedAndReplayed(benchmark::State& state) {
         ParticleFrame();
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
-BENCHMARK(BM_PointRendererRecordedAndReplayed)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PointRendererRecordedAndReplayed)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 void BM_DirectInstancedDraw(benchmark::State& state) {
     for (auto _ : state)
         g_direct.Frame();
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
-BENCHMARK(BM_DirectInstancedDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_DirectInstancedDraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(QuickCount(5))
+    ->MinTime(QuickSeconds(0.2));
 
 } // namespace
 

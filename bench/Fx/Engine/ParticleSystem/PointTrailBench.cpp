@@ -21,6 +21,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "OffscreenDevice.h"
 #include "ParticleBufferFrame.h"
+#include "QuickRun.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -102,14 +103,14 @@ void BM_PointTrailRenderer(benchmark::State& state) {
         TrailFrame();
     state.SetItemsProcessed(state.iterations() * kParticles * kPoints);
 }
-BENCHMARK(BM_PointTrailRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PointTrailRenderer)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 void BM_PlainRibbonLoop(benchmark::State& state) {
     for (auto _ : state)
         PlainFrame();
     state.SetItemsProcessed(state.iterations() * kParticles * kPoints);
 }
-BENCHMARK(BM_PlainRibbonLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PlainRibbonLoop)->Unit(benchmark::kMillisecond)->Repetitions(QuickCount(5))->MinTime(QuickSeconds(0.2));
 
 } // namespace
 
