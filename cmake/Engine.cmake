@@ -188,6 +188,8 @@ function(engine_bench target)
     target_precompile_headers(${target} REUSE_FROM engine_bench_pch)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
     target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+    # The side-effect check runs every program registered here.
+    set_property(GLOBAL APPEND PROPERTY ENGINE_BENCHMARKS ${target})
 endfunction()
 
 function(engine_fuzz target)
