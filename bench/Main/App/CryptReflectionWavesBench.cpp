@@ -159,10 +159,10 @@ int main(int argc, char** argv) {
     Reflect();
     FillPool();
     for (int round = 0; round < QuickCount(kRounds); ++round)
-        for (auto [name, fn] : {std::pair{"BM_CryptFilledIntoTheGBuffer", BM_CryptFilledIntoTheGBuffer},
-                                std::pair{"BM_CryptReflected", BM_CryptReflected},
-                                std::pair{"BM_PoolWaves", BM_PoolWaves},
-                                std::pair{"BM_PoolFilledIntoTheGBuffer", BM_PoolFilledIntoTheGBuffer}})
+        for (auto [name, fn] : {std::pair{"BM_CryptFilledIntoTheGBuffer", &BM_CryptFilledIntoTheGBuffer},
+                                std::pair{"BM_CryptReflected", &BM_CryptReflected},
+                                std::pair{"BM_PoolWaves", &BM_PoolWaves},
+                                std::pair{"BM_PoolFilledIntoTheGBuffer", &BM_PoolFilledIntoTheGBuffer}})
             benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MinTime(QuickSeconds(0.2));
     benchmark::RegisterBenchmark("BM_Quad", BM_Quad)
         ->Arg(0)

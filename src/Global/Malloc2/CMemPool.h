@@ -62,7 +62,7 @@ private:
     Arena m_space;
     char* m_arena;
     size_t m_arenaSize;
-    size_t m_scanned; // leak-checker root region, sanitizer builds only
+    [[maybe_unused]] size_t m_scanned; // leak-checker root region, sanitizer builds only
     cCriticalSection m_lock;
     CMemPoolStats m_stats;
     uint32_t m_pages[kPageCount];

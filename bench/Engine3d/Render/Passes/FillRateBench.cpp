@@ -74,8 +74,8 @@ struct Direct {
             "colour = vColor;",
             "colour = texture(s0, vTex);",
             "colour = texture(s0, vTex) * texture(s0, vTex.yx) * vColor;",
-            "vec4 c = vec4(0.0); for (int i = 0; i < 4; ++i) c += texture(s0, vTex + vec2(float(i) * 0.01, 0.0));"
-            " colour = c * 0.25;",
+            ("vec4 c = vec4(0.0); for (int i = 0; i < 4; ++i) c += texture(s0, vTex + vec2(float(i) * 0.01, 0.0));"
+             " colour = c * 0.25;"),
         };
         bool ok = true;
         for (int p = 0; p < 5; ++p) {
