@@ -37,7 +37,7 @@ struct KindRow {
 };
 
 // In parse order.
-const KindRow kKinds[] = {
+constexpr KindRow kKinds[] = {
     {PARTICLE_STATIC, "PARTICLE_STATIC", PSPOOL_Static, sizeof(CParticleStatic), Construct<CParticleStatic>},
     {PARTICLE_DYNAMIC, "PARTICLE_DYNAMIC", PSPOOL_Dynamic, sizeof(CParticleDynamic), Construct<CParticleDynamic>},
     {PARTICLE_LEAF, "PARTICLE_LEAF", PSPOOL_Leaf, sizeof(CParticleLeaf), Construct<CParticleLeaf>},
@@ -45,7 +45,13 @@ const KindRow kKinds[] = {
     {PARTICLE_GLASS, "PARTICLE_GLASS", PSPOOL_Glass, sizeof(CParticleGlass), ConstructGlassParticle},
 };
 
-const KindRow* FindKind(int kind) {
+// Nearly every particle is dynamic: its row without the search.
+constexpr const KindRow* kDynamicRow = &kKinds[1];
+static_assert(kKinds[1].kind == PARTICLE_DYNAMIC, "the dynamic row moved");
+
+inline const KindRow* FindKind(int kind) {
+    if (kind == PARTICLE_DYNAMIC)
+        return kDynamicRow;
     for (const KindRow& r : kKinds)
         if (r.kind == kind && r.construct)
             return &r;
@@ -169,7 +175,7 @@ void SetParticleKindPoolSizes() {
 namespace {
 
 // A block for a particle of the row's kind: its pool's, else the heap's.
-void* TakeParticleBlock(const KindRow& row, bool* heap, int32_t* slot) {
+inline void* TakeParticleBlock(const KindRow& row, bool* heap, int32_t* slot) {
     // The pool gives the slot with the block: the identity needs no search.
     VMemPool& pool = KindPool(row.pool);
     *slot = -1;
@@ -180,43 +186,58 @@ void* TakeParticleBlock(const KindRow& row, bool* heap, int32_t* slot) {
     return block;
 }
 
+static_assert(kDynamicParticlePool == PSPOOL_Dynamic, "the dynamic particles' pool moved");
+
+// A seed whose copy CParticleDynamic's seed constructor makes whole: a
+// record is the copy's own and made by CopyFrom, so a seed with one takes
+// the long way.
+inline const CParticleDynamic* PlainSeedOfKind(int kind, const CParticle* seed) {
+    return kind == PARTICLE_DYNAMIC ? PlainDynamicSeed(seed) : nullptr;
+}
+
 } // namespace
 
-CParticle* CreateParticle(int kind) {
+// The factories' one body, inline in each: a birth is one call.
+inline __attribute__((always_inline)) CParticle* MakeParticle(int kind, const CParticle* seed, bool* copied) {
+    *copied = false;
     const KindRow* row = FindKind(kind);
     if (!row)
         return nullptr;
+    const CParticleDynamic* plain = PlainSeedOfKind(kind, seed);
     bool heap = false;
     int32_t slot = -1;
     void* block = TakeParticleBlock(*row, &heap, &slot);
     if (!block)
         return nullptr;
-    CParticle* p = row->construct(block);
+    CParticle* p = plain ? new (block) CParticleDynamic(*plain, SeedCopy{}) : row->construct(block);
     p->m_fromHeap = heap;
+    p->m_pool = uint8_t(row->pool);
     p->m_identity = slot >= 0 ? uint32_t(slot) : g_heapSerial++;
+    *copied = plain != nullptr;
     return p;
 }
 
+CParticle* CreateParticle(int kind) {
+    bool copied;
+    return MakeParticle(kind, nullptr, &copied);
+}
+
 CParticle* CreateParticleFrom(int kind, const CParticle* seed, bool* copied) {
-    *copied = false;
-    if (!seed || kind != PARTICLE_DYNAMIC || seed->GetType() != PARTICLE_DYNAMIC)
-        return CreateParticle(kind);
-    const CParticleDynamic& s = static_cast<const CParticleDynamic&>(*seed);
-    // A record is the copy's own and made by CopyFrom: that seed takes the long way.
-    if (s.ModelInfo || s.TrailInfo || s.PhysicsInfo || s.StickyInfo)
-        return CreateParticle(kind);
-    const KindRow* row = FindKind(kind);
-    if (!row)
+    return MakeParticle(kind, seed, copied);
+}
+
+CParticle* CreateParticleInList(int kind, const CParticle* seed, PtrList& list, bool* copied) {
+    CParticle* p = MakeParticle(kind, seed, copied);
+    if (!p)
         return nullptr;
-    bool heap = false;
-    int32_t slot = -1;
-    void* block = TakeParticleBlock(*row, &heap, &slot);
-    if (!block)
+    PtrList::Node* node = list.Append(p);
+    if (!node) {
+        *copied = false;
+        ReleaseParticle(p);
         return nullptr;
-    CParticle* p = new (block) CParticleDynamic(s, SeedCopy{});
-    p->m_fromHeap = heap;
-    p->m_identity = slot >= 0 ? uint32_t(slot) : g_heapSerial++;
-    *copied = true;
+    }
+    p->m_ownerList = &list;
+    p->m_listNode = node;
     return p;
 }
 
@@ -229,18 +250,68 @@ CParticle* CreateHeapParticle(int kind) {
         return nullptr;
     CParticle* p = row->construct(block);
     p->m_fromHeap = true;
+    p->m_pool = uint8_t(row->pool);
     p->m_identity = g_heapSerial++;
     return p;
+}
+
+namespace {
+
+// A dynamic particle without records has nothing for its destructors to
+// release once it is out of its list: most deaths go straight to the pool.
+inline bool BareDynamic(const CParticle* p) {
+    if (p->GetPool() != PSPOOL_Dynamic)
+        return false;
+    const CParticleDynamic* d = static_cast<const CParticleDynamic*>(p);
+    return !d->ModelInfo && !d->TrailInfo && !d->PhysicsInfo && !d->StickyInfo;
+}
+
+} // namespace
+
+void ReleaseParticles(PtrList& list) {
+    VMemPool& pool = KindPool(PSPOOL_Dynamic);
+    // Front to back, asking for the node and the particle a few places on
+    // while this one goes (the nodes ahead are not freed yet): its header,
+    // and bytes 120 to 151 where a dynamic particle keeps its records' pointers.
+    constexpr int kAhead = 8;
+    PtrList::Node* ahead = list.First();
+    for (int k = 0; k < kAhead && ahead; ++k)
+        ahead = ahead->next;
+    list.PopEach([&pool, &ahead](void* value, PtrList::Node*) {
+        if (ahead) {
+            const char* block = static_cast<const char*>(ahead->value);
+            __builtin_prefetch(block);
+            __builtin_prefetch(block + 120);
+            __builtin_prefetch(block + 151);
+            ahead = ahead->next;
+            if (ahead)
+                __builtin_prefetch(ahead);
+        }
+        CParticle* p = static_cast<CParticle*>(value);
+        if (!p->IsFromHeap() && BareDynamic(p)) {
+            pool.Free(p, p->GetIdentity());
+            return;
+        }
+        p->ForgetList(); // its node is gone already
+        ReleaseParticle(p);
+    });
 }
 
 void ReleaseParticle(CParticle* particle) {
     if (!particle)
         return;
+    const bool heap = particle->m_fromHeap;
+    const uint32_t slot = particle->m_identity;
+    if (!particle->m_ownerList && BareDynamic(particle)) {
+        if (heap)
+            MemFree(particle);
+        else
+            KindPool(PSPOOL_Dynamic).Free(particle, slot);
+        return;
+    }
     const KindRow* row = FindKind(particle->GetType());
     if (!row)
         return;
-    const bool heap = particle->m_fromHeap;
-    const uint32_t slot = particle->m_identity;
     particle->~CParticle();
     if (heap)
         MemFree(particle);
@@ -269,7 +340,13 @@ CParticle::~CParticle() {
 }
 
 bool CParticle::AttachToList(PtrList& list) {
-    return InsertIntoList(list, list.Last());
+    DetachFromList();
+    PtrList::Node* node = list.Append(this);
+    if (!node)
+        return false;
+    m_ownerList = &list;
+    m_listNode = node;
+    return true;
 }
 
 bool CParticle::InsertIntoList(PtrList& list, PtrList::Node* after) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace XML {
 class Element;
@@ -21,6 +22,7 @@ class Writer;
 
 namespace PS {
 class CParticle;
+class CParticleDynamic;
 class CValueRamp;
 } // namespace PS
 
@@ -91,6 +93,11 @@ public:
     PtrList::Node* GetListNode() const { return m_listNode; }
 
     uint32_t GetIdentity() const { return m_identity; }
+    // The pool of the kind the factory made it of (kNoPool: not made by one),
+    // and whether its block came from the heap instead.
+    static constexpr uint8_t kNoPool = 0xFF;
+    uint8_t GetPool() const { return m_pool; }
+    bool IsFromHeap() const { return m_fromHeap; }
 
 protected:
     // The parameter rows of the sprite kinds: name, value type, field.
@@ -106,11 +113,16 @@ private:
     PtrList::Node* m_listNode = nullptr;
     uint32_t m_identity = 0;
     bool m_fromHeap = false;
+    uint8_t m_pool = kNoPool;
 
+    friend CParticle* MakeParticle(int kind, const CParticle* seed, bool* copied);
+    friend CParticleDynamic* NewDynamicInSlot(const CParticleDynamic& seed, PtrList& list, VMemPool& pool);
     friend CParticle* CreateParticle(int kind);
     friend CParticle* CreateParticleFrom(int kind, const CParticle* seed, bool* copied);
+    friend CParticle* CreateParticleInList(int kind, const CParticle* seed, PtrList& list, bool* copied);
     friend CParticle* CreateHeapParticle(int kind);
     friend void ReleaseParticle(CParticle* particle);
+
     friend void DeleteHeapParticle(CParticle* particle);
 };
 
@@ -313,13 +325,56 @@ CParticle* CreateParticle(int kind);
 // As CreateParticle, the particle already a copy of seed (CopyFrom) where
 // *copied says so: a dynamic particle of a dynamic seed without records.
 CParticle* CreateParticleFrom(int kind, const CParticle* seed, bool* copied);
+// As CreateParticleFrom, the particle appended to the list (its node from
+// the list's source); none, and nothing kept, when either cannot be had.
+CParticle* CreateParticleInList(int kind, const CParticle* seed, PtrList& list, bool* copied);
 void ReleaseParticle(CParticle* particle);
+// Empties the list front to back, each particle released (list nodes freed first).
+void ReleaseParticles(PtrList& list);
 CParticle* CreateHeapParticle(int kind);
 void DeleteHeapParticle(CParticle* particle);
 // Case ignored; 0 for anything but the five kinds that can be made.
 int ParseParticleType(const char* text);
 // The block sizes of the kinds' and records' pools, set before the pools start.
 void SetParticleKindPoolSizes();
+
+// The runtime's pool number of the dynamic particles (PSPOOL_Dynamic).
+constexpr uint8_t kDynamicParticlePool = 2;
+
+// The seed as a dynamic particle without records (whose copy the seed
+// constructor makes whole), or null.
+inline const CParticleDynamic* PlainDynamicSeed(const CParticle* seed) {
+    if (!seed)
+        return nullptr;
+    // A factory's particle knows its kind's pool: no call to ask its type.
+    const uint8_t pool = seed->GetPool();
+    if (pool != kDynamicParticlePool && (pool != CParticle::kNoPool || seed->GetType() != PARTICLE_DYNAMIC))
+        return nullptr;
+    const CParticleDynamic* s = static_cast<const CParticleDynamic*>(seed);
+    return s->ModelInfo || s->TrailInfo || s->PhysicsInfo || s->StickyInfo ? nullptr : s;
+}
+
+// CreateParticleInList's common birth inline: a copy of a plain dynamic seed
+// in a free slot of pool (the dynamic particles' own, of blocks that hold
+// one), appended to the list. Null, and nothing kept, when the ring has no
+// free slot or no node could be had: CreateParticleInList then decides.
+inline CParticleDynamic* NewDynamicInSlot(const CParticleDynamic& seed, PtrList& list, VMemPool& pool) {
+    int32_t slot;
+    void* block = pool.TakeSlot(&slot);
+    if (!block)
+        return nullptr;
+    CParticleDynamic* p = new (block) CParticleDynamic(seed, SeedCopy{});
+    p->m_pool = kDynamicParticlePool;
+    p->m_identity = uint32_t(slot);
+    PtrList::Node* node = list.Append(p);
+    if (!node) {
+        ReleaseParticle(p);
+        return nullptr;
+    }
+    p->m_ownerList = &list;
+    p->m_listNode = node;
+    return p;
+}
 
 // The physics layer's particle bodies; unset, no particle gets a body.
 struct ParticleBodyHooks {

@@ -49,17 +49,7 @@ CParticleEmitter::~CParticleEmitter() {
 }
 
 void CParticleEmitter::DeleteAllParticles() {
-    // Front to back, asking for the particle two places on while this one goes.
-    m_particles.PopEach([](void* value, PtrList::Node* next) {
-        if (next) {
-            if (next->next)
-                __builtin_prefetch(next->next);
-            __builtin_prefetch(next->value);
-        }
-        CParticle* p = static_cast<CParticle*>(value);
-        p->ForgetList(); // its node is gone already
-        ReleaseParticle(p);
-    });
+    ReleaseParticles(m_particles);
 }
 
 CParticle* CParticleEmitter::SetParticleType(int kind) {
@@ -77,23 +67,14 @@ CParticleEmitter* CParticleEmitter::Clone() const {
 
 CParticle* CParticleEmitter::NewParticle() {
     m_bornFromSeed = false;
-    return Linked(CreateParticle(GetNewParticleType()));
+    bool copied;
+    return CreateParticleInList(GetNewParticleType(), nullptr, m_particles, &copied);
 }
 
 CParticle* CParticleEmitter::NewParticleFromSeed() {
     bool copied = false;
-    CParticle* p = Linked(CreateParticleFrom(GetNewParticleType(), m_seed, &copied));
+    CParticle* p = CreateParticleInList(GetNewParticleType(), m_seed, m_particles, &copied);
     m_bornFromSeed = p && copied;
-    return p;
-}
-
-CParticle* CParticleEmitter::Linked(CParticle* p) {
-    if (!p)
-        return nullptr;
-    if (!p->AttachToList(m_particles)) {
-        ReleaseParticle(p);
-        return nullptr;
-    }
     return p;
 }
 

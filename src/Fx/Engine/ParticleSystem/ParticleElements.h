@@ -154,8 +154,6 @@ protected:
     // Deletes every live particle, front to back.
     void DeleteAllParticles();
 
-    // Appended to the live list; released (null) when no node could be had.
-    CParticle* Linked(CParticle* p);
 
     PtrList* m_ownerList = nullptr;
     PtrList::Node* m_ownerNode = nullptr;

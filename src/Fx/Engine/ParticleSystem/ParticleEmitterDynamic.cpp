@@ -266,11 +266,15 @@ int DirectKind(const CParticleMotion* m) {
 
 } // namespace
 
-void CParticleEmitterDynamic::BeginStep(StepState* k, float s) {
+inline __attribute__((always_inline)) void CParticleEmitterDynamic::BeginStep(StepState* k, float s) {
     // Without motions (most emitters, and every birth of the rain) the plan
     // stays empty and the step is a leaf: no loop, no registers to save.
     if ((Motions && Motions->Count() > 0) || !m_motionsBefore.empty() || !m_motionsAfter.empty())
         PlanMotions();
+    FillStep(k, s);
+}
+
+inline __attribute__((always_inline)) void CParticleEmitterDynamic::FillStep(StepState* k, float s) const {
     k->s = s;
     k->h = 0.5f * s;
     k->gx = s * Gravity.x;
@@ -309,14 +313,6 @@ void CParticleEmitterDynamic::PlanMotions() {
     }
 }
 
-bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
-    const int type = particle ? particle->GetType() : 0;
-    if (type != PARTICLE_DYNAMIC && type != PARTICLE_LEAF)
-        return true;
-    StepState k;
-    BeginStep(&k, s);
-    return UpdateDynamic(static_cast<CParticleDynamic*>(particle), k);
-}
 
 namespace {
 
@@ -344,7 +340,10 @@ inline __attribute__((always_inline)) void ApplyMotion(const CParticleEmitterDyn
 
 } // namespace
 
-// The update's walk calls this for every particle: inlined there.
+// The update's walk calls this for every particle: inlined there. Lean:
+// the emitter has no motions and the particle no physics record, so the
+// loops and the body drop out.
+template <bool kLean>
 inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynamic(CParticleDynamic* p,
                                                                                    const StepState& k) {
     const float s = k.s;
@@ -354,16 +353,26 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
         return false;
     // Over the largest float an endless life's fraction is 0 or a denormal,
     // which every ramp reads as 0 and which costs dearly in arithmetic.
-    const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
+    // Without motions nothing changes the life before the ramps read it, so
+    // the lean step divides only for a particle that has ramps.
+    const auto fraction = [p, lifeTime] { return p->LifeTime == 0 ? 0.0f : p->Life / lifeTime; };
+    float f = 0;
+    if constexpr (!kLean)
+        f = fraction();
 
-    for (size_t i = 0; i < k.beforeCount; ++i)
-        ApplyMotion(k.before[i], s, p);
+    if constexpr (!kLean)
+        for (size_t i = 0; i < k.beforeCount; ++i)
+            ApplyMotion(k.before[i], s, p);
     if (k.updateMotion) {
         // Only a particle with a body asks for the body hooks.
-        CParticleDynamic_PhysicsInfo* body = p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
-        const ParticleBodyHooks* hooks = body ? &GetParticleBodyHooks() : nullptr;
-        if (hooks && (!hooks->readBody || !hooks->setBodyVelocity))
-            body = nullptr;
+        CParticleDynamic_PhysicsInfo* body = nullptr;
+        const ParticleBodyHooks* hooks = nullptr;
+        if constexpr (!kLean) {
+            body = p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
+            hooks = body ? &GetParticleBodyHooks() : nullptr;
+            if (hooks && (!hooks->readBody || !hooks->setBodyVelocity))
+                body = nullptr;
+        }
         if (body) {
             float q[4] = {0, 0, 0, 1};
             hooks->readBody(body->body, &p->Position, &p->Velocity, q);
@@ -389,14 +398,17 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
             p->Position.z = p->Position.z + s * vz + h * (gz + az);
         }
     }
-    for (size_t i = 0; i < k.afterCount; ++i)
-        ApplyMotion(k.after[i], s, p);
+    if constexpr (!kLean)
+        for (size_t i = 0; i < k.afterCount; ++i)
+            ApplyMotion(k.after[i], s, p);
     // Most particles carry no ramp, speed or sprite range: one test of their
     // bits passes them all (a -0 speed takes the full way, which skips it).
     const bool extras = (uintptr_t(p->ColorRamp) | uintptr_t(p->SizeRamp) | uintptr_t(p->RotationRamp) |
                          Bits(p->SizeSpeed) | Bits(p->ScaleSpeed.x) | Bits(p->ScaleSpeed.y) | Bits(p->RotationSpeed) |
                          uint8_t(p->SpriteIndexMin)) != 0;
     if (extras) {
+        if constexpr (kLean)
+            f = fraction();
         if (p->ColorRamp)
             p->ColorRamp->GetVector4(&p->Color, f);
         if (p->SizeRamp)
@@ -439,6 +451,34 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
         p->Color.w = std::min(AlphaFadeEmitter, std::min(b, d) * AlphaFade);
     }
     return true;
+}
+
+inline bool CParticleEmitterDynamic::CanStepLean(const CParticleDynamic* p) const {
+    return !p->PhysicsInfo && (!Motions || Motions->Count() == 0) && m_motionsBefore.empty() && m_motionsAfter.empty();
+}
+
+inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateLean(CParticleDynamic* p, float s) {
+    StepState k;
+    FillStep(&k, s);
+    return UpdateDynamic<true>(p, k);
+}
+
+bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
+    const int type = particle ? particle->GetType() : 0;
+    if (type != PARTICLE_DYNAMIC && type != PARTICLE_LEAF)
+        return true;
+    CParticleDynamic* d = static_cast<CParticleDynamic*>(particle);
+    if (CanStepLean(d))
+        return UpdateLean(d, s);
+    StepState k;
+    BeginStep(&k, s);
+    return UpdateDynamic<false>(d, k);
+}
+
+inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateBorn(CParticle* particle, bool plain,
+                                                                              float s) {
+    CParticleDynamic* d = static_cast<CParticleDynamic*>(particle);
+    return plain && CanStepLean(d) ? UpdateLean(d, s) : UpdateParticle(particle, s);
 }
 
 // Update -------------------------------------------------------------------------
@@ -522,7 +562,7 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
             }
             CParticle* p = static_cast<CParticle*>(node->value);
             const int type = p->GetType();
-            if ((type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF) && !UpdateDynamic(static_cast<CParticleDynamic*>(p), k))
+            if ((type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF) && !UpdateDynamic<false>(static_cast<CParticleDynamic*>(p), k))
                 DeleteParticle(p);
             node = next;
         }
@@ -577,8 +617,9 @@ void CParticleEmitterDynamic::BirthStep(float s, bool visible) {
             const float f = float(i) / float(m);
             matrix->SetTranslation((1 - f) * LastEmissionPosition + f * here);
         }
+        const bool plain = m_bornFromSeed;
         if (InitParticle(particle, matrix) && UpdateAfterBirth) {
-            if (!UpdateParticle(particle, float(m - i) * p))
+            if (!UpdateBorn(particle, plain, float(m - i) * p))
                 DeleteParticle(particle);
         }
     }
@@ -606,6 +647,14 @@ bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birth
     if (m_seed && !m_bornFromSeed)
         particle->CopyFrom(*m_seed);
     m_bornFromSeed = false;
+    // Most emitters place and vary nothing: that birth returns here, before
+    // the work below needs its registers saved.
+    if (!Distribution && !Randomizers)
+        return true;
+    return PlaceParticle(particle, birthMatrix);
+}
+
+__attribute__((noinline)) bool CParticleEmitterDynamic::PlaceParticle(CParticle* particle, const M4D* birthMatrix) {
     const int t = particle->GetType();
     CParticleDynamic* d =
         (t == PARTICLE_DYNAMIC || t == PARTICLE_LEAF) ? static_cast<CParticleDynamic*>(particle) : nullptr;
@@ -638,9 +687,16 @@ bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birth
 }
 
 void CParticleEmitterDynamic::Emit(float time) {
-    CParticle* particle = NewParticleFromSeed();
-    if (!particle)
+    // Most births copy a seed without records into a free slot: that one
+    // inline, the rest the long way.
+    static VMemPool& pool = ParticlePoolAt(PSPOOL_Dynamic);
+    CParticle* particle = nullptr;
+    if (const CParticleDynamic* seed = GetNewParticleType() == PARTICLE_DYNAMIC ? PlainDynamicSeed(m_seed) : nullptr)
+        if (pool.BlockBytes() >= sizeof(CParticleDynamic) && (particle = NewDynamicInSlot(*seed, m_particles, pool)))
+            m_bornFromSeed = true;
+    if (!particle && !(particle = NewParticleFromSeed()))
         return;
+    const bool plain = m_bornFromSeed;
     // The birth matrix only places a distribution's draw: none, none made
     // (not even set to the identity, once a birth).
     bool made;
@@ -650,7 +706,7 @@ void CParticleEmitterDynamic::Emit(float time) {
     } else {
         made = InitParticle(particle, nullptr);
     }
-    if (made && UpdateAfterBirth && !UpdateParticle(particle, time))
+    if (made && UpdateAfterBirth && !UpdateBorn(particle, plain, time))
         DeleteParticle(particle);
 }
 

@@ -212,9 +212,20 @@ private:
     struct StepState;
     // The emitter's values for one step, read once rather than per particle.
     void BeginStep(StepState* state, float s);
+    // InitParticle past the seed's copy: the distribution, direction and randomizers.
+    bool PlaceParticle(CParticle* particle, const M4D* birthMatrix);
+    // BeginStep's values, the plan left as it is.
+    void FillStep(StepState* state, float s) const;
     // Rebuilds the motion lists the step walks.
     void PlanMotions();
-    bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
+    template <bool kLean> bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
+    // No motion to plan or apply, and no body to follow: a birth's step in most emitters.
+    bool CanStepLean(const CParticleDynamic* p) const;
+    // UpdateParticle's step where CanStepLean holds: no loops, no body.
+    bool UpdateLean(CParticleDynamic* p, float s);
+    // A new particle's first step; plain: it was made a copy of the seed, so
+    // it is a dynamic particle.
+    bool UpdateBorn(CParticle* particle, bool plain, float s);
     // Reused from step to step: the motions acting before and after the integration.
     std::vector<PlannedMotion> m_motionsBefore, m_motionsAfter;
     // The node whose reference the emitter gives back when destroyed.

@@ -12,10 +12,6 @@ void PtrList::FreeHeapNode(Node* node) {
     MemFree(node);
 }
 
-PtrList::Node* PtrList::Append(void* value) {
-    return InsertAfter(m_last ? m_last : nullptr, value) ;
-}
-
 PtrList::Node* PtrList::InsertAfter(Node* after, void* value) {
     Node* node = NewNode();
     if (!node)
@@ -33,21 +29,6 @@ PtrList::Node* PtrList::InsertAfter(Node* after, void* value) {
         m_first = node;
     ++m_count;
     return node;
-}
-
-void PtrList::Remove(Node* node) {
-    if (!node)
-        return;
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        m_first = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        m_last = node->prev;
-    --m_count;
-    FreeNode(node);
 }
 
 PtrList::Node* PtrList::Find(const void* value) const {

@@ -18,11 +18,39 @@ public:
     PtrList(const PtrList&) = delete;
     PtrList& operator=(const PtrList&) = delete;
 
-    Node* Append(void* value);
+    // Inline, as Remove: every particle birth appends and a death removes.
+    Node* Append(void* value) {
+        Node* node = NewNode();
+        if (!node)
+            return nullptr;
+        node->value = value;
+        node->prev = m_last;
+        node->next = nullptr;
+        if (m_last)
+            m_last->next = node;
+        else
+            m_first = node;
+        m_last = node;
+        ++m_count;
+        return node;
+    }
     // After the node; at the front for none.
     Node* InsertAfter(Node* after, void* value);
     // Unlinks and frees the node (it must be one of this list's).
-    void Remove(Node* node);
+    void Remove(Node* node) {
+        if (!node)
+            return;
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            m_first = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        else
+            m_last = node->prev;
+        --m_count;
+        FreeNode(node);
+    }
     Node* Find(const void* value) const;
     void* At(int32_t n) const;
     void Clear();

@@ -258,7 +258,10 @@ void VMemPool::GetInfo(VMemPoolInfo* out) const {
     out->hasBlock = m_memory != nullptr;
 }
 
-VMemPool& VoidPtrPool() {
+VMemPool* g_voidPtrPool = nullptr;
+
+VMemPool& MakeVoidPtrPool() {
     static VMemPool* pool = new VMemPool;
+    g_voidPtrPool = pool;
     return *pool;
 }

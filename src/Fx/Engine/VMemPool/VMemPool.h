@@ -55,50 +55,62 @@ public:
         return Alloc(&index);
     }
     // As Alloc, with the block's slot in *index (-1 for a block past the slots).
-    // A slot of the array is taken here, inline: a particle birth takes two.
+    // A slot of the array is taken inline: a particle birth takes two. The
+    // fast paths read every field before they write: a store to the bit map
+    // (a byte) would make the compiler read them all again.
     void* Alloc(int32_t* index) {
-        if (!m_memory || RingEmpty())
-            return AllocPast(index);
-        const uint32_t i = m_ring[m_read];
-        m_used.Set(i);
-        m_read = NextPosition(m_read);
-        *index = int32_t(i);
-        ++m_inUse;
+        void* block = TakeSlot(index);
+        return block ? block : AllocPast(index);
+    }
+    // Alloc's block of the array, or null (nothing changed) when the ring is
+    // empty: no block from the general allocator.
+    void* TakeSlot(int32_t* index) {
+        const uint32_t read = m_read, write = m_write;
+        if (!m_memory || read == write)
+            return nullptr;
+        uint8_t* const blocks = m_blocks;
+        const uint32_t* const ring = m_ring;
+        const uint32_t bytes = m_blockBytes;
+        uint8_t* const bits = m_used.GetBuffer();
+        const uint32_t i = ring[read];
+        const uint32_t next = NextPosition(read);
         // Blocks come back in the order they were freed, so the next one is
         // the longest unused: ask for it now, before its caller writes it.
-        if (!RingEmpty()) {
-            const uint8_t* next = m_blocks + size_t(m_ring[m_read]) * m_blockBytes;
-            for (uint32_t b = 0; b < m_blockBytes && b < 256; b += 64)
-                __builtin_prefetch(next + b, 1);
+        if (next != write) {
+            const uint8_t* ahead = blocks + size_t(ring[next]) * bytes;
+            __builtin_prefetch(ahead, 1);
+            if (bytes > 64)
+                __builtin_prefetch(ahead + 64, 1);
+            if (bytes > 128)
+                __builtin_prefetch(ahead + 128, 1);
+            if (bytes > 192)
+                __builtin_prefetch(ahead + 192, 1);
         }
-        return m_blocks + size_t(i) * m_blockBytes;
+        m_read = next;
+        ++m_inUse;
+        bits[i >> 3] = uint8_t(bits[i >> 3] | (1u << (i & 7)));
+        *index = int32_t(i);
+        return blocks + size_t(i) * bytes;
     }
     // Null is ignored, so are blocks that are not handed out (a second free).
     void Free(void* block) {
-        if (Owns(block)) {
+        uint8_t* const blocks = m_blocks;
+        // Below the array the difference wraps past its end: one test.
+        const uintptr_t offset = uintptr_t(block) - uintptr_t(blocks);
+        if (blocks && offset < uintptr_t(m_count) * m_blockBytes) {
             // A multiply for the division: a wrong slot would only fail the test below.
-            const uint64_t offset = uint64_t(static_cast<const uint8_t*>(block) - m_blocks);
-            const uint32_t i = uint32_t((offset * m_indexMagic) >> m_indexShift);
-            if (BlockAt(i) == block && m_used.Test(i) && !RingFull()) {
-                m_ring[m_write] = i;
-                m_write = NextPosition(m_write);
-                m_used.Reset(i);
-                --m_inUse;
+            const uint32_t i = uint32_t((uint64_t(offset) * m_indexMagic) >> m_indexShift);
+            if (uintptr_t(i) * m_blockBytes == offset && GiveBack(i))
                 return;
-            }
         }
         FreeSearched(block);
     }
     // As Free, told the slot the block came from (Alloc's index), so no
     // division finds it; a block not at that slot takes Free's own search.
     void Free(void* block, uint32_t index) {
-        if (block && m_memory && index < m_count && BlockAt(index) == block && m_used.Test(index) && !RingFull()) {
-            m_ring[m_write] = index;
-            m_write = NextPosition(m_write);
-            m_used.Reset(index);
-            --m_inUse;
+        uint8_t* const blocks = m_blocks;
+        if (blocks && index < m_count && blocks + size_t(index) * m_blockBytes == block && GiveBack(index))
             return;
-        }
         FreeChecked(block, index);
     }
     // The next free index (its bit set), or -1 when the ring is empty.
@@ -141,6 +153,20 @@ private:
     bool RingEmpty() const { return m_read == m_write; }
     bool RingFull() const { return NextPosition(m_write) == m_read; }
     bool Chunked() const { return m_chunkBlocks > 1; }
+    // The slot back on the ring when it is handed out and the ring has room;
+    // false (nothing changed) otherwise.
+    bool GiveBack(uint32_t i) {
+        const uint32_t write = m_write, next = NextPosition(write);
+        uint8_t* const byte = m_used.GetBuffer() + (i >> 3);
+        const uint8_t bit = uint8_t(1u << (i & 7));
+        if (next == m_read || !(*byte & bit))
+            return false;
+        m_write = next;
+        --m_inUse;
+        m_ring[write] = i;
+        *byte = uint8_t(*byte & ~bit);
+        return true;
+    }
     void SetBlockBytes(uint32_t bytes);
     // Alloc and Free past the fast path: overflow, and the checks that log.
     void* AllocPast(int32_t* index);
@@ -188,6 +214,13 @@ struct VoidPtrNode {
 
 // The shared list-node pool ("VoidPtr", 16384 nodes, overflow allowed): the
 // particle runtime creates it at its start; the effect lists take their
-// nodes from it too.
+// nodes from it too. Made on first use and never destroyed, so lists that
+// outlive the others at exit can still give their nodes back.
 constexpr uint32_t kVoidPtrPoolSlots = 16384;
-VMemPool& VoidPtrPool();
+VMemPool& MakeVoidPtrPool();
+extern VMemPool* g_voidPtrPool;
+// Inline: every particle birth and death takes or gives a node.
+inline VMemPool& VoidPtrPool() {
+    VMemPool* pool = g_voidPtrPool;
+    return pool ? *pool : MakeVoidPtrPool();
+}

@@ -596,6 +596,102 @@ TEST_F(DynamicEmitter, EmitGivesOneBirthOutsideTheLimits) {
     EXPECT_EQ(e->BirthCount, 0);
 }
 
+// A birth from a seed without records takes its slot and node inline and
+// steps without the motion walk; a seed with a record, an emitter with a
+// motion, or a pool out of slots takes the long way. Each way must give the
+// same particle, in a slot a dead particle left as in a fresh one.
+TEST_F(DynamicEmitter, EmittedParticlesAgreeWhicheverWayTheyAreMade) {
+    VMemPool& particles = ParticlePoolAt(PSPOOL_Dynamic);
+    VMemPool& nodes = ParticlePoolAt(PSPOOL_VoidPtr);
+    VMemPool& sticky = ParticlePoolAt(PSPOOL_DynamicSticky);
+    const int32_t nodesBefore = nodes.InUse();
+    int steps = 0;
+    std::vector<std::string> calls;
+    CParticleEmitterDynamic* plain = Make(0, true);
+    CParticleEmitterDynamic* walked = Make(0, true);
+    walked->AppendMotion(new CountingMotion(20, &steps, &calls));
+    for (CParticleEmitterDynamic* e : {plain, walked}) {
+        e->Gravity = V3D(0, -100, 10);
+        e->AlphaFade = 0.8f;
+        e->AlphaFadeInTime = 0.2f;
+        e->AlphaFadeOutTime = 0.15f;
+        CParticleDynamic* s = Seed(e);
+        s->Color = V4D(0.7f, 0.75f, 0.85f, 0.1f);
+        s->Size = 4;
+        s->Scale = V2D{0.5f, 1.25f};
+        s->LifeTime = 0.3f;
+        s->SpriteIndex = 2;
+    }
+    const auto same = [](const CParticleDynamic* a, const CParticleDynamic* b, const char* what) {
+        EXPECT_EQ(a->Position, b->Position) << what;
+        EXPECT_EQ(a->Velocity, b->Velocity) << what;
+        EXPECT_EQ(a->Color.w, b->Color.w) << what;
+        EXPECT_EQ(a->Color.x, b->Color.x) << what;
+        EXPECT_EQ(a->Life, b->Life) << what;
+        EXPECT_EQ(a->LifeTime, b->LifeTime) << what;
+        EXPECT_EQ(a->Size, b->Size) << what;
+        EXPECT_EQ(a->Scale.y, b->Scale.y) << what;
+        EXPECT_EQ(a->SpriteIndex, b->SpriteIndex) << what;
+        EXPECT_EQ(a->StickyInfo == nullptr, b->StickyInfo == nullptr) << what;
+    };
+    for (CParticleEmitterDynamic* e : {plain, walked}) {
+        Seed(e)->Position = V3D(5, 200, -3);
+        Seed(e)->Velocity = V3D(20, -950, 4);
+        e->Emit(0.05f);
+    }
+    ASSERT_EQ(plain->GetLiveCount(), 1);
+    ASSERT_EQ(walked->GetLiveCount(), 1);
+    EXPECT_EQ(calls.size(), 1u) << "the motion's emitter took the walk";
+    same(Live(plain, 0), Live(walked, 0), "fresh slots");
+    EXPECT_EQ(particles.BlockAt(Live(plain, 0)->GetIdentity()), Live(plain, 0)) << "its identity is its slot";
+
+    // A seed with a record: the copy carries its own record, made the long way.
+    Seed(plain)->SetStickyInfo(true);
+    Seed(walked)->SetStickyInfo(true);
+    plain->Emit(0.1f);
+    walked->Emit(0.1f);
+    ASSERT_EQ(plain->GetLiveCount(), 2);
+    EXPECT_NE(Live(plain, 1)->StickyInfo, nullptr);
+    EXPECT_NE(Live(plain, 1)->StickyInfo, Seed(plain)->StickyInfo);
+    same(Live(plain, 1), Live(walked, 1), "a seed with a record");
+    Seed(plain)->SetStickyInfo(false);
+    Seed(walked)->SetStickyInfo(false);
+
+    // Past the ring's slots the births come from the overflow and match too.
+    const int kPast = int(particles.BlockCount()) + 10;
+    for (int i = 0; i < kPast; ++i)
+        plain->Emit(0.01f);
+    EXPECT_GT(particles.Extra(), 0);
+    walked->Emit(0.01f);
+    same(Live(plain, plain->GetLiveCount() - 1), Live(walked, walked->GetLiveCount() - 1), "past the slots");
+
+    // With the ring empty, the reset's first slot back is the next one taken:
+    // the particle born there starts as the new seed, nothing of the old one.
+    const uint32_t slot = Live(plain, 0)->GetIdentity();
+    ASSERT_LT(slot, particles.BlockCount());
+    plain->Reset();
+    walked->Reset();
+    EXPECT_EQ(sticky.InUse(), 0) << "the record went with its particle";
+    for (CParticleEmitterDynamic* e : {plain, walked}) {
+        Seed(e)->Position = V3D(-7, 90, 11);
+        Seed(e)->Velocity = V3D(0, -20, 0);
+        Seed(e)->Color.x = 0.25f;
+        Seed(e)->Size = 6;
+        e->Emit(0.1f);
+    }
+    ASSERT_EQ(plain->GetLiveCount(), 1);
+    EXPECT_EQ(Live(plain, 0)->GetIdentity(), slot);
+    EXPECT_EQ(particles.BlockAt(slot), Live(plain, 0));
+    same(Live(plain, 0), Live(walked, 0), "a dead particle's slot");
+
+    plain->Reset();
+    walked->Reset();
+    EXPECT_EQ(particles.InUse(), 0);
+    EXPECT_EQ(particles.Extra(), 0);
+    EXPECT_EQ(nodes.InUse(), nodesBefore);
+    EXPECT_EQ(nodes.Extra(), 0);
+}
+
 TEST_F(DynamicEmitter, TheSampleFireLoadsAndKeepsASteadyCount) {
     DataFolder data;
     CParticleSystem* s = new CParticleSystem;
