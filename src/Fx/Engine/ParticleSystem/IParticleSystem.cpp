@@ -504,8 +504,10 @@ bool CParticleInstanceHandle::IsEnabled() const {
 // ---- Particle handles ------------------------------------------------------
 
 CParticleDynamic* CParticleHandle::Dynamic() const {
-    return m && m->GetType() == PARTICLE_DYNAMIC ? static_cast<CParticleDynamic*>(m)
-                                                 : dynamic_cast<CParticleDynamic*>(m);
+    // A particle the dynamic pool's kind was made of needs no call to tell.
+    if (m && (m->GetPool() == kDynamicParticlePool || m->GetType() == PARTICLE_DYNAMIC))
+        return static_cast<CParticleDynamic*>(m);
+    return dynamic_cast<CParticleDynamic*>(m);
 }
 void CParticleHandle::SetPosition(const V3D& v) {
     m->SetPosition(v);

@@ -55,20 +55,19 @@ public:
     void* At(int32_t n) const;
     void Clear();
 
-    // Takes the nodes off the front one by one, each freed before f gets its
-    // value (as Remove and then the value's own release would): the list
-    // stays whole at every call.
+    // Empties the list, then frees its nodes front to back, each before f
+    // gets its value and the node after it (as Remove and then the value's
+    // own release would): f sees an empty list, not a broken one.
     template <class F> void PopEach(F f) {
-        while (Node* n = m_first) {
-            m_first = n->next;
-            if (m_first)
-                m_first->prev = nullptr;
-            else
-                m_last = nullptr;
-            --m_count;
+        Node* n = m_first;
+        m_first = m_last = nullptr;
+        m_count = 0;
+        while (n) {
+            Node* next = n->next;
             void* value = n->value;
             FreeNode(n);
-            f(value, m_first);
+            f(value, next);
+            n = next;
         }
     }
 
