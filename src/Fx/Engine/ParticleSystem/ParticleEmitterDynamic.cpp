@@ -353,26 +353,17 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
         return false;
     // Over the largest float an endless life's fraction is 0 or a denormal,
     // which every ramp reads as 0 and which costs dearly in arithmetic.
-    // Without motions nothing changes the life before the ramps read it, so
-    // the lean step divides only for a particle that has ramps.
-    const auto fraction = [p, lifeTime] { return p->LifeTime == 0 ? 0.0f : p->Life / lifeTime; };
-    float f = 0;
-    if constexpr (!kLean)
-        f = fraction();
+    const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
 
     if constexpr (!kLean)
         for (size_t i = 0; i < k.beforeCount; ++i)
             ApplyMotion(k.before[i], s, p);
     if (k.updateMotion) {
         // Only a particle with a body asks for the body hooks.
-        CParticleDynamic_PhysicsInfo* body = nullptr;
-        const ParticleBodyHooks* hooks = nullptr;
-        if constexpr (!kLean) {
-            body = p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
-            hooks = body ? &GetParticleBodyHooks() : nullptr;
-            if (hooks && (!hooks->readBody || !hooks->setBodyVelocity))
-                body = nullptr;
-        }
+        CParticleDynamic_PhysicsInfo* body = !kLean && p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
+        const ParticleBodyHooks* hooks = body ? &GetParticleBodyHooks() : nullptr;
+        if (hooks && (!hooks->readBody || !hooks->setBodyVelocity))
+            body = nullptr;
         if (body) {
             float q[4] = {0, 0, 0, 1};
             hooks->readBody(body->body, &p->Position, &p->Velocity, q);
@@ -407,8 +398,6 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
                          Bits(p->SizeSpeed) | Bits(p->ScaleSpeed.x) | Bits(p->ScaleSpeed.y) | Bits(p->RotationSpeed) |
                          uint8_t(p->SpriteIndexMin)) != 0;
     if (extras) {
-        if constexpr (kLean)
-            f = fraction();
         if (p->ColorRamp)
             p->ColorRamp->GetVector4(&p->Color, f);
         if (p->SizeRamp)
