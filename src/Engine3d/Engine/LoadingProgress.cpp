@@ -6,7 +6,8 @@
 // most a tenth to a load (a software renderer's frames otherwise cost it many
 // times over), and ticks without a name (reads) are accepted no more often than
 // every 50 to 300 ms by the video card's rating, or twice as seldom as the
-// last redraw cost. "bmp/loading.ini" is outside data: it goes through the
+// last redraw cost; the final redraw at the end keeps only the 40 ms.
+// "bmp/loading.ini" is outside data: it goes through the
 // ini reader, and a missing file, section or a count below 1 gives 1000 so
 // the progress never divides by zero.
 #include "Engine3d/Engine/LoadingScreens.h"
@@ -42,8 +43,13 @@ const char* CurrentLevel() {
 
 void EndLoading() {
     int mode = HudLoading::GetMode();
-    if (mode == 0 || mode == 1)
+    if (mode == 0 || mode == 1) {
+        // The final redraw keeps only the 40 ms spacing: the longer one that
+        // spares a slow renderer's load would drop it from a quick load,
+        // whose last frame then showed the bar as it was at the start.
+        g_state.redrawSpacing = kRedrawSpacingMs;
         RedrawLoadingProgress(100);
+    }
     LoadingScreenActive() = false;
     DebugPrintf("ProgressBarCount: %d (%d)\n", g_state.progressCount, GetFrontEndVars().ProgressBar);
     HudLoading::FreeImage();

@@ -201,6 +201,32 @@ TEST_F(LoadingFixture, SlowRedrawsTakeAtMostATenthOfTheLoad) {
     EXPECT_EQ(g_frames, slow + 1) << "a new screen's first frame";
 }
 
+// A quick load after a slow first frame: the frames between wait for its
+// spacing, but the end's final redraw comes once 40 ms have passed, so the
+// last loading frame shows the count the load reached.
+TEST_F(LoadingFixture, TheFinalRedrawWaitsOnlyTheFortyMilliseconds) {
+    ShowLoadingScreen(0);
+    g_redrawCost = 60;
+    g_now += 40;
+    LoadingProgressTick("a.dds"); // a slow frame: the next ones 660 ms on
+    g_redrawCost = 0;
+    const int slow = g_frames;
+    for (int i = 0; i < 20; ++i) {
+        g_now += 5;
+        LoadingProgressTick("b.dds");
+    }
+    EXPECT_EQ(g_frames, slow);
+    EndLoadingScreen();
+    EXPECT_EQ(g_frames, slow + 1);
+    EXPECT_EQ(GetLoadingScorerState().count, 21);
+    // within 40 ms of the last redraw it is still left out
+    ShowLoadingScreen(0);
+    const int shown = g_frames;
+    g_now += 10;
+    EndLoadingScreen();
+    EXPECT_EQ(g_frames, shown);
+}
+
 // The same for a read while the engine draws any frame: its loading redraw
 // waits for the first read after the frame.
 TEST_F(LoadingFixture, AReadWhileAFrameDrawsWaitsForTheNextTick) {
