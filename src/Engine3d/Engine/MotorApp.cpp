@@ -1127,13 +1127,15 @@ void DrawMenuFrame() {
     c->EndScene();
 }
 
-void ForwardScene() {
+void ForwardScene(bool clearDepth) {
     CRenderStateCache* c = Cache();
     Step("forward scene");
-    // The sky lies behind everything, however near its box. The stencil is
-    // cleared along (nothing wrote it since the frame's clear): a whole
-    // depth-stencil clear is one fill, a depth-only one a masked rewrite.
-    c->Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    // A sky drawn before the scene lies behind everything, however near its
+    // box. The stencil is cleared along (nothing wrote it since the frame's
+    // clear): a whole depth-stencil clear is one fill, a depth-only one a
+    // masked rewrite.
+    if (clearDepth)
+        c->Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     FixedPipeline();
     c->SetZEnable(true);
     c->SetZWriteEnable(true);
@@ -1228,20 +1230,23 @@ void DrawGameFrame() {
     // light volumes test against them.
     const bool deferred = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
     const bool forward = !deferred && GetWorld3D();
-    ActivateAndClear(8, forward || deferred ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    // The self-illumination step draws the sky with the level scene, after
+    // the scene's depth: the sky pixels the walls hide are then never shaded,
+    // and a sky drawn here first as well would only be painted over.
+    const bool selfIlumDrawsSky = V.RP_SelfIlum >= 2 && Effect(RENDEREFFECT_SELFILUM);
+    CMundo* skyWorld = GetWorld3D();
+    const bool skyStep = skyWorld && !selfIlumDrawsSky;
+    ActivateAndClear(8, deferred || (forward && skyStep) ? D3DCLEAR_TARGET
+                                                         : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
-    // The sky goes first, behind everything, in the full scene pass; it keeps
-    // only the self-illumination part of it. With a G-buffer the
-    // self-illumination step below draws it where the stencil shows no
-    // geometry; drawn here as well, a sky model nearer than the far walls
-    // would cover them.
+    // Without that step the sky goes first, behind everything, in the full
+    // scene pass; it keeps only the self-illumination part of it. With a
+    // G-buffer the step draws it where the stencil shows no geometry.
     Step("RenderSky");
     PassTimingMark("sky");
-    const bool selfIlumDrawsSky = deferred && V.RP_SelfIlum >= 2 && Effect(RENDEREFFECT_SELFILUM);
-    CMundo* skyWorld = GetWorld3D();
-    if (skyWorld && !selfIlumDrawsSky) {
+    if (skyStep) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_VEGETATION);
         c->SetZEnable(false);
         if (deferred) {
@@ -1260,7 +1265,7 @@ void DrawGameFrame() {
     // its models are drawn once, textured through the fixed pipeline.
     PassTimingMark("scene world");
     if (forward)
-        ForwardScene();
+        ForwardScene(skyStep);
     // 8
     PassTimingMark("self-illumination");
     if (V.RP_SelfIlum >= 2) {
