@@ -12,8 +12,9 @@
 // Beside each pass, its floor: the fragments it ran (counted around it),
 // each at the cost of a quad of the simplest program with the pass's own
 // kind of pixel (the G-buffer's four targets and depth test, reading a
-// material's three maps; a light pass adding onto the scene target, reading
-// the G-buffer's four pictures; a post pass reading the scene and the
+// material's three maps; the scene's geometry testing and writing depth; a
+// light pass adding onto the scene target, reading the G-buffer's four
+// pictures; a post pass reading the scene and the
 // depth; the depth of field's composite reading three pictures and the HDR
 // final pass three), timed in the same process.
 //
@@ -61,6 +62,7 @@ enum FloorKind {
     FLOOR_GBUFFER,
     FLOOR_SCENE,
     FLOOR_SCENE_ADD,
+    FLOOR_SCENE_DEPTH,
     FLOOR_LIGHT,
     FLOOR_POST,
     FLOOR_DOF,
@@ -72,6 +74,7 @@ const char* const kFloorNames[FLOOR_KINDS] = {
     "G-buffer: four targets (R32F, 3 x RGBA8), depth test and write, a material's three pictures",
     "scene target, one picture",
     "scene target, one picture, added",
+    "scene target, one picture, depth test and write",
     "light: scene target, added, reading the G-buffer's four pictures",
     "post: scene target, reading the scene and the depth",
     "depth of field: scene target, reading the scene, the blurred scene and the depth",
@@ -97,6 +100,10 @@ QuadShape FloorShape(FloorKind kind, GLenum scene) {
     case FLOOR_SCENE_ADD:
         q.targetFormats[0] = scene;
         q.blend = true;
+        break;
+    case FLOOR_SCENE_DEPTH:
+        q.targetFormats[0] = scene;
+        q.depth = true;
         break;
     case FLOOR_LIGHT:
         q.targetFormats[0] = scene;
@@ -138,9 +145,9 @@ double PassFloorMs(const char* name, uint64_t fragments) {
     static const Row kRows[] = {{"g-buffer", FLOOR_GBUFFER},
                                 {"reflection", FLOOR_SCENE},
                                 {"sky", FLOOR_SCENE},
-                                {"scene world", FLOOR_SCENE},
-                                {"scene models", FLOOR_SCENE},
-                                {"self-illumination", FLOOR_SCENE},
+                                {"scene world", FLOOR_SCENE_DEPTH},
+                                {"scene models", FLOOR_SCENE_DEPTH},
+                                {"self-illumination", FLOOR_SCENE_DEPTH},
                                 {"light passes", FLOOR_LIGHT},
                                 {"self-illuminated particles", FLOOR_SCENE_ADD},
                                 {"blend, glow, decals", FLOOR_SCENE_ADD},
