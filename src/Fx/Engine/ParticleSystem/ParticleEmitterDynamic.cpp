@@ -440,8 +440,11 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
             p->SpriteIndex = int8_t(p->SpriteIndexMin + int(h * float(p->SpriteIndexMax - p->SpriteIndexMin)));
         }
     }
-    if (!k.tail)
-        return true;
+    // The walk over the list tests these once a particle; a birth reads them
+    // where they act, as it steps one particle.
+    if constexpr (!kLean)
+        if (!k.tail)
+            return true;
     if (OrientationMotionAlign)
         p->Orientation = Normalised(p->Velocity);
     if (OrientationFromEmitterSpeed) {
