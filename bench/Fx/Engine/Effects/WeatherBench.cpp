@@ -52,8 +52,10 @@ std::vector<Tri> Floor(float x0, float z0, float x1, float z1, float y) {
 Effects::CEffectPool g_rainPool, g_dustPool;
 Effects::CEffectRain* g_rain = nullptr;
 Effects::CEffectAmbient* g_dust = nullptr;
-CSuelo g_floor;
+// The meshes before the floor, so they outlive it at exit: the floor's
+// destructor reads them.
 std::vector<std::unique_ptr<sCollisionMesh>> g_meshes;
+CSuelo g_floor;
 std::vector<V3D> g_points; // the drops' columns
 std::vector<V3D> g_cells;  // the grid's cell points
 cWorld* g_world = nullptr;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace Effects {
 
@@ -87,6 +88,7 @@ bool CEffectLight::Init() {
     DeleteModel(model);
     model = LoadLightModel();
     ForgetShownLight();
+    ForgetHeldRamp();
     return true;
 }
 
@@ -109,6 +111,7 @@ bool CEffectLight::Begin(const char* params) {
     model->Show();
     ResetLight(model, 0);
     ForgetShownLight();
+    ForgetHeldRamp();
     model->SetPlacement(V3D(), V3D());
     return true;
 }
@@ -132,6 +135,10 @@ inline void CEffectLight::ShowLight(float range, const float colour[3], float in
         for (int c = 0; c < 3; ++c)
             shownColour[c] = colour[c];
     }
+}
+
+void CEffectLight::ForgetHeldRamp() {
+    heldFrom = std::numeric_limits<float>::infinity();
 }
 
 void CEffectLight::ForgetShownLight() {
@@ -174,6 +181,13 @@ bool CEffectLight::UpdateFrame(float dt) {
         SwitchLightOn();
         ShowLight(keyRange[0], keyColour[0], Lower(f, keyIntensity[0]));
     } else if (keyCount >= 2) {
+        // t only grows with the frame time, so once the last segment's t is 1
+        // every later frame gives the same values.
+        if (FrameTime >= heldFrom) {
+            SwitchLightOn();
+            ShowLight(heldRange, heldColour, Lower(heldIntensity, f));
+            return true;
+        }
         const int a = keyCount == 3 && FrameTime >= keyTime[1] ? 1 : 0;
         // A rate of 0 marks a segment whose end is not after its start.
         const float t = keyRate[a] > 0 ? Clamp((FrameTime - keyTime[a]) * keyRate[a], 0, 1) : 1.0f;
@@ -183,6 +197,13 @@ bool CEffectLight::UpdateFrame(float dt) {
         const float intensity = keyIntensity[a] + w * span[1];
         const float colour[3] = {keyColour[a][0] + w * span[2], keyColour[a][1] + w * span[3],
                                  keyColour[a][2] + w * span[4]};
+        if (t >= 1 && a == keyCount - 2) {
+            heldFrom = FrameTime;
+            heldRange = range;
+            heldIntensity = intensity;
+            for (int c = 0; c < 3; ++c)
+                heldColour[c] = colour[c];
+        }
         SwitchLightOn();
         ShowLight(range, colour, Lower(intensity, f));
     }
@@ -242,6 +263,7 @@ bool CEffectLight::SetParam(const char* command) {
             std::sscanf(p + 1, "%f,[%f,%f,%f,(%f,%f,%f)]", &keyTime[i], &keyRange[i], &keyIntensity[i], &keyUnused[i],
                         &keyColour[i][0], &keyColour[i][1], &keyColour[i][2]);
         keyCount = count;
+        ForgetHeldRamp();
         for (int i = 0; i + 1 < kMaxKeys; ++i) {
             keyRate[i] = keyTime[i + 1] > keyTime[i] ? 1 / (keyTime[i + 1] - keyTime[i]) : 0;
             float* span = keySpan[i];

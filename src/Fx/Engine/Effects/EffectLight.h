@@ -51,6 +51,7 @@ private:
     // the light was last given: a held key costs nothing per frame.
     void ShowLight(float range, const float colour[3], float intensity);
     void ForgetShownLight();
+    void ForgetHeldRamp();
 
     // What every frame reads comes first, next to the base's clock: a frame
     // then touches three cache lines of the effect rather than six.
@@ -59,6 +60,11 @@ private:
     bool lightOn = false;
     float shownRange = 0, shownIntensity = 0;
     float shownColour[3] = {};
+    // From this frame time on the ramp sits at its last key (t is 1 there and
+    // beyond): the values it gives, so a settled light skips the smoothstep.
+    float heldFrom = 0;
+    float heldRange = 0, heldIntensity = 0;
+    float heldColour[3] = {};
     bool accurateLink = false;
     int node = -1;
     CModeloHandle* model = nullptr;

@@ -7,6 +7,7 @@
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectParticles.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
@@ -61,6 +62,14 @@ float R01() {
 
 float Clamp01(float v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+// The seed as a dynamic particle of the dynamic kind itself, or null.
+PS::CParticleDynamic* DynamicSeed(CParticleHandle* seed) {
+    PS::CParticlePoint* p = seed->Get();
+    if (p && (p->GetPool() == PS::kDynamicParticlePool || p->GetType() == PS::PARTICLE_DYNAMIC))
+        return static_cast<PS::CParticleDynamic*>(p);
+    return nullptr;
 }
 
 } // namespace
@@ -318,6 +327,9 @@ bool CEffectRain::UpdateFrame(float dt) {
         const double wanted = double(dt) * double(dropRate);
         const int n = wanted >= kMaxDrops ? kMaxDrops : int(wanted);
         const float remainder = dt - float(n) / dropRate;
+        // A dynamic seed is written in place: the handle's calls, one a value
+        // and seven a drop, did the same.
+        PS::CParticleDynamic* drop = dropSeed ? DynamicSeed(dropSeed) : nullptr;
         for (int k = 0; k < n; ++k) {
             const float rho = R01() * discRadius;
             const float s = rho / discRadius;
@@ -342,12 +354,24 @@ bool CEffectRain::UpdateFrame(float dt) {
                 at.y += 1000;
             const float offset = float(k) / dropRate + remainder;
             if (dropSeed && dropEmitter) {
-                dropSeed->SetPosition(at);
-                dropSeed->SetVelocity(velocity);
-                dropSeed->SetSize(size);
-                dropSeed->SetScale(0.4f + 0.3f * R01(), 1.2f + 0.1f * R01());
-                dropSeed->SetSpriteIndex(1 + (Rand() & 1));
-                dropSeed->SetLifeTime(omni && !mapped ? s + 0.7f : s + 0.3f);
+                const float life = omni && !mapped ? s + 0.7f : s + 0.3f;
+                if (drop) {
+                    drop->Position = at;
+                    drop->Velocity = velocity;
+                    drop->Size = size;
+                    // The draws in the order the handle's call made them here.
+                    const float sy = 1.2f + 0.1f * R01();
+                    drop->Scale = PS::V2D{0.4f + 0.3f * R01(), sy};
+                    drop->SpriteIndex = int8_t(1 + (Rand() & 1));
+                    drop->LifeTime = life;
+                } else {
+                    dropSeed->SetPosition(at);
+                    dropSeed->SetVelocity(velocity);
+                    dropSeed->SetSize(size);
+                    dropSeed->SetScale(0.4f + 0.3f * R01(), 1.2f + 0.1f * R01());
+                    dropSeed->SetSpriteIndex(1 + (Rand() & 1));
+                    dropSeed->SetLifeTime(life);
+                }
                 dropEmitter->Emit(offset);
             }
             if (splash >= 0 && splash < int(splashEmitters.size()) && splashEmitters[size_t(splash)] && m >= 1 &&

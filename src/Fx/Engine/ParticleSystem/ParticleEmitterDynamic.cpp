@@ -246,6 +246,8 @@ void CParticleEmitterDynamic::PreUpdate() {
 struct CParticleEmitterDynamic::StepState {
     float s, h, gx, gy, gz;
     bool updateMotion;
+    // Any of the orientation and alpha fade settings the walk ends with.
+    bool tail;
     const PlannedMotion* before;
     const PlannedMotion* after;
     size_t beforeCount, afterCount;
@@ -253,14 +255,16 @@ struct CParticleEmitterDynamic::StepState {
 
 namespace {
 
-enum DirectMotion { kThroughTable = 0, kDirectVector, kDirectSpeedDamp };
+enum DirectMotion { kThroughTable = 0, kDirectVector, kDirectSpeedDamp, kDirectChaos };
 
-// By the object's class (both are final): another class may report the same type.
+// By the object's exact class: another class may report the same type.
 int DirectKind(const CParticleMotion* m) {
     if (typeid(*m) == typeid(CParticleMotionVector))
         return kDirectVector;
     if (typeid(*m) == typeid(CParticleMotionSpeedDamp))
         return kDirectSpeedDamp;
+    if (typeid(*m) == typeid(CParticleMotionChaos))
+        return kDirectChaos;
     return kThroughTable;
 }
 
@@ -281,6 +285,7 @@ inline __attribute__((always_inline)) void CParticleEmitterDynamic::FillStep(Ste
     k->gy = s * Gravity.y;
     k->gz = s * Gravity.z;
     k->updateMotion = UpdateMotion;
+    k->tail = OrientationMotionAlign || OrientationFromEmitterSpeed || AlphaFade > 0;
     k->before = m_motionsBefore.data();
     k->after = m_motionsAfter.data();
     k->beforeCount = m_motionsBefore.size();
@@ -333,6 +338,9 @@ inline __attribute__((always_inline)) void ApplyMotion(const CParticleEmitterDyn
     case kDirectSpeedDamp:
         static_cast<CParticleMotionSpeedDamp*>(m)->CParticleMotionSpeedDamp::ApplyToParticle(s, p);
         break;
+    case kDirectChaos:
+        static_cast<CParticleMotionChaos*>(m)->CParticleMotionChaos::ApplyToParticle(s, p);
+        break;
     default:
         m->ApplyToParticle(s, p);
     }
@@ -349,11 +357,9 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     const float s = k.s;
     const float lifeTime = p->LifeTime == 0 ? kLargestFloat : p->LifeTime;
     p->Life += s;
-    if (lifeTime < p->Life)
+    const float life = p->Life;
+    if (lifeTime < life)
         return false;
-    // Over the largest float an endless life's fraction is 0 or a denormal,
-    // which every ramp reads as 0 and which costs dearly in arithmetic.
-    const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
 
     if constexpr (!kLean)
         for (size_t i = 0; i < k.beforeCount; ++i)
@@ -397,7 +403,13 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     const bool extras = (uintptr_t(p->ColorRamp) | uintptr_t(p->SizeRamp) | uintptr_t(p->RotationRamp) |
                          Bits(p->SizeSpeed) | Bits(p->ScaleSpeed.x) | Bits(p->ScaleSpeed.y) | Bits(p->RotationSpeed) |
                          uint8_t(p->SpriteIndexMin)) != 0;
+    // Only the ramps and the sprite read the life's fraction (of the life
+    // before the motions): most particles skip the division. Over the largest
+    // float an endless life's fraction is 0 or a denormal, which every ramp
+    // reads as 0 and which costs dearly in arithmetic.
+    float f = 0;
     if (extras) {
+        f = p->LifeTime == 0 ? 0.0f : life / lifeTime;
         if (p->ColorRamp)
             p->ColorRamp->GetVector4(&p->Color, f);
         if (p->SizeRamp)
@@ -428,6 +440,11 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
             p->SpriteIndex = int8_t(p->SpriteIndexMin + int(h * float(p->SpriteIndexMax - p->SpriteIndexMin)));
         }
     }
+    // The walk over the list tests these once a particle; a birth reads them
+    // where they act, as it steps one particle.
+    if constexpr (!kLean)
+        if (!k.tail)
+            return true;
     if (OrientationMotionAlign)
         p->Orientation = Normalised(p->Velocity);
     if (OrientationFromEmitterSpeed) {
@@ -550,8 +567,13 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
                 ahead = ahead->next;
             }
             CParticle* p = static_cast<CParticle*>(node->value);
-            const int type = p->GetType();
-            if ((type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF) && !UpdateDynamic<false>(static_cast<CParticleDynamic*>(p), k))
+            // The dynamic pool's particles are dynamic: no call asks them.
+            bool dynamic = p->GetPool() == kDynamicParticlePool;
+            if (!dynamic) {
+                const int type = p->GetType();
+                dynamic = type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF;
+            }
+            if (dynamic && !UpdateDynamic<false>(static_cast<CParticleDynamic*>(p), k))
                 DeleteParticle(p);
             node = next;
         }

@@ -32,6 +32,7 @@
 #include "Fx/Engine/Effects/EffectStorm.h"
 #include "Fx/Engine/Effects/EffectTypes.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
@@ -214,6 +215,43 @@ TEST_F(WeatherEffects, RainMakesWholeDropsOfItsRateAndStepAndSteersTheFirstPerso
         rain->GetDropSystem()->ResetDynamicEmitters();
         rain->GetSplashSystem()->ResetDynamicEmitters();
     }
+}
+
+// Each drop leaves its own values on the drop seed the emitter copies: a
+// place in the disc, a speed, size and life scaled by its distance out, a
+// stretch and one of the two sprites.
+TEST_F(WeatherEffects, RainDropsGiveTheSeedTheirPlaceSpeedSizeLookAndLife) {
+    Floor(-2000, -2000, 2000, 2000, 0, 3);
+    CEffectRain* rain = Rain("800,150"); // one drop in a step of 0.01
+    ASSERT_NE(rain, nullptr);
+    rain->SetParam("SurfaceEmitter 3,0");
+    std::unique_ptr<CParticleHandle> seed(rain->GetDropEmitter()->GetSeedParticle());
+    ASSERT_TRUE(seed);
+    bool sprites[3] = {};
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        fx->UpdateAll(0.01f);
+        ASSERT_EQ(rain->GetLastDropCount(), 1);
+        const auto* d = static_cast<const PS::CParticleDynamic*>(seed->Get());
+        const float s = d->LifeTime - 0.3f; // the drop's distance out, 0..1
+        EXPECT_GE(s, -1e-5f);
+        EXPECT_LE(s, 1 + 1e-5f);
+        EXPECT_LE(std::hypot(d->Position.x, d->Position.z), 800 * s + 0.01f);
+        EXPECT_GE(d->Position.y, 100 + 90 * (1 + 10 * s) - 0.01f);
+        EXPECT_LE(std::fabs(d->Velocity.x), 80.0f);
+        EXPECT_LE(std::fabs(d->Velocity.z), 80.0f);
+        EXPECT_GE(-d->Velocity.y / (1 + s), 950 - 0.01f);
+        EXPECT_LE(-d->Velocity.y / (1 + s), 1150 + 0.01f);
+        EXPECT_GE(d->Size / (1 + s), 210 - 0.01f);
+        EXPECT_LE(d->Size / (1 + s), 270 + 0.01f);
+        EXPECT_GE(d->Scale.x, 0.4f);
+        EXPECT_LE(d->Scale.x, 0.7f + 1e-6f);
+        EXPECT_GE(d->Scale.y, 1.2f);
+        EXPECT_LE(d->Scale.y, 1.3f + 1e-6f);
+        ASSERT_TRUE(d->SpriteIndex == 1 || d->SpriteIndex == 2) << int(d->SpriteIndex);
+        sprites[d->SpriteIndex] = true;
+    }
+    EXPECT_TRUE(sprites[1] && sprites[2]) << "both sprites drawn";
 }
 
 // Stone (3) splashes from emitter 0, as mapped; surface 0 never splashes even
