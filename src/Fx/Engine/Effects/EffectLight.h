@@ -8,6 +8,7 @@
 #include "Fx/Engine/Effects/EffectLinks.h"
 #include "Global/Math/Vector.h"
 
+#include <limits>
 #include <memory>
 
 class CModeloHandle;
@@ -62,7 +63,7 @@ private:
     float shownColour[3] = {};
     // From this frame time on the ramp sits at its last key (t is 1 there and
     // beyond): the values it gives, so a settled light skips the smoothstep.
-    float heldFrom = 0;
+    float heldFrom = std::numeric_limits<float>::infinity();
     float heldRange = 0, heldIntensity = 0;
     float heldColour[3] = {};
     bool accurateLink = false;
