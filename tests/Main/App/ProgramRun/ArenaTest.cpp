@@ -82,6 +82,7 @@ TEST_F(ProgramRun, ArenaWargAndSwordMasterAttackAndIdle) {
 // itself and vanishes along its chain of points, then hides at its end and
 // taunts Kestrel through team-talk lines.
 TEST_F(ProgramRun, ArenaSpiderSpitsAndChupacabraHidesAndTaunts) {
+    const FrameRateOf rate(kFineFrameRate);
     RunResult r = RunArena(game, "SpiderGiant,Chupacabra", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     for (const char* line : {"Arena: fight SpiderGiant, Chupacabra\n",
@@ -379,6 +380,7 @@ TEST_F(ProgramRun, ArenaLaterGhoulsFeedTurnBerserkerAndVomit) {
 // The mandrake, set down behind Kestrel, sinks and rises in front of him
 // behind its joker, off the arena's web; the stone idol stomps or throws.
 TEST_F(ProgramRun, ArenaMandrakeSinksAndRisesAndTheIdolAttacks) {
+    const FrameRateOf rate(kFineFrameRate);
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Mandrake,StoneIdol\")]]) "
                              "Game.LoadLevel(\"Levels/Arena\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
@@ -722,6 +724,7 @@ end
 // while in the first rag doll turns into its ball, whose hits reach the
 // "RagDoll" hook module.
 TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
+    const FrameRateOf rate(kFineFrameRate);
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"RagDoll,RagDoll\")]]) "
                              "Game.LoadLevel(\"Levels/Arena\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);

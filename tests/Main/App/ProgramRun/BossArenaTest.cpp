@@ -10,6 +10,7 @@ using namespace programrun;
 // time, which fades the rings, sets the second phase and hits it below the
 // second threshold, whose taunt is one of the "12" ones.
 TEST_F(ProgramRun, BossArenaArchfiendRunsBothPhases) {
+    const FrameRateOf rate(kFineFrameRate);
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Archfiend\")]]) "
                              "Game.LoadLevel(\"Levels/BossArena\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);

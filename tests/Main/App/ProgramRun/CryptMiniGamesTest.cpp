@@ -12,6 +12,7 @@ using namespace programrun;
 // collapsing once the player stops, and a quick-time event answered from
 // the recording: its four buttons in the prompts' order win it.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
+    const FrameRateOf rate(kFineFrameRate);
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
     ::setenv("DUSKMIRE_CONSOLE",
@@ -152,6 +153,7 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
 // stick game A finished by one pull, stick game B run out and finished by its
 // page, and the synchronised-button game decided along the dance.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysTheStruggles) {
+    const FrameRateOf rate(kFineFrameRate);
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/Struggles.Input", home.DataFolder() + "/Struggles.Input");
     ::setenv("DUSKMIRE_CONSOLE",

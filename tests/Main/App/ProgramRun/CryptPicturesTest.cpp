@@ -25,6 +25,7 @@ TEST_F(ProgramRun, CryptMapIsBuiltWithBakedOcclusion) {
 // once the player's camera looks through GateCam, the sky multiplier moves
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.
 TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
+    const FrameRateOf rate(kFineFrameRate);
     // The menu's camera scene, the duel's free camera and the forced chest
     // view would take the player's view from GateCam during the blend, and
     // the book's page scene forces its own preset.

@@ -417,6 +417,7 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
 // the undo history records as one entry; then the host's focus request
 // takes the camera to the other torch.
 TEST_F(ProgramRun, TheEditorViewPicksAndDragsAHelperWithTheHostsMoveTool) {
+    const FrameRateOf rate(kFineFrameRate);
     const std::string peerLog = home.Root() + "/peer.log";
     const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
     std::vector<std::string> sends = {

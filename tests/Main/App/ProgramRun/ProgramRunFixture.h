@@ -45,19 +45,78 @@ struct RunResult {
     std::string log;
 };
 
+// The whole file in one read (empty when it cannot be opened).
 inline std::string ReadLog(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        text.reserve(size_t(st.st_size));
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(fd);
+    return text;
 }
 
-inline constexpr int kFrameRate = 60;
+// A log that grows while the program runs, read on from where the last
+// poll stopped: a long sanitizer run is polled hundreds of times, and
+// reading and searching its whole log each time cost more than the run's
+// own log writes.
+class LogFollower {
+public:
+    explicit LogFollower(std::string path) : m_path(std::move(path)) {}
+    // Reads what was added; returns the size the text had before.
+    size_t Poll() {
+        const size_t before = m_text.size();
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return before;
+        char buffer[1 << 16];
+        for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, off_t(m_text.size()))) > 0;)
+            m_text.append(buffer, size_t(n));
+        ::close(fd);
+        return before;
+    }
+    // Whether line is in the text, given the size it had when last looked at.
+    bool Has(const std::string& line, size_t looked) const {
+        const size_t from = looked >= line.size() ? looked - line.size() + 1 : 0;
+        return m_text.find(line, from) != std::string::npos;
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_path, m_text;
+};
+
+// Runs on the recording device count 30 frames a second, a rate players
+// meet: half the frames of 60 for the same world time, which is most of a
+// sanitizer run's cost.
+inline constexpr int kFrameRate = 30;
+// The rate of the few runs whose checks were written against a play made at
+// 60 frames a second: recorded inputs replayed frame by frame, and fights
+// whose seeded choices fall on other frames at another rate (a spit, a
+// second phase). Such a test holds it with a FrameRateOf for its runs.
+inline constexpr int kFineFrameRate = 60;
+class FrameRateOf {
+public:
+    explicit FrameRateOf(int rate) { ::setenv("PROGRAMRUN_FRAME_RATE", std::to_string(rate).c_str(), 1); }
+    ~FrameRateOf() { ::unsetenv("PROGRAMRUN_FRAME_RATE"); }
+    FrameRateOf(const FrameRateOf&) = delete;
+    FrameRateOf& operator=(const FrameRateOf&) = delete;
+};
+inline int RecordingFrameRate() {
+    const char* held = std::getenv("PROGRAMRUN_FRAME_RATE");
+    const int rate = held ? std::atoi(held) : 0;
+    return rate > 0 ? rate : kFrameRate;
+}
 inline constexpr int kOpenGLFrameRate = 20;
 // Seconds drawn before each timed picture, so the motion history is filled
 // and the exposure has followed the view for a few frames when it is taken
 // (after frames not drawn the exposure starts from the view's own value).
-inline constexpr const char* kDrawBeforeShots = "0.5";
+inline constexpr const char* kDrawBeforeShots = "0.05";
 // Runs end when their lines are in; this world time only bounds a run
 // whose lines never come.
 inline constexpr double kMaxRunSeconds = 120.0;
@@ -102,7 +161,7 @@ inline std::vector<std::string> RunEnvironment(int frames, double seconds, const
     // and the seconds before each moment; the walk to it is not drawn.
     if (!screenshot.empty() && !env.count("DUSKMIRE_DRAW_BEFORE_SHOTS"))
         env["DUSKMIRE_DRAW_BEFORE_SHOTS"] = kDrawBeforeShots;
-    const int rate = screenshot.empty() ? kFrameRate : kOpenGLFrameRate;
+    const int rate = screenshot.empty() ? RecordingFrameRate() : kOpenGLFrameRate;
     env["DUSKMIRE_FRAME_RATE"] = std::to_string(rate);
     // A fixed seed, which each level load starts its draws from again.
     env["DUSKMIRE_SEED"] = "1";
@@ -138,12 +197,15 @@ inline RunResult RunFresh(const std::string& folder, const std::string& logPath,
     int status = 0;
     bool signalled = awaited.empty();
     pid_t done = 0;
+    LogFollower log(logPath);
+    std::vector<bool> seen(awaited.size(), false);
     while (pid > 0 && (done = ::waitpid(pid, &status, signalled ? 0 : WNOHANG)) == 0) {
         ::usleep(100 * 1000);
-        const std::string log = ReadLog(logPath);
-        const auto in = [&log](const std::string& line) { return log.find(line) != std::string::npos; };
-        if (mode == Await::Any ? std::any_of(awaited.begin(), awaited.end(), in)
-                               : std::all_of(awaited.begin(), awaited.end(), in)) {
+        const size_t looked = log.Poll();
+        for (size_t i = 0; i < awaited.size(); ++i)
+            seen[i] = seen[i] || log.Has(awaited[i], looked);
+        const auto in = [](bool b) { return b; };
+        if (mode == Await::Any ? std::any_of(seen.begin(), seen.end(), in) : std::all_of(seen.begin(), seen.end(), in)) {
             ::kill(pid, SIGTERM);
             signalled = true;
         }
@@ -685,8 +747,7 @@ struct Shot {
     uint16_t bits = 0;
     int rows = 0, stride = 0;
     bool Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes = ReadLog(path);
         if (bytes.size() <= 54)
             return false;
         std::memcpy(&offset, &bytes[10], 4);
@@ -846,12 +907,13 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
 // Waits until the program's log holds line or the program ends; true for the line.
 inline bool AwaitLine(pid_t pid, const std::string& logPath, const std::string& line, bool* ended) {
     int status = 0;
+    LogFollower log(logPath);
     while (true) {
-        if (ReadLog(logPath).find(line) != std::string::npos)
+        if (log.Has(line, log.Poll()))
             return true;
         if (*ended || ::waitpid(pid, &status, WNOHANG) == pid) {
             *ended = true;
-            return ReadLog(logPath).find(line) != std::string::npos;
+            return log.Has(line, log.Poll());
         }
         ::usleep(100 * 1000);
     }
@@ -898,8 +960,7 @@ struct FrameLight {
 
 inline FrameLight ReadFrameLight(const std::string& path) {
     FrameLight f;
-    std::ifstream in(path, std::ios::binary);
-    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string b = ReadLog(path);
     auto u32 = [&](size_t at) {
         return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
                uint32_t(uint8_t(b[at + 3])) << 24;
