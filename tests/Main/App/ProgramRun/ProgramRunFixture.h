@@ -113,9 +113,10 @@ inline int RecordingFrameRate() {
     return rate > 0 ? rate : kFrameRate;
 }
 inline constexpr int kOpenGLFrameRate = 20;
-// Seconds drawn before each timed picture, so the motion history is filled
-// and the exposure has followed the view for a few frames when it is taken
-// (after frames not drawn the exposure starts from the view's own value).
+// Seconds drawn before each timed picture: one frame at the OpenGL rate,
+// which fills the motion history the moment's frame reads (after frames not
+// drawn the exposure starts from the view's own value). Each frame drawn
+// costs the software rasteriser most of a second.
 inline constexpr const char* kDrawBeforeShots = "0.05";
 // Runs end when their lines are in; this world time only bounds a run
 // whose lines never come.
