@@ -337,7 +337,20 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     const int view = LastFacing(log.substr(0, settled), forwardEnd);
     const auto run = PlacesFrom(log.substr(0, newRunEnd), settled);
     ASSERT_GE(run.size(), 5u) << log.substr(settled);
-    const double dx = run.back()[0] - run[2][0], dz = run.back()[1] - run[2][1];
+    // How far round the keys and the mouse turned him depends on how long
+    // each was held, so some runs meet a wall within the reports and slide
+    // along it or stop: the run counts while he keeps his pace, from the
+    // third report (the first two bring his body round), or is the first
+    // stretch alone when the wall comes by the third.
+    auto stretch = [&](size_t i) { return std::hypot(run[i + 1][0] - run[i][0], run[i + 1][1] - run[i][1]); };
+    size_t first = 2, last = 3;
+    if (stretch(2) < 0.8 * stretch(1)) {
+        first = stretch(1) < 0.8 * stretch(0) ? 0 : 1;
+        last = first + 1;
+    }
+    while (last + 1 < run.size() && stretch(last) >= 0.8 * stretch(first))
+        ++last;
+    const double dx = run[last][0] - run[first][0], dz = run[last][1] - run[first][1];
     ASSERT_GT(std::hypot(dx, dz), 100) << log.substr(settled, newRunEnd - settled);
     // Yaw y runs toward (-sin y, -cos y).
     const double along = std::atan2(-dx, -dz) * 180.0 / M_PI;
