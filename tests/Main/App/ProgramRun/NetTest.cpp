@@ -5,6 +5,25 @@ namespace {
 
 using namespace programrun;
 
+// A server's frames go by much faster than its clients start, join and
+// talk, which a loaded machine slows: it runs until the test has heard them
+// go and ends it by the close signal, long before these frames.
+constexpr int kServerFrames = 10 * int(kMaxRunSeconds) * kFrameRate;
+
+// Ends the test's server however the test ends, an assertion included.
+struct ServerEnd {
+    pid_t pid;
+    bool* ended;
+    ~ServerEnd() {
+        if (pid > 0 && !*ended) {
+            int status = 0;
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, &status, 0);
+            *ended = true;
+        }
+    }
+};
+
 TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     SKIP_WITHOUT_LOCALHOST(); // the server names itself by it
     const int port = FreeUdpPort();
@@ -15,9 +34,10 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     fs::copy(game, clientGame, fs::copy_options::recursive);
 
     const std::string binded = "port " + std::to_string(port) + " binded!\n";
-    const pid_t server = StartProgram(game, serverRoot, int(kMaxRunSeconds * kFrameRate),
+    const pid_t server = StartProgram(game, serverRoot, kServerFrames,
                                       "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")");
     bool serverEnded = false;
+    ServerEnd end{server, &serverEnded};
     ASSERT_TRUE(AwaitLine(server, serverRoot + "/run.log", binded, &serverEnded)) << ReadLog(serverRoot + "/run.log");
 
     // The client's run is long enough to join and be named; it then ends.
@@ -32,6 +52,7 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     if (!serverEnded) {
         ::kill(server, SIGTERM);
         ::waitpid(server, &status, 0);
+        serverEnded = true;
     }
     const std::string serverLog = ReadLog(serverRoot + "/run.log");
     EXPECT_TRUE(gone) << serverLog;
@@ -87,9 +108,10 @@ TEST_F(ProgramRun, TwoClientsAreHeardByTheServerScriptEveryTime) {
     }
 
     const std::string serverLogPath = serverRoot + "/run.log";
-    const pid_t server = StartProgram(game, serverRoot, int(kMaxRunSeconds * kFrameRate),
+    const pid_t server = StartProgram(game, serverRoot, kServerFrames,
                                       "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")");
     bool serverEnded = false;
+    ServerEnd end{server, &serverEnded};
     ASSERT_TRUE(AwaitLine(server, serverLogPath, "port " + std::to_string(port) + " binded!\n", &serverEnded))
         << ReadLog(serverLogPath);
 
@@ -114,6 +136,7 @@ TEST_F(ProgramRun, TwoClientsAreHeardByTheServerScriptEveryTime) {
         int status = 0;
         ::kill(server, SIGTERM);
         ::waitpid(server, &status, 0);
+        serverEnded = true;
     }
     const std::string serverLog = ReadLog(serverLogPath);
     EXPECT_TRUE(gone) << serverLog;
