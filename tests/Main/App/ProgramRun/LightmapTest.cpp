@@ -49,9 +49,13 @@ TEST_F(ProgramRun, TheCryptPlaysTheLightMapsLightmapcCompiledAndFreesThem) {
     }
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // Only the last frames are kept: the crypt's first view, two seconds on
+    // the frame clock.
+    ::setenv("DUSKMIRE_DRAW_FROM", "1.85", 1);
     const std::string plainShot = home.Root() + "/plain.bmp", litShot = home.Root() + "/lit.bmp";
     const RunResult plain = RunProgram(game, 40, 0, plainShot);
     const RunResult played = RunProgram(lit, 40, 0, litShot);
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(plain.exitCode, 0) << plain.log;
