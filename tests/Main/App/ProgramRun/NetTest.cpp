@@ -5,10 +5,14 @@ namespace {
 
 using namespace programrun;
 
+// The peers talk in real time while their frames go by on the frame clock:
+// they run at 60 frames a second, so a client's frames last long enough on
+// a loaded machine to join, chat and leave.
+constexpr int kNetFrameRate = kFineFrameRate;
 // A server's frames go by much faster than its clients start, join and
-// talk, which a loaded machine slows: it runs until the test has heard them
-// go and ends it by the close signal, long before these frames.
-constexpr int kServerFrames = 10 * int(kMaxRunSeconds) * kFrameRate;
+// talk: it runs until the test has heard them go and ends it by the close
+// signal, long before these frames.
+constexpr int kServerFrames = 10 * int(kMaxRunSeconds) * kNetFrameRate;
 
 // Ends the test's server however the test ends, an assertion included.
 struct ServerEnd {
@@ -25,6 +29,7 @@ struct ServerEnd {
 };
 
 TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
+    const FrameRateOf rate(kNetFrameRate);
     SKIP_WITHOUT_LOCALHOST(); // the server names itself by it
     const int port = FreeUdpPort();
     ASSERT_GT(port, 0);
@@ -41,7 +46,7 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     ASSERT_TRUE(AwaitLine(server, serverRoot + "/run.log", binded, &serverEnded)) << ReadLog(serverRoot + "/run.log");
 
     // The client's run is long enough to join and be named; it then ends.
-    const pid_t client = StartProgram(clientGame, clientRoot, 20 * kFrameRate,
+    const pid_t client = StartProgram(clientGame, clientRoot, 20 * kNetFrameRate,
                                       "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")");
     int status = 0;
     ASSERT_EQ(::waitpid(client, &status, 0), client);
@@ -89,6 +94,7 @@ TEST_F(ProgramRun, AJoinThatCannotStartEndsTheRunWithAFailure) {
 // callbacks stay set, so it hears every join, chat and exit of both, each
 // client's in order.
 TEST_F(ProgramRun, TwoClientsAreHeardByTheServerScriptEveryTime) {
+    const FrameRateOf rate(kNetFrameRate);
     const int port = FreeUdpPort();
     ASSERT_GT(port, 0);
     const std::string serverRoot = home.Root() + "/server";
@@ -118,9 +124,9 @@ TEST_F(ProgramRun, TwoClientsAreHeardByTheServerScriptEveryTime) {
     // The second client joins while the first is still in.
     const std::string join = "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")";
     pid_t clients[2];
-    clients[0] = StartProgram(clientGames[0], clientRoots[0], 20 * kFrameRate, join);
+    clients[0] = StartProgram(clientGames[0], clientRoots[0], 20 * kNetFrameRate, join);
     ASSERT_TRUE(AwaitLine(server, serverLogPath, "Net: net0 joined", &serverEnded)) << ReadLog(serverLogPath);
-    clients[1] = StartProgram(clientGames[1], clientRoots[1], 20 * kFrameRate, join);
+    clients[1] = StartProgram(clientGames[1], clientRoots[1], 20 * kNetFrameRate, join);
     for (int i = 0; i < 2; ++i) {
         int status = 0;
         ASSERT_EQ(::waitpid(clients[i], &status, 0), clients[i]);

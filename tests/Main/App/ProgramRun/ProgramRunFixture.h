@@ -895,7 +895,7 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
         ::unsetenv("DUSKMIRE_SCREENSHOT");
         ::setenv("DUSKMIRE_RENDER", "recording", 1);
         ::setenv("DUSKMIRE_FRAMES", std::to_string(frames).c_str(), 1);
-        ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
+        ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(RecordingFrameRate()).c_str(), 1);
         // A fixed seed, which each level load starts its draws from again.
         ::setenv("DUSKMIRE_SEED", "1", 1);
         ::setenv("DUSKMIRE_CONSOLE", WithFreeAffinity(console.c_str()).c_str(), 1);
