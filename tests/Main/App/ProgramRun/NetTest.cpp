@@ -14,11 +14,12 @@ constexpr int kNetFrameRate = kFineFrameRate;
 // signal, long before these frames.
 constexpr int kServerFrames = 10 * int(kMaxRunSeconds) * kNetFrameRate;
 
-// Ends the test's server however the test ends, an assertion included.
+// Ends the test's server once its clients are heard gone, or however the
+// test ends, an assertion included.
 struct ServerEnd {
     pid_t pid;
     bool* ended;
-    ~ServerEnd() {
+    void Stop() {
         if (pid > 0 && !*ended) {
             int status = 0;
             ::kill(pid, SIGTERM);
@@ -26,6 +27,7 @@ struct ServerEnd {
             *ended = true;
         }
     }
+    ~ServerEnd() { Stop(); }
 };
 
 TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
@@ -54,11 +56,7 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << clientLog;
 
     const bool gone = AwaitLine(server, serverRoot + "/run.log", "Client net0 disconected!\n", &serverEnded);
-    if (!serverEnded) {
-        ::kill(server, SIGTERM);
-        ::waitpid(server, &status, 0);
-        serverEnded = true;
-    }
+    end.Stop();
     const std::string serverLog = ReadLog(serverRoot + "/run.log");
     EXPECT_TRUE(gone) << serverLog;
     EXPECT_NE(serverLog.find("Starting server at  'localhost' (127.0.0.1)...\n"), std::string::npos) << serverLog;
@@ -138,12 +136,7 @@ TEST_F(ProgramRun, TwoClientsAreHeardByTheServerScriptEveryTime) {
     for (const char* name : {"net0", "net1"})
         gone = AwaitLine(server, serverLogPath, std::string("Client ") + name + " disconected!\n", &serverEnded) &&
                gone;
-    if (!serverEnded) {
-        int status = 0;
-        ::kill(server, SIGTERM);
-        ::waitpid(server, &status, 0);
-        serverEnded = true;
-    }
+    end.Stop();
     const std::string serverLog = ReadLog(serverLogPath);
     EXPECT_TRUE(gone) << serverLog;
     for (int i = 0; i < 2; ++i) {

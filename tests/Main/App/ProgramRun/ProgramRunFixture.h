@@ -85,7 +85,6 @@ public:
         const size_t from = looked >= line.size() ? looked - line.size() + 1 : 0;
         return m_text.find(line, from) != std::string::npos;
     }
-    const std::string& Text() const { return m_text; }
 
 private:
     std::string m_path, m_text;
