@@ -468,7 +468,14 @@ bool DrawnFromTime(double lead) {
     return true;
 }
 
+bool& FramePixelsHeld() {
+    static bool held = false;
+    return held;
+}
+
 bool FramePixelsWanted(bool loadingFrame) {
+    if (FramePixelsHeld())
+        return false;
     const double lead = DrawBeforeShotsSeconds();
     if (lead < 0 || !*ScreenshotSetting())
         return true;
@@ -550,6 +557,10 @@ void BlendSubPass(uint32_t bit) {
 }
 
 } // namespace
+
+void HoldFramePixels(bool held) {
+    FramePixelsHeld() = held;
+}
 
 sRenderClock& RenderClock() {
     static sRenderClock c;

@@ -189,3 +189,8 @@ int& ModelFxSubPass();
 
 // Presents counted by the frame (loading-tick frames included).
 uint32_t& PresentFrameCounter();
+
+// While held, each frame updates the game and runs its passes without
+// drawing a pixel: a caller that looks only at later frames (a picture of a
+// moment after a walk) skips the cost of the frames before it.
+void HoldFramePixels(bool held);

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -137,15 +138,26 @@ struct Frame {
     int Light(int x, int y) const { return Channel(x, y, 16) + Channel(x, y, 8) + Channel(x, y, 0); }
 };
 
+// Frames run without their pixels for as long as one lives; the pictures
+// come from the frames after it.
+struct PixelsHeld {
+    PixelsHeld() { HoldFramePixels(true); }
+    ~PixelsHeld() { HoldFramePixels(false); }
+};
+
 // The level's first seconds of game time before the systems start, in the
-// frame driver's longest step: nothing is looked at until they have passed,
-// and each OpenGL frame costs the software rasterizer a whole picture. The
-// last frames go at the tests' own step, so its smoothing reaches them again.
+// frame driver's longest step and without their pixels: nothing is looked at
+// until they have passed, and each OpenGL frame drawn costs the software
+// rasterizer a whole picture. The last frames go at the tests' own step, and
+// drawn, so its smoothing and the picture's history reach them again.
 void Settle(TestApp& app, double seconds) {
     const double step = 1.0 / 15.0;
-    for (int frame = 0; frame < int(std::lround((seconds - 3 * step) / 0.1)); ++frame) {
-        app.clock += 0.1;
-        app.RunFrame(true);
+    {
+        PixelsHeld held;
+        for (int frame = 0; frame < int(std::lround((seconds - 3 * step) / 0.1)); ++frame) {
+            app.clock += 0.1;
+            app.RunFrame(true);
+        }
     }
     for (int frame = 0; frame < 3; ++frame) {
         app.clock += step;
@@ -216,6 +228,7 @@ TEST(ParticlesInTheCrypt, SparksDrawTheirTrailRibbonsAlongTheirTrails) {
                 app.RunFrame(true);
             }
         };
+        std::optional<PixelsHeld> held(std::in_place);
         run(30);
         IParticleSystem* ps = new IParticleSystem;
         ASSERT_TRUE(ps->ParseFromXML("FX/Sparks/Sparks.ps.xml"));
@@ -234,7 +247,9 @@ TEST(ParticlesInTheCrypt, SparksDrawTheirTrailRibbonsAlongTheirTrails) {
         sparks->SetTranslation(at);
         ps->SetActive(true);
         // Two thirds of a second: trails of up to eight points, some bounced.
-        run(10);
+        run(8);
+        held.reset();
+        run(2);
         // The chest's burst shimmers the screen for a while; not here.
         ASSERT_EQ(luaL_dostring(GetLuaState(), "Game.Set('RT_AberrationValue', 0)"), 0);
         // Held still, the world too: both frames draw the same sparks, trails
@@ -564,7 +579,11 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) 
         std::vector<V3D> starts;
         for (PS::CParticleGlass* g : shards)
             starts.push_back(g->Position);
-        run(15);
+        {
+            PixelsHeld held;
+            run(12);
+        }
+        run(3);
         // The shards fall under the pane's gravity: each is looked for where it is now.
         for (size_t k = 0; k < centres.size(); ++k)
             centres[k] = centres[k] + (shards[k]->Position - starts[k]);
