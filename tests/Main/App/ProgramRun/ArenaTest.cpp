@@ -632,7 +632,10 @@ end
 )";
     const std::string shot = home.Root() + "/warg.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The warg is in view near 2.9 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "2.5", 1);
     RunResult r = RunArena(game, "WargGreat", {"Frame: WargGreat01 at "}, shot);
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;

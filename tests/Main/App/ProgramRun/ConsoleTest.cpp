@@ -108,7 +108,10 @@ TEST_F(ProgramRun, TheConsoleTurnsTheFillRateBenchmarkOn) {
     // On OpenGL, so the last frame, with the table the benchmark prints, is saved.
     const std::string shot = home.Root() + "/benchmark.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The scene ends near 3 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "2.6", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Scene: ended, view 0 shows PlayerCam\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;

@@ -450,7 +450,10 @@ end
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     // A smaller frame keeps the software renderer quicker.
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The lycanthrope is in view near 1.65 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "1.3", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: Lycan at "});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;

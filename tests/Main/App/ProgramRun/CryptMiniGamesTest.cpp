@@ -194,8 +194,11 @@ TEST_F(ProgramRun, CryptWarGameBoardAndFiguresAreSeen) {
              1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     const std::string shot = home.Root() + "/wargame.bmp";
+    // The move comes near 2.7 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "2.3", 1);
     RunResult r =
         RunProgram(game, 0, kMaxRunSeconds, shot, {"WarGame: TopPlayer's Necromancer moves to row 1 column 2\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     ASSERT_NE(At(r, "WarGame: TopPlayer chose its Necromancer on row 0 column 2\n"), std::string::npos) << r.log;

@@ -323,7 +323,10 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The ring fades near 3.2 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "2.8", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -427,7 +430,10 @@ TEST_F(ProgramRun, CryptLifeBarShowsThePlayersAndTheBossBars) {
     const std::string shot = home.Root() + "/lifebar.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The boss is hit near 1.65 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "1.3", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: boss hit 1.00 -> 0.70\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -832,7 +838,10 @@ end
     const std::string shot = home.Root() + "/grass.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The view is over the grass near 1.9 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "1.5", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: over the grass\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;

@@ -111,7 +111,10 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     // Held open, and the menu level does not hand over to the crypt.
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'open' init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The book is held open near 1.75 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "1.4", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: open, held\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -158,8 +161,11 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
     ::setenv("DUSKMIRE_CONSOLE",
              "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The page is held near 2 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "1.6", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
                              {"Menu: book page held\n", "BookScene: the picture composited through its mask\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -236,7 +242,10 @@ TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
     const std::string shot = home.Root() + "/closed.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'closed' init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The book is faded in near 0.8 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "0.45", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: faded in, held closed\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -260,7 +269,10 @@ TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
     const std::string shot = home.Root() + "/fadein.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The fade is caught near 0.9 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "0.5", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: fading in true, program ends\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;

@@ -11,7 +11,10 @@ TEST_F(ProgramRun, TheShowcasesFramesCarryTheVersionText) {
     const std::string shot = home.Root() + "/version.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // Kestrel is ready in the second level near 12.3 s of the frame clock; the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "11.9", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Player: Kestrel ready"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
