@@ -2,6 +2,7 @@
 #include "Main/App/WinApp.h"
 
 #include "EditorInterface/EditorServices.h"
+#include "Global/ConfigFile.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -18,6 +19,7 @@
 #include "platform/window/SystemInfo.h"
 #include "platform/window/Window.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -29,6 +31,37 @@ std::string FolderOf(const std::string& path) {
 
 CWinApp* WinApp() {
     return static_cast<CWinApp*>(GetApp());
+}
+
+// DUSKMIRE_SETTINGS="Name value; Name value": configuration variables set at
+// start-up, over the stored configuration and before the menus and the first
+// level load (a ':' console line comes only once a level is up).
+void ApplyStartSettings() {
+    const char* text = std::getenv("DUSKMIRE_SETTINGS");
+    if (!text)
+        return;
+    std::string all = text;
+    for (size_t at = 0; at <= all.size();) {
+        size_t end = all.find(';', at);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string piece = all.substr(at, end - at);
+        at = end + 1;
+        const size_t first = piece.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        piece = piece.substr(first, piece.find_last_not_of(" \t") + 1 - first);
+        const size_t blank = piece.find_first_of(" \t");
+        const std::string name = piece.substr(0, blank);
+        const size_t valueAt = blank == std::string::npos ? std::string::npos : piece.find_first_not_of(" \t", blank);
+        cGvar* var = FindGvar(name.c_str());
+        if (!var || var->IsReadOnly() || valueAt == std::string::npos) {
+            DebugPrintf("WARNING : DUSKMIRE_SETTINGS: '%s' not set (%s)\n", piece.c_str(),
+                        !var ? "no such variable" : var->IsReadOnly() ? "read-only" : "no value");
+            continue;
+        }
+        SetGvarFromText("DUSKMIRE_SETTINGS", nullptr, name.c_str(), piece.c_str() + valueAt, false);
+    }
 }
 
 } // namespace
@@ -90,6 +123,7 @@ CWinApp::~CWinApp() = default;
 bool CWinApp::Init() {
     SetMainThreadAffinity(true);
     APP_SERVICE(loadConfig);
+    ApplyStartSettings();
     RegisterAndCreateWindow();
     BringMainWindowToTop();
     if (!CApp::Init())

@@ -121,21 +121,17 @@ inline constexpr const char* kDrawBeforeShots = "0.05";
 // whose lines never come.
 inline constexpr double kMaxRunSeconds = 120.0;
 
-// The start line with ThreadAffinity 0 before it, as a player would type
-// it: copies of the program side by side (ctest -j) then do not all keep
-// their main threads on the one processor the default gives them. A line
-// that is not Lua (a ':' setting, a '/' shortcut) or that starts a network
-// game (its failure names the line) stays as it is.
-inline std::string WithFreeAffinity(const char* line) {
-    if (!line || !*line)
-        return ":ThreadAffinity 0";
-    if (std::strchr(":/?", line[0]) || std::strncmp(line, "Net.", 4) == 0)
-        return line;
-    return std::string("Game.Set('ThreadAffinity', 0) ") + line;
+// Set at start-up, as a player may: copies of the program side by side
+// (ctest -j) then do not all keep their main threads on the one processor
+// the default gives them, through their start-ups and level loads too.
+// A test's own DUSKMIRE_SETTINGS come after it.
+inline std::string StartSettings() {
+    const char* own = std::getenv("DUSKMIRE_SETTINGS");
+    return std::string("ThreadAffinity 0") + (own && *own ? std::string("; ") + own : std::string());
 }
 
-// The environment a run starts with: the test's own, the start line with
-// ThreadAffinity 0, and the settings of a headless run of frames (or of
+// The environment a run starts with: the test's own, ThreadAffinity 0 set at
+// start-up, and the settings of a headless run of frames (or of
 // seconds) on the recording device, or on OpenGL with screenshot.
 inline std::vector<std::string> RunEnvironment(int frames, double seconds, const std::string& screenshot,
                                                const char* screenshotKind) {
@@ -146,7 +142,7 @@ inline std::vector<std::string> RunEnvironment(int frames, double seconds, const
         if (eq != std::string::npos)
             env[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    env["DUSKMIRE_CONSOLE"] = WithFreeAffinity(std::getenv("DUSKMIRE_CONSOLE"));
+    env["DUSKMIRE_SETTINGS"] = StartSettings();
     env["DUSKMIRE_LOG"] = "1";
     env["DUSKMIRE_HEADLESS"] = "1";
     env.erase("DUSKMIRE_WINDOW");
@@ -897,7 +893,11 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
         ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(RecordingFrameRate()).c_str(), 1);
         // A fixed seed, which each level load starts its draws from again.
         ::setenv("DUSKMIRE_SEED", "1", 1);
-        ::setenv("DUSKMIRE_CONSOLE", WithFreeAffinity(console.c_str()).c_str(), 1);
+        ::setenv("DUSKMIRE_SETTINGS", StartSettings().c_str(), 1);
+        if (console.empty())
+            ::unsetenv("DUSKMIRE_CONSOLE");
+        else
+            ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }

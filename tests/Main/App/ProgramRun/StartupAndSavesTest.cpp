@@ -43,6 +43,42 @@ TEST_F(ProgramRun, TheShowcasesFramesCarryTheVersionText) {
     EXPECT_GT(light, 10) << "version text";
 }
 
+// Settings given at start-up hold before the first level loads: while the
+// menu level loads, the main thread already may run on every processor the
+// program was started on (ThreadAffinity 0, which the fixture sets), and
+// what cannot be set is named in the log.
+TEST_F(ProgramRun, StartSettingsHoldBeforeTheFirstLevelLoads) {
+    ::setenv("DUSKMIRE_SETTINGS", "NoSuchSetting 1; ProcessPriority", 1);
+    const pid_t pid = StartProgram(game, home.Root(), 10 * kFrameRate, "");
+    ::unsetenv("DUSKMIRE_SETTINGS");
+    ASSERT_GT(pid, 0);
+    const std::string logPath = home.Root() + "/run.log";
+    bool ended = false;
+    const bool loading = AwaitLine(pid, logPath, "INFO: LoadLevelCollision: 'Levels/Menu'", &ended);
+    auto allowed = [](const std::string& status) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Cpus_allowed_list:", 0) == 0)
+                return line.substr(line.find_first_not_of(" \t", 18));
+        return std::string();
+    };
+    const std::string mainThread = allowed("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    int status = 0;
+    if (!ended) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, &status, 0);
+    }
+    const std::string log = ReadLog(logPath);
+    ASSERT_TRUE(loading) << log;
+    EXPECT_EQ(mainThread, allowed("/proc/self/status")) << "the main thread's processors while the menu loads";
+    EXPECT_NE(log.find("WARNING : DUSKMIRE_SETTINGS: 'NoSuchSetting 1' not set (no such variable)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("WARNING : DUSKMIRE_SETTINGS: 'ProcessPriority' not set (no value)\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("thread affinity"), std::string::npos) << log;
+}
+
 // The README's loading screenshot: the second level's load draws its
 // loading picture (the PC variant of "Crypt.dds": purple with a light band)
 // under the frame-rate and frame-counter lines, turned on from the console.
