@@ -191,8 +191,12 @@ TEST_F(ProgramRun, TheCryptDrawsThroughTheMeshQueueFromItsCameraOnBothBackends) 
         ::setenv("DUSKMIRE_CONSOLE", "Game.Set(\"R_MeshCache\", 10)", 1);
         const std::string shot = gl ? home.Root() + "/queue.bmp" : "";
         ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+        // The crypt starts near 11.45 s of the frame clock; the menu's frames before it are not drawn.
+        if (gl)
+            ::setenv("DUSKMIRE_DRAW_FROM", "11", 1);
         RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
                                  {"init: second level Levels/Crypt running", "Walls: physics segment hits at z "});
+        ::unsetenv("DUSKMIRE_DRAW_FROM");
         ::unsetenv("DUSKMIRE_SCREEN");
         ::unsetenv("DUSKMIRE_CONSOLE");
         EXPECT_EQ(r.exitCode, 0) << r.log;
