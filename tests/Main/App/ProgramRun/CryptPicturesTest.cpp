@@ -384,15 +384,19 @@ TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
     const std::string shot = home.Root() + "/widgets.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: the torch is out\n", "HUD: ring fading out\n"});
+    // The picture is taken as the ring fades, near 3.2 s of the frame clock, long after the torch is out (the
+    // log shows that); the frames before it are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "2.8", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t built = At(r, "HUD: help lines ");
     EXPECT_NE(built, std::string::npos) << r.log;
-    EXPECT_NE(At(r, "HUD: the torch is out\n"), std::string::npos) << r.log;
-    EXPECT_EQ(r.log.find("HUD: the torch is out\n", At(r, "HUD: the torch is out\n") + 1), std::string::npos)
-        << r.log;
+    const size_t out = At(r, "HUD: the torch is out\n");
+    EXPECT_LT(out, At(r, "HUD: ring fading out\n")) << r.log;
+    EXPECT_EQ(r.log.find("HUD: the torch is out\n", out + 1), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "minimal: HUD item kind"), std::string::npos) << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
