@@ -2,11 +2,12 @@
 #include "Main/App/WinApp.h"
 
 #include "EditorInterface/EditorServices.h"
-#include "Global/ConfigFile.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/TextHelpers.h"
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/WindowRules.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,26 +43,26 @@ void ApplyStartSettings() {
     if (!text)
         return;
     std::string all = text;
-    for (size_t at = 0; at <= all.size();) {
-        size_t end = all.find(';', at);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string piece = all.substr(at, end - at);
-        at = end + 1;
-        const size_t first = piece.find_first_not_of(" \t");
-        if (first == std::string::npos)
+    for (char* rest = all.data(); rest;) {
+        char* piece = rest;
+        rest = std::strchr(rest, ';');
+        if (rest)
+            *rest++ = 0;
+        piece = TrimSpaces(piece);
+        if (!*piece)
             continue;
-        piece = piece.substr(first, piece.find_last_not_of(" \t") + 1 - first);
-        const size_t blank = piece.find_first_of(" \t");
-        const std::string name = piece.substr(0, blank);
-        const size_t valueAt = blank == std::string::npos ? std::string::npos : piece.find_first_not_of(" \t", blank);
-        cGvar* var = FindGvar(name.c_str());
-        if (!var || var->IsReadOnly() || valueAt == std::string::npos) {
-            DebugPrintf("WARNING : DUSKMIRE_SETTINGS: '%s' not set (%s)\n", piece.c_str(),
+        const std::string shown = piece;
+        char* value = piece + std::strcspn(piece, " \t");
+        if (*value)
+            *value++ = 0;
+        value = TrimSpaces(value);
+        cGvar* var = FindGvar(piece);
+        if (!var || var->IsReadOnly() || !*value) {
+            DebugPrintf("WARNING : DUSKMIRE_SETTINGS: '%s' not set (%s)\n", shown.c_str(),
                         !var ? "no such variable" : var->IsReadOnly() ? "read-only" : "no value");
             continue;
         }
-        SetGvarFromText("DUSKMIRE_SETTINGS", nullptr, name.c_str(), piece.c_str() + valueAt, false);
+        SetGvarFromText("DUSKMIRE_SETTINGS", nullptr, piece, value, false);
     }
 }
 
