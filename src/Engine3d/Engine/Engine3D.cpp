@@ -180,6 +180,10 @@ bool& EngineFrameCallbacksEnabled() {
 bool InitEngine3D() {
     DebugPrintf("Engine 3D initializing (Version %d)\n", kEngineVersion);
     Step("InitEngine3D");
+    // The wind's oscillators take their seeds from the game's draws when
+    // built: built here, before any level, rather than by the first frame
+    // that blows it, whose moment depends on the machine's speed.
+    GetWind();
     // Long device-object builds keep the start-up movies running.
     RenderMovieStepHook() = UpdateMovies;
     // The frames set the render core's camera from the scene's camera objects.

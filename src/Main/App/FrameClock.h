@@ -12,7 +12,7 @@ struct FrameClockState {
     int64_t ticks = 0;
     uint32_t ms = 0;
     bool wasLoading = false;
-    int64_t loadEnd = 0;
+    int64_t loadEnd = -1; // where the last load ended; -1: none yet
 };
 
 // One reading of the counter, in ticks. While a loading screen shows, each
@@ -21,5 +21,6 @@ struct FrameClockState {
 // depends on the machine's speed (its frames are spaced on the real clock),
 // so they move it no further than the tenth of a second after the load
 // began, where the load ends: the world's time after a load is the same on
-// any machine. A fast machine's extra readings stand still.
+// any machine. A fast machine's extra readings stand still, and a load that
+// follows another with no frame between continues it.
 int64_t ReadFrameClockCounter(FrameClockState* clock, bool loading);

@@ -63,4 +63,28 @@ TEST(FrameClock, AMillisecondJumpDuringALoadEndsItOnTheNextTenth) {
     EXPECT_EQ(ReadFrameClockCounter(&c, false), 2 * kTenth);
 }
 
+// A slow machine may read the counter in the gap between two loading
+// screens that a fast one passes without a reading: with no frame between,
+// both go on from the same tenth.
+TEST(FrameClock, TwoLoadsWithNoFrameBetweenEndLikeOne) {
+    FrameClockState fast;
+    FrameClockState slow;
+    for (FrameClockState* c : {&fast, &slow}) {
+        c->step = FrameClockState::kTicksPerSecond / 20;
+        c->ticks = 3 * c->step;
+        ReadFrameClockCounter(c, true);
+    }
+    for (int i = 0; i < 5; ++i)
+        ReadFrameClockCounter(&fast, true);
+    ReadFrameClockCounter(&slow, false);
+    for (int i = 0; i < 5; ++i)
+        ReadFrameClockCounter(&slow, true);
+    EXPECT_EQ(ReadFrameClockCounter(&fast, false), 2 * kTenth);
+    EXPECT_EQ(ReadFrameClockCounter(&slow, false), 2 * kTenth);
+    // A frame between them makes the second a load of its own.
+    slow.ticks += slow.step;
+    ReadFrameClockCounter(&slow, true);
+    EXPECT_EQ(ReadFrameClockCounter(&slow, false), 3 * kTenth);
+}
+
 } // namespace

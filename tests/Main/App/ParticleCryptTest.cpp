@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -187,6 +188,9 @@ TEST(ParticlesInTheCrypt, SparksDrawTheirTrailRibbonsAlongTheirTrails) {
         Folder() {
             fs::remove_all(game);
             fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            // The lycan walks up the nave: on some draws it stands between the
+            // camera and the sparks when the frames are taken.
+            std::ofstream(game / "Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
             fs::current_path(game);
         }
         ~Folder() {

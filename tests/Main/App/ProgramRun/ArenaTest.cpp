@@ -736,11 +736,16 @@ TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
                               "Arena hook: RagDoll.HitBallFX("});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    const char* const inOrder[] = {"Arena: fight RagDoll, RagDoll\n", "Arena: RagDoll01 (RagDoll) enters, life 200\n",
-                                   "Arena: RagDoll01 plays Vomit\n", "Arena: RagDollBug1 (RagDollBugs) enters",
-                                   "Arena: RagDollBug1 plays "};
+    // Either doll may be the first to vomit: which one the draws decide.
+    const size_t vomit = r.log.find(" plays Vomit\n", At(r, "Arena: fight RagDoll, RagDoll\n"));
+    ASSERT_NE(vomit, std::string::npos) << r.log;
+    const std::string doll = r.log.substr(r.log.rfind("Arena: ", vomit) + 7, 9);
+    ASSERT_TRUE(doll == "RagDoll01" || doll == "RagDoll02") << doll << r.log;
+    const std::string inOrder[] = {"Arena: fight RagDoll, RagDoll\n", "Arena: RagDoll01 (RagDoll) enters, life 200\n",
+                                   "Arena: " + doll + " plays Vomit\n", "Arena: " + doll + " vomits\n",
+                                   "Arena: RagDollBug1 (RagDollBugs) enters", "Arena: RagDollBug1 plays "};
     size_t last = 0;
-    for (const char* l : inOrder) {
+    for (const std::string& l : inOrder) {
         const size_t at = r.log.find(l, last);
         ASSERT_NE(at, std::string::npos) << l << r.log;
         last = at;
