@@ -6,9 +6,11 @@
 // flagstone quads and a ring of walls.
 //
 // Each ratio prints its floor, the least work the data forces done plainly.
-// Rain: the same floor queries and random draws, and for each drop two whole
-// particle records (the size of the particle system's dynamic record) copied
-// from a seed into a ring and given their place, speed, size and life.
+// Rain: the frame's floor queries (the roof over the camera, then each drop's
+// fall at the place its draws give), the same random draws, and for each drop
+// two whole particle records (the size of the particle system's dynamic
+// record) copied from a seed into a ring and given their place, speed, size
+// and life.
 // Ambient: the same line tests over one packed array of the 121 cells, each
 // cell's place worked out and compared with the one it holds.
 #include "Engine3d/Engine/Engine3D.h"
@@ -197,20 +199,27 @@ Record& Emit(const V3D& at, const V3D& speed, float size, float life) {
 
 void BM_RainFloor(benchmark::State& state) {
     for (auto _ : state) {
-        for (const V3D& p : g_points) {
-            // The draws that place a drop; the floor query stays on the baseline's column.
+        // Whether the camera stands under a roof, then for each drop its
+        // place drawn round the camera and the floor asked where it falls:
+        // a drop's query can only start once its place is drawn.
+        float roof = 0;
+        int roofSurface = -1;
+        benchmark::DoNotOptimize(
+            FloorHeightAt(kCamera.x, kCamera.z, kCamera.y, 3.4028235e38f, &roof, &roofSurface, false));
+        for (size_t k = 0; k < g_points.size(); ++k) {
             const float rho = Draw() * 1200, dx = 2 * Draw() - 1, dz = 2 * Draw() - 1;
-            benchmark::DoNotOptimize(V3D(dx, 0, dz).Normalized() * rho);
-            const float height = 90 + Draw() * 270;
+            const V3D dir = V3D(dx, 0, dz).Normalized();
+            const float x = kCamera.x + dir.x * rho, z = kCamera.z + dir.z * rho;
+            const float height = kCamera.y + 90 + Draw() * 270;
             float h = 0;
             int m = -1;
-            FloorHeightAt(p.x, p.z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false);
+            FloorHeightAt(x, z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false);
             const V3D speed(160 * Draw() - 80, -950 - 200 * Draw(), 160 * Draw() - 80);
-            Record& drop = Emit(V3D(p.x, height, p.z), speed, 210 + 60 * Draw(), 0.3f);
+            Record& drop = Emit(V3D(x, height, z), speed, 210 + 60 * Draw(), 0.3f);
             drop.scale[0] = 0.4f + 0.3f * Draw();
             drop.scale[1] = 1.2f + 0.1f * Draw();
             drop.rest[0] = static_cast<unsigned char>(1 + (Rand() & 1));
-            Emit(V3D(p.x, h + 1, p.z), V3D(), 0, 0);
+            Emit(V3D(x, h + 1, z), V3D(), 0, 0);
         }
         benchmark::ClobberMemory();
     }

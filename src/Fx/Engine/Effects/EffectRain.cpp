@@ -56,8 +56,11 @@ cFGvar RainHairWindGvar("RainHairWind", &g_rain.RainHairWind, &g_rainDefaults.Ra
 const char* const kFirstPersonKey = "EFFECT_PARTICLES\xB7" "FP_Rain";
 const char* const kFirstPersonName = "FP_Rain";
 
+// float(Rand()) / 32767.0f to the bit, as each of the 32768 draws gives, by a
+// multiply: a drop makes eleven draws, and the divisions held up its floor
+// query, whose place they give.
 float R01() {
-    return float(Rand()) / 32767.0f;
+    return float(double(Rand()) * (1.0 / 32767.0));
 }
 
 float Clamp01(float v) {
