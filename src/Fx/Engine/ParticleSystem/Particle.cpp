@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <vector>
 
 namespace PS {
 
@@ -270,31 +271,85 @@ inline bool BareDynamic(const CParticle* p) {
 
 void ReleaseParticles(PtrList& list) {
     VMemPool& pool = KindPool(PSPOOL_Dynamic);
-    // Front to back, asking for the node and the particle a few places on
-    // while this one goes (the nodes ahead are not freed yet): its header,
-    // and bytes 120 to 151 where a dynamic particle keeps its records' pointers.
-    constexpr int kAhead = 8;
-    PtrList::Node* ahead = list.First();
-    for (int k = 0; k < kAhead && ahead; ++k)
-        ahead = ahead->next;
-    list.PopEach([&pool, &ahead](void* value, PtrList::Node*) {
-        if (ahead) {
-            const char* block = static_cast<const char*>(ahead->value);
-            __builtin_prefetch(block);
-            __builtin_prefetch(block + 120);
-            __builtin_prefetch(block + 151);
-            ahead = ahead->next;
-            if (ahead)
-                __builtin_prefetch(ahead);
-        }
-        CParticle* p = static_cast<CParticle*>(value);
+    VMemPool& nodePool = VoidPtrPool();
+    const bool pooled = list.IsPooled();
+    PtrList::Node* last = nullptr;
+    PtrList::Node* front = list.Detach(&last);
+    if (!front)
+        return;
+    // Each node goes back before its particle, as a Remove and then the
+    // particle's own release would, front to back: the pools' rings keep
+    // that order.
+    VMemPool::FreeRun slots(pool), nodes(nodePool);
+    auto release = [&](PtrList::Node* n) __attribute__((always_inline)) {
+        CParticle* p = static_cast<CParticle*>(n->value);
+        if (pooled)
+            nodes.Free(n);
+        else
+            PtrList::FreeUnpooledNode(n);
         if (!p->IsFromHeap() && BareDynamic(p)) {
-            pool.Free(p, p->GetIdentity());
+            slots.Free(p, p->GetIdentity());
             return;
         }
+        // The long way may use either pool.
+        slots.Flush();
+        nodes.Flush();
         p->ForgetList(); // its node is gone already
         ReleaseParticle(p);
-    });
+        slots.Load();
+        nodes.Load();
+    };
+    // A particle's header, and bytes 120 to 151 where a dynamic particle
+    // keeps its records' pointers.
+    auto ask = [](const PtrList::Node* n) {
+        const char* block = static_cast<const char*>(n->value);
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 120);
+        __builtin_prefetch(block + 151);
+    };
+    // The nodes are far apart and each is found through its neighbour: the
+    // walk waits on every one. From both ends at once it waits on two at a
+    // time: the front half is released as it goes, the back half kept here
+    // and released after it, in order. Kept on the stack, then the heap: a
+    // release may empty another list (a child emitter's) meanwhile.
+    constexpr size_t kHeld = 256;
+    PtrList::Node* held[kHeld];
+    size_t count = 0;
+    std::vector<PtrList::Node*> more;
+    constexpr int kAhead = 8;
+    PtrList::Node* ahead = front;
+    for (int k = 0; k < kAhead && ahead; ++k)
+        ahead = ahead->next;
+    for (PtrList::Node* b = last;;) {
+        if (front == b) {
+            release(front);
+            break;
+        }
+        PtrList::Node* next = front->next;
+        PtrList::Node* before = b->prev;
+        if (ahead) {
+            ask(ahead);
+            ahead = ahead->next;
+        }
+        if (count < kHeld)
+            held[count++] = b;
+        else
+            more.push_back(b);
+        release(front);
+        if (next == b)
+            break;
+        front = next;
+        b = before;
+    }
+    for (size_t i = more.size(); i-- > 0;) {
+        ask(i >= size_t(kAhead) ? more[i - kAhead] : held[count - (size_t(kAhead) - i)]);
+        release(more[i]);
+    }
+    for (size_t i = count; i-- > 0;) {
+        if (i >= size_t(kAhead))
+            ask(held[i - kAhead]);
+        release(held[i]);
+    }
 }
 
 void ReleaseParticle(CParticle* particle) {

@@ -71,6 +71,18 @@ public:
         }
     }
 
+    // Empties the list and hands its nodes, still linked both ways, to the
+    // caller (the first, and the last in *last), who frees each: into
+    // VoidPtrPool() for a pooled list, else with FreeUnpooledNode.
+    Node* Detach(Node** last) {
+        Node* n = m_first;
+        *last = m_last;
+        m_first = m_last = nullptr;
+        m_count = 0;
+        return n;
+    }
+    static void FreeUnpooledNode(Node* node) { FreeHeapNode(node); }
+
     Node* First() const { return m_first; }
     Node* Last() const { return m_last; }
     int32_t Count() const { return m_count; }

@@ -113,6 +113,7 @@ public:
             return;
         FreeChecked(block, index);
     }
+    class FreeRun;
     // The next free index (its bit set), or -1 when the ring is empty.
     int32_t TakeIndex();
     // False when the ring is full; else the index is free again.
@@ -203,6 +204,82 @@ private:
     uint8_t* m_chunkEnd = nullptr;
     // Chunk blocks of an earlier block size are out: none is handed out again.
     bool m_chunkFrozen = false;
+};
+
+// Gives many blocks back in a row, in the order given, as Free would: a
+// list's particles and its nodes at a reset. The pool's fields stay in
+// locals between the frees, where each free's store to the bit map (a byte,
+// which may alias anything) would make the compiler read them all again.
+// The fields are written back by Flush and the destructor; nothing else may
+// use the pool in between.
+class VMemPool::FreeRun {
+public:
+    explicit FreeRun(VMemPool& pool) : m_pool(pool) { Load(); }
+    ~FreeRun() { Flush(); }
+    FreeRun(const FreeRun&) = delete;
+    FreeRun& operator=(const FreeRun&) = delete;
+
+    void Free(void* block) {
+        const uintptr_t offset = uintptr_t(block) - uintptr_t(m_blocks);
+        if (m_blocks && offset < m_arrayBytes) {
+            const uint32_t i = uint32_t((uint64_t(offset) * m_magic) >> m_shift);
+            if (uintptr_t(i) * m_bytes == offset && GiveBack(i))
+                return;
+        }
+        Flush();
+        m_pool.FreeSearched(block);
+        Load();
+    }
+    void Free(void* block, uint32_t index) {
+        if (m_blocks && index < m_count && m_blocks + size_t(index) * m_bytes == block && GiveBack(index))
+            return;
+        Flush();
+        m_pool.FreeChecked(block, index);
+        Load();
+    }
+    // Before anything else uses the pool; Load after it.
+    void Flush() {
+        m_pool.m_write = m_write;
+        m_pool.m_inUse = m_inUse;
+    }
+    void Load() {
+        m_blocks = m_pool.m_blocks;
+        m_ring = m_pool.m_ring;
+        m_bits = m_pool.m_used.GetBuffer();
+        m_count = m_pool.m_count;
+        m_bytes = m_pool.m_blockBytes;
+        m_arrayBytes = uintptr_t(m_count) * m_bytes;
+        m_magic = m_pool.m_indexMagic;
+        m_shift = m_pool.m_indexShift;
+        m_read = m_pool.m_read;
+        m_write = m_pool.m_write;
+        m_inUse = m_pool.m_inUse;
+    }
+
+private:
+    // GiveBack on the locals.
+    bool GiveBack(uint32_t i) {
+        const uint32_t write = m_write, next = write == m_count ? 0 : write + 1;
+        uint8_t* const byte = m_bits + (i >> 3);
+        const uint8_t bit = uint8_t(1u << (i & 7));
+        if (next == m_read || !(*byte & bit))
+            return false;
+        m_write = next;
+        --m_inUse;
+        m_ring[write] = i;
+        *byte = uint8_t(*byte & ~bit);
+        return true;
+    }
+
+    VMemPool& m_pool;
+    uint8_t* m_blocks;
+    uint32_t* m_ring;
+    uint8_t* m_bits;
+    uint32_t m_count, m_bytes;
+    uintptr_t m_arrayBytes;
+    uint64_t m_magic;
+    uint32_t m_shift, m_read, m_write;
+    int32_t m_inUse;
 };
 
 // A node of the pooled pointer lists: value, previous, next.

@@ -302,3 +302,48 @@ TEST_F(ParticleKinds, MadeFromASeedEqualsMadeThenCopied) {
     ReleaseParticle(other);
     ReleaseParticle(point);
 }
+
+// Emptying a list gives its particles' slots and its nodes back front to
+// back, those with a record the long way among them: with both rings drained
+// first, the next takes come out in the list's order.
+TEST_F(ParticleKinds, EmptiedListGivesSlotsAndNodesBackInItsOrder) {
+    VMemPool& slots = ParticlePoolAt(PSPOOL_Dynamic);
+    VMemPool& nodes = VoidPtrPool();
+    for (int n : {1, 2, 3, 8, 9, 600}) {
+        SCOPED_TRACE(n);
+        PtrList list(true);
+        std::vector<int32_t> slotOrder, nodeOrder;
+        for (int i = 0; i < n; ++i) {
+            bool copied = false;
+            CParticle* p = CreateParticleInList(PARTICLE_DYNAMIC, nullptr, list, &copied);
+            ASSERT_NE(p, nullptr);
+            if (i % 7 == 3)
+                static_cast<CParticleDynamic*>(p)->SetStickyInfo(true);
+            slotOrder.push_back(int32_t(p->GetIdentity()));
+            nodeOrder.push_back(nodes.IndexOf(p->GetListNode()));
+        }
+        std::vector<int32_t> drainedSlots, drainedNodes;
+        for (int32_t i; (i = slots.TakeIndex()) >= 0;)
+            drainedSlots.push_back(i);
+        for (int32_t i; (i = nodes.TakeIndex()) >= 0;)
+            drainedNodes.push_back(i);
+        const int32_t live = slots.InUse();
+        ReleaseParticles(list);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(slots.InUse(), live - n);
+        std::vector<int32_t> slotsBack, nodesBack;
+        for (int i = 0; i < n; ++i) {
+            slotsBack.push_back(slots.TakeIndex());
+            nodesBack.push_back(nodes.TakeIndex());
+        }
+        EXPECT_EQ(slotsBack, slotOrder);
+        EXPECT_EQ(nodesBack, nodeOrder);
+        EXPECT_EQ(slots.TakeIndex(), -1);
+        for (const std::vector<int32_t>* taken : {&drainedSlots, &slotsBack})
+            for (int32_t i : *taken)
+                slots.ReleaseIndex(uint32_t(i));
+        for (const std::vector<int32_t>* taken : {&drainedNodes, &nodesBack})
+            for (int32_t i : *taken)
+                nodes.ReleaseIndex(uint32_t(i));
+    }
+}
