@@ -154,20 +154,23 @@ private:
     bool RingEmpty() const { return m_read == m_write; }
     bool RingFull() const { return NextPosition(m_write) == m_read; }
     bool Chunked() const { return m_chunkBlocks > 1; }
-    // The slot back on the ring when it is handed out and the ring has room;
-    // false (nothing changed) otherwise.
-    bool GiveBack(uint32_t i) {
-        const uint32_t write = m_write, next = NextPosition(write);
-        uint8_t* const byte = m_used.GetBuffer() + (i >> 3);
+    // Slot i back on a ring of count + 1 positions when it is handed out and
+    // the ring has room; false (nothing changed) otherwise. On the pool's
+    // fields, or on a FreeRun's copies of them.
+    static bool GiveBackTo(uint32_t i, uint32_t* ring, uint8_t* bits, uint32_t count, uint32_t read,
+                           uint32_t& write, int32_t& inUse) {
+        const uint32_t at = write, next = at == count ? 0 : at + 1;
+        uint8_t* const byte = bits + (i >> 3);
         const uint8_t bit = uint8_t(1u << (i & 7));
-        if (next == m_read || !(*byte & bit))
+        if (next == read || !(*byte & bit))
             return false;
-        m_write = next;
-        --m_inUse;
-        m_ring[write] = i;
+        write = next;
+        --inUse;
+        ring[at] = i;
         *byte = uint8_t(*byte & ~bit);
         return true;
     }
+    bool GiveBack(uint32_t i) { return GiveBackTo(i, m_ring, m_used.GetBuffer(), m_count, m_read, m_write, m_inUse); }
     void SetBlockBytes(uint32_t bytes);
     // Alloc and Free past the fast path: overflow, and the checks that log.
     void* AllocPast(int32_t* index);
@@ -257,19 +260,7 @@ public:
     }
 
 private:
-    // GiveBack on the locals.
-    bool GiveBack(uint32_t i) {
-        const uint32_t write = m_write, next = write == m_count ? 0 : write + 1;
-        uint8_t* const byte = m_bits + (i >> 3);
-        const uint8_t bit = uint8_t(1u << (i & 7));
-        if (next == m_read || !(*byte & bit))
-            return false;
-        m_write = next;
-        --m_inUse;
-        m_ring[write] = i;
-        *byte = uint8_t(*byte & ~bit);
-        return true;
-    }
+    bool GiveBack(uint32_t i) { return VMemPool::GiveBackTo(i, m_ring, m_bits, m_count, m_read, m_write, m_inUse); }
 
     VMemPool& m_pool;
     uint8_t* m_blocks;
