@@ -14,6 +14,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
@@ -103,6 +104,10 @@ struct SkinningGL : RenderDataTest {
         InstallVertexDeclarations();
     }
     void TearDown() override {
+        // Back on the real clock for the next start, as a frame after the
+        // setting's change would put it.
+        GetEngineAppVars().R_ForceFPS = 0;
+        SetFixedFrameRate(0);
         SetSectorFloorQuery(nullptr);
         SetVertexDeclarationLookup(nullptr);
         ClearDeviceObjectHooks();
@@ -121,6 +126,9 @@ struct SkinningGL : RenderDataTest {
         }
         device = GetMotorApp()->GetDevice();
         device->SetKeepPresentedFrame(true);
+        // Each frame counts the same time however long it takes: the level's
+        // own changes between two pictures then do not grow with the load.
+        GetEngineAppVars().R_ForceFPS = 30;
         SetMapPath("Levels/Crypt");
         EXPECT_TRUE(LevelInitEngine3D(false));
         SetSectorFloorQuery(SkinCryptFloor);
