@@ -58,7 +58,9 @@ Effects::CEffectAmbient* g_dust = nullptr;
 // destructor reads them.
 std::vector<std::unique_ptr<sCollisionMesh>> g_meshes;
 CSuelo g_floor;
-std::vector<V3D> g_points; // the drops' columns
+// A frame's drops (its rate by its step), and the baseline's query columns.
+constexpr int kDrops = 100;
+std::vector<V3D> g_points;
 std::vector<V3D> g_cells;  // the grid's cell points
 cWorld* g_world = nullptr;
 const V3D kCamera(0, 170, 0);
@@ -117,7 +119,7 @@ void Setup() {
     g_rain->Init();
     g_rain->Begin("1200,10000");
     g_rain->SetParam("SurfaceEmitter 1,0");
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < kDrops; ++i)
         g_points.push_back(V3D(RandRange(-1200, 1200), 0, RandRange(-1200, 1200)));
 
     g_dustPool.InitText = "FX/Crypt/AmbientDust.ps.xml";
@@ -206,7 +208,7 @@ void BM_RainFloor(benchmark::State& state) {
         int roofSurface = -1;
         benchmark::DoNotOptimize(
             FloorHeightAt(kCamera.x, kCamera.z, kCamera.y, 3.4028235e38f, &roof, &roofSurface, false));
-        for (size_t k = 0; k < g_points.size(); ++k) {
+        for (int k = 0; k < kDrops; ++k) {
             const float rho = Draw() * 1200, dx = 2 * Draw() - 1, dz = 2 * Draw() - 1;
             const V3D dir = V3D(dx, 0, dz).Normalized();
             const float x = kCamera.x + dir.x * rho, z = kCamera.z + dir.z * rho;
