@@ -5,29 +5,30 @@ namespace {
 
 using namespace programrun;
 
-// The peers talk in real time while their frames go by on the frame clock:
-// they run at 60 frames a second, so a client's frames last long enough on
-// a loaded machine to join, chat and leave.
+// The peers talk in real time while their frames go by on the frame clock,
+// much faster than they start, join and talk: each runs until the test has
+// heard what it awaits of it and ends it by the close signal (the way its
+// window closes), long before these frames. So a peer's run lasts as long
+// as the talk does, on a fast machine and on a loaded one.
 constexpr int kNetFrameRate = kFineFrameRate;
-// A server's frames go by much faster than its clients start, join and
-// talk: it runs until the test has heard them go and ends it by the close
-// signal, long before these frames.
-constexpr int kServerFrames = 10 * int(kMaxRunSeconds) * kNetFrameRate;
+constexpr int kPeerFrames = 10 * int(kMaxRunSeconds) * kNetFrameRate;
 
-// Ends the test's server once its clients are heard gone, or however the
-// test ends, an assertion included.
-struct ServerEnd {
+// Ends a peer the test started once it has been heard, or however the test
+// ends, an assertion included; true when it closed as a player's does.
+struct PeerEnd {
     pid_t pid;
-    bool* ended;
-    void Stop() {
-        if (pid > 0 && !*ended) {
-            int status = 0;
+    bool ended = false;
+    int status = 0;
+    bool Stop() {
+        if (pid > 0 && !ended) {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, &status, 0);
-            *ended = true;
+            ended = true;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
+        return false; // it had ended by itself, before the test was done with it
     }
-    ~ServerEnd() { Stop(); }
+    ~PeerEnd() { Stop(); }
 };
 
 TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
@@ -41,22 +42,23 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     fs::copy(game, clientGame, fs::copy_options::recursive);
 
     const std::string binded = "port " + std::to_string(port) + " binded!\n";
-    const pid_t server = StartProgram(game, serverRoot, kServerFrames,
-                                      "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")");
-    bool serverEnded = false;
-    ServerEnd end{server, &serverEnded};
-    ASSERT_TRUE(AwaitLine(server, serverRoot + "/run.log", binded, &serverEnded)) << ReadLog(serverRoot + "/run.log");
+    PeerEnd server{StartProgram(game, serverRoot, kPeerFrames,
+                                "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")")};
+    ASSERT_TRUE(AwaitLine(server.pid, serverRoot + "/run.log", binded, &server.ended))
+        << ReadLog(serverRoot + "/run.log");
 
-    // The client's run is long enough to join and be named; it then ends.
-    const pid_t client = StartProgram(clientGame, clientRoot, 20 * kNetFrameRate,
-                                      "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")");
-    int status = 0;
-    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    // The client runs until the server has heard its chat, and then closes.
+    PeerEnd client{StartProgram(clientGame, clientRoot, kPeerFrames,
+                                "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")")};
+    const bool heard =
+        AwaitLine(server.pid, serverRoot + "/run.log", "Net: chat from 0: hello from net0\n", &server.ended);
+    const bool closed = client.Stop();
     const std::string clientLog = ReadLog(clientRoot + "/run.log");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << clientLog;
+    EXPECT_TRUE(heard) << ReadLog(serverRoot + "/run.log");
+    EXPECT_TRUE(closed) << clientLog;
 
-    const bool gone = AwaitLine(server, serverRoot + "/run.log", "Client net0 disconected!\n", &serverEnded);
-    end.Stop();
+    const bool gone = AwaitLine(server.pid, serverRoot + "/run.log", "Client net0 disconected!\n", &server.ended);
+    server.Stop();
     const std::string serverLog = ReadLog(serverRoot + "/run.log");
     EXPECT_TRUE(gone) << serverLog;
     EXPECT_NE(serverLog.find("Starting server at  'localhost' (127.0.0.1)...\n"), std::string::npos) << serverLog;
@@ -112,31 +114,31 @@ TEST_F(ProgramRun, TwoClientsAreHeardByTheServerScriptEveryTime) {
     }
 
     const std::string serverLogPath = serverRoot + "/run.log";
-    const pid_t server = StartProgram(game, serverRoot, kServerFrames,
-                                      "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")");
-    bool serverEnded = false;
-    ServerEnd end{server, &serverEnded};
-    ASSERT_TRUE(AwaitLine(server, serverLogPath, "port " + std::to_string(port) + " binded!\n", &serverEnded))
+    PeerEnd server{StartProgram(game, serverRoot, kPeerFrames,
+                                "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")")};
+    ASSERT_TRUE(AwaitLine(server.pid, serverLogPath, "port " + std::to_string(port) + " binded!\n", &server.ended))
         << ReadLog(serverLogPath);
 
-    // The second client joins while the first is still in.
+    // The second client joins while the first is still in; each stays until
+    // the server has heard both its chats.
     const std::string join = "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")";
-    pid_t clients[2];
-    clients[0] = StartProgram(clientGames[0], clientRoots[0], 20 * kNetFrameRate, join);
-    ASSERT_TRUE(AwaitLine(server, serverLogPath, "Net: net0 joined", &serverEnded)) << ReadLog(serverLogPath);
-    clients[1] = StartProgram(clientGames[1], clientRoots[1], 20 * kNetFrameRate, join);
-    for (int i = 0; i < 2; ++i) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(clients[i], &status, 0), clients[i]);
-        const std::string clientLog = ReadLog(clientRoots[i] + "/run.log");
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << clientLog;
-        EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
-    }
+    PeerEnd clients[2] = {{StartProgram(clientGames[0], clientRoots[0], kPeerFrames, join)}, {-1}};
+    ASSERT_TRUE(AwaitLine(server.pid, serverLogPath, "Net: net0 joined", &server.ended)) << ReadLog(serverLogPath);
+    clients[1].pid = StartProgram(clientGames[1], clientRoots[1], kPeerFrames, join);
+    ASSERT_TRUE(AwaitLine(server.pid, serverLogPath, "Net: net1 joined", &server.ended)) << ReadLog(serverLogPath);
     bool gone = true;
-    for (const char* name : {"net0", "net1"})
-        gone = AwaitLine(server, serverLogPath, std::string("Client ") + name + " disconected!\n", &serverEnded) &&
-               gone;
-    end.Stop();
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "net" + std::to_string(i);
+        const bool heard = AwaitLine(server.pid, serverLogPath,
+                                     "Net: chat from " + std::to_string(i) + ": bye from " + name + "\n", &server.ended);
+        const bool closed = clients[i].Stop();
+        const std::string clientLog = ReadLog(clientRoots[i] + "/run.log");
+        EXPECT_TRUE(heard) << clientLog;
+        EXPECT_TRUE(closed) << clientLog;
+        EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
+        gone = AwaitLine(server.pid, serverLogPath, "Client " + name + " disconected!\n", &server.ended) && gone;
+    }
+    server.Stop();
     const std::string serverLog = ReadLog(serverLogPath);
     EXPECT_TRUE(gone) << serverLog;
     for (int i = 0; i < 2; ++i) {
