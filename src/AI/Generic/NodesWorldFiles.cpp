@@ -162,6 +162,31 @@ public:
         return true;
     }
 
+    // The bytes buffered, refilled first when fewer than want remain; none
+    // (a null start) when fewer than want are left in the file. The caller
+    // takes what it read by Take.
+    struct Span {
+        const uint8_t* at;
+        const uint8_t* end;
+    };
+    Span Window(size_t want) {
+        if (!Need(want))
+            return Span{nullptr, nullptr};
+        return Span{m_at, m_end};
+    }
+    void Take(const uint8_t* to) { m_at = to; }
+    // Up to max whole records of size bytes straight from the buffer, which
+    // is refilled when it holds less than one: where they start and how many
+    // (none past the file's end).
+    size_t Records(size_t size, size_t max, const uint8_t** at) {
+        if (!Need(size))
+            return 0;
+        const size_t n = std::min(max, size_t(m_end - m_at) / size);
+        *at = m_at;
+        m_at += n * size;
+        return n;
+    }
+
 private:
     static constexpr size_t kSize = 64 * 1024;
     bool Need(size_t n) {
@@ -220,13 +245,13 @@ public:
         m_add = seeds.add;
     }
     bool Ok() const { return m_slots != nullptr; }
-    // Takes the point just read; its slot is fetched now and filled a few
+    // Takes the point just read, with its coordinates' bits; its slot is fetched now and filled a few
     // points later: the table is far larger than the cache, so each
     // insertion would otherwise wait on memory.
-    void Add(int point) {
-        const uint64_t hash = Hash(m_points[point].position);
+    void Add(int point, uint32_t x, uint32_t y, uint32_t z) {
+        const uint64_t hash = Hash(x, y, z);
         __builtin_prefetch(&m_slots[Slot(hash)]);
-        Pending& ring = m_pending[point % kAhead];
+        Pending& ring = m_pending[unsigned(point) % kAhead];
         if (point >= kAhead)
             Insert(ring.point, ring.hash);
         ring = Pending{point, hash};
@@ -236,10 +261,15 @@ public:
         for (int point = count > kAhead ? count - kAhead : 0; point < count; ++point)
             Insert(m_pending[point % kAhead].point, m_pending[point % kAhead].hash);
     }
-    // The point at exactly this position, or -1.
-    int Find(const V3D& at) const {
-        const uint64_t hash = Hash(at);
+    // The point at exactly the position a file's record starts with (three
+    // little-endian floats), or -1. The hash is taken from the record's bits
+    // as they stand, never through the floats.
+    int Find(const uint8_t* record) const {
+        const uint32_t x = LoadLE32(record), y = LoadLE32(record + 4), z = LoadLE32(record + 8);
+        const uint64_t hash = Hash(x, y, z);
         const uint32_t tag = Tag(hash);
+        V3D at;
+        std::memcpy(&at.x, &x, 4), std::memcpy(&at.y, &y, 4), std::memcpy(&at.z, &z, 4);
         for (size_t slot = Slot(hash);; slot = (slot + 1) & m_mask) {
             const uint32_t entry = m_slots[slot];
             if (entry == 0)
@@ -248,6 +278,36 @@ public:
             if ((entry & ~m_pointMask) == tag && Same(m_points[point].position, at))
                 return point;
         }
+    }
+
+    // What a lookup reads, copied into the caller's own variables so that
+    // its stores into the graph never make it read them again.
+    struct Lookup {
+        const PointVis* points;
+        const uint32_t* slots;
+        uint64_t factor[3];
+        uint64_t add;
+        int shift;
+        size_t mask;
+        uint32_t pointMask;
+        int Find(const uint8_t* record) const {
+            const uint32_t x = LoadLE32(record), y = LoadLE32(record + 4), z = LoadLE32(record + 8);
+            const uint64_t hash = Bits(x) * factor[0] + Bits(y) * factor[1] + Bits(z) * factor[2] + add;
+            const uint32_t tag = uint32_t(hash >> (shift - 32)) & ~pointMask;
+            V3D at;
+            std::memcpy(&at.x, &x, 4), std::memcpy(&at.y, &y, 4), std::memcpy(&at.z, &z, 4);
+            for (size_t slot = size_t(hash >> shift);; slot = (slot + 1) & mask) {
+                const uint32_t entry = slots[slot];
+                if (entry == 0)
+                    return -1;
+                const int point = int(entry & pointMask) - 1;
+                if ((entry & ~pointMask) == tag && Same(points[point].position, at))
+                    return point;
+            }
+        }
+    };
+    Lookup View() const {
+        return Lookup{m_points, m_slots.get(), {m_factor[0], m_factor[1], m_factor[2]}, m_add, m_shift, m_mask, m_pointMask};
     }
 
 private:
@@ -285,16 +345,16 @@ private:
                 return; // the first of equal positions stays
         }
     }
-    // Adding 0 makes -0 into 0, as the comparison of positions has it.
-    static uint64_t Bits(float f) {
-        f += 0.0f;
-        uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        return u;
-    }
+    // -0 hashes as 0, as the comparison of positions has it.
+    static uint64_t Bits(uint32_t u) { return u == 0x80000000u ? 0u : u; }
     static bool Same(const V3D& a, const V3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    uint64_t Hash(uint32_t x, uint32_t y, uint32_t z) const {
+        return Bits(x) * m_factor[0] + Bits(y) * m_factor[1] + Bits(z) * m_factor[2] + m_add;
+    }
     uint64_t Hash(const V3D& v) const {
-        return Bits(v.x) * m_factor[0] + Bits(v.y) * m_factor[1] + Bits(v.z) * m_factor[2] + m_add;
+        uint32_t x, y, z;
+        std::memcpy(&x, &v.x, 4), std::memcpy(&y, &v.y, 4), std::memcpy(&z, &v.z, 4);
+        return Hash(x, y, z);
     }
     size_t Slot(uint64_t hash) const { return size_t(hash >> m_shift); }
     // The hash's 32 bits below the slot's, masked to the bits the point's number leaves.
@@ -309,6 +369,170 @@ private:
     Pending m_pending[kAhead] = {};
     std::unique_ptr<uint32_t[]> m_slots;
 };
+
+// A graph file's count points, each indexed as it is read, and the box they
+// span widened to hold them; false for a short file or a point that is not
+// finite (it would join every other point). Kept apart from the load so its
+// few locals stay in registers through the loop.
+__attribute__((noinline)) bool ReadPoints(ByteStream* in, PointVis* first, int count, PointIndex* index, float least[3], float most[3]) {
+    float lo[3] = {least[0], least[1], least[2]}, hi[3] = {most[0], most[1], most[2]};
+    for (int i = 0; i < count;) {
+        const uint8_t* at = nullptr;
+        const size_t n = in->Records(12, size_t(count - i), &at);
+        if (n == 0)
+            return false;
+        for (const int end = i + int(n); i < end; ++i, at += 12) {
+            const uint32_t x = LoadLE32(at), y = LoadLE32(at + 4), z = LoadLE32(at + 8);
+            // All exponent bits set: an infinity or not a number.
+            const uint32_t e = 0x7F800000u;
+            if (((x & e) == e) | ((y & e) == e) | ((z & e) == e))
+                return false;
+            V3D& p = first[i].position;
+            std::memcpy(&p.x, &x, 4), std::memcpy(&p.y, &y, 4), std::memcpy(&p.z, &z, 4);
+            lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+            lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+            lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
+            index->Add(i, x, y, z);
+        }
+    }
+    index->Finish(count);
+    for (int a = 0; a < 3; ++a)
+        least[a] = lo[a], most[a] = hi[a];
+    return true;
+}
+
+__attribute__((cold, noinline)) void LinkNotFound() {
+    // Logged, not reported: a report would close the file halfway. The link is dropped.
+    DebugPrintfCh(DEBUG_CH_AI, "ERROR: LoadPathAI - Error b\xC3\xBAsqueda links.\n");
+}
+
+// Where the links of a graph file's points go: slices of one block of
+// targets (and of one of values, when the kind keeps them) taken in turn.
+struct LinkRoom {
+    PointVis** block;
+    float* values;      // null when the kind keeps no values
+    float** valuesOf;   // each point's slice of values, or null
+    size_t size;
+    size_t used;
+    long long found;
+};
+
+// The links of count points, each target found by its position; false for a
+// short file or more links than the file or the room holds.
+// The links of the points from *i on whose whole records lie in [*at, end),
+// read straight from there; stops at the first record that does not, and
+// leaves it to the caller. False when the room is spent (a file grown since
+// it was counted holds more than its room). Made once for kinds that keep
+// link values and once for those that do not, so the loop tests neither.
+template <bool kValues>
+bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, PointVis* first,
+                   const PointIndex::Lookup& table, LinkRoom* room, size_t* used, long long* found) {
+    PointVis** const block = room->block;
+    float* const valueBlock = room->values;
+    float** const valuesOf = room->valuesOf;
+    const size_t size = room->size;
+    const uint8_t* p = *at;
+    size_t taken = *used;
+    long long resolved = 0;
+    int point = *i;
+    bool ok = true;
+    for (; point < count && end - p >= 4; ++point) {
+        // A negative count reads as a huge one and is left to the caller.
+        const uint32_t links = LoadLE32(p);
+        if (size_t(end - p - 4) / 16 < size_t(links))
+            break;
+        p += 4;
+        if (links == 0)
+            continue;
+        if (size_t(links) > size - taken) {
+            ok = false;
+            break;
+        }
+        PointVis** const targets = block + taken;
+        float* const values = kValues ? valueBlock + taken : nullptr;
+        first[point].links = targets;
+        if (kValues)
+            valuesOf[point] = values;
+        taken += links;
+        int kept = 0;
+        for (const uint8_t* const last = p + 16 * size_t(links); p < last; p += 16) {
+            const int k = table.Find(p);
+            if (k < 0) {
+                LinkNotFound();
+                continue;
+            }
+            if (kValues)
+                values[kept] = LoadLEFloat(p + 12);
+            targets[kept++] = first + k;
+        }
+        first[point].numLinks = kept;
+        resolved += kept;
+    }
+    *at = p;
+    *i = point;
+    *used = taken;
+    *found += resolved;
+    return ok;
+}
+
+__attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int count, const PointIndex& index,
+                                         LinkRoom* room) {
+    const PointIndex::Lookup table = index.View();
+    size_t used = room->used;
+    long long found = 0;
+    for (int i = 0; i < count;) {
+        // The points whose whole record lies in the buffer are read straight from it.
+        const ByteStream::Span window = in->Window(4);
+        if (!window.at)
+            return false;
+        const uint8_t* at = window.at;
+        const bool ok = room->valuesOf ? LinksInWindow<true>(&at, window.end, &i, count, first, table, room, &used, &found)
+                                       : LinksInWindow<false>(&at, window.end, &i, count, first, table, room, &used, &found);
+        in->Take(at);
+        if (!ok)
+            return false;
+        if (i == count || window.end - at < 4)
+            continue;
+        // A record across the buffer's end (or a damaged count) is read through the stream.
+        int32_t links = 0;
+        if (!in->I32(&links) || links < 0 || size_t(links) > in->Left() / 16)
+            return false;
+        if (size_t(links) > room->size - used)
+            return false;
+        PointVis** const targets = room->block + used;
+        float* const values = room->valuesOf ? room->values + used : nullptr;
+        if (links > 0) {
+            first[i].links = targets;
+            if (room->valuesOf)
+                room->valuesOf[i] = values;
+        }
+        used += size_t(links);
+        int kept = 0;
+        for (size_t left = size_t(links); left > 0;) {
+            const uint8_t* record = nullptr;
+            size_t n = in->Records(16, left, &record);
+            if (n == 0)
+                return false;
+            left -= n;
+            for (; n > 0; --n, record += 16) {
+                const int k = table.Find(record);
+                if (k < 0) {
+                    LinkNotFound();
+                    continue;
+                }
+                if (values)
+                    values[kept] = LoadLEFloat(record + 12);
+                targets[kept++] = first + k;
+            }
+        }
+        first[i].numLinks = kept;
+        found += kept;
+        ++i;
+    }
+    room->used = used;
+    room->found += found;
+    return true;
+}
 
 // A text of the format: i32 length, then the bytes; at most max characters.
 bool ReadName(cAbstractFile* file, char* out, int max) {
@@ -755,10 +979,9 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             return false;
         }
     }
-    size_t blockUsed = 0;
+    LinkRoom room{m_linkBlock, m_valueBlock, nullptr, m_blockSize, 0, 0};
 
     // Reading pass.
-    long long linksRead = 0, linkBytes = 0, valueBytes = 0;
     int base = 0;
     // The box of all points, for the stitching after the last graph.
     float least[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, most[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
@@ -802,57 +1025,15 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
             return false;
         }
-        for (int i = 0; i < points; ++i) {
-            V3D& p = first[i].position;
-            // A point that is not finite would join every other point.
-            if (!in.V3(&p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                return damaged();
-            least[0] = std::min(least[0], p.x), most[0] = std::max(most[0], p.x);
-            least[1] = std::min(least[1], p.y), most[1] = std::max(most[1], p.y);
-            least[2] = std::min(least[2], p.z), most[2] = std::max(most[2], p.z);
-            index.Add(i);
-        }
-        index.Finish(points);
+        if (!ReadPoints(&in, first, points, &index, least, most))
+            return damaged();
         m_graphs[g].first = first;
         m_graphs[g].group = int32_t(g);
         m_graphs[g].count = points;
         m_numGraphs = int32_t(g + 1);
-        for (int i = 0; i < points; ++i) {
-            int32_t links = 0;
-            if (!in.I32(&links) || links < 0 || size_t(links) > in.Left() / 16)
-                return damaged();
-            if (links == 0)
-                continue;
-            // A file grown since it was counted holds more than its room.
-            if (size_t(links) > m_blockSize - blockUsed)
-                return damaged();
-            first[i].links = m_linkBlock + blockUsed;
-            float* values = nullptr;
-            if (m_linkValues) {
-                values = m_valueBlock + blockUsed;
-                m_linkValues[base + i] = values;
-                valueBytes += (long long)sizeof(float) * links;
-            }
-            blockUsed += size_t(links);
-            linkBytes += (long long)sizeof(PointVis*) * links;
-            for (int l = 0; l < links; ++l) {
-                V3D at;
-                float value = 0.0f;
-                if (!in.Link(&at, &value))
-                    return damaged();
-                const int k = index.Find(at);
-                if (k < 0) {
-                    // Logged, not reported: a report would close the file halfway. The link is dropped.
-                    DebugPrintfCh(DEBUG_CH_AI, "ERROR: LoadPathAI - Error b\xC3\xBAsqueda links.\n");
-                    continue;
-                }
-                if (values)
-                    values[first[i].numLinks] = value;
-                first[i].links[first[i].numLinks] = &first[k];
-                ++first[i].numLinks;
-                ++linksRead;
-            }
-        }
+        room.valuesOf = m_linkValues ? m_linkValues + base : nullptr;
+        if (!ReadLinks(&in, first, points, index, &room))
+            return damaged();
         if (!CloseGraphFile(&file)) {
             refused(name);
             ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
@@ -873,6 +1054,8 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         return false;
     }
     const long long pointBytes = (long long)sizeof(PointVis) * m_numPointVis;
+    const long long linksRead = room.found, linkBytes = (long long)sizeof(PointVis*) * (long long)room.used;
+    const long long valueBytes = m_linkValues ? (long long)sizeof(float) * (long long)room.used : 0;
     GraphLog("\nNUM. POINTS OF VISIBILITY LOADING GRAPH: %d\n", m_numPointVis);
     GraphLog("NUM. LINKS BETWEEN POINTS VIS. LOADING GRAPH: %d\n", int(linksRead / 2));
     GraphLog("\nMEMORY USED BY GRAPH: NODES: %d LINKS: %d LABEL LINKS: %d bytes\n", int(pointBytes), int(linkBytes),
