@@ -245,9 +245,9 @@ public:
         m_add = seeds.add;
     }
     bool Ok() const { return m_slots != nullptr; }
-    // Takes the point just read, with its coordinates' bits; its slot is fetched now and filled a few
-    // points later: the table is far larger than the cache, so each
-    // insertion would otherwise wait on memory.
+    // Takes the point just read, with its coordinates' bits; its slot is
+    // fetched now and filled a few points later: the table is far larger
+    // than the cache, so each insertion would otherwise wait on memory.
     void Add(int point, uint32_t x, uint32_t y, uint32_t z) {
         const uint64_t hash = Hash(x, y, z);
         __builtin_prefetch(&m_slots[Slot(hash)]);
@@ -278,36 +278,6 @@ public:
             if ((entry & ~m_pointMask) == tag && Same(m_points[point].position, at))
                 return point;
         }
-    }
-
-    // What a lookup reads, copied into the caller's own variables so that
-    // its stores into the graph never make it read them again.
-    struct Lookup {
-        const PointVis* points;
-        const uint32_t* slots;
-        uint64_t factor[3];
-        uint64_t add;
-        int shift;
-        size_t mask;
-        uint32_t pointMask;
-        int Find(const uint8_t* record) const {
-            const uint32_t x = LoadLE32(record), y = LoadLE32(record + 4), z = LoadLE32(record + 8);
-            const uint64_t hash = Bits(x) * factor[0] + Bits(y) * factor[1] + Bits(z) * factor[2] + add;
-            const uint32_t tag = uint32_t(hash >> (shift - 32)) & ~pointMask;
-            V3D at;
-            std::memcpy(&at.x, &x, 4), std::memcpy(&at.y, &y, 4), std::memcpy(&at.z, &z, 4);
-            for (size_t slot = size_t(hash >> shift);; slot = (slot + 1) & mask) {
-                const uint32_t entry = slots[slot];
-                if (entry == 0)
-                    return -1;
-                const int point = int(entry & pointMask) - 1;
-                if ((entry & ~pointMask) == tag && Same(points[point].position, at))
-                    return point;
-            }
-        }
-    };
-    Lookup View() const {
-        return Lookup{m_points, m_slots.get(), {m_factor[0], m_factor[1], m_factor[2]}, m_add, m_shift, m_mask, m_pointMask};
     }
 
 private:
@@ -351,11 +321,6 @@ private:
     uint64_t Hash(uint32_t x, uint32_t y, uint32_t z) const {
         return Bits(x) * m_factor[0] + Bits(y) * m_factor[1] + Bits(z) * m_factor[2] + m_add;
     }
-    uint64_t Hash(const V3D& v) const {
-        uint32_t x, y, z;
-        std::memcpy(&x, &v.x, 4), std::memcpy(&y, &v.y, 4), std::memcpy(&z, &v.z, 4);
-        return Hash(x, y, z);
-    }
     size_t Slot(uint64_t hash) const { return size_t(hash >> m_shift); }
     // The hash's 32 bits below the slot's, masked to the bits the point's number leaves.
     uint32_t Tag(uint64_t hash) const { return uint32_t(hash >> (m_shift - 32)) & ~m_pointMask; }
@@ -374,7 +339,8 @@ private:
 // span widened to hold them; false for a short file or a point that is not
 // finite (it would join every other point). Kept apart from the load so its
 // few locals stay in registers through the loop.
-__attribute__((noinline)) bool ReadPoints(ByteStream* in, PointVis* first, int count, PointIndex* index, float least[3], float most[3]) {
+__attribute__((noinline)) bool ReadPoints(ByteStream* in, PointVis* first, int count, PointIndex* index, float least[3],
+                                          float most[3]) {
     float lo[3] = {least[0], least[1], least[2]}, hi[3] = {most[0], most[1], most[2]};
     for (int i = 0; i < count;) {
         const uint8_t* at = nullptr;
@@ -410,8 +376,8 @@ __attribute__((cold, noinline)) void LinkNotFound() {
 // targets (and of one of values, when the kind keeps them) taken in turn.
 struct LinkRoom {
     PointVis** block;
-    float* values;      // null when the kind keeps no values
-    float** valuesOf;   // each point's slice of values, or null
+    float* values;    // null when the kind keeps no values
+    float** valuesOf; // each point's slice of values, or null
     size_t size;
     size_t used;
     long long found;
@@ -425,8 +391,8 @@ struct LinkRoom {
 // it was counted holds more than its room). Made once for kinds that keep
 // link values and once for those that do not, so the loop tests neither.
 template <bool kValues>
-bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, PointVis* first,
-                   const PointIndex::Lookup& table, LinkRoom* room, size_t* used, long long* found) {
+bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, PointVis* first, const PointIndex& index,
+                   LinkRoom* room, size_t* used, long long* found) {
     PointVis** const block = room->block;
     float* const valueBlock = room->values;
     float** const valuesOf = room->valuesOf;
@@ -456,7 +422,7 @@ bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, Po
         taken += links;
         int kept = 0;
         for (const uint8_t* const last = p + 16 * size_t(links); p < last; p += 16) {
-            const int k = table.Find(p);
+            const int k = index.Find(p);
             if (k < 0) {
                 LinkNotFound();
                 continue;
@@ -477,7 +443,6 @@ bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, Po
 
 __attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int count, const PointIndex& index,
                                          LinkRoom* room) {
-    const PointIndex::Lookup table = index.View();
     size_t used = room->used;
     long long found = 0;
     for (int i = 0; i < count;) {
@@ -486,8 +451,9 @@ __attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int co
         if (!window.at)
             return false;
         const uint8_t* at = window.at;
-        const bool ok = room->valuesOf ? LinksInWindow<true>(&at, window.end, &i, count, first, table, room, &used, &found)
-                                       : LinksInWindow<false>(&at, window.end, &i, count, first, table, room, &used, &found);
+        const bool ok = room->valuesOf
+                            ? LinksInWindow<true>(&at, window.end, &i, count, first, index, room, &used, &found)
+                            : LinksInWindow<false>(&at, window.end, &i, count, first, index, room, &used, &found);
         in->Take(at);
         if (!ok)
             return false;
@@ -515,7 +481,7 @@ __attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int co
                 return false;
             left -= n;
             for (; n > 0; --n, record += 16) {
-                const int k = table.Find(record);
+                const int k = index.Find(record);
                 if (k < 0) {
                     LinkNotFound();
                     continue;
