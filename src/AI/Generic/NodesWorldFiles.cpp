@@ -372,6 +372,20 @@ __attribute__((cold, noinline)) void LinkNotFound() {
     DebugPrintfCh(DEBUG_CH_AI, "ERROR: LoadPathAI - Error b\xC3\xBAsqueda links.\n");
 }
 
+// Finds a link record's target and keeps it, with its value where values
+// are kept, after the *kept before it; a link to no point is dropped.
+__attribute__((always_inline)) inline void KeepLink(const PointIndex& index, PointVis* first, const uint8_t* record,
+                                                    PointVis** targets, float* values, int* kept) {
+    const int k = index.Find(record);
+    if (k < 0) {
+        LinkNotFound();
+        return;
+    }
+    if (values)
+        values[*kept] = LoadLEFloat(record + 12);
+    targets[(*kept)++] = first + k;
+}
+
 // Where the links of a graph file's points go: slices of one block of
 // targets (and of one of values, when the kind keeps them) taken in turn.
 struct LinkRoom {
@@ -421,16 +435,8 @@ bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, Po
             valuesOf[point] = values;
         taken += links;
         int kept = 0;
-        for (const uint8_t* const last = p + 16 * size_t(links); p < last; p += 16) {
-            const int k = index.Find(p);
-            if (k < 0) {
-                LinkNotFound();
-                continue;
-            }
-            if (kValues)
-                values[kept] = LoadLEFloat(p + 12);
-            targets[kept++] = first + k;
-        }
+        for (const uint8_t* const last = p + 16 * size_t(links); p < last; p += 16)
+            KeepLink(index, first, p, targets, values, &kept);
         first[point].numLinks = kept;
         resolved += kept;
     }
@@ -480,16 +486,8 @@ __attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int co
             if (n == 0)
                 return false;
             left -= n;
-            for (; n > 0; --n, record += 16) {
-                const int k = index.Find(record);
-                if (k < 0) {
-                    LinkNotFound();
-                    continue;
-                }
-                if (values)
-                    values[kept] = LoadLEFloat(record + 12);
-                targets[kept++] = first + k;
-            }
+            for (; n > 0; --n, record += 16)
+                KeepLink(index, first, record, targets, values, &kept);
         }
         first[i].numLinks = kept;
         found += kept;
