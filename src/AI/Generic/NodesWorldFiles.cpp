@@ -134,34 +134,6 @@ public:
         m_at += 4;
         return true;
     }
-    bool F32(float* out) {
-        if (!Need(4))
-            return false;
-        *out = LoadLEFloat(m_at);
-        m_at += 4;
-        return true;
-    }
-    bool V3(V3D* out) {
-        if (!Need(12))
-            return false;
-        out->x = LoadLEFloat(m_at);
-        out->y = LoadLEFloat(m_at + 4);
-        out->z = LoadLEFloat(m_at + 8);
-        m_at += 12;
-        return true;
-    }
-    // A link record: the target's position and the link's value.
-    bool Link(V3D* at, float* value) {
-        if (!Need(16))
-            return false;
-        at->x = LoadLEFloat(m_at);
-        at->y = LoadLEFloat(m_at + 4);
-        at->z = LoadLEFloat(m_at + 8);
-        *value = LoadLEFloat(m_at + 12);
-        m_at += 16;
-        return true;
-    }
-
     // The bytes buffered, refilled first when fewer than want remain; none
     // (a null start) when fewer than want are left in the file. The caller
     // takes what it read by Take.
@@ -397,8 +369,23 @@ struct LinkRoom {
     long long found;
 };
 
-// The links of count points, each target found by its position; false for a
-// short file or more links than the file or the room holds.
+// Gives first[point] room for its links (of which it has some) from *used
+// on; false when the room is spent (a file grown since it was counted holds
+// more than its room).
+__attribute__((always_inline)) inline bool OpenLinks(const LinkRoom& room, bool keepValues, size_t* used,
+                                                     PointVis* first, int point, size_t links, PointVis*** targets,
+                                                     float** values) {
+    if (links > room.size - *used)
+        return false;
+    *targets = room.block + *used;
+    *values = keepValues ? room.values + *used : nullptr;
+    first[point].links = *targets;
+    if (keepValues)
+        room.valuesOf[point] = *values;
+    *used += links;
+    return true;
+}
+
 // The links of the points from *i on whose whole records lie in [*at, end),
 // read straight from there; stops at the first record that does not, and
 // leaves it to the caller. False when the room is spent (a file grown since
@@ -406,13 +393,10 @@ struct LinkRoom {
 // link values and once for those that do not, so the loop tests neither.
 template <bool kValues>
 bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, PointVis* first, const PointIndex& index,
-                   LinkRoom* room, size_t* used, long long* found) {
-    PointVis** const block = room->block;
-    float* const valueBlock = room->values;
-    float** const valuesOf = room->valuesOf;
-    const size_t size = room->size;
+                   LinkRoom* room) {
+    const LinkRoom blocks = *room;
     const uint8_t* p = *at;
-    size_t taken = *used;
+    size_t taken = room->used;
     long long resolved = 0;
     int point = *i;
     bool ok = true;
@@ -424,16 +408,12 @@ bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, Po
         p += 4;
         if (links == 0)
             continue;
-        if (size_t(links) > size - taken) {
+        PointVis** targets = nullptr;
+        float* values = nullptr;
+        if (!OpenLinks(blocks, kValues, &taken, first, point, links, &targets, &values)) {
             ok = false;
             break;
         }
-        PointVis** const targets = block + taken;
-        float* const values = kValues ? valueBlock + taken : nullptr;
-        first[point].links = targets;
-        if (kValues)
-            valuesOf[point] = values;
-        taken += links;
         int kept = 0;
         for (const uint8_t* const last = p + 16 * size_t(links); p < last; p += 16)
             KeepLink(index, first, p, targets, values, &kept);
@@ -442,24 +422,24 @@ bool LinksInWindow(const uint8_t** at, const uint8_t* end, int* i, int count, Po
     }
     *at = p;
     *i = point;
-    *used = taken;
-    *found += resolved;
+    room->used = taken;
+    room->found += resolved;
     return ok;
 }
 
+// The links of count points, each target found by its position; false for a
+// short file or more links than the file or the room holds.
 __attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int count, const PointIndex& index,
                                          LinkRoom* room) {
-    size_t used = room->used;
-    long long found = 0;
+    const bool keepValues = room->valuesOf != nullptr;
     for (int i = 0; i < count;) {
         // The points whose whole record lies in the buffer are read straight from it.
         const ByteStream::Span window = in->Window(4);
         if (!window.at)
             return false;
         const uint8_t* at = window.at;
-        const bool ok = room->valuesOf
-                            ? LinksInWindow<true>(&at, window.end, &i, count, first, index, room, &used, &found)
-                            : LinksInWindow<false>(&at, window.end, &i, count, first, index, room, &used, &found);
+        const bool ok = keepValues ? LinksInWindow<true>(&at, window.end, &i, count, first, index, room)
+                                   : LinksInWindow<false>(&at, window.end, &i, count, first, index, room);
         in->Take(at);
         if (!ok)
             return false;
@@ -469,16 +449,10 @@ __attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int co
         int32_t links = 0;
         if (!in->I32(&links) || links < 0 || size_t(links) > in->Left() / 16)
             return false;
-        if (size_t(links) > room->size - used)
+        PointVis** targets = nullptr;
+        float* values = nullptr;
+        if (links > 0 && !OpenLinks(*room, keepValues, &room->used, first, i, size_t(links), &targets, &values))
             return false;
-        PointVis** const targets = room->block + used;
-        float* const values = room->valuesOf ? room->values + used : nullptr;
-        if (links > 0) {
-            first[i].links = targets;
-            if (room->valuesOf)
-                room->valuesOf[i] = values;
-        }
-        used += size_t(links);
         int kept = 0;
         for (size_t left = size_t(links); left > 0;) {
             const uint8_t* record = nullptr;
@@ -490,11 +464,9 @@ __attribute__((noinline)) bool ReadLinks(ByteStream* in, PointVis* first, int co
                 KeepLink(index, first, record, targets, values, &kept);
         }
         first[i].numLinks = kept;
-        found += kept;
+        room->found += kept;
         ++i;
     }
-    room->used = used;
-    room->found += found;
     return true;
 }
 

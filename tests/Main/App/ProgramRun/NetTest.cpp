@@ -18,9 +18,9 @@ constexpr int kPeerFrames = 10 * int(kMaxRunSeconds) * kNetFrameRate;
 struct PeerEnd {
     pid_t pid;
     bool ended = false;
-    int status = 0;
     bool Stop() {
         if (pid > 0 && !ended) {
+            int status = 0;
             ::kill(pid, SIGTERM);
             ::waitpid(pid, &status, 0);
             ended = true;
