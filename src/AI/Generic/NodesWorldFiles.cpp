@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdarg>
 #include <climits>
 #include <cstdio>
@@ -33,6 +34,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -120,7 +124,7 @@ bool WriteName(cAbstractFile* file, const char* text) {
 // what the graph keeps.
 class ByteStream {
 public:
-    explicit ByteStream(cAbstractFile* file) : m_file(file), m_buffer(new (std::nothrow) uint8_t[kSize]) {
+    explicit ByteStream(cAbstractFile* file) : m_file(file), m_buffer(new (std::nothrow) uint8_t[kSize + kSlack]()) {
         const int left = file->GetSize() - file->Tell();
         m_fileLeft = size_t(left > 0 ? left : 0);
     }
@@ -159,6 +163,10 @@ public:
         return n;
     }
 
+    // Bytes past the buffer's end a caller may read (never use): a record of
+    // 12 read as 16.
+    static constexpr size_t kSlack = 16;
+
 private:
     static constexpr size_t kSize = 64 * 1024;
     bool Need(size_t n) {
@@ -194,9 +202,9 @@ private:
 
 // A graph's points by exact position, in a table filled as the points are
 // read, so each link finds its target at once; of equal positions the first
-// point answers. The hash multiplies each coordinate's bits by a number drawn
-// per run and keeps the sum's top bits, so no file can aim its positions at
-// one slot. A slot holds the point's number plus one in its low bits and, in
+// point answers. The hash multiplies the coordinates' bits (x and y as one
+// word) by numbers drawn per run and keeps the sum's top bits, so no file can
+// aim its positions at one slot. A slot holds the point's number plus one in its low bits and, in
 // the bits the number leaves free, more bits of its hash: a probe passes most
 // slots of other positions without reading their points.
 class PointIndex {
@@ -220,8 +228,16 @@ public:
     // Takes the point just read, with its coordinates' bits; its slot is
     // fetched now and filled a few points later: the table is far larger
     // than the cache, so each insertion would otherwise wait on memory.
-    void Add(int point, uint32_t x, uint32_t y, uint32_t z) {
-        const uint64_t hash = Hash(x, y, z);
+    void Add(int point, uint32_t x, uint32_t y, uint32_t z) { AddHash(point, Hash(Bits(x) | Bits(y) << 32, Bits(z))); }
+#if defined(__SSE2__)
+    // A record's coordinates' bits (its first twelve bytes) with -0 made 0,
+    // as the hash takes them.
+    static __m128i Key(__m128i raw) {
+        return _mm_andnot_si128(_mm_cmpeq_epi32(raw, _mm_set1_epi32(INT32_MIN)), raw);
+    }
+    void Add(int point, __m128i key) { AddHash(point, Hash(key)); }
+#endif
+    void AddHash(int point, uint64_t hash) {
         __builtin_prefetch(&m_slots[Slot(hash)]);
         Pending& ring = m_pending[unsigned(point) % kAhead];
         if (point >= kAhead)
@@ -237,17 +253,31 @@ public:
     // little-endian floats), or -1. The hash is taken from the record's bits
     // as they stand, never through the floats.
     int Find(const uint8_t* record) const {
+#if defined(__SSE2__)
+        // The record read whole, its -0 coordinates made 0 for the hash; the
+        // point's position is compared as floats beside it, read with the
+        // four bytes after it.
+        static_assert(offsetof(PointVis, position) + 16 <= sizeof(PointVis), "a position's read passes its point");
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
+        const uint64_t hash = Hash(Key(raw));
+        const __m128 at = _mm_castsi128_ps(raw);
+        auto same = [&](const PointVis& p) {
+            return (_mm_movemask_ps(_mm_cmpeq_ps(at, _mm_loadu_ps(&p.position.x))) & 7) == 7;
+        };
+#else
         const uint32_t x = LoadLE32(record), y = LoadLE32(record + 4), z = LoadLE32(record + 8);
-        const uint64_t hash = Hash(x, y, z);
-        const uint32_t tag = Tag(hash);
+        const uint64_t hash = Hash(Bits(x) | Bits(y) << 32, Bits(z));
         V3D at;
         std::memcpy(&at.x, &x, 4), std::memcpy(&at.y, &y, 4), std::memcpy(&at.z, &z, 4);
+        auto same = [&](const PointVis& p) { return Same(p.position, at); };
+#endif
+        const uint32_t tag = Tag(hash);
         for (size_t slot = Slot(hash);; slot = (slot + 1) & m_mask) {
             const uint32_t entry = m_slots[slot];
             if (entry == 0)
                 return -1;
             const int point = int(entry & m_pointMask) - 1;
-            if ((entry & ~m_pointMask) == tag && Same(m_points[point].position, at))
+            if ((entry & ~m_pointMask) == tag && same(m_points[point]))
                 return point;
         }
     }
@@ -259,7 +289,7 @@ private:
         uint64_t hash;
     };
     struct Seeds {
-        uint64_t factor[3];
+        uint64_t factor[2];
         uint64_t add;
     };
     static const Seeds& RunSeeds() {
@@ -268,7 +298,7 @@ private:
             auto draw = [&] { return (uint64_t(device()) << 32) ^ device(); };
             Seeds s;
             for (uint64_t& f : s.factor)
-                f = draw();
+                f = draw() | 1; // odd, so no bit of a key is lost
             s.add = draw();
             return s;
         }();
@@ -290,14 +320,18 @@ private:
     // -0 hashes as 0, as the comparison of positions has it.
     static uint64_t Bits(uint32_t u) { return u == 0x80000000u ? 0u : u; }
     static bool Same(const V3D& a, const V3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-    uint64_t Hash(uint32_t x, uint32_t y, uint32_t z) const {
-        return Bits(x) * m_factor[0] + Bits(y) * m_factor[1] + Bits(z) * m_factor[2] + m_add;
+    // Of x and y packed as one word (y above) and z, each with -0 as 0.
+    uint64_t Hash(uint64_t xy, uint32_t z) const { return xy * m_factor[0] + z * m_factor[1] + m_add; }
+#if defined(__SSE2__)
+    uint64_t Hash(__m128i key) const {
+        return Hash(uint64_t(_mm_cvtsi128_si64(key)), uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(key, 8))));
     }
+#endif
     size_t Slot(uint64_t hash) const { return size_t(hash >> m_shift); }
     // The hash's 32 bits below the slot's, masked to the bits the point's number leaves.
     uint32_t Tag(uint64_t hash) const { return uint32_t(hash >> (m_shift - 32)) & ~m_pointMask; }
     const PointVis* m_points;
-    uint64_t m_factor[3];
+    uint64_t m_factor[2];
     uint64_t m_add;
     int m_shift = 0;
     size_t m_mask = 0;
@@ -314,11 +348,30 @@ private:
 __attribute__((noinline)) bool ReadPoints(ByteStream* in, PointVis* first, int count, PointIndex* index, float least[3],
                                           float most[3]) {
     float lo[3] = {least[0], least[1], least[2]}, hi[3] = {most[0], most[1], most[2]};
+#if defined(__SSE2__)
+    // Each record read as 16 bytes (the stream's slack past its end); the
+    // fourth lane is never used but to clear the point's link count.
+    const __m128i e = _mm_set1_epi32(0x7F800000), keep = _mm_set_epi32(0, -1, -1, -1);
+    __m128 low = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), high = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
+#endif
     for (int i = 0; i < count;) {
         const uint8_t* at = nullptr;
         const size_t n = in->Records(12, size_t(count - i), &at);
         if (n == 0)
             return false;
+#if defined(__SSE2__)
+        for (const int end = i + int(n); i < end; ++i, at += 12) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            // All exponent bits set: an infinity or not a number.
+            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(raw, e), e))) & 7)
+                return false;
+            static_assert(offsetof(PointVis, numLinks) == 12, "a point's count follows its position");
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&first[i]), _mm_and_si128(raw, keep));
+            const __m128 v = _mm_castsi128_ps(raw);
+            low = _mm_min_ps(v, low), high = _mm_max_ps(v, high);
+            index->Add(i, PointIndex::Key(raw));
+        }
+#else
         for (const int end = i + int(n); i < end; ++i, at += 12) {
             const uint32_t x = LoadLE32(at), y = LoadLE32(at + 4), z = LoadLE32(at + 8);
             // All exponent bits set: an infinity or not a number.
@@ -332,7 +385,14 @@ __attribute__((noinline)) bool ReadPoints(ByteStream* in, PointVis* first, int c
             lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
             index->Add(i, x, y, z);
         }
+#endif
     }
+#if defined(__SSE2__)
+    float l[4], h[4];
+    _mm_storeu_ps(l, low), _mm_storeu_ps(h, high);
+    for (int a = 0; a < 3; ++a)
+        lo[a] = l[a], hi[a] = h[a];
+#endif
     index->Finish(count);
     for (int a = 0; a < 3; ++a)
         least[a] = lo[a], most[a] = hi[a];
