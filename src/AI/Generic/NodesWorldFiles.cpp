@@ -124,7 +124,7 @@ bool WriteName(cAbstractFile* file, const char* text) {
 // what the graph keeps.
 class ByteStream {
 public:
-    explicit ByteStream(cAbstractFile* file) : m_file(file), m_buffer(new (std::nothrow) uint8_t[kSize + kSlack]()) {
+    explicit ByteStream(cAbstractFile* file) : m_file(file), m_buffer(new (std::nothrow) uint8_t[kSize + kSlack]) {
         const int left = file->GetSize() - file->Tell();
         m_fileLeft = size_t(left > 0 ? left : 0);
     }
@@ -168,7 +168,7 @@ public:
     static constexpr size_t kSlack = 16;
 
 private:
-    static constexpr size_t kSize = 64 * 1024;
+    static constexpr size_t kSize = 256 * 1024;
     bool Need(size_t n) {
         if (size_t(m_end - m_at) >= n)
             return true;
@@ -191,6 +191,7 @@ private:
             m_end += got;
             m_fileLeft -= size_t(got);
         }
+        std::memset(m_end, 0, kSlack); // what a read past the end finds
         return size_t(m_end - m_at) >= n;
     }
     cAbstractFile* m_file;

@@ -425,35 +425,45 @@ void CNodesWorldSup::MergeGroups(const PointVis* a, const PointVis* b) {
 
 namespace {
 
-// The pairs of points closer than 10 among points sorted by cell key (and by
-// point within a key), each pair once, lower index first; false where a cell
-// or a point holds too many. Each key's column (one x and y) forms a run,
-// walked beside the runs of the columns after it that hold points, found
-// with one cursor per neighbour, which only ever moves forward, as does the
-// cursor inside each neighbour run.
-template <class KeyAt, class PointAt>
-bool FindClosePairs(size_t n, KeyAt keyAt, PointAt pointAt, const PointVis* points, const uint64_t extent[3],
-                    std::vector<std::pair<int, int>>* pairs) {
-    const size_t cellLimit = size_t(8) * (STITCH_MAX_PARTNERS + 1);
-    struct Run {
-        uint64_t column; // x * extent[1] + y
-        size_t begin, end;
-    };
-    std::vector<Run> runs;
+// The points of one column of cells (one x and y) in the order by key.
+struct Run {
+    uint64_t column; // x * extent[1] + y
+    size_t begin, end;
+};
+
+// A cube of 5 holds points all closer than 10, so a cell of more points than
+// this has a point of more than STITCH_MAX_PARTNERS partners.
+const size_t kCellLimit = size_t(8) * (STITCH_MAX_PARTNERS + 1);
+
+// The runs of points sorted by cell key, in order; false where a cell holds
+// more than kCellLimit points.
+template <class KeyAt>
+bool FindRuns(size_t n, KeyAt keyAt, const uint64_t extent[3], std::vector<Run>* runs) {
     for (size_t k = 0; k < n;) {
         const uint64_t column = keyAt(k) / extent[2], next = (column + 1) * extent[2];
         size_t end = k + 1, cell = k;
         for (; end < n && keyAt(end) < next; ++end)
             if (keyAt(end) != keyAt(cell)) {
-                if (end - cell > cellLimit)
+                if (end - cell > kCellLimit)
                     return false;
                 cell = end;
             }
-        if (end - cell > cellLimit)
+        if (end - cell > kCellLimit)
             return false;
-        runs.push_back(Run{column, k, end});
+        runs->push_back(Run{column, k, end});
         k = end;
     }
+    return true;
+}
+
+// The pairs of points closer than 10 among points sorted by cell key (and by
+// point within a key) in the runs given, each pair once, lower index first;
+// false where a point has too many. Each run is walked beside the runs of the
+// columns after it that hold points, found with one cursor per neighbour,
+// which only ever moves forward, as does the cursor inside each neighbour run.
+template <class KeyAt, class PointAt>
+bool FindClosePairs(size_t n, const std::vector<Run>& runs, KeyAt keyAt, PointAt pointAt, const PointVis* points,
+                    const uint64_t extent[3], std::vector<std::pair<int, int>>* pairs) {
     // Each pair is met once: within a column from the earlier of its two
     // places in the order, across columns from the lower column, so only the
     // column itself and the four after it of the eight around it are walked.
@@ -589,16 +599,25 @@ bool CNodesWorldSup::StitchPointsWithin(const float least[3], const float most[3
         }
         column.reset();
         words.reset();
+        // Each column that holds points is a run. Sorted, a column has a cell
+        // of more than kCellLimit points where two that far apart share a key.
+        std::vector<Run> runs;
         for (size_t c = 0; c < columns; ++c) {
+            if (starts[c] == starts[c + 1])
+                continue;
             uint64_t* const first = sorted.get() + starts[c];
             uint64_t* const last = sorted.get() + starts[c + 1];
             if (!std::is_sorted(first, last))
                 std::sort(first, last);
+            for (const uint64_t* k = first + std::min(kCellLimit, size_t(last - first)); k < last; ++k)
+                if ((*k >> pointBits) == (k[-ptrdiff_t(kCellLimit)] >> pointBits))
+                    return false;
+            runs.push_back(Run{uint64_t(c), starts[c], starts[c + 1]});
         }
         const uint64_t pointMask = (uint64_t(1) << pointBits) - 1;
         const uint64_t* w = sorted.get();
         if (!FindClosePairs(
-                n, [&](size_t i) { return w[i] >> pointBits; }, [&](size_t i) { return int(w[i] & pointMask); },
+                n, runs, [&](size_t i) { return w[i] >> pointBits; }, [&](size_t i) { return int(w[i] & pointMask); },
                 m_points, extent, &pairs))
             return false;
     } else if (keyBits + pointBits <= 64) {
@@ -629,18 +648,22 @@ bool CNodesWorldSup::StitchPointsWithin(const float least[3], const float most[3
         spare.reset();
         const uint64_t pointMask = (uint64_t(1) << pointBits) - 1;
         const uint64_t* w = words.get();
-        if (!FindClosePairs(
-                n, [&](size_t i) { return w[i] >> pointBits; }, [&](size_t i) { return int(w[i] & pointMask); },
-                m_points, extent, &pairs))
+        auto keyAt = [&](size_t i) { return w[i] >> pointBits; };
+        std::vector<Run> runs;
+        if (!FindRuns(n, keyAt, extent, &runs) ||
+            !FindClosePairs(
+                n, runs, keyAt, [&](size_t i) { return int(w[i] & pointMask); }, m_points, extent, &pairs))
             return false;
     } else {
         std::vector<std::pair<uint64_t, int>> cells(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             cells[size_t(i)] = {keyOf(m_points[i].position), i};
         std::sort(cells.begin(), cells.end());
-        if (!FindClosePairs(
-                cells.size(), [&](size_t i) { return cells[i].first; }, [&](size_t i) { return cells[i].second; },
-                m_points, extent, &pairs))
+        auto keyAt = [&](size_t i) { return cells[i].first; };
+        std::vector<Run> runs;
+        if (!FindRuns(cells.size(), keyAt, extent, &runs) ||
+            !FindClosePairs(
+                cells.size(), runs, keyAt, [&](size_t i) { return cells[i].second; }, m_points, extent, &pairs))
             return false;
     }
     // Joined in the order of their indices, as a walk over every pair meets

@@ -428,10 +428,12 @@ TEST_F(NodesWorldFilesTest, TwoHundredThousandPointsLinkedToTheLastLoad) {
 // outgrow the buffer, and points whose records straddle its refills, keep
 // every link in order with its value, and a link to no point is dropped.
 TEST_F(NodesWorldFilesTest, LinksAcrossTheReadBufferKeepTheirOrderAndValues) {
-    const int n = 300;
+    // Point 1's records take 640 KB and the others' a megabyte: more than
+    // the read buffer, several times over.
+    const int n = 20000;
     auto at = [](int i) { return V3D(float(i) * 20.0f, 0.0f, 0.0f); };
-    auto count = [](int i) { return i == 1 ? 5000 : i % 7; };
-    auto target = [](int i, int l) { return (i * 31 + l * 7) % 300; };
+    auto count = [](int i) { return i == 1 ? 40000 : i % 7; };
+    auto target = [&](int i, int l) { return (i * 31 + l * 7) % n; };
     Bytes b;
     b.I(n);
     for (int i = 0; i < n; ++i)

@@ -103,6 +103,28 @@ TEST_F(NodesWorldSupTest, StitchingMatchesAWalkOverEveryPair) {
     }
 }
 
+// A column of cells longer than the most points a cell may hold, given out
+// of order: kept, each neighbour joined, where its points lie 9 apart, and
+// refused where one cell holds them all.
+TEST_F(NodesWorldSupTest, StitchingALongColumnRefusesOnlyACrowdedCell) {
+    const int n = 8 * (STITCH_MAX_PARTNERS + 1) + 40;
+    struct Case {
+        float step;
+        bool kept;
+    } cases[] = {{9.0f, true}, {0.01f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::vector<V3D> column;
+        for (int i = n - 1; i >= 0; --i)
+            column.push_back(V3D(0, 0, float(i) * c.step));
+        TestGraph g;
+        g.SetGraphs({column});
+        ASSERT_EQ(g.StitchCoincidentPoints(), c.kept);
+        for (int i = 0; c.kept && i < n; ++i)
+            EXPECT_EQ(g.At(i)->numLinks, i == 0 || i == n - 1 ? 1 : 2) << i;
+    }
+}
+
 TEST_F(NodesWorldSupTest, StitchingJoinsPointsCloserThanTenUnits) {
     TestGraph g;
     // Graph 0 and 1 meet 9.9 apart, graph 2 stays exactly 10 from graph 1.
