@@ -205,9 +205,10 @@ private:
 // read, so each link finds its target at once; of equal positions the first
 // point answers. The hash multiplies the coordinates' bits (x and y as one
 // word) by numbers drawn per run and keeps the sum's top bits, so no file can
-// aim its positions at one slot. A slot holds the point's number plus one in its low bits and, in
-// the bits the number leaves free, more bits of its hash: a probe passes most
-// slots of other positions without reading their points.
+// aim its positions at one slot. A slot holds the point's number plus one in
+// its low bits and, in the bits the number leaves free, more bits of its
+// hash: a probe passes most slots of other positions without reading their
+// points.
 class PointIndex {
 public:
     PointIndex(const PointVis* points, int count) : m_points(points) {
@@ -229,7 +230,7 @@ public:
     // Takes the point just read, with its coordinates' bits; its slot is
     // fetched now and filled a few points later: the table is far larger
     // than the cache, so each insertion would otherwise wait on memory.
-    void Add(int point, uint32_t x, uint32_t y, uint32_t z) { AddHash(point, Hash(Bits(x) | Bits(y) << 32, Bits(z))); }
+    void Add(int point, uint32_t x, uint32_t y, uint32_t z) { AddHash(point, Hash(x, y, z)); }
 #if defined(__SSE2__)
     // A record's coordinates' bits (its first twelve bytes) with -0 made 0,
     // as the hash takes them.
@@ -267,7 +268,7 @@ public:
         };
 #else
         const uint32_t x = LoadLE32(record), y = LoadLE32(record + 4), z = LoadLE32(record + 8);
-        const uint64_t hash = Hash(Bits(x) | Bits(y) << 32, Bits(z));
+        const uint64_t hash = Hash(x, y, z);
         V3D at;
         std::memcpy(&at.x, &x, 4), std::memcpy(&at.y, &y, 4), std::memcpy(&at.z, &z, 4);
         auto same = [&](const PointVis& p) { return Same(p.position, at); };
@@ -323,6 +324,7 @@ private:
     static bool Same(const V3D& a, const V3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
     // Of x and y packed as one word (y above) and z, each with -0 as 0.
     uint64_t Hash(uint64_t xy, uint32_t z) const { return xy * m_factor[0] + z * m_factor[1] + m_add; }
+    uint64_t Hash(uint32_t x, uint32_t y, uint32_t z) const { return Hash(Bits(x) | Bits(y) << 32, uint32_t(Bits(z))); }
 #if defined(__SSE2__)
     uint64_t Hash(__m128i key) const {
         return Hash(uint64_t(_mm_cvtsi128_si64(key)), uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(key, 8))));
@@ -348,12 +350,13 @@ private:
 // few locals stay in registers through the loop.
 __attribute__((noinline)) bool ReadPoints(ByteStream* in, PointVis* first, int count, PointIndex* index, float least[3],
                                           float most[3]) {
-    float lo[3] = {least[0], least[1], least[2]}, hi[3] = {most[0], most[1], most[2]};
+    // A fourth lane for the vector path's stores.
+    float lo[4] = {least[0], least[1], least[2], 0.0f}, hi[4] = {most[0], most[1], most[2], 0.0f};
 #if defined(__SSE2__)
     // Each record read as 16 bytes (the stream's slack past its end); the
     // fourth lane is never used but to clear the point's link count.
     const __m128i e = _mm_set1_epi32(0x7F800000), keep = _mm_set_epi32(0, -1, -1, -1);
-    __m128 low = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f), high = _mm_setr_ps(hi[0], hi[1], hi[2], 0.0f);
+    __m128 low = _mm_loadu_ps(lo), high = _mm_loadu_ps(hi);
 #endif
     for (int i = 0; i < count;) {
         const uint8_t* at = nullptr;
@@ -389,10 +392,7 @@ __attribute__((noinline)) bool ReadPoints(ByteStream* in, PointVis* first, int c
 #endif
     }
 #if defined(__SSE2__)
-    float l[4], h[4];
-    _mm_storeu_ps(l, low), _mm_storeu_ps(h, high);
-    for (int a = 0; a < 3; ++a)
-        lo[a] = l[a], hi[a] = h[a];
+    _mm_storeu_ps(lo, low), _mm_storeu_ps(hi, high);
 #endif
     index->Finish(count);
     for (int a = 0; a < 3; ++a)
