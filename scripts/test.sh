@@ -42,6 +42,25 @@ print_times() {
 }
 trap 'print_times; rm -rf "$LOGS"' EXIT
 
+# The two build trees grow to about 8 GB and the program runs hold up to 1 GB
+# of temporary folders at once. A full disk otherwise shows up only as
+# scattered test failures, so the free space is told first and again beside
+# any failures.
+free_mb() { df -Pm "$1" 2>/dev/null | awk 'NR==2 {print $4}'; }
+disk_note() {
+    local build_mb tmp_mb built_mb need_mb
+    build_mb="$(free_mb "$ROOT" || true)"
+    tmp_mb="$(free_mb "${TMPDIR:-/tmp}" || true)"
+    built_mb="$( (du -smc "$ROOT/build" "$ROOT/build-asan" 2>/dev/null || true) | awk 'END {print $1 + 0}')"
+    need_mb=$((built_mb < 8500 ? 8500 - built_mb : 0))
+    echo "== free disk: ${build_mb:-?} MB beside the source, ${tmp_mb:-?} MB for temporary folders"
+    if [ "${build_mb:-0}" -lt "$need_mb" ] || [ "${tmp_mb:-0}" -lt 1500 ]; then
+        echo "warning: the builds need about $need_mb MB more beside the source and the runs 1500 MB" \
+             "for temporary folders; 'No space left on device' failures follow from too little"
+    fi
+}
+disk_note
+
 timed setup+build "$ROOT/scripts/setup.sh"
 timed build-sanitizers "$ROOT/scripts/build.sh" asan
 
@@ -54,6 +73,7 @@ step fuzz-replay "$ROOT/scripts/fuzz_replay.sh"
 step tests ctest --test-dir "$ROOT/build" -j "$TEST_JOBS" --output-on-failure
 if [ "$status" != 0 ]; then
     echo "== FAILED steps: ${failed[*]}"
+    disk_note
     for name in "${failed[@]}"; do
         echo "-- $name"
         grep -E "FAILED|Failed|\*\*\*|ERROR|error:" "$LOGS/$name.log" | tail -n 30 || true

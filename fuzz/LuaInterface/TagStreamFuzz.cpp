@@ -1,5 +1,6 @@
 // Fuzzes the tag-stream reader and the precompiled-bundle reader: any input
 // must end the read (never loop) and never read or write out of bounds.
+#include "FileSys/FuzzScratch.h"
 #include "LuaInterface/LuaPrecompList.h"
 #include "LuaInterface/LuaSingleTable.h"
 
@@ -13,7 +14,11 @@ namespace {
 bool InTempFolder() {
     static bool ready = [] {
         char templ[] = "/tmp/fuzztagXXXXXX";
-        return mkdtemp(templ) && chdir(templ) == 0;
+        if (!mkdtemp(templ) || chdir(templ) != 0)
+            return false;
+        FuzzScratchFolder() = templ;
+        std::atexit(RemoveFuzzScratch);
+        return true;
     }();
     return ready;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FileSys/FilePak/PackArchive.h"
+#include "FileSys/FuzzScratch.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 
 #include <cstddef>
@@ -36,6 +37,8 @@ inline void EnterFuzzDataRoot() {
     if (!mkdtemp(pattern))
         std::abort();
     FuzzFolder() = pattern;
+    FuzzScratchFolder() = pattern;
+    std::atexit(RemoveFuzzScratch);
     // Mounted from inside the folder: loose mode's used-file list goes there,
     // never into the folder the fuzzer was started in.
     InFuzzFolder inside;
