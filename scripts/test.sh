@@ -50,7 +50,7 @@ free_mb() { df -Pm "$1" 2>/dev/null | awk 'NR==2 {print $4}'; }
 disk_note() {
     local build_mb tmp_mb built_mb need_mb
     build_mb="$(free_mb "$ROOT" || true)"
-    tmp_mb="$(free_mb "${TMPDIR:-/tmp}" || true)"
+    tmp_mb="$(free_mb /tmp || true)" # where the program runs make their homes
     built_mb="$( (du -smc "$ROOT/build" "$ROOT/build-asan" 2>/dev/null || true) | awk 'END {print $1 + 0}')"
     need_mb=$((built_mb < 8500 ? 8500 - built_mb : 0))
     echo "== free disk: ${build_mb:-?} MB beside the source, ${tmp_mb:-?} MB for temporary folders"

@@ -15,14 +15,9 @@
 #include <string>
 #include <unistd.h>
 
-inline std::string& FuzzFolder() {
-    static std::string folder;
-    return folder;
-}
-
 struct InFuzzFolder {
     InFuzzFolder() {
-        if (!getcwd(old, sizeof(old)) || chdir(FuzzFolder().c_str()) != 0)
+        if (!getcwd(old, sizeof(old)) || chdir(FuzzScratchFolder().c_str()) != 0)
             std::abort();
     }
     ~InFuzzFolder() {
@@ -36,7 +31,6 @@ inline void EnterFuzzDataRoot() {
     char pattern[] = "/tmp/psfuzzXXXXXX";
     if (!mkdtemp(pattern))
         std::abort();
-    FuzzFolder() = pattern;
     FuzzScratchFolder() = pattern;
     std::atexit(RemoveFuzzScratch);
     // Mounted from inside the folder: loose mode's used-file list goes there,
