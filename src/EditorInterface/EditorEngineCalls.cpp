@@ -269,7 +269,7 @@ bool PropertyCall(const std::string& operation, const Args& args, Answer* answer
             clipBoard->AddPropertyAction(helper, p->GetName(), before, after);
         std::string value;
         PropertyValue(p, &value);
-        DebugPrintf("Editor: host set %s.%s to %s\n", helper->GetName(), p->GetName(), editorhost::EscapeField(value).c_str());
+        DebugPrintf("Editor: host set %s.%s to %s\n", helper->GetName(), p->GetName(), LogText(value).c_str());
         answer->insert(answer->end(), {"1", value});
         reason->clear();
         return true;
@@ -550,7 +550,7 @@ const std::map<std::string, Operation>& Operations() {
          }}},
         {"LoadFXFile", {1, [](C& c, const Args& a, Answer* r) {
              const bool ok = c.LoadFXFile(a[0].c_str());
-             DebugPrintf("Editor: host loaded the effect %s%s\n", a[0].c_str(), ok ? "" : " (failed)");
+             DebugPrintf("Editor: host loaded the effect %s%s\n", LogText(a[0]).c_str(), ok ? "" : " (failed)");
              r->push_back(Flag(ok));
              return true;
          }}},
@@ -616,7 +616,7 @@ const std::map<std::string, Operation>& Operations() {
          }}},
         {"Save", {1, [](C& c, const Args& a, Answer* r) {
              const bool ok = c.GetFXEditorController()->Save(a[0].c_str());
-             DebugPrintf("Editor: host saved the effect %s%s\n", a[0].c_str(), ok ? "" : " (failed)");
+             DebugPrintf("Editor: host saved the effect %s%s\n", LogText(a[0]).c_str(), ok ? "" : " (failed)");
              r->push_back(Flag(ok));
              return true;
          }}},

@@ -52,7 +52,7 @@ void CFXEditorController::ForgetEndedEffect() const {
     Effects::CEffectBase* effect = effects ? effects->FindEffect(m_effectType.c_str(), m_effectName.c_str()) : nullptr;
     if (EffectParticles(effect) == m_system && m_system && m_system->GetSystem())
         return;
-    DebugPrintf("FX editor: the effect %s ended, its system is let go\n", m_effectName.c_str());
+    DebugPrintf("FX editor: the effect %s ended, its system is let go\n", LogText(m_effectName).c_str());
     m_system = nullptr;
     m_borrowed = false;
 }
@@ -199,7 +199,7 @@ bool CFXEditorController::Save(const char* path) {
     instance->SetTranslation(at.x, at.y, at.z);
     instance->SetRotation(turn.x, turn.y, turn.z);
     if (!saved) {
-        DebugPrintf("FX editor: %s could not be saved\n", m_path.c_str());
+        DebugPrintf("FX editor: %s could not be saved\n", LogText(m_path).c_str());
         m_path = kept; // a refused name does not become the effect's file
     }
     return saved;
@@ -220,7 +220,7 @@ bool CFXEditorController::Load(const char* path) {
             loaded = true;
             Recount();
         } else {
-            DebugPrintf("FX editor: %s could not be loaded\n", normal.c_str());
+            DebugPrintf("FX editor: %s could not be loaded\n", LogText(normal).c_str());
             delete system;
         }
     } else {
@@ -238,7 +238,7 @@ bool CFXEditorController::LoadFromEffect(const char* type, const char* name) {
     Effects::CEffectBase* effect = effects && type && name ? effects->FindEffect(type, name) : nullptr;
     IParticleSystem* particles = EffectParticles(effect);
     if (!particles || !particles->GetSystem()) {
-        DebugPrintf("FX editor: no live effect %s of %s\n", name ? name : "", type ? type : "");
+        DebugPrintf("FX editor: no live effect %s of %s\n", LogText(name).c_str(), LogText(type).c_str());
         return false;
     }
     ReleaseSystem();

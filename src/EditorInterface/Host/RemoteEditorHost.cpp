@@ -212,7 +212,7 @@ void CRemoteEditorHost::RunEngineCalls() {
         // The reason may quote the peer ("no helper <name>"): escaped, one log line.
         if (MayComplain())
             DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(),
-                        editorhost::EscapeField(reason.substr(0, 256)).c_str());
+                        LogText(reason, 256).c_str());
         m_channel.SendLine({"fail", call.number, reason});
     }
 }

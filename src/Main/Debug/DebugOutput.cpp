@@ -96,3 +96,31 @@ void SetDebugChannelOn(DebugChannel channel, bool on) {
 bool IsDebugChannelOn(DebugChannel channel) {
     return unsigned(channel) < DEBUG_CH_COUNT && !(ChannelsOff() & (1u << channel));
 }
+
+std::string LogText(const char* text, size_t maxBytes) {
+    std::string out;
+    if (!text)
+        return out;
+    static const char kHex[] = "0123456789abcdef";
+    size_t used = 0;
+    for (const char* p = text; *p; ++p, ++used) {
+        if (used == maxBytes) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else
+            out += char(c);
+    }
+    return out;
+}

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 
 enum DebugChannel {
     DEBUG_CH_GENERAL = 0,
@@ -36,3 +38,12 @@ bool IsDebugLogToStderr();
 // switches on.
 void SetDebugChannelOn(DebugChannel channel, bool on);
 bool IsDebugChannelOn(DebugChannel channel);
+
+// Outside text (a peer's name, a path it sent, a script's string) made safe
+// to quote in one log line: backslash, tab and newline become "\\", "\t"
+// and "\n", every other control byte "\xHH", and a text longer than
+// maxBytes is cut with "...", so it never forges or splits a line.
+std::string LogText(const char* text, size_t maxBytes = 256);
+inline std::string LogText(const std::string& text, size_t maxBytes = 256) {
+    return LogText(text.c_str(), maxBytes);
+}

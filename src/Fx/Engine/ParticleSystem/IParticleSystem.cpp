@@ -222,13 +222,13 @@ bool IParticleSystem::ParseFromXML(const char* name) {
         DebugPrintf("PS: ParseFromXML without a file name\n");
         return false;
     }
-    DebugPrintf("PS: ParseFromXML (%s)\n", name);
+    DebugPrintf("PS: ParseFromXML (%s)\n", LogText(name).c_str());
     // The fallback is asked for once: when it is missing too, the load fails.
     const char* file = CheckPackFile(name, kFallbackFile);
     bool fromCache = false;
     XML::FileInputMemory input(file, &fromCache);
     if (!input.IsOpen()) {
-        DebugPrintf("PS: ParseFromXML %s could not be read\n", file);
+        DebugPrintf("PS: ParseFromXML %s could not be read\n", LogText(file).c_str());
         return false;
     }
     if (!fromCache)
@@ -259,14 +259,14 @@ bool IParticleSystem::ParseFromXML(const char* name) {
         return false;
     }
     if (!load.built) {
-        DebugPrintf("PS: ParseFromXML %s has no ParticleSystem element\n", file);
+        DebugPrintf("PS: ParseFromXML %s has no ParticleSystem element\n", LogText(file).c_str());
         return false;
     }
     m_system = load.built;
     m_borrowed = false;
     m_system->CountParticles();
     if (m_system->liveParticles > 0)
-        DebugPrintf("PS: Emitters should be empty. (%s)\n", file);
+        DebugPrintf("PS: Emitters should be empty. (%s)\n", LogText(file).c_str());
     ParticleSystem_Unregister(m_system);
     m_system->updateActive = false;
     m_system->SetRenderActive(false);
@@ -281,13 +281,13 @@ bool IParticleSystem::SaveToXML(const char* name) {
     static const char kKind[] = ".ps.xml";
     const size_t length = std::strlen(name), kindLength = sizeof(kKind) - 1;
     if (!CheckWriteName(name, nullptr) || length <= kindLength || strcasecmp(name + length - kindLength, kKind) != 0) {
-        DebugPrintf("PS: SaveToXML refused %s (only a \"%s\" file inside the data folder)\n", name, kKind);
+        DebugPrintf("PS: SaveToXML refused %s (only a \"%s\" file inside the data folder)\n", LogText(name).c_str(), kKind);
         return false;
     }
     StringOutput out;
     WriteParticleSystemDocument(m_system, out);
     if (!WriteFileReplacing(name, out.text)) {
-        DebugPrintf("PS: SaveToXML could not write %s\n", name);
+        DebugPrintf("PS: SaveToXML could not write %s\n", LogText(name).c_str());
         return false;
     }
     return true;

@@ -55,7 +55,7 @@ XML::FileInputStream::FileInputStream(const char* path) : m_file(new cFile()), m
     if (path && m_file->Open(path, FILE_MODE_READ) && m_file->IsOpen())
         m_left = m_file->GetSize();
     else
-        DebugPrintf("WARNING : XML: cannot open '%s'\n", path ? path : "");
+        DebugPrintf("WARNING : XML: cannot open '%s'\n", LogText(path).c_str());
     if (m_left < 0)
         m_left = 0;
 }
@@ -98,7 +98,7 @@ XML::FileInputMemory::FileInputMemory(const char* path, bool* fromCache)
     if (LoadFileToMemory(path, &m_owned, &m_size, 0))
         m_data = (const uint8_t*)m_owned;
     else
-        DebugPrintf("WARNING : XML: cannot load '%s'\n", path);
+        DebugPrintf("WARNING : XML: cannot load '%s'\n", LogText(path).c_str());
 }
 
 XML::FileInputMemory::~FileInputMemory() {
