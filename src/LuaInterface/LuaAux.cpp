@@ -15,6 +15,7 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -132,41 +133,186 @@ int DoFile(lua_State* L) {
     return lua_gettop(L) - base;
 }
 
-// The hook runs every STEP_HOOK_EVERY instructions while a step is running;
-// once the step is past its limit it runs at every instruction, so a script
-// that catches the error with pcall is stopped again at once outside it.
+// The hook runs every STEP_HOOK_EVERY instructions and at every function
+// call (a C function's work is then measured before it starts) while a step
+// is running; once the step is past its limit it runs at every instruction,
+// so a script that catches the error with pcall is stopped again at once
+// outside it.
 constexpr int STEP_HOOK_EVERY = 1000;
+constexpr int STEP_HOOK_MASK = LUA_MASKCOUNT | LUA_MASKCALL;
 int g_stepLimit = LUA_STEP_INSTRUCTION_LIMIT_DEFAULT;
+int g_stepTimeLimitMs = LUA_STEP_TIME_LIMIT_DEFAULT_MS;
+int g_memoryLimitMb = LUA_MEMORY_LIMIT_DEFAULT_MB;
 int g_stepDepth = 0;
 long long g_stepCount = 0;
+std::chrono::steady_clock::time_point g_stepStart;
+enum StepEnd { STEP_RUNNING, STEP_PAST_INSTRUCTIONS, STEP_PAST_TIME };
+StepEnd g_stepEnd = STEP_RUNNING;
 bool g_stepReported = false;
+bool g_memoryReported = false;
+size_t g_machineBytes = 0;
 
-void StepHook(lua_State* L, lua_Debug*) {
-    if (g_stepDepth == 0)
-        return;
-    const int every = lua_gethookcount(L);
-    g_stepCount += every;
-    if (g_stepLimit > 0 && g_stepCount > g_stepLimit) {
-        if (every != 1)
-            lua_sethook(L, StepHook, LUA_MASKCOUNT, 1);
-        if (!g_stepReported) {
-            g_stepReported = true;
-            lua_Debug where;
-            int line = -1;
-            char source[LUA_IDSIZE] = "?";
-            if (lua_getstack(L, 0, &where) && lua_getinfo(L, "Sl", &where)) {
+void StepHook(lua_State* L, lua_Debug* ar);
+
+// Ends the running step once it is past its instruction count or its time.
+void CheckStep(lua_State* L) {
+    if (g_stepEnd == STEP_RUNNING) {
+        if (g_stepLimit > 0 && g_stepCount > g_stepLimit) {
+            g_stepEnd = STEP_PAST_INSTRUCTIONS;
+        } else if (g_stepTimeLimitMs > 0) {
+            const auto spent = std::chrono::steady_clock::now() - g_stepStart;
+            if (spent > std::chrono::milliseconds(g_stepTimeLimitMs))
+                g_stepEnd = STEP_PAST_TIME;
+        }
+        if (g_stepEnd == STEP_RUNNING)
+            return;
+    }
+    if (lua_gethookcount(L) != 1)
+        lua_sethook(L, StepHook, STEP_HOOK_MASK, 1);
+    const bool byTime = g_stepEnd == STEP_PAST_TIME;
+    if (!g_stepReported) {
+        g_stepReported = true;
+        lua_Debug where;
+        int line = -1;
+        char source[LUA_IDSIZE] = "?";
+        for (int level = 0; lua_getstack(L, level, &where); ++level) {
+            // the innermost script line (a C function has none)
+            if (lua_getinfo(L, "Sl", &where) && where.currentline >= 0) {
                 line = where.currentline;
                 std::snprintf(source, sizeof(source), "%s", where.short_src);
+                break;
             }
+        }
+        if (byTime)
+            LuaOutputHooks[LUA_OUT_ERROR]("LUA ERROR: %s:%d: script step stopped after %d ms (LuaStepTimeLimit)\n",
+                                          source, line, g_stepTimeLimitMs);
+        else
             LuaOutputHooks[LUA_OUT_ERROR](
                 "LUA ERROR: %s:%d: script step stopped after %d instructions (LuaStepInstructionLimit)\n", source, line,
                 g_stepLimit);
-        }
-        luaL_error(L, "script step ran past %d instructions (LuaStepInstructionLimit)", g_stepLimit);
-        return;
     }
+    if (byTime)
+        luaL_error(L, "script step ran past %d ms (LuaStepTimeLimit)", g_stepTimeLimitMs);
+    luaL_error(L, "script step ran past %d instructions (LuaStepInstructionLimit)", g_stepLimit);
+}
+
+void StepHook(lua_State* L, lua_Debug* ar) {
+    if (g_stepDepth == 0)
+        return;
+    const int every = lua_gethookcount(L);
+    if (ar->event == LUA_HOOKCOUNT)
+        g_stepCount += every;
+    CheckStep(L);
     if (every != STEP_HOOK_EVERY)
-        lua_sethook(L, StepHook, LUA_MASKCOUNT, STEP_HOOK_EVERY);
+        lua_sethook(L, StepHook, STEP_HOOK_MASK, STEP_HOOK_EVERY);
+}
+
+// Every script function of the standard libraries that could put a script
+// function where the collector calls it (a userdata's __gc, which Lua runs
+// with hooks off, so no step limit reaches it), or take the step hook away,
+// is left out or kept from userdata: newproxy, debug.sethook, debug.debug
+// (it reads the terminal), debug.getregistry, debug.getlocal/setlocal and
+// debug.setfenv. A userdata's metatable reads as a copy, so a change made
+// to it reaches no object.
+void PushMetatableCopy(lua_State* L) {
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -3)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+}
+
+int SafeGetMetatable(lua_State* L, bool honourGuard) {
+    luaL_checkany(L, 1);
+    if (!lua_getmetatable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (honourGuard) {
+        lua_pushliteral(L, "__metatable");
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 1);
+    }
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+        PushMetatableCopy(L);
+    return 1;
+}
+
+int BaseGetMetatable(lua_State* L) {
+    return SafeGetMetatable(L, true);
+}
+
+int DebugGetMetatable(lua_State* L) {
+    return SafeGetMetatable(L, false);
+}
+
+int DebugSetMetatable(lua_State* L) {
+    const int t = lua_type(L, 2);
+    luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+        return luaL_error(L, "a userdata's metatable cannot be changed");
+    lua_settop(L, 2);
+    lua_pushboolean(L, lua_setmetatable(L, 1));
+    return 1;
+}
+
+// A C function's upvalues stay the engine's.
+int DebugUpvalue(lua_State* L, bool set) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    if (lua_iscfunction(L, 1))
+        return 0;
+    const int n = luaL_checkint(L, 2);
+    if (set) {
+        luaL_checkany(L, 3);
+        lua_settop(L, 3);
+        const char* name = lua_setupvalue(L, 1, n);
+        if (!name)
+            return 0;
+        lua_pushstring(L, name);
+        return 1;
+    }
+    const char* name = lua_getupvalue(L, 1, n);
+    if (!name)
+        return 0;
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int DebugGetUpvalue(lua_State* L) {
+    return DebugUpvalue(L, false);
+}
+
+int DebugSetUpvalue(lua_State* L) {
+    return DebugUpvalue(L, true);
+}
+
+void LockDownLibraries(lua_State* L) {
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
+    lua_register(L, "getmetatable", BaseGetMetatable);
+    lua_getglobal(L, LUA_DBLIBNAME);
+    if (lua_istable(L, -1)) {
+        static const char* const kDropped[] = {"sethook", "debug", "getregistry", "getlocal", "setlocal", "setfenv"};
+        for (const char* name : kDropped) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, name);
+        }
+        static const luaL_Reg kReplaced[] = {{"getmetatable", DebugGetMetatable},
+                                             {"setmetatable", DebugSetMetatable},
+                                             {"getupvalue", DebugGetUpvalue},
+                                             {"setupvalue", DebugSetUpvalue}};
+        for (const luaL_Reg& f : kReplaced) {
+            lua_pushcfunction(L, f.func);
+            lua_setfield(L, -2, f.name);
+        }
+    }
+    lua_pop(L, 1);
 }
 
 int DumpWriter(lua_State*, const void* piece, size_t size, void* user) {
@@ -194,17 +340,32 @@ LuaFreeFn LuaGetFreeHook() {
     return g_free;
 }
 
-void* LuaAlloc(void*, void* block, size_t, size_t newSize) {
+void* LuaAlloc(void*, void* block, size_t oldSize, size_t newSize) {
+    const size_t held = block ? oldSize : 0;
     if (newSize == 0) {
-        if (block)
+        if (block) {
             g_free(block);
+            g_machineBytes -= held < g_machineBytes ? held : g_machineBytes;
+        }
         return nullptr;
     }
     // Refused here, such a size becomes Lua's "not enough memory" instead of
     // a heap failure (or a wrapped size) below.
     if (newSize > LUA_LARGEST_BLOCK)
         return nullptr;
-    return g_realloc(block, newSize);
+    if (newSize > held && g_memoryLimitMb > 0 &&
+        g_machineBytes - held + newSize > (size_t(g_memoryLimitMb) << 20)) {
+        if (!g_memoryReported) {
+            g_memoryReported = true;
+            LuaOutputHooks[LUA_OUT_ERROR]("LUA ERROR: script memory stopped at %d MB (LuaMemoryLimit)\n",
+                                          g_memoryLimitMb);
+        }
+        return nullptr;
+    }
+    void* grown = g_realloc(block, newSize);
+    if (grown)
+        g_machineBytes = g_machineBytes - held + newSize;
+    return grown;
 }
 
 const char* LuaErrorText(lua_State* state, int index, char* buffer, size_t size) {
@@ -228,20 +389,104 @@ int& LuaStepInstructionLimit() {
     return g_stepLimit;
 }
 
+int& LuaStepTimeLimit() {
+    return g_stepTimeLimitMs;
+}
+
+int& LuaMemoryLimit() {
+    return g_memoryLimitMb;
+}
+
+size_t LuaMachineBytes() {
+    return g_machineBytes;
+}
+
 void LuaInstallStepHook(lua_State* state) {
-    lua_sethook(state, StepHook, LUA_MASKCOUNT, STEP_HOOK_EVERY);
+    lua_sethook(state, StepHook, STEP_HOOK_MASK, STEP_HOOK_EVERY);
+}
+
+void LuaStepCharge(lua_State* state, int units) {
+    if (g_stepDepth == 0)
+        return;
+    g_stepCount += units;
+    CheckStep(state);
 }
 
 int LuaStepPCall(lua_State* state, int argCount, int resultCount) {
     if (g_stepDepth++ == 0) {
         g_stepCount = 0;
+        g_stepStart = std::chrono::steady_clock::now();
+        g_stepEnd = STEP_RUNNING;
         g_stepReported = false;
+        g_memoryReported = false;
         if (lua_gethook(state) == StepHook)
-            lua_sethook(state, StepHook, LUA_MASKCOUNT, STEP_HOOK_EVERY);
+            lua_sethook(state, StepHook, STEP_HOOK_MASK, STEP_HOOK_EVERY);
     }
     const int status = lua_pcall(state, argCount, resultCount, 0);
     --g_stepDepth;
     return status;
+}
+
+namespace {
+
+struct NamedCall {
+    const char* library;
+    const char* function;
+    int argCount;
+    int resultCount;
+    int missing;
+};
+
+// Index 1 the request, then its arguments.
+int NamedCallInStep(lua_State* L) {
+    NamedCall* call = static_cast<NamedCall*>(lua_touserdata(L, 1));
+    lua_getglobal(L, call->library);
+    if (lua_isnil(L, -1)) {
+        call->missing = LUA_NAMED_NO_LIBRARY;
+        return 0;
+    }
+    if (call->function) {
+        lua_getfield(L, -1, call->function);
+        lua_remove(L, -2);
+    }
+    if (!lua_isfunction(L, -1)) {
+        call->missing = LUA_NAMED_NOT_A_FUNCTION;
+        return 0;
+    }
+    lua_replace(L, 1);
+    lua_call(L, call->argCount, call->resultCount);
+    return lua_gettop(L);
+}
+
+} // namespace
+
+int LuaStepPCallNamed(lua_State* state, const char* library, const char* function, int argCount, int resultCount) {
+    NamedCall call = {library, function, argCount, resultCount, 0};
+    const int base = lua_gettop(state) - argCount;
+    lua_pushcfunction(state, NamedCallInStep);
+    lua_insert(state, base + 1);
+    lua_pushlightuserdata(state, &call);
+    lua_insert(state, base + 2);
+    const int status = LuaStepPCall(state, argCount + 1, resultCount);
+    if (status == 0 && call.missing) {
+        lua_settop(state, base);
+        return call.missing;
+    }
+    return status;
+}
+
+void LuaCollectGarbage(lua_State* state, int what, int data) {
+    struct Request {
+        int what;
+        int data;
+    } request = {what, data};
+    auto collect = [](lua_State* L) -> int {
+        const Request* r = static_cast<const Request*>(lua_touserdata(L, 1));
+        lua_gc(L, r->what, r->data);
+        return 0;
+    };
+    if (const int status = lua_cpcall(state, collect, &request))
+        LuaReport(state, status);
 }
 
 int LuaDoCall(lua_State* state, int status) {
@@ -304,4 +549,6 @@ void LuaOpenStandardLibraries(lua_State* state) {
     lua_pushcfunction(state, MathRandomSeed);
     lua_setfield(state, -2, "randomseed");
     lua_pop(state, 1);
+    LuaOpenCountedPatterns(state);
+    LockDownLibraries(state);
 }

@@ -26,6 +26,13 @@ namespace {
 
 const char* kTableRegistry = "__BaseType";
 
+// Raw, so no script metamethod of the globals runs where the engine reaches
+// an object's table (often outside any script step).
+void PushTableRegistry(lua_State* L) {
+    lua_pushstring(L, kTableRegistry);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 struct ScriptData {
     lua_State* state;
     unsigned generation;
@@ -87,7 +94,7 @@ bool PushScriptTable(cBaseScriptType* object) {
     }
     if (data->key == 0)
         object->CreateScriptTable();
-    lua_getglobal(L, kTableRegistry);
+    PushTableRegistry(L);
     if (!lua_istable(L, -1) || data->key == 0) {
         lua_pop(L, 1);
         return false;
@@ -106,12 +113,13 @@ int CreateScriptTableHook(cBaseScriptType* object) {
     if (!data || !IsCurrent(data))
         return 0;
     lua_State* L = data->state;
-    lua_getglobal(L, kTableRegistry);
+    PushTableRegistry(L);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setglobal(L, kTableRegistry);
+        lua_pushstring(L, kTableRegistry);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
     int key;
     for (;;) {
@@ -136,7 +144,7 @@ void ReleaseScriptTableHook(cBaseScriptType* object) {
         return;
     if (IsCurrent(data) && data->key) {
         lua_State* L = data->state;
-        lua_getglobal(L, kTableRegistry);
+        PushTableRegistry(L);
         if (lua_istable(L, -1)) {
             lua_pushnil(L);
             lua_rawseti(L, -2, data->key);

@@ -36,6 +36,10 @@ cSGvar InitLuaLine("InitLuaLine", "", 0, "this line will be executed after init 
 cIGvar LuaGCStepGvar("LuaGCStep", &g_luaGCStep, 0, "Garbage Collection Step Size");
 cIGvar LuaStepInstructionLimitGvar("LuaStepInstructionLimit", &LuaStepInstructionLimit(), 0,
                                    "Lua instructions one script step may run before it is stopped, 0 no limit");
+cIGvar LuaStepTimeLimitGvar("LuaStepTimeLimit", &LuaStepTimeLimit(), 0,
+                             "Milliseconds one script step may run before it is stopped, 0 no limit");
+cIGvar LuaMemoryLimitGvar("LuaMemoryLimit", &LuaMemoryLimit(), 0,
+                          "Megabytes the script machine may hold; a script asking for more gets an error, 0 no limit");
 cIGvar LuaGCLoadDivisorGvar("LuaGCLoadDivisor", &g_luaGCLoadDivisor, 0, "-1 none, 0 full, else divisor of bytes");
 
 lua_State* g_state = nullptr;
@@ -102,7 +106,12 @@ int LogOutput(const char* format, ...) {
     return n;
 }
 
-int Panic(lua_State*) {
+// Every call into the machine is protected, so this is a fault of ours:
+// Lua ends the program when it returns, and the line says why.
+int Panic(lua_State* state) {
+    char text[256];
+    DebugPrintf("ERROR : LUA unprotected script error, the program ends: %s\n",
+                LuaErrorText(state, -1, text, sizeof(text)));
     return 0;
 }
 
@@ -154,9 +163,9 @@ bool ReadModuleFile(lua_State* state, const char* path, const char* compiled, bo
 
 void GcAfterLoad(lua_State* state, size_t bytesRead) {
     if (g_luaGCLoadDivisor > 0)
-        lua_gc(state, LUA_GCSTEP, int(bytesRead / size_t(g_luaGCLoadDivisor)));
+        LuaCollectGarbage(state, LUA_GCSTEP, int(bytesRead / size_t(g_luaGCLoadDivisor)));
     else if (g_luaGCLoadDivisor == 0)
-        lua_gc(state, LUA_GCCOLLECT, 0);
+        LuaCollectGarbage(state, LUA_GCCOLLECT, 0);
 }
 
 } // namespace
@@ -285,8 +294,10 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
     char chunkName[520];
     FormatString(chunkName, sizeof(chunkName), "@%s", path);
     if (runMain) {
+        // Raw: a script's __newindex on the globals never runs outside a step.
+        lua_pushstring(state, moduleName);
         lua_newtable(state);
-        lua_setglobal(state, moduleName);
+        lua_rawset(state, LUA_GLOBALSINDEX);
     }
     const bool ran = run && LuaDoBuffer(state, run, runSize, chunkName) == 0;
     if (entry)
@@ -295,18 +306,14 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
         ReleaseStaticBuffer(0);
 
     if (runMain) {
-        lua_getglobal(state, moduleName);
-        if (lua_istable(state, -1))
-            lua_getfield(state, -1, "main");
-        else
-            lua_pushnil(state);
-        lua_remove(state, -2);
-        if (LuaStepPCall(state, 0, 0) != 0) {
+        const int status = LuaStepPCallNamed(state, moduleName, "main", 0, 0);
+        if (status != 0) {
             char text[256];
             LuaSetLastError("LUA ERROR: Error at function %s.main() : %s\n", moduleName,
-                            LuaErrorText(state, -1, text, sizeof(text)));
+                            status < 0 ? "attempt to call a nil value" : LuaErrorText(state, -1, text, sizeof(text)));
             DebugPrintf("%s", g_lastError);
-            lua_pop(state, 1);
+            if (status > 0)
+                lua_pop(state, 1);
         }
     }
     GcAfterLoad(state, size);
@@ -408,5 +415,5 @@ void LuaClose() {
 
 void LuaCollectGarbageStep() {
     if (g_state)
-        lua_gc(g_state, LUA_GCSTEP, g_luaGCStep);
+        LuaCollectGarbage(g_state, LUA_GCSTEP, g_luaGCStep);
 }

@@ -543,3 +543,139 @@ TEST_F(DataFolder, EndlessScriptStepsAreStoppedAtTheInstructionLimit) {
     EXPECT_EQ(300000, GlobalNumber("n"));
     LuaStepInstructionLimit() = old;
 }
+
+namespace {
+
+// Limits set by name for the cases below and put back after: a short time
+// limit so a case that only time can stop ends in a fraction of a second.
+struct StepLimits {
+    StepLimits(int instructions, int milliseconds, int megabytes)
+        : oldInstructions(LuaStepInstructionLimit()), oldTime(LuaStepTimeLimit()), oldMemory(LuaMemoryLimit()) {
+        LuaStepInstructionLimit() = instructions;
+        LuaStepTimeLimit() = milliseconds;
+        LuaMemoryLimit() = megabytes;
+    }
+    ~StepLimits() {
+        LuaStepInstructionLimit() = oldInstructions;
+        LuaStepTimeLimit() = oldTime;
+        LuaMemoryLimit() = oldMemory;
+    }
+    int oldInstructions, oldTime, oldMemory;
+};
+
+} // namespace
+
+// Work the instruction count never saw (C functions, the collector's
+// finalizers, a lookup's metamethod, memory) ends the step too, with its
+// "LUA ERROR" line, and the machine goes on.
+TEST_F(DataFolder, StepsThatHideFromTheInstructionCountAreStoppedToo) {
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    StepLimits limits(100000000, 300, 64);
+    LuaStart();
+    lua_State* L = GetLuaState();
+    ASSERT_NE(nullptr, L);
+    struct Case {
+        const char* script;
+        const char* line; // in the log
+    } cases[] = {
+        // one call of the pattern matcher
+        {"string.find(string.rep('a', 20000), '.-.-.-b')", "LUA ERROR: "},
+        {"string.gsub(string.rep('a', 20000), '(.-)(.-)(.-)b', '%1')", "LUA ERROR: "},
+        // a few instructions, each a long C call
+        {"while true do local s = string.rep('x', 3e6) end", "(LuaStepTimeLimit)"},
+        {"local t, b = {}, ('x'):rep(1e4):rep(100) while true do t[#t + 1] = b .. #t end", "(LuaMemoryLimit)"},
+        // finalizers run with hooks off: no script function reaches one
+        {"local p = newproxy(true) getmetatable(p).__gc = function() while true do end end", "newproxy"},
+        {"debug.setmetatable(V3D(1, 2, 3), {__gc = function() while true do end end})", "cannot be changed"},
+        {"local v = V3D(1, 2, 3) getmetatable(v).__gc = function() while true do end end v = nil "
+         "collectgarbage() collectgarbage() while true do end",
+         "LuaStep"},
+        {"debug.getregistry().vector3d.__gc = function() while true do end end", "getregistry"},
+        {"debug.sethook() while true do end", "sethook"},
+    };
+    for (const Case& c : cases) {
+        g_machineLog.clear();
+        EXPECT_NE(0, LuaDoString(L, c.script)) << c.script;
+        EXPECT_NE(std::string::npos, g_machineLog.find(c.line)) << c.script << "\n" << g_machineLog;
+        LuaCollectGarbageStep();
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        EXPECT_EQ(0, LuaDoString(L, "n = 0 for i = 1, 30000 do n = n + i end v = V3D(1, 2, 3).y")) << c.script;
+        EXPECT_EQ(450015000, GlobalNumber("n"));
+        EXPECT_EQ(2, GlobalNumber("v"));
+        EXPECT_LT(LuaMachineBytes(), size_t(8) << 20) << c.script;
+    }
+    // A module's main is looked up inside its step, metamethods included.
+    WriteAll("Scripts/Lookup.lua", "setmetatable(Lookup, {__index = function() while true do end end})\n");
+    LoadScriptModule(L, "Scripts/Lookup.lua", "Lookup", true);
+    EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("LuaStep")) << LuaGetLastError();
+    EXPECT_EQ(0, lua_gettop(L));
+}
+
+// The counted matcher answers as Lua's own does.
+TEST_F(DataFolder, CountedPatternsAnswerAsLuasOwn) {
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    LuaStart();
+    lua_State* counted = GetLuaState();
+    lua_State* stock = luaL_newstate();
+    luaL_openlibs(stock);
+    const char* expressions[] = {
+        "string.find('hello world', 'o w')",
+        "string.find('hello world', 'o', 6)",
+        "string.find('hello', 'l', -2)",
+        "string.find('a.b', '.', 1, true)",
+        "string.find('abc', '')",
+        "string.find('abc', '', 10)",
+        "string.find('  key = value ', '^%s*(%w+)%s*=%s*(%w+)%s*$')",
+        "string.match('Levels/Crypt/Map/Map3D.m3d', '([^/]+)%.(%a+)$')",
+        "string.match('x = 12.5e3', '[%d%.e]+')",
+        "string.match('THE (quick) fox', '%((%a+)%)')",
+        "string.match('[[a]] [b]', '%b[]')",
+        "string.match('hello', '()ll()')",
+        "string.match('aaa', 'a-b')",
+        "string.match('aaab', 'a-b')",
+        "string.match('abab', '(ab)%1')",
+        "string.match('THE (quick) fox', '%f[%a]%a+', 5)",
+        "string.match('a\\0b', 'a%zb')",
+        "string.match('key=val', '(%w+)=(%w*)')",
+        "string.match('  x', '^%s*$')",
+        "string.match('-12', '^[+-]?%d+$')",
+        "string.match('a]b', '[]]')",
+        "string.match('a-b', '[a%-]+')",
+        "string.gsub('hello world', 'o', '0')",
+        "string.gsub('hello world', '(%w+)', '<%1>')",
+        "string.gsub('hello world', '%w+', '%0 %0', 1)",
+        "string.gsub('abc', '', '-')",
+        "string.gsub('hello', '^h', 'H')",
+        "string.gsub('$name is $age', '%$(%w+)', {name = 'Ada', age = 36})",
+        "string.gsub('1 2 3', '%d', function(d) return d * 2 end)",
+        "string.gsub('x', 'x', '%%')",
+        "(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+        "return table.concat(t, ';') end)()",
+        "(function() local n = 0 for w in string.gmatch('one two  three', '%a*') do n = n + 1 end return n end)()",
+        "('x'):rep(3):find('xx', 2)",
+        "pcall(string.find, 'a', '%')",
+        "pcall(string.find, 'a', '[a')",
+        "pcall(string.find, 'a', '(a')",
+        "pcall(string.find, 'a', 'a)')",
+        "pcall(string.gsub, 'a', '(a)', '%2')",
+        "pcall(string.match, 'a', '%f')",
+        "pcall(string.gsub, 'a', 'a', true)",
+        "pcall(string.gsub, 'a', 'a', function() return {} end)",
+    };
+    auto Answer = [](lua_State* L, const char* expression) {
+        const std::string code = std::string("local r = {") + expression +
+                                 "} for i = 1, #r do r[i] = type(r[i]) .. ':' .. tostring(r[i]) end "
+                                 "return table.concat(r, ' | ')";
+        if (luaL_dostring(L, code.c_str()) != 0) {
+            std::string error = std::string("error ") + lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return error;
+        }
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    };
+    for (const char* e : expressions)
+        EXPECT_EQ(Answer(stock, e), Answer(counted, e)) << e;
+    lua_close(stock);
+}

@@ -2,6 +2,7 @@
 // into the last-error text, one-shot calls, re-entry, natives and the reset.
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
 #include "Global/Script/BaseScriptType.h"
 
@@ -188,3 +189,35 @@ TEST_F(PyFunctionTest, ClearAllFunctionsEmptiesEveryHandle) {
 }
 
 } // namespace
+
+// A handle's function is looked up inside its step: a library's __index that
+// never returns is stopped at the step's limit (its time set short here), one that
+// fails is reported, and neither reaches the machine's panic.
+TEST_F(PyFunctionTest, ALibrarysMetamethodsRunInsideTheStep) {
+    const int oldTime = LuaStepTimeLimit();
+    LuaStepTimeLimit() = 300;
+    ASSERT_EQ(0, luaL_dostring(L, R"(
+        Lib = setmetatable({}, {__index = function(t, k)
+            if k == 'Spin' then while true do end end
+            error('no ' .. k)
+        end})
+        Scalar = 5
+    )"));
+    struct Case {
+        const char* name;
+        const char* error;
+    } cases[] = {{"Lib.Spin", "LuaStep"}, {"Lib.Boom", "no Boom"}, {"Scalar.Fn", "attempt to index"},
+                 {"Nothing.Fn", "Cannot be called"}};
+    for (const Case& c : cases) {
+        cPy_Function f;
+        ASSERT_TRUE(f.SetFunc(c.name));
+        EXPECT_EQ(0, f.Call(false)) << c.name;
+        EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find(c.error)) << c.name << LuaGetLastError();
+        EXPECT_EQ(0, lua_gettop(L)) << c.name;
+    }
+    LuaStepTimeLimit() = oldTime;
+    cPy_Function ok;
+    ASSERT_TRUE(ok.SetFunc("Menu.OnDashboard"));
+    luaL_dostring(L, "Menu.ret = 7");
+    EXPECT_EQ(7, ok.Call(false));
+}

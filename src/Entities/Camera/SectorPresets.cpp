@@ -488,19 +488,15 @@ bool CSectorPresetManager::Save() {
     bool saved = false;
     if (lua_State* L = GetLuaState()) {
         const int top = lua_gettop(L);
-        lua_getglobal(L, "SectorPresets");
-        if (!lua_istable(L, -1)) {
+        const int status = LuaStepPCallNamed(L, "SectorPresets", "Save", 0, 0);
+        if (status == LUA_NAMED_NO_LIBRARY)
             DebugPrintf("Error accediendo al objeto lua MapSectorPresets\n");
-        } else {
-            lua_getfield(L, -1, "Save");
-            if (!lua_isfunction(L, -1)) {
-                DebugPrintf("Error obteniendo metodo de actualizacion de SectorPreset\n");
-            } else if (LuaStepPCall(L, 0, 0) != 0) {
-                DebugPrintf("ERROR : SectorPresets.Save: %s\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error");
-            } else {
-                saved = true;
-            }
-        }
+        else if (status == LUA_NAMED_NOT_A_FUNCTION)
+            DebugPrintf("Error obteniendo metodo de actualizacion de SectorPreset\n");
+        else if (status != 0)
+            DebugPrintf("ERROR : SectorPresets.Save: %s\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error");
+        else
+            saved = true;
         lua_settop(L, top);
     } else {
         DebugPrintf("Error accediendo al objeto lua MapSectorPresets\n");

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -361,35 +362,32 @@ int cPy_Function::Call(bool clear) {
         if (!L) {
             DebugPrintf("WARNING : Impossible to execute \n LUA closed!.\n");
         } else {
-            const char* library = static_cast<const char*>(m_target);
-            const char* function = library + std::strlen(library) + 1;
+            // The names outlive the handle's clearing below.
+            const std::string library = static_cast<const char*>(m_target);
+            const std::string function = static_cast<const char*>(m_target) + library.size() + 1;
             const int top = lua_gettop(L);
-            lua_getglobal(L, library);
-            if (lua_isnil(L, -1)) {
-                LuaSetLastError("LUA ERROR: %s : Library do not exist.\n", library);
+            const int count = PushArguments(L, args, letters);
+            if (clear)
+                Clear(false);
+            // The lookup runs inside the step, so a metamethod it meets is
+            // counted and its error caught.
+            const int status = LuaStepPCallNamed(L, library.c_str(), function.c_str(), count, 1);
+            if (status == LUA_NAMED_NO_LIBRARY) {
+                LuaSetLastError("LUA ERROR: %s : Library do not exist.\n", library.c_str());
                 DebugPrintf("%s", LuaGetLastError());
-            } else {
-                lua_getfield(L, -1, function);
-                lua_remove(L, -2);
             }
-            if (!lua_isfunction(L, -1)) {
-                LuaSetLastError("LUA ERROR: %s.%s : Cannot be called.\n", library, function);
+            if (status == LUA_NAMED_NO_LIBRARY || status == LUA_NAMED_NOT_A_FUNCTION) {
+                LuaSetLastError("LUA ERROR: %s.%s : Cannot be called.\n", library.c_str(), function.c_str());
                 DebugPrintf("%s", LuaGetLastError());
-                lua_settop(L, top);
+            } else if (status != 0) {
+                char text[64];
+                LuaSetLastError("LUA ERROR: %s\n", LuaErrorText(L, -1, text, sizeof(text)));
             } else {
-                const int count = PushArguments(L, args, letters);
-                if (clear)
-                    Clear(false);
-                if (LuaStepPCall(L, count, 1) != 0) {
-                    char text[64];
-                    LuaSetLastError("LUA ERROR: %s\n", LuaErrorText(L, -1, text, sizeof(text)));
-                } else {
-                    result = LuaNumberToInt(lua_tonumber(L, -1));
-                }
-                lua_settop(L, top);
+                result = LuaNumberToInt(lua_tonumber(L, -1));
             }
+            lua_settop(L, top);
             if (g_luaCGAfterCall && GetLuaState())
-                lua_gc(GetLuaState(), LUA_GCCOLLECT, 0);
+                LuaCollectGarbage(GetLuaState(), LUA_GCCOLLECT, 0);
         }
     } else if (m_flags & FLAG_NATIVE) {
         PyNativeFunc fn = reinterpret_cast<PyNativeFunc>(m_target);

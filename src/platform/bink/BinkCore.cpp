@@ -63,7 +63,10 @@ struct DecodeThread {
     bool abandoned = false; // a stop gave up waiting; the thread counts itself out
     std::atomic<bool> running{false};
 };
-DecodeThread g_threads[BINK_ASYNC_THREADS];
+// Never destroyed: a program that ends through exit() with a thread still
+// waiting would otherwise block in the destruction of the condition the
+// thread waits on, and the program would never end.
+DecodeThread* const g_threads = new DecodeThread[BINK_ASYNC_THREADS];
 
 void FinishJob(HBINK bink, bool result) {
     BinkVideo* v = bink->video;
