@@ -65,26 +65,28 @@ STEPS = [
 
 
 def taps(count, *entries):
-    """count presses of 0.04 s, each followed by 0.04 s up, cycling over entries."""
+    """count presses of 0.05 s, each followed by 0.05 s up, cycling over entries:
+    ten a second, which every frame rate from 20 a second up plays as
+    separate presses."""
     out = []
     for i in range(count):
-        out += [(0.04, {entries[i % len(entries)]: 255}), (0.04, {})]
+        out += [(0.05, {entries[i % len(entries)]: 255}), (0.05, {})]
     return out
 
 
 # The mini-game tour's presses, from the first page's start: a rest while
 # Kestrel lands; "Jump" in the moment game's window (5.4-6 s); at 7 s
-# "DirectionalAttack" tapped every 0.08 s for 1.2 s, then rest; at 10 s
-# "Special" and "SpecialPlus" in turn every 0.08 s for 1.2 s; at 12 s taps for
+# "DirectionalAttack" tapped every 0.1 s for 1.2 s, then rest; at 10 s
+# "Special" and "SpecialPlus" in turn every 0.1 s for 1.2 s; at 12 s taps for
 # 0.6 s, then a pause until the quick-time event has launched its "UDLR"
 # (14.2 s); from 14.6 s its four answers, "AreaAttack", "Jump",
 # "DirectionalAttack" and "RangedAttack" (up, down, left, right), a quarter
 # second apart; at 15.96 s "Parry" held for a second (the war game's life
 # bars).
 MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
-                   + taps(15, DIRECTIONAL_ATTACK) + [(1.8, {})]
-                   + taps(15, SPECIAL, SPECIAL_PLUS) + [(0.8, {})]
-                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.0, {})]
+                   + taps(12, DIRECTIONAL_ATTACK) + [(1.8, {})]
+                   + taps(12, SPECIAL, SPECIAL_PLUS) + [(0.8, {})]
+                   + taps(6, DIRECTIONAL_ATTACK) + [(2.0, {})]
                    + [step for button in (AREA_ATTACK, JUMP, DIRECTIONAL_ATTACK, RANGED_ATTACK)
                       for step in ((0.1, {button: 255}), (0.15, {}))]
                    + [(0.36, {}), (1.0, {PARRY: 255}), (0.5, {})])
@@ -92,12 +94,13 @@ MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
 
 # The struggle pages' presses, from the first struggle page's start: taps of
 # "DirectionalAttack" from 1.5 s for 1.2 s and "AreaAttack" held 0.3 s after
-# them (the mashing game); rest through the holding game; "Backward" held
-# from 11 s for 1.2 s (stick game A's pull); rest through stick game B; then
-# "AreaAttack" at 22.6 s for 0.2 s (the dance's window).
-STRUGGLE_STEPS = ([(1.5, {})] + taps(15, DIRECTIONAL_ATTACK) + [(0.3, {AREA_ATTACK: 255}), (8.0, {}),
-                                                                  (1.2, {BACKWARD: 255}), (10.4, {}),
-                                                                  (0.2, {AREA_ATTACK: 255}), (4.0, {})])
+# them (the mashing game); taps from 5.6 s for 3 s (the holding game's
+# rhythm); "Backward" held from 11 s for 1.2 s (stick game A's pull); rest
+# through stick game B; then "AreaAttack" at 21.5 s for 0.2 s (inside the
+# dance's window, 20.6-22.4 s).
+STRUGGLE_STEPS = ([(1.5, {})] + taps(12, DIRECTIONAL_ATTACK) + [(0.3, {AREA_ATTACK: 255}), (2.6, {})]
+                  + taps(30, DIRECTIONAL_ATTACK) + [(2.4, {}), (1.2, {BACKWARD: 255}), (9.3, {}),
+                                                   (0.2, {AREA_ATTACK: 255}), (5.1, {})])
 
 
 def war_game_steps(seconds=600.0):

@@ -162,6 +162,58 @@ TEST_F(RecordedInputTest, OneJumpRecordHoldsForItsTimeOnTheWorldClock) {
     EXPECT_FLOAT_EQ(Walk(WALK_Jump)->current[0], 0.0f);
 }
 
+// Taps shorter than a frame at the slower rates: every press and release is
+// seen at any frame rate, and the rest after them takes back the time they
+// borrowed, so playback ends when the recording's time is up.
+TEST_F(RecordedInputTest, TapsShorterThanAFrameArePressedAtAnyFrameRate) {
+    const int kTaps = 12;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < kTaps; ++i) {
+        AddRecord(&bytes, 10, 255, 0.04f);
+        AddRecord(&bytes, -1, 0, 0.04f);
+    }
+    AddRecord(&bytes, -1, 0, 1.0f);
+    const float total = kTaps * 0.08f + 1.0f;
+    for (int rate : {20, 30, 60}) {
+        SCOPED_TRACE(rate);
+        WriteFile(bytes);
+        const float step = 1.0f / float(rate);
+        InputGvars().InputFileStatus = 1;
+        int presses = 0, frames = 0;
+        while (InputGvars().InputFileStatus == 1 && frames < 10 * rate) {
+            g_world += step;
+            AdvanceRecordedInput(step);
+            Frame(step);
+            ++frames;
+            presses += ActionJustPressed(Walk(WALK_Jump), 0);
+        }
+        EXPECT_EQ(presses, kTaps);
+        EXPECT_NEAR(float(frames) * step, total, 1.5f * step) << "the taps' borrowed time is paid back";
+    }
+}
+
+// A script naming its own recording while another plays gets its own from
+// the start, not the rest of the other one.
+TEST_F(RecordedInputTest, NamingAnotherFileWhilePlayingStartsIt) {
+    std::vector<uint8_t> walk, jump;
+    AddRecord(&walk, 0, 255, 5.0f);
+    AddRecord(&jump, 10, 255, 0.5f);
+    WriteFile(walk);
+    SetInputFileName("Jump.Input");
+    WriteFile(jump);
+    SetInputFileName("InputFile.Input");
+    InputGvars().InputFileStatus = 1;
+    Step();
+    EXPECT_FLOAT_EQ(Walk(WALK_Forward)->current[0], 1.0f);
+    SetInputFileName("Jump.Input");
+    InputGvars().InputFileStatus = 1;
+    Step();
+    EXPECT_FLOAT_EQ(Walk(WALK_Forward)->current[0], 0.0f);
+    EXPECT_FLOAT_EQ(Walk(WALK_Jump)->current[0], 1.0f);
+    EXPECT_EQ(GetRecordedInputDevice()->GetRecordCount(), 1);
+    SetInputFileName("InputFile.Input");
+}
+
 TEST_F(RecordedInputTest, RecordedButtonsAnswerTheQuickTimePromptsLikeTheKeyboard) {
     // Entries 13, 10, 12, 11: area attack, jump, directional and ranged attack.
     const struct {

@@ -179,26 +179,50 @@ void cPcFileInput::Update(float) {
     }
 
     InputVars& vars = InputGvars();
-    if (vars.InputFileStatus != m_status) {
+    // Naming another file while one plays starts the new one: a script that
+    // asks for its own recording gets it, not the rest of the last one.
+    const bool otherFile = m_status == 1 && vars.InputFileStatus == 1 && m_playing != GetInputFileName();
+    if (vars.InputFileStatus != m_status || otherFile) {
         if (m_status == 2 && !WriteRecords())
             vars.InputFileStatus = 0;
         else if (m_status == 1)
             FreeRecords();
         m_haveApplied = false;
         m_unrecorded = 0.0f;
-        if (vars.InputFileStatus == 1 && !ReadRecords())
-            vars.InputFileStatus = 0;
+        m_owed = 0.0f;
+        m_playing.clear();
+        if (vars.InputFileStatus == 1) {
+            if (ReadRecords())
+                m_playing = GetInputFileName();
+            else
+                vars.InputFileStatus = 0;
+        }
         m_status = vars.InputFileStatus;
     }
 
     if (m_status == 1) {
-        // An update that takes no time (an action-set switch) sees the values
-        // in effect, as the recording did.
-        if (d <= 0.0f && m_haveApplied)
-            Apply(m_applied);
+        // One change of the values per update, and the update shows the
+        // values it ends on: a press shorter than the frame is still seen, and
+        // a release between two presses still parts them, at any frame rate.
+        // The time a change waits for is owed to the records after it, which
+        // catch up on the next unchanged stretch. An update that takes no time
+        // (an action-set switch) sees the values in effect, as the recording did.
+        d += m_owed;
+        m_owed = 0.0f;
+        uint8_t shown[FILE_INPUT_CONTROL_COUNT];
+        bool have = m_haveApplied, changed = false;
+        if (have)
+            std::memcpy(shown, m_applied, FILE_INPUT_CONTROL_COUNT);
         while (m_first && d > 0.0f) {
             Record* r = m_first;
-            Apply(r->value);
+            const bool differs = !have || std::memcmp(r->value, shown, FILE_INPUT_CONTROL_COUNT) != 0;
+            if (differs && changed) {
+                m_owed = d;
+                break;
+            }
+            changed = changed || differs;
+            std::memcpy(shown, r->value, FILE_INPUT_CONTROL_COUNT);
+            have = true;
             if (d >= r->duration - kSlack) {
                 d -= r->duration;
                 m_first = r->next;
@@ -210,10 +234,14 @@ void cPcFileInput::Update(float) {
                 d = 0.0f;
             }
         }
+        if (have)
+            Apply(shown);
         if (!m_first) {
             m_status = 0;
             vars.InputFileStatus = 0;
             m_haveApplied = false;
+            m_owed = 0.0f;
+            m_playing.clear();
             vars.AfterPlayInputFile.Call(false);
         }
     } else if (m_status == 2) {

@@ -8,7 +8,11 @@
 // seconds they held as a little-endian float), no header. Time is the world
 // clock; when the frame driver reports each frame's world step
 // (AdvanceRecordedInput) the device counts those steps instead, so a
-// recording made with fixed steps plays back frame for frame.
+// recording made with fixed steps plays back frame for frame. Playback takes
+// at most one change of the values per update, so every recorded press and
+// release is seen at any frame rate; a change waiting for its frame is paid
+// back in the next stretch without one. Naming another file while one plays
+// starts the new one.
 #pragma once
 
 #include "Input/IDevice/IDevice.h"
@@ -62,6 +66,10 @@ private:
     // Time gone by that the recording has not yet put into a record.
     float m_unrecorded = 0.0f;
     float m_pendingStep = 0.0f;
+    // Playback time not yet spent because a change of values waited for the next update.
+    float m_owed = 0.0f;
+    // The file being played, so that naming another one restarts playback.
+    std::string m_playing;
     bool m_stepped = false;
     bool m_haveApplied = false;
     uint8_t m_applied[FILE_INPUT_CONTROL_COUNT] = {};

@@ -12,10 +12,10 @@
 --   14.6 s  "AreaAttack", "Jump", "DirectionalAttack", "RangedAttack" a
 --           quarter second apart: the quick-time event's up, down, left and
 --           right (it launches at 14.2 s, its judge 2.2 s later)
--- Each page ends at a set time after it starts, so the pages stay in step
--- with the recording whichever of them the tour names. The recording device
--- may catch up a fraction of a second when it first joins the input, so the
--- timed presses sit well inside their windows.
+-- Each page's steps and end come at set times after its planned start, the
+-- planned end of the page before it while the recording runs, so the pages
+-- stay in step with the recording at any frame rate whichever of them the
+-- tour names.
 CryptPressGames = CryptPressGames or {}
 
 function CryptPressGames.main()
@@ -53,22 +53,42 @@ local function startRecording()
     Game.Set("InputFileStatus", 1)
 end
 
+-- A page of the given length begins: it starts where the page before it was
+-- planned to end (a frame's lateness does not add up over the pages). The
+-- quick-time event's page does not start the recording itself.
+local function begin(done, length, unrecorded)
+    state.done = done
+    local now = Game.GetTime()
+    local planned = state.nextStart
+    state.start = (planned ~= nil and planned <= now and now - planned < 0.5) and planned or now
+    state.nextStart = state.start + length
+    if not unrecorded then
+        startRecording()
+    end
+end
+
+-- Runs func at seconds after the page's planned start.
+local function at(seconds, id, func)
+    local left = state.start + seconds - Game.GetTime()
+    later(left > 0 and left or 0, id, func)
+end
+
+-- The page ends at its planned end.
 local function finish()
-    later(0, "mgdone", state.done)
+    at(state.nextStart - state.start, "mgdone", state.done)
 end
 
 -- Moment -------------------------------------------------------------------
 
 function MiniGames.Moment(done)
-    state.done = done
-    startRecording()
+    begin(done, 7)
     if item("MGPress", "PressGame") == nil then
         print("MiniGames: no press game item")
         finish()
         return
     end
     Game.Set("PressGameType", -1)
-    later(3, "mgmoment", "CryptPressGames.MomentStart")
+    at(3, "mgmoment", "CryptPressGames.MomentStart")
 end
 
 function CryptPressGames.MomentStart()
@@ -78,7 +98,7 @@ function CryptPressGames.MomentStart()
     Game.Set("PressMomentGameStartTime", Game.GetAbsoluteTime())
     Game.Set("PressMomentGameCallback", "CryptPressGames.MomentResult")
     Game.Set("PressGameType", 0)
-    later(3.5, "mgmomentend", "CryptPressGames.MomentEnd")
+    at(6.5, "mgmomentend", "CryptPressGames.MomentEnd")
 end
 
 function CryptPressGames.MomentResult(result, still)
@@ -89,7 +109,7 @@ function CryptPressGames.MomentEnd()
     Game.Set("PressGameType", -1)
     Game.Set("PressMomentGameTotalTime", 1)
     Game.Set("PressMomentGameSuccess", 0.1)
-    later(0.5, "mgmomentdone", "CryptPressGames.MomentDone")
+    at(7, "mgmomentdone", "CryptPressGames.MomentDone")
 end
 
 function CryptPressGames.MomentDone()
@@ -100,8 +120,7 @@ end
 -- Speed --------------------------------------------------------------------
 
 function MiniGames.Speed(done)
-    state.done = done
-    startRecording()
+    begin(done, 3)
     if item("MGPress", "PressGame") == nil then
         print("MiniGames: no press game item")
         finish()
@@ -118,7 +137,7 @@ function MiniGames.Speed(done)
     local tap = Game.GetLangStr("MiniGames_TapNow")
     Game.Set("PressTapNowMessage", tap ~= nil and tap or "Tap [] now")
     Game.Set("PressTapNowRemainTime", 1.2)
-    later(1.3, "mgspeedtapped", "CryptPressGames.SpeedTapped")
+    at(1.3, "mgspeedtapped", "CryptPressGames.SpeedTapped")
 end
 
 function CryptPressGames.SpeedPos(position)
@@ -127,14 +146,14 @@ end
 
 function CryptPressGames.SpeedTapped()
     state.tapped = state.speed
-    later(1.2, "mgspeedrested", "CryptPressGames.SpeedRested")
+    at(2.5, "mgspeedrested", "CryptPressGames.SpeedRested")
 end
 
 function CryptPressGames.SpeedRested()
     print(string.format("MiniGames: speed position %.2f after tapping, %.2f after resting", state.tapped, state.speed))
     -- the prompt fades and the game ends itself
     Game.Set("PressSpeedGameCallback", "")
-    later(0.5, "mgspeeddone", "CryptPressGames.SpeedDone")
+    at(3, "mgspeeddone", "CryptPressGames.SpeedDone")
 end
 
 function CryptPressGames.SpeedDone()
@@ -145,8 +164,7 @@ end
 -- SpeedSpecial -------------------------------------------------------------
 
 function MiniGames.SpeedSpecial(done)
-    state.done = done
-    startRecording()
+    begin(done, 2)
     local game = item("SpeedSpecial", "SpeedSpecial")
     if game == nil then
         print("MiniGames: no special speed item")
@@ -160,7 +178,7 @@ function MiniGames.SpeedSpecial(done)
     game.TimeDown = 4
     game.UpdateCallBack = "CryptPressGames.SpecialPos"
     game.Enable = true
-    later(1.3, "mgspecial", "CryptPressGames.SpecialEnd")
+    at(1.3, "mgspecial", "CryptPressGames.SpecialEnd")
 end
 
 function CryptPressGames.SpecialPos(position, one)
@@ -174,18 +192,13 @@ function CryptPressGames.SpecialEnd()
         game.Enable = false
     end
     remove("SpeedSpecial")
-    later(0.7, "mgspecialdone", "CryptPressGames.Finish")
-end
-
-function CryptPressGames.Finish()
     finish()
 end
 
 -- SpeedExplode -------------------------------------------------------------
 
 function MiniGames.SpeedExplode(done)
-    state.done = done
-    startRecording()
+    begin(done, 2)
     if item("MGExplode", "SpeedExplodeGame") == nil then
         print("MiniGames: no speed-explode item")
         finish()
@@ -199,7 +212,7 @@ function MiniGames.SpeedExplode(done)
     Game.Set("ExplodeGameStress", 0.2)
     Game.Set("PressSpeedGameCallback", "CryptPressGames.ExplodePos")
     Game.Set("PressGameType", 2)
-    later(1.5, "mgexplode", "CryptPressGames.ExplodeEnd")
+    at(1.5, "mgexplode", "CryptPressGames.ExplodeEnd")
 end
 
 function CryptPressGames.ExplodePos(position)
@@ -209,7 +222,7 @@ end
 function CryptPressGames.ExplodeEnd()
     print(string.format("MiniGames: explode collapsed to %.2f", state.explode))
     Game.Set("PressSpeedGameCallback", "")
-    later(0.5, "mgexplodedone", "CryptPressGames.ExplodeDone")
+    at(2, "mgexplodedone", "CryptPressGames.ExplodeDone")
 end
 
 function CryptPressGames.ExplodeDone()
@@ -225,7 +238,7 @@ end
 -- declares it failed after its time and Kestrel staggers. Then the input
 -- goes back to "Walk".
 function MiniGames.QTE(done)
-    state.done = done
+    begin(done, 2.2, true)
     Input.SetActionSet("Inactive")
     if item("QTE", "QTE") == nil then
         print("MiniGames: no quick-time event item")
@@ -241,7 +254,7 @@ function MiniGames.QTE(done)
     Scorer.QTESetShowTime(0.5)
     Scorer.QTELaunchSequence("UDLR")
     state.shown = {}
-    later(2.2, "mgqte", "CryptPressGames.QTEJudge")
+    at(2.2, "mgqte", "CryptPressGames.QTEJudge")
 end
 
 local function prompt(letter)

@@ -4,14 +4,16 @@
 -- with the struggle actions) made beside Kestrel, linked to its web (the
 -- sample web model), which follows it through the stick games. The first of them starts the recording
 -- "Struggles.Input", whose presses the pages wait for at set times:
---   1.5 s   "DirectionalAttack" tapped every 0.08 s for 1.2 s, then
+--   1.5 s   "DirectionalAttack" tapped every 0.1 s for 1.2 s, then
 --           "AreaAttack" for 0.3 s (the mashing game, 1-5 s)
---   5-10 s  rest (the holding game fails)
+--   5.6 s   "DirectionalAttack" tapped every 0.1 s for 3 s (the holding
+--           game, 5.5-10 s, won at 2.5 s of its time)
 --   11 s    "Backward" for 1.2 s (stick game A's pull, 10-15 s)
 --   15-20 s rest (stick game B runs out and is finished by the page)
---   22.6 s  "AreaAttack" for 0.2 s (the dance's window, 20-26 s)
--- Each page lasts a set time, so the pages stay in step with the recording
--- when the tour names them in this order.
+--   21.5 s  "AreaAttack" for 0.2 s (the dance's window: it starts at
+--           20.5 s and its event spans 5-95 % of its 1.96 s)
+-- Each page lasts a set time from its planned start, so the pages stay in
+-- step with the recording when the tour names them in this order.
 CryptStruggles = CryptStruggles or {}
 
 function CryptStruggles.main()
@@ -36,10 +38,15 @@ local function later(seconds, id, func)
     Game.AddScheduledFunc(Game.GetTime() + seconds, id, func)
 end
 
--- Each page ends five seconds (the dance's six) after it began.
+-- Runs func at seconds after the page's planned start.
+local function at(seconds, id, func)
+    local left = state.start + seconds - Game.GetTime()
+    later(left > 0 and left or 0, id, func)
+end
+
+-- Each page ends five seconds (the dance's six) after its planned start.
 local function finish(seconds)
-    local left = state.start + (seconds or 5) - Game.GetTime()
-    later(left > 0 and left or 0, "strugdone", state.done)
+    at(seconds or 5, "strugdone", state.done)
 end
 
 local function startRecording()
@@ -136,9 +143,14 @@ local function walker(name, class, dx)
     return who
 end
 
--- The struggler (and its web), back at rest.
-local function struggler()
-    state.start = Game.GetTime()
+-- The struggler (and its web), back at rest. A page starts where the page
+-- before it was planned to end, so a frame's lateness does not add up over
+-- the pages and they keep in step with the recording at any frame rate.
+local function struggler(length)
+    local now = Game.GetTime()
+    local planned = state.nextStart
+    state.start = (planned ~= nil and planned <= now and now - planned < 0.5) and planned or now
+    state.nextStart = state.start + (length or 5)
     startRecording()
     buildClass()
     buildWebClass()
@@ -181,7 +193,7 @@ end
 function MiniGames.Mash(done)
     state.done = done
     struggler()
-    later(1, "strugmash", "CryptStruggles.MashStart")
+    at(1, "strugmash", "CryptStruggles.MashStart")
 end
 
 function CryptStruggles.MashStart()
@@ -192,7 +204,7 @@ function CryptStruggles.MashStart()
     game.RelaxAnm = "StruggleRelax"
     game.EnergyLeft = 0.2
     game.Acceleration = 2
-    game.Frecuency = 0.1
+    game.Frecuency = 0.15
     game.Enable = true
     watch("strugmashwatch", 3.5, { "StruggleWin", "StruggleFail" }, CryptStruggles.MashOutcome)
 end
@@ -220,7 +232,7 @@ end
 function MiniGames.Hold(done)
     state.done = done
     struggler()
-    later(0.5, "strughold", "CryptStruggles.HoldStart")
+    at(0.5, "strughold", "CryptStruggles.HoldStart")
 end
 
 function CryptStruggles.HoldStart()
@@ -231,19 +243,21 @@ function CryptStruggles.HoldStart()
     game.RelaxAnm = "StruggleRelax"
     game.EnergyLeft = 0.5
     game.Acceleration = 4
-    game.Frecuency = 0.1
+    game.Frecuency = 0.15
     game.FirstCheckTime = 0.5
-    game.WinTime = 10
+    game.WinTime = 2.5
     game.FailTime = 1
     game.Enable = true
     watch("strugholdwatch", 4, { "HoldWin", "HoldFail" }, CryptStruggles.HoldOutcome)
 end
 
 function CryptStruggles.HoldOutcome(outcome)
-    if outcome == "HoldFail" then
+    if outcome == "HoldWin" then
+        print("MiniGames: hold won")
+    elseif outcome == "HoldFail" then
         print(string.format("MiniGames: hold failed, bonus %.1f", Game.Get("PressMantainFailTimeBonus")))
     else
-        print("MiniGames: hold not failed (" .. outcome .. ")")
+        print("MiniGames: hold undecided (" .. outcome .. ")")
     end
     later(0.2, "strugholdend", "CryptStruggles.HoldEnd")
 end
@@ -286,7 +300,7 @@ end
 function MiniGames.StickA(done)
     state.done = done
     struggler()
-    later(0.5, "strugsticka", "CryptStruggles.StickAStart")
+    at(0.5, "strugsticka", "CryptStruggles.StickAStart")
 end
 
 function CryptStruggles.StickAStart()
@@ -316,7 +330,7 @@ end
 function MiniGames.StickB(done)
     state.done = done
     struggler()
-    later(0.5, "strugstickb", "CryptStruggles.StickBStart")
+    at(0.5, "strugstickb", "CryptStruggles.StickBStart")
 end
 
 function CryptStruggles.StickBStart()
@@ -326,7 +340,7 @@ function CryptStruggles.StickBStart()
     game.finishCallback = "CryptStruggles.StickBFinished"
     game.active = true
     -- no one pushes: the time runs out, then the script ends the game
-    later(2.5, "strugstickbend", "CryptStruggles.StickBReallyFinish")
+    at(3, "strugstickbend", "CryptStruggles.StickBReallyFinish")
 end
 
 function CryptStruggles.StickBReallyFinish()
@@ -366,8 +380,8 @@ end
 
 function MiniGames.Sync(done)
     state.done = done
-    struggler()
-    later(0.5, "strugsync", "CryptStruggles.SyncStart")
+    struggler(6)
+    at(0.5, "strugsync", "CryptStruggles.SyncStart")
 end
 
 function CryptStruggles.SyncStart()

@@ -11,43 +11,49 @@ using namespace programrun;
 // shoulder-button game falling under alternating presses, the explode game
 // collapsing once the player stops, and a quick-time event answered from
 // the recording: its four buttons in the prompts' order win it.
+// The recording is played by world time, so the same presses win at the
+// frame rates a player meets.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
-    const FrameRateOf rate(kFineFrameRate);
-    fs::create_directories(home.DataFolder());
-    fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
-    ::setenv("DUSKMIRE_CONSOLE",
-             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", "
-             "\"Moment,Speed,SpeedSpecial,SpeedExplode,QTE\")]]) Game.LoadLevel(\"Levels/Crypt\")",
-             1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
-    ::unsetenv("DUSKMIRE_CONSOLE");
-    EXPECT_EQ(r.exitCode, 0) << r.log;
-    EXPECT_NE(At(r, "MiniGames: moment result 2 still 1\n"), std::string::npos) << r.log;
-    const size_t speed = At(r, "MiniGames: speed position ");
-    ASSERT_NE(speed, std::string::npos) << r.log;
-    float tapped = 0, rested = 0;
-    ASSERT_EQ(std::sscanf(r.log.c_str() + speed, "MiniGames: speed position %f after tapping, %f after resting",
-                          &tapped, &rested),
-              2);
-    EXPECT_LT(tapped, 0.45f);
-    EXPECT_GT(rested, tapped + 0.2f);
-    const size_t special = At(r, "MiniGames: special speed ");
-    ASSERT_NE(special, std::string::npos) << r.log;
-    float position = 1;
-    ASSERT_EQ(std::sscanf(r.log.c_str() + special, "MiniGames: special speed %f", &position), 1);
-    EXPECT_LT(position, 0.45f);
-    EXPECT_NE(At(r, "MiniGames: explode collapsed to 0.00\n"), std::string::npos) << r.log;
-    size_t last = At(r, "MiniGames: explode collapsed to");
-    for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: sequence right\n", "QTE: Kestrel plays Punch\n",
-                             "QTE: back to Walk\n", "MiniGames: tour done\n"}) {
-        const size_t at = r.log.find(line, last);
-        ASSERT_NE(at, std::string::npos) << line << r.log;
-        last = at;
+    for (int fps : {20, 30, 60}) {
+        SCOPED_TRACE(fps);
+        const FrameRateOf rate(fps);
+        fs::create_directories(home.DataFolder());
+        fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input",
+                      fs::copy_options::overwrite_existing);
+        ::setenv("DUSKMIRE_CONSOLE",
+                 "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", "
+                 "\"Moment,Speed,SpeedSpecial,SpeedExplode,QTE\")]]) Game.LoadLevel(\"Levels/Crypt\")",
+                 1);
+        RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+        ::unsetenv("DUSKMIRE_CONSOLE");
+        EXPECT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_NE(At(r, "MiniGames: moment result 2 still 1\n"), std::string::npos) << r.log;
+        const size_t speed = At(r, "MiniGames: speed position ");
+        ASSERT_NE(speed, std::string::npos) << r.log;
+        float tapped = 0, rested = 0;
+        ASSERT_EQ(std::sscanf(r.log.c_str() + speed, "MiniGames: speed position %f after tapping, %f after resting",
+                              &tapped, &rested),
+                  2);
+        EXPECT_LT(tapped, 0.45f);
+        EXPECT_GT(rested, tapped + 0.2f);
+        const size_t special = At(r, "MiniGames: special speed ");
+        ASSERT_NE(special, std::string::npos) << r.log;
+        float position = 1;
+        ASSERT_EQ(std::sscanf(r.log.c_str() + special, "MiniGames: special speed %f", &position), 1);
+        EXPECT_LT(position, 0.45f);
+        EXPECT_NE(At(r, "MiniGames: explode collapsed to 0.00\n"), std::string::npos) << r.log;
+        size_t last = At(r, "MiniGames: explode collapsed to");
+        for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: sequence right\n",
+                                 "QTE: Kestrel plays Punch\n", "QTE: back to Walk\n", "MiniGames: tour done\n"}) {
+            const size_t at = r.log.find(line, last);
+            ASSERT_NE(at, std::string::npos) << line << r.log;
+            last = at;
+        }
+        EXPECT_EQ(At(r, "QTE: failed"), std::string::npos) << r.log;
+        EXPECT_EQ(At(r, "QTE: wrong sequence"), std::string::npos) << r.log;
+        EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+        EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
     }
-    EXPECT_EQ(At(r, "QTE: failed"), std::string::npos) << r.log;
-    EXPECT_EQ(At(r, "QTE: wrong sequence"), std::string::npos) << r.log;
-    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
-    EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
 }
 
 // The crypt's mini-game tour "Squad": Tavish takes the view with his two
@@ -106,10 +112,10 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     // The first move, from the recording's presses: the throw's piece chosen
     // under the cursor, the cursor a row down, the piece sent there.
     size_t last = first;
-    for (const char* line : {"WarGame: TopPlayer threw 3, 2 pieces may act\n",
-                             "WarGame: TopPlayer chose its Necromancer on row 0 column 2\n",
-                             "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n",
-                             "WarGame: turn 2 BottomPlayer\n"}) {
+    for (const char* line :
+         {"WarGame: TopPlayer threw 3, 2 pieces may act\n",
+          "WarGame: TopPlayer chose its Necromancer on row 0 column 2\n",
+          "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n", "WarGame: turn 2 BottomPlayer\n"}) {
         const size_t at = r.log.find(line, last);
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
@@ -149,9 +155,9 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
 
 // The crypt's struggle pages on a "Struggler" beside Kestrel, with their
 // recording from the user's data folder: the mashing game won by taps and an
-// area press, the holding game failed without presses (no bonus carried),
-// stick game A finished by one pull, stick game B run out and finished by its
-// page, and the synchronised-button game decided along the dance.
+// area press, the holding game won by a steady rhythm, stick game A finished
+// by one pull, stick game B run out and finished by its page, and the
+// synchronised-button game won by the press inside the dance's window.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysTheStruggles) {
     const FrameRateOf rate(kFineFrameRate);
     fs::create_directories(home.DataFolder());
@@ -165,16 +171,41 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheStruggles) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     size_t last = At(r, "MiniGames: tour Mash, Hold, StickA, StickB, Sync\n");
     ASSERT_NE(last, std::string::npos) << r.log;
-    for (const char* line : {"MiniGames: mash won\n", "MiniGames: hold failed, bonus 0.0\n",
-                             "MiniGames: stick A finished, won 1\n", "MiniGames: stick B finished\n",
-                             "MiniGames: sync ", "MiniGames: tour done\n"}) {
+    for (const char* line : {"MiniGames: mash won\n", "MiniGames: hold won\n", "MiniGames: stick A finished, won 1\n",
+                             "MiniGames: stick B finished\n", "MiniGames: sync won\n", "MiniGames: tour done\n"}) {
         const size_t at = r.log.find(line, last);
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
-    EXPECT_TRUE(At(r, "MiniGames: sync won\n") != std::string::npos ||
-                At(r, "MiniGames: sync lost\n") != std::string::npos)
-        << r.log;
+    EXPECT_EQ(At(r, "struggle step"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The whole tour before the struggles: the prompts, the press games and the
+// quick-time event play their recording first; the struggle pages that
+// follow start theirs afresh, and the mashing, holding, stick A and
+// synchronised games are won (stick game B, which reads the struggler's own
+// controls, runs out and is finished by its page).
+TEST_F(ProgramRun, CryptMiniGameLongTourWinsEachStruggle) {
+    fs::create_directories(home.DataFolder());
+    for (const char* name : {"MiniGames.Input", "Struggles.Input"})
+        fs::copy_file(game + "/Input/" + name, home.DataFolder() + "/" + name);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", "
+             "\"Prompts,Moment,Speed,SpeedSpecial,SpeedExplode,QTE,Mash,Hold,StickA,StickB,Sync\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t last = At(r, "QTE: sequence right\n");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* line : {"MiniGames: mash won\n", "MiniGames: hold won\n", "MiniGames: stick A finished, won 1\n",
+                             "MiniGames: stick B finished\n", "MiniGames: sync won\n", "MiniGames: tour done\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
     EXPECT_EQ(At(r, "struggle step"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
@@ -245,4 +276,4 @@ TEST_F(ProgramRun, CryptMiniGameTourShowsThePrompts) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-}  // namespace
+} // namespace
