@@ -3,6 +3,8 @@
 // configuration files.
 #include "InputFixture.h"
 
+#include <cstring>
+
 #include "Global/ConfigFile.h"
 #include "Global/Language/Language.h"
 #include "Input/IDevice/PcMouse.h"
@@ -72,6 +74,16 @@ TEST_F(InputTest, EveryInputSettingIsAVariable) {
     onUse->AccessString("Value", &text, true);
     EXPECT_FALSE(InputGvars().OnUsePressed.IsSet());
     EXPECT_TRUE(Logged("Incorrect function format"));
+    // "!name" holds only a registered native function.
+    InputHost host;
+    host.nativeScriptFunction = [](const char* name) { return std::strcmp(name, "Known") == 0; };
+    SetInputHost(host);
+    text = "!Unknown";
+    onUse->AccessString("Value", &text, true);
+    EXPECT_FALSE(InputGvars().OnUsePressed.IsSet());
+    text = "!Known";
+    onUse->AccessString("Value", &text, true);
+    EXPECT_STREQ(InputGvars().OnUsePressed.GetName(), "!Known");
 }
 
 TEST_F(InputTest, KeyboardTokensShowTheBoundKey) {

@@ -52,6 +52,9 @@ int InputSplitScreen() {
 bool InputWorldExists() {
     return g_host.worldExists ? g_host.worldExists() : g_host.worldTime != nullptr;
 }
+bool InputNativeScriptFunction(const char* name) {
+    return g_host.nativeScriptFunction && name && g_host.nativeScriptFunction(name);
+}
 void SetInputScreenSaverEnabled(bool on) {
     g_screenSaver = on;
 }

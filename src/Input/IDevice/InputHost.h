@@ -26,6 +26,8 @@ struct InputHost {
     int (*splitScreen)() = nullptr;
     // Whether a world (and so the world clock) exists; unset: whenever worldTime is set.
     bool (*worldExists)() = nullptr;
+    // Whether a native script function is registered under the name; unset: none is.
+    bool (*nativeScriptFunction)(const char* name) = nullptr;
 };
 
 void SetInputHost(const InputHost& host);
@@ -43,6 +45,7 @@ const char* InputLanguageText(const char* key);
 float InputAppTotalTime();
 int InputSplitScreen();
 bool InputWorldExists();
+bool InputNativeScriptFunction(const char* name);
 
 // The screen-saver flag the scripts switch (on by default): while off, the
 // inactivity time does not grow.

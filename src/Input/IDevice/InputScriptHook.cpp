@@ -1,6 +1,8 @@
 // Input script handles: text, pending arguments and the installed caller.
 #include "Input/IDevice/InputScriptHook.h"
 
+#include "Input/IDevice/InputHost.h"
+
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstring>
@@ -19,6 +21,8 @@ bool cInputScriptHandle::SetFunc(const char* text) {
     Clear();
     if (!text || !*text)
         return true;
+    if (text[0] == '!' && !InputNativeScriptFunction(text + 1))
+        return false;
     if (text[0] != '!' && !std::strchr(text, '.')) {
         DebugPrintf("cPy_Function::SetFunc: Incorrect function format\n '%s'", text);
         return false;

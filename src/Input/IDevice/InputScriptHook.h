@@ -30,7 +30,8 @@ public:
     cInputScriptHandle& operator=(const cInputScriptHandle&) = delete;
 
     // Null or empty text empties the handle (true); a script text needs a '.'
-    // ("cPy_Function::SetFunc: Incorrect function format" and false otherwise).
+    // ("cPy_Function::SetFunc: Incorrect function format" and false otherwise);
+    // "!name" needs a registered native function (false otherwise).
     bool SetFunc(const char* text);
     void Clear();
     bool IsSet() const { return !m_name.IsNull(); }

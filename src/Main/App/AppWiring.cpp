@@ -722,6 +722,14 @@ void InstallLandedServices() {
     host.appTotalTime = AppTotalTime;
     host.splitScreen = [] { return SplitScreenVar(); };
     host.worldExists = [] { return GetWorld() != nullptr; };
+    host.playerEquilibrium = [] {
+        cEntity* player = GetWorld() ? GetWorld()->GetPlayer(0) : nullptr;
+        if (!player)
+            return -1;
+        auto* walker = dynamic_cast<cWalkCharEntity*>(player);
+        return walker && walker->bEquilibriumMode ? 1 : 0;
+    };
+    host.nativeScriptFunction = [](const char* name) { return FindNativeScriptFunc(name) != nullptr; };
     host.overlayActive = IsSteamOverlayActive;
     host.lostDevice = [] { return GetAppVars().IsLostDevice != 0; };
     host.toolMode = [] { return GetAppVars().ToolMode; };
