@@ -387,7 +387,11 @@ bool cAIDarklord1L::BeginAttackTurn() { return cAIEnemy::BeginAttackTurn() && St
 bool cAIDarklord1L::CanGoCrazy(int kind) {
     cWalkCharEntity* w = GetWalkChar();
     const char* name = EntityName();
-    // Action sets carry no "IsAditional" flag yet: no appearance animation is ever running.
+    if (IsAditionalIn(RunningAction())) {
+        DebugPrintf("%s no se puede poner en crazy pq esta en una animacion de aparicion (marcada como adicional)\n",
+                    name);
+        return false;
+    }
     if (kind != -1 && IsInvulnerableToCrazy(kind)) {
         DebugPrintf("%s no se puede poner en crazy pq tiene track de invulnerabilidad al crazy\n", name);
         return false;

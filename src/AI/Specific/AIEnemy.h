@@ -231,6 +231,11 @@ public:
     void UpdatePendingReaction();
     void StartBlockResolution(float delay);
     bool IsInvulnerableToCrazy(int kind);
+    // The script table of the object (the running action, an action class)
+    // says "IsAditional": an appearance animation runs.
+    static bool IsAditionalIn(cBaseScriptType* object);
+    // The action running on the main channel, null while it is idle.
+    cBaseScriptType* RunningAction() const;
     void AddFairy(cAIFairy* fairy);
     void RemoveFairy(cAIFairy* fairy);
     void ReleaseAllFairies();

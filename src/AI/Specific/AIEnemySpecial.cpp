@@ -10,7 +10,9 @@
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
 #include "Global/Math/Random.h"
+#include "Global/Script/BaseScriptAccess.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/World.h"
@@ -82,11 +84,26 @@ bool cAIEnemy::IsInvulnerableToCrazy(int kind) {
     return kind >= 0 && kind <= 5 && EnemyNameContains(info, kKindWords[kind]);
 }
 
+bool cAIEnemy::IsAditionalIn(cBaseScriptType* object) {
+    bool value = false;
+    return object && ScriptAccessBool(object, "uDataIsAditional", &value, false) && value;
+}
+
+cBaseScriptType* cAIEnemy::RunningAction() const {
+    const cWalkCharEntity* w = GetWalkChar();
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
+    return channel ? channel->action : nullptr;
+}
+
 bool cAIEnemy::CanGoCrazy(int kind) {
     cWalkCharEntity* w = GetWalkChar();
     const char* name = EntityName();
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    // Action sets carry no "IsAditional" flag yet: no appearance animation is ever running.
+    if (IsAditionalIn(RunningAction())) {
+        Refuse("%s no se puede poner en crazy pq esta en una animacion de aparicion (marcada como adicional)\n", name);
+        return false;
+    }
     if (cAIStatisticsManager::GetInstance()->GetMountedEntity() && kind != 3) {
         Refuse("%s no se puede poner en crazy pq el player est\xE1 montado sobre alguien\n", name);
         return false;

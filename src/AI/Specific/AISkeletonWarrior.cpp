@@ -629,7 +629,9 @@ bool cAISkeletonWarrior::CanGoCrazy(int kind) {
     cWalkCharEntity* w = GetWalkChar();
     if (!w)
         return false;
-    // Action classes carry no "IsAditional" flag: no appearance animation forbids it.
+    const cActCtrl* ctrl = w->GetActCtrl();
+    if (ctrl && IsAditionalIn(ctrl->GetActClass()))
+        return false;
     if (kind != -1 && IsInvulnerableToCrazy(kind))
         return false;
     if (kind == 1 && EnemyNameIs(GetChannel0Action(), "FairyAttack"))

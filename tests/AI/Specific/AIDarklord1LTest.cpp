@@ -4,6 +4,7 @@
 // fake hit. The "Darklord1L" hooks are Lua functions that log their calls.
 #include "AI/Specific/AIDarklord1L.h"
 #include "AI/Specific/AIFactory.h"
+#include "Global/Script/BaseScriptAccess.h"
 #include "BossGvars.h"
 #include "PackArena.h"
 
@@ -165,6 +166,20 @@ TEST_F(AIDarklord1LTest, DashOnlyBeyondEightHundred) {
 }
 
 // A fake hit during "HitVoodoo0" changes nothing; otherwise one of the voodoo hits plays.
+// While the running action's script table says "IsAditional" (an appearance
+// animation) no cause makes the lord crazy.
+TEST_F(AIDarklord1LTest, AnAdditionalActionRefusesEveryCrazyCause) {
+    Rest();
+    cBaseScriptType* action = lord->RunningAction();
+    ASSERT_NE(action, nullptr);
+    for (bool additional : {true, false}) {
+        bool flag = additional;
+        ASSERT_TRUE(ScriptAccessBool(action, "uDataIsAditional", &flag, true));
+        for (int cause : {-1, 0, 2, 4})
+            EXPECT_EQ(lord->CanGoCrazy(cause), !additional) << additional << " " << cause;
+    }
+}
+
 TEST_F(AIDarklord1LTest, FakeHitOnlyOutsideTheVoodooHits) {
     Play(w, "HitVoodoo0");
     EXPECT_EQ(Call(lord, "FakeHit", {1.0f}), 0);

@@ -4,7 +4,9 @@
 #include "AI/Specific/AIFairy.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "EnemyFixture.h"
+#include "Global/Script/BaseScriptAccess.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "LuaInterface/LuaMachine.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 
 namespace {
@@ -95,6 +97,30 @@ TEST_F(AIEnemySpecialTest, CrazyByPlayerIsLengthenedAndKindsHavePriorities) {
     ogre->SetLife(0);
     EXPECT_FALSE(ai->CanGoCrazy(0));
     EXPECT_TRUE(ai->CanGoCrazy(5));
+}
+
+// An appearance animation, the running action whose script table says
+// "IsAditional", keeps the enemy from any crazy state; the flag cleared, it
+// goes crazy again.
+TEST_F(AIEnemySpecialTest, AnAdditionalActionStopsACrazyState) {
+    LuaStart();
+    Set("Walk");
+    cBaseScriptType* action = ai->RunningAction();
+    ASSERT_NE(action, nullptr);
+    bool flag = true;
+    ASSERT_TRUE(ScriptAccessBool(action, "uDataIsAditional", &flag, true));
+    EXPECT_FALSE(ai->CanGoCrazy(0));
+    EXPECT_FALSE(ai->CanGoCrazy(3));
+    EXPECT_EQ(Count("animacion de aparicion (marcada como adicional)"), 2);
+    ai->SetSpecialState(true, 0);
+    EXPECT_FALSE(ai->bIsCrazy);
+    EXPECT_EQ(Action(), "Walk");
+    flag = false;
+    ASSERT_TRUE(ScriptAccessBool(action, "uDataIsAditional", &flag, true));
+    ai->SetSpecialState(true, 0);
+    EXPECT_TRUE(ai->bIsCrazy);
+    EXPECT_EQ(Action(), "Crazy");
+    LuaClose();
 }
 
 TEST_F(AIEnemySpecialTest, FairiesLetGoOnDeletion) {

@@ -5,6 +5,7 @@
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Specific/AIFactory.h"
 #include "AI/Specific/AISkeletonWarrior.h"
+#include "Global/Script/BaseScriptAccess.h"
 #include "Engine3d/Render/CameraState.h"
 #include "BossArena.h"
 #include "character/WalkChar/WalkCharControl.h"
@@ -444,6 +445,15 @@ TEST_F(AISkeletonWarriorTest, SpecialStates) {
     EXPECT_FALSE(warrior->CanGoCrazy(4));
     EXPECT_TRUE(warrior->CanGoCrazy(0));
     warrior->GetWalkChar()->SetInvulnerable(false);
+    // While the action class's script table says "IsAditional" no cause is admitted.
+    warrior->iCrazyState = -1;
+    cActClass* actions = warrior->GetWalkChar()->GetActCtrl()->GetActClass();
+    for (bool additional : {true, false}) {
+        bool flag = additional;
+        ASSERT_TRUE(ScriptAccessBool(actions, "uDataIsAditional", &flag, true));
+        EXPECT_EQ(warrior->CanGoCrazy(0), !additional);
+        EXPECT_EQ(warrior->CanGoCrazy(3), !additional);
+    }
     // The fake death's end raises the life to 40 % of 1000, never lowers it.
     for (int life : {100, 700}) {
         SetLife(warrior, life);
