@@ -611,6 +611,12 @@ HRESULT CD3DApplication::ReadSurfaceDescs() {
     return 0;
 }
 
+void CD3DApplication::ApplyVSync() {
+    m_d3dpp.PresentationInterval =
+        m_bWindowed || GetD3DAppVars().VSync == 0 ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_ONE;
+    SetRenderSwapInterval(m_d3dpp.PresentationInterval);
+}
+
 // Reset ----------------------------------------------------------------
 
 HRESULT CD3DApplication::ResetDevice() {

@@ -170,6 +170,9 @@ public:
     bool ResetWithExtension() const { return m_resetWithExtension; }
     D3DPRESENT_PARAMETERS& PresentParameters() { return m_d3dpp; }
     bool IsWindowed() const { return m_bWindowed; }
+    // Full screen, "VSync" waits for the vertical sync; windowed, swaps never
+    // wait. Applied to the present parameters and the device's swaps.
+    void ApplyVSync();
     bool IsActive() const { return m_bActive; }
     bool IsReady() const { return m_bReady; }
     uint32_t DeviceGeneration() const { return m_deviceGeneration; }

@@ -873,7 +873,8 @@ void InstallLandedServices() {
     SetDeviceLossHost(loss);
 
     // The movie player: its picture through the 2D video shader, its
-    // subtitle lines through the HUD's big message; Escape skips.
+    // subtitle lines through the HUD's big message; Escape, Space, Return or
+    // a pad's confirm button skips.
     VideoPlayerHooks video;
     video.device = loss.device;
     video.handleDeviceLost = HandleDeviceLost;
@@ -930,7 +931,15 @@ void InstallLandedServices() {
     };
     video.debugText = [](float x, float y, const char* text) { DebugFontPrint(x, y, 0xFFFFFFFFu, "%s", text); };
     video.rumble = RumbleDirect;
-    video.skipKeyDown = [] { return PlatformIsKeyDown(0x1B); };
+    video.skipKeyDown = IsSkipKeyPressed;
+    // A waiting play leaves the states its frames set: the frames after it
+    // start again from the cache's defaults.
+    video.resetRenderState = [] {
+        if (g_pRenderStateCache)
+            g_pRenderStateCache->Reset(true);
+        if (GetMotorApp())
+            GetMotorApp()->ApplyVSync();
+    };
     video.quitting = [] { return GetApp() && GetApp()->IsQuit(); };
     video.paused = SteamGetPaused;
     video.loadingScreenBusy = [] { return GetLoadingScreenMode() == 4 || LoadingScreenActive(); };

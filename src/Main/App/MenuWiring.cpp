@@ -28,10 +28,12 @@ void InstallMenuWiring() {
         CMenu* menu = GetMenu();
         return menu && menu->SceneShowing() ? menu->GetPageSide(page) : -1;
     };
-    // Page picture 0 is the menu frame's kept copy of its 2D layer (target 10).
+    // Page picture 0 is the menu frame's kept copy of its 2D layer (target
+    // 10); picture 1 is the layer it draws this frame (target 8).
     GetTextureEffectHooks().bookPageTexture = [](int target) -> IDirect3DTexture9* {
-        CRenderTarget* kept = target == 0 && g_pRenderFrame ? g_pRenderFrame->GetTarget(10) : nullptr;
-        return kept ? kept->GetTexture() : nullptr;
+        const int frameTarget = target == 0 ? 10 : target == 1 ? 8 : -1;
+        CRenderTarget* page = frameTarget >= 0 && g_pRenderFrame ? g_pRenderFrame->GetTarget(frameTarget) : nullptr;
+        return page ? page->GetTexture() : nullptr;
     };
     GetEngineSceneHooks().menuState = [] { return GetMenu() ? GetMenu()->GetState() : 0; };
     GetEngineSceneHooks().bookScenePicture = [] {

@@ -31,3 +31,7 @@ RenderBackendKind SelectRenderBackend(const char* preference, void* window) {
 void ReleaseOffscreenRenderContext() {
     ReleaseGLOffscreenContext();
 }
+
+void SetRenderSwapInterval(uint32_t presentationInterval) {
+    GLSetSwapInterval(presentationInterval == D3DPRESENT_INTERVAL_ONE);
+}

@@ -35,6 +35,9 @@ RenderBackendKind SelectRenderBackend(const char* preference, void* window);
 // window system's own GL (GLX) cannot be made current on a thread that holds
 // the offscreen (EGL) context.
 void ReleaseOffscreenRenderContext();
+// Applies a present interval (D3DPRESENT_INTERVAL_ONE waits for the vertical
+// sync) to the window's swaps; offscreen and recording devices have none.
+void SetRenderSwapInterval(uint32_t presentationInterval);
 
 // Writes an A8R8G8B8 picture (rows top first) as a 24-bit BMP; false with a
 // log line when the file cannot be written.

@@ -1639,6 +1639,11 @@ const char* GLContextDescription() {
     return g_gl.description.c_str();
 }
 
+void GLSetSwapInterval(bool vsync) {
+    if (g_gl.window && g_gl.sdlContext)
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+}
+
 bool GLIsSoftwareRenderer() {
     return g_gl.software;
 }

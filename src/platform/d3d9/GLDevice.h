@@ -19,6 +19,8 @@ bool InstallGLBackend(void* window);
 // may make its own (another API's, such as GLX) current; the offscreen one is
 // made current again when it is used.
 void ReleaseGLOffscreenContext();
+// The window context's swap interval (nothing offscreen).
+void GLSetSwapInterval(bool vsync);
 // A context was started (the backend may still be replaced by another).
 bool GLContextStarted();
 // What the context reports: "vendor | renderer | version".

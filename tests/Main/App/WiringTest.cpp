@@ -594,7 +594,7 @@ TEST(Wiring, TheLoadingScreenPausesWhileMinimisedAndRunsTheTimeOut) {
 
 
 // The menu frame draws the book's picture only with the menu's switch, the
-// item's request and a book scene shown; the pages' second picture is none.
+// item's request and a book scene shown.
 TEST(Wiring, TheBookScenePictureNeedsTheSwitchTheRequestAndTheItem) {
     ResetAppState();
     InstallLandedServices();
@@ -616,7 +616,161 @@ TEST(Wiring, TheBookScenePictureNeedsTheSwitchTheRequestAndTheItem) {
     MenuVars().ShowAldricOnBook = savedShow;
     GetTextSettings().RenderThisFrameAldricOnBook = savedAsk;
     BookSceneActive = savedActive;
-    ASSERT_NE(GetTextureEffectHooks().bookPageTexture, nullptr);
-    EXPECT_EQ(GetTextureEffectHooks().bookPageTexture(1), nullptr);
     ResetAppServices();
 }
+
+#include "Engine3d/Render/RenderCoreKit.h"
+#include "Input/IDevice/ControlBindings.h"
+#include "Input/IDevice/IDevice.h"
+#include "Input/IDevice/InputActions.h"
+#include "Input/IDevice/InputGvars.h"
+#include "Input/IDevice/InputScriptHook.h"
+#include "platform/bink/Bink.h"
+#include "platform/input/PlatformInput.h"
+
+namespace {
+
+// The stop-chat filter asks the world's player 0 whether he balances: with no
+// player Grip passes; a player who is not balancing loses Grip; one who
+// balances keeps it, and while he holds it he cannot walk. Script handles of
+// the input layer take "!name" only for a registered native function.
+TEST(Wiring, TheStopChatFilterReadsTheRealPlayersBalanceMode) {
+    ResetAppState();
+    InstallLandedServices();
+    PlatformInputSelectBackend(PlatformInputBackend::Headless);
+    PlatformClearKeyboard();
+    PlatformSetWindowActive(true);
+    ShutdownInputDevices();
+    InputReset();
+    CreateInputDevices();
+    ResetAllBindings();
+    cWorld* world = new cWorld; // installs the filter
+    SetWorld(world);
+    SetCurrentActionSet(ACTIONSET_WALK);
+    auto* player = static_cast<cWalkCharEntity*>(world->CreateEntity("Tarrin", 0, 0, 0, EntityType::WalkChar));
+    ASSERT_NE(player, nullptr);
+    InputGvars().DoingStopChat = 2;
+    const struct Case {
+        bool present;
+        uint8_t balancing;
+        bool grip;
+        float forward, gripValue;
+    } cases[] = {{false, 0, true, 1, 1}, {true, 0, true, 1, 0}, {true, 1, false, 1, 0}, {true, 1, true, 0, 1}};
+    for (const Case& c : cases) {
+        world->SetPlayerSlot(0, c.present ? player : nullptr);
+        player->bEquilibriumMode = c.balancing;
+        PlatformSetKeyState('W', true); // Forward
+        PlatformSetKeyState('U', c.grip); // Grip
+        InputUpdate(0.016f);
+        EXPECT_FLOAT_EQ(GetAction(ACTIONSET_WALK, WALK_Forward)->current[0], c.forward)
+            << c.present << int(c.balancing) << c.grip;
+        EXPECT_FLOAT_EQ(GetAction(ACTIONSET_WALK, WALK_Grip)->current[0], c.gripValue)
+            << c.present << int(c.balancing) << c.grip;
+    }
+    InputGvars().DoingStopChat = 0;
+    cInputScriptHandle handle;
+    EXPECT_FALSE(handle.SetFunc("!NoSuchNativeFunction"));
+    EXPECT_FALSE(handle.IsSet());
+    EXPECT_TRUE(handle.SetFunc("!EditText")) << "a registered native function";
+    PlatformClearKeyboard();
+    SetInputActionFilter(nullptr);
+    delete world;
+    SetWorld(nullptr);
+    ShutdownInputDevices();
+    ResetAppServices();
+}
+
+uint64_t& MovieNow() {
+    static uint64_t now = 1;
+    return now;
+}
+uint64_t MovieClock() {
+    return MovieNow();
+}
+
+struct WiredMovie : RenderCoreTest {};
+
+// A skippable waiting movie ends when Space, Return or a pad's confirm button
+// goes down, and afterwards the render-state cache starts again from its
+// defaults (the movie's frames left depth testing off).
+TEST_F(WiredMovie, SpaceReturnOrThePadsConfirmSkipsAndTheStatesResetAfterIt) {
+    ResetAppState();
+    InstallLandedServices();
+    UseRecording();
+    PlatformInputSelectBackend(PlatformInputBackend::Headless);
+    PlatformClearKeyboard();
+    BinkUseBackend(BINK_BACKEND_HEADLESS);
+    BinkHeadlessClear();
+    BinkSetClock(MovieClock);
+    ::mkdir("bik", 0777);
+    char hashed[64];
+    VideoHashedName(hashed, sizeof(hashed), "Video/Long.bik");
+    std::fclose(std::fopen(hashed, "wb"));
+    FlushDiskPathCache();
+    BinkHeadlessVideo v;
+    v.frames = 100;
+    BinkHeadlessAddVideo(hashed, v);
+    ASSERT_TRUE(BinkStartAsyncThread(0, nullptr));
+    const uint32_t defaultDepth = cache->GetDeviceState(D3DRS_ZENABLE);
+
+    enum { SPACE, RETURN, PAD };
+    int press = SPACE;
+    auto setPressed = [&](bool down) {
+        if (press == PAD) {
+            PlatformPadState pad;
+            pad.buttons = down ? uint16_t(PLATFORM_PAD_A) : 0;
+            PlatformSetPadState(0, &pad);
+        } else {
+            PlatformSetKeyState(press == SPACE ? 0x20 : 0x0D, down);
+        }
+    };
+    // The shell's clock, sleeps and picture stand in; the skip key and the
+    // reset after the play are the wired ones.
+    VideoPlayerHooks& hooks = GetVideoPlayerHooks();
+    hooks.handleDeviceLost = [] { return true; }; // no render application: its device is not lost
+    // Pressed at frame 10, released while the player waits for the release.
+    hooks.sleepMs = [&](int ms) {
+        MovieNow() += uint64_t(ms) * 1000;
+        if (ms == 20 && g_VideoPlayVars.PlayVideoFrame >= 10)
+            setPressed(false);
+    };
+    hooks.drawFrame = [&](float, float, float, float) {
+        if (g_VideoPlayVars.PlayVideoFrame == 10)
+            setPressed(true);
+    };
+    for (int p : {SPACE, RETURN, PAD}) {
+        press = p;
+        cache->SetZEnable(defaultDepth == 0);
+        g_VideoPlayVars.PlayVideoSkippable = 1;
+        const uint64_t before = BinkHeadlessDecodedFrames();
+        EXPECT_EQ(VideoOpen("Video/Long", "", true, false), VIDEO_PLAYED) << p;
+        EXPECT_LE(BinkHeadlessDecodedFrames() - before, 11u) << p;
+        EXPECT_EQ(cache->GetDeviceState(D3DRS_ZENABLE), defaultDepth) << p;
+    }
+    PlatformSetPadState(0, nullptr);
+    VideoShutdown();
+    BinkSetClock(nullptr);
+    BinkHeadlessClear();
+    g_VideoPlayVars = VideoPlayVars();
+    PlatformClearKeyboard();
+    ResetAppServices();
+}
+
+// The book's page pictures: picture 0 is the menu frame's kept copy of its
+// 2D layer (target 10), picture 1 the layer it draws (target 8).
+TEST_F(WiredMovie, TheBookPagePicturesAreTheMenuFramesTwoLayerTargets) {
+    ResetAppState();
+    InstallLandedServices();
+    UseRecording();
+    Restore();
+    ASSERT_TRUE(g_pRenderFrame && g_pRenderFrame->GetTarget(8) && g_pRenderFrame->GetTarget(10));
+    IDirect3DTexture9* (*page)(int) = GetTextureEffectHooks().bookPageTexture;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page(0), g_pRenderFrame->GetTarget(10)->GetTexture());
+    EXPECT_EQ(page(1), g_pRenderFrame->GetTarget(8)->GetTexture());
+    EXPECT_NE(page(1), nullptr);
+    EXPECT_EQ(page(2), nullptr);
+    ResetAppServices();
+}
+
+} // namespace
