@@ -401,8 +401,9 @@ void CModelo::GetNodeAnimMatrix(M4D* out, int index, bool sample, int channel, V
             track->SamplePosRot(&p, &q, frame, fraction);
             if (fovOut)
                 track->SampleFov(fovOut, frame, fraction);
+            // The node's 8-bit animated value is its visibility channel.
             if (byteOut)
-                track->SampleByteTrack(byteOut, frame, t - float(frame));
+                track->SampleVisibility(byteOut, frame, t - float(frame));
         }
     }
     if (scaleOut)

@@ -78,8 +78,8 @@ public:
     // GetNodeMatrix without the cache for count nodes (an index outside the
     // table gives identity): a node shared by several chains is computed once.
     void GetNodeMatricesUncached(const int* nodes, int count, M4D* out, CModelPose* pose);
-    // byteOut: the node's animated byte track at the channel's time (linear
-    // between frames), left as it is when the node has none.
+    // byteOut: the node's visibility channel at the channel's time (linear
+    // between frames), left as it is when the node's track has none.
     void GetNodeAnimMatrix(M4D* out, int index, bool sample, int channel, V3D* scaleOut, float* fovOut,
                            bool withFraction, uint8_t* byteOut = nullptr);
     void CapturePose(CModelPose* pose);

@@ -403,8 +403,8 @@ public:
     uint32_t GetLightSlotMask() const;
     void SetNodeDisabled(int node, bool on) { SetNodeExtDisabled(node, on); }
     bool IsNodeDisabled(int node) const { return IsNodeExtDisabled(node); }
-    // byteOut: the node's animated byte track value (0..255, linear between
-    // frames) when the node has one; untouched otherwise.
+    // byteOut: the node's animated visibility value (0..255, linear between
+    // frames) when its track has that channel; untouched otherwise.
     bool GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction,
                            uint8_t* byteOut = nullptr);
     // Rest-pose world position of the node plus the scene's root offset.

@@ -624,8 +624,6 @@ CAnimNodo& CAnimNodo::operator=(CAnimNodo&& o) noexcept {
     }
     vertexAnim = o.vertexAnim;
     o.vertexAnim = nullptr;
-    byteTrack = std::move(o.byteTrack);
-    o.byteTrack.clear();
     o.firstFrame = o.frameCount = o.packedMask = o.compressedMask = 0;
     return *this;
 }
@@ -814,18 +812,6 @@ bool CAnimNodo::SampleVisibility(uint8_t* out, int frame, float t) const {
     return true;
 }
 
-bool CAnimNodo::SampleByteTrack(uint8_t* out, int frame, float t) const {
-    const int i = frame - firstFrame;
-    const int n = int(byteTrack.size());
-    if (i < 0 || i >= n)
-        return false;
-    float value = byteTrack[size_t(i)];
-    if (i + 1 < n)
-        value += (float(byteTrack[size_t(i + 1)]) - value) * t;
-    const int rounded = int(value + 0.5f);
-    *out = uint8_t(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
-    return true;
-}
 
 bool CAnimNodo::SampleUserParams(float* out, int frame, float t) const {
     int i = frame - firstFrame;

@@ -81,9 +81,6 @@ public:
     // Position, rotation, field of view, colour, intensity, visibility, user parameters.
     uint8_t* channel[kChannels] = {};
     CAnimVertices* vertexAnim = nullptr;
-    // The node's animated byte track, one value a frame from firstFrame. No
-    // scene file carries one: only models built in memory are given it.
-    std::vector<uint8_t> byteTrack;
 
     CAnimNodo() = default;
     CAnimNodo(CAnimNodo&& other) noexcept;
@@ -113,8 +110,6 @@ public:
     bool SampleFov(float* out, int frame, float fraction) const;
     bool SampleLight(V3D* colour, float* intensity, int frame, float fraction) const;
     bool SampleVisibility(uint8_t* out, int frame, float fraction) const;
-    // Linear between frames; false without a track or outside it.
-    bool SampleByteTrack(uint8_t* out, int frame, float fraction) const;
     bool SampleUserParams(float* out, int frame, float fraction) const;
     int GetKeyState(int frame, uint32_t channelBit) const;
 

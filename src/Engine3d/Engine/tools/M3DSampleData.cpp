@@ -2308,7 +2308,8 @@ Scene StormLampModel() {
 }
 
 // The depth-of-field rig of a scene: the master dummy and the close and far
-// dummies ahead of it (file -y), which its focus animation draws apart.
+// dummies ahead of it (file -y), which its focus animation draws apart while
+// the master's visibility track ramps its byte value from 0 to 198.
 Scene DofRigModel() {
     Scene s;
     s.sceneName = "dofrig.max";
@@ -2325,6 +2326,11 @@ void DrawFocusApart(Object* o) {
     const float from = o->transform[1].values.empty() ? 0.0f : o->transform[1].values[0];
     for (int f = 0; to != 0.0f && f < frames; ++f)
         o->transform[1].values[size_t(f)] = from + (to - from) * float(f) / float(frames - 1);
+    if (o->name == "DF_DOF_MASTER") {
+        o->visibility.present = true;
+        for (int f = 0; f < frames; ++f)
+            o->visibility.values.push_back(2.0f * float(f) / 255.0f);
+    }
 }
 
 namespace {

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -753,8 +754,8 @@ TEST_F(SceneDOFEffects, ModeTwoLeavesTheValuesAndTheSecondMultiplierBlends) {
 }
 
 // Mode 3 on the sample rig at frame 50 of its focus animation: the near and
-// far depths along "MainCam"'s view, the master's byte track for the value
-// (9 of 255 falls under 0.04 and gives 0), a close node within 5 of the
+// far depths along "MainCam"'s view, the master's visibility track read from
+// the file for the value (9 of 255 falls under 0.04 and gives 0), a close node within 5 of the
 // master giving no near depth; without "MainCam" the values stay, logged once.
 TEST_F(SceneDOFEffects, ModeThreeMeasuresTheRigsNodesAlongTheMainCamerasView) {
     scene->LoadModel("Models/FX/DofRig/DofRig.M3D", 0, 0, 0, 0, 0);
@@ -771,9 +772,9 @@ TEST_F(SceneDOFEffects, ModeThreeMeasuresTheRigsNodesAlongTheMainCamerasView) {
     ASSERT_GE(master, 0);
     CAnimNodo* masterTrack = playing->scene->animation->GetNodeTrack(m->GetEntry(master)->node->id);
     ASSERT_NE(masterTrack, nullptr);
-    // A ramp of byte values, 0 at frame 0 to 198 at frame 99: 100 at frame 50.
-    for (int f = 0; f < 100; ++f)
-        masterTrack->byteTrack.push_back(uint8_t(2 * f));
+    // The file's ramp of visibility bytes, 0 at frame 0 to 198 at frame 99: 100 at frame 50.
+    ASSERT_NE(masterTrack->Visibility(), nullptr) << "the scene file carries the master's visibility";
+    ASSERT_EQ(masterTrack->frameCount, 100);
 
     auto* cam = new cCamControl("MainCam", 0, 0, 0);
     cam->GetCamera()->position = V3D(0, 100, -2000);
@@ -800,14 +801,17 @@ TEST_F(SceneDOFEffects, ModeThreeMeasuresTheRigsNodesAlongTheMainCamerasView) {
     EXPECT_FLOAT_EQ(pv.RT_DOFFarDist, farDepth);
     EXPECT_FLOAT_EQ(pv.RT_DOFValue, 100.0f / 255);
     uint8_t sampled = 0;
-    EXPECT_TRUE(masterTrack->SampleByteTrack(&sampled, 50, 0.5f));
+    playing->player.time = 50.5f;
+    M4D unusedMatrix;
+    EXPECT_TRUE(model->GetNodeAnimMatrix(&unusedMatrix, master, true, 0, nullptr, false, &sampled));
     EXPECT_EQ(sampled, 101) << "linear between frames";
+    playing->player.time = 50;
 
-    masterTrack->byteTrack.assign(100, 9);
+    std::fill(masterTrack->Visibility(), masterTrack->Visibility() + 100, uint8_t(9));
     fx->UpdateAll(0.02f);
     EXPECT_FLOAT_EQ(pv.RT_DOFValue, 0) << "9/255 is below 0.04";
 
-    masterTrack->byteTrack.assign(100, 255);
+    std::fill(masterTrack->Visibility(), masterTrack->Visibility() + 100, uint8_t(255));
     fx->UpdateAll(0.02f);
     EXPECT_FLOAT_EQ(pv.RT_DOFValue, 1);
     // A node within 5 of the master, or behind the eye, gives no depth.
