@@ -107,6 +107,9 @@ float EffectiveVolume(const FMOD_SYSTEM& s, const Channel& c);
 // The group's active low-pass (null when none or bypassed).
 const FMOD_DSP* ActiveLowPass(const FMOD_SYSTEM& s, const Channel& c);
 void EndChannel(FMOD_SYSTEM& s, int index);
+// The bytes the sounds keep (samples and streams, their decoded PCM): grows
+// and shrinks by bytes; the stream worker counts from its own thread.
+void CountSoundMemory(int64_t bytes);
 
 // Decoding (libsndfile), from memory.
 FMOD_RESULT DecodeSound(const char* data, size_t size, FMOD_SOUND& out);

@@ -108,6 +108,7 @@ FMOD_RESULT DecodeJob(StreamJob& job, FMOD_SOUND& into) {
 
 void Publish(FMOD_SOUND& sound, FMOD_SOUND& decoded, FMOD_RESULT r) {
     if (r == FMOD_OK) {
+        CountSoundMemory((int64_t(decoded.pcm.size()) - int64_t(sound.pcm.size())) * int64_t(sizeof(int16_t)));
         sound.pcm.swap(decoded.pcm);
         sound.channels = decoded.channels;
         sound.rate = decoded.rate;

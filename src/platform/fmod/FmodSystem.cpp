@@ -6,10 +6,13 @@
 #include "platform/userfs/UserFolders.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace fmodlayer;
@@ -17,7 +20,8 @@ using namespace fmodlayer;
 namespace {
 
 FMOD_SYSTEM* g_system = nullptr; // channel handles resolve against the live system
-int g_memCurrent = 0, g_memMax = 0;
+std::mutex g_memLock;
+int64_t g_memCurrent = 0, g_memMax = 0;
 
 double (*g_clockNow)(void*) = nullptr;
 void (*g_clockSleep)(void*, unsigned) = nullptr;
@@ -425,8 +429,7 @@ FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* s, const char* data, unsigned m
         return r;
     }
     s->sounds.push_back(out);
-    g_memCurrent += int(out->pcm.size() * sizeof(int16_t));
-    g_memMax = std::max(g_memMax, g_memCurrent);
+    CountSoundMemory(int64_t(out->pcm.size() * sizeof(int16_t)));
     *sound = out;
     return FMOD_OK;
 }
@@ -576,11 +579,18 @@ FMOD_RESULT FMOD_System_GetChannel(FMOD_SYSTEM* s, int index, FMOD_CHANNEL** cha
 }
 
 FMOD_RESULT FMOD_Memory_GetStats(int* current, int* maximum) {
+    std::lock_guard<std::mutex> g(g_memLock);
     if (current)
-        *current = g_memCurrent;
+        *current = int(std::min<int64_t>(g_memCurrent, INT32_MAX));
     if (maximum)
-        *maximum = g_memMax;
+        *maximum = int(std::min<int64_t>(g_memMax, INT32_MAX));
     return FMOD_OK;
+}
+
+void fmodlayer::CountSoundMemory(int64_t bytes) {
+    std::lock_guard<std::mutex> g(g_memLock);
+    g_memCurrent = std::max<int64_t>(g_memCurrent + bytes, 0);
+    g_memMax = std::max(g_memMax, g_memCurrent);
 }
 
 // Sound.
@@ -596,8 +606,7 @@ FMOD_RESULT FMOD_Sound_Release(FMOD_SOUND* sound) {
             EndChannel(*s, i);
     AlReleaseSound(*sound);
     s->sounds.erase(std::remove(s->sounds.begin(), s->sounds.end(), sound), s->sounds.end());
-    if (!sound->stream)
-        g_memCurrent -= int(sound->pcm.size() * sizeof(int16_t));
+    CountSoundMemory(-int64_t(sound->pcm.size() * sizeof(int16_t)));
     delete sound;
     return FMOD_OK;
 }

@@ -253,6 +253,8 @@ TEST_F(FmodLayer, NonBlockingStreamsLoadOnTheWorkerThenPlayAndLoopTheirCount) {
     InitNoSound();
     const std::string path = TempFile("a.ogg", MakeOggImage(SineTone(22050, 1.0, 440, 0.5), 22050, 1, 0.4));
     FMOD_Debug_HoldStreamOpens(true);
+    int before = 0, loaded = 0, maximum = 0;
+    FMOD_Memory_GetStats(&before, &maximum);
     FMOD_SOUND* s = nullptr;
     ASSERT_EQ(FMOD_System_CreateStream(system, path.c_str(), kStreamMode, nullptr, &s), FMOD_OK);
     EXPECT_EQ(OpenState(s), FMOD_OPENSTATE_LOADING);
@@ -260,6 +262,9 @@ TEST_F(FmodLayer, NonBlockingStreamsLoadOnTheWorkerThenPlayAndLoopTheirCount) {
     EXPECT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, s, false, &c), FMOD_ERR_NOTREADY);
     FMOD_Debug_HoldStreamOpens(false);
     EXPECT_EQ(OpenState(s), FMOD_OPENSTATE_READY);
+    // the stream's decoded second counts in the sound memory until it is released
+    FMOD_Memory_GetStats(&loaded, &maximum);
+    EXPECT_EQ(loaded - before, 22050 * 2);
     unsigned length = 0;
     FMOD_Sound_GetLength(s, &length, FMOD_TIMEUNIT_MS);
     EXPECT_NEAR(length, 1000, 2);
@@ -280,6 +285,10 @@ TEST_F(FmodLayer, NonBlockingStreamsLoadOnTheWorkerThenPlayAndLoopTheirCount) {
     ASSERT_EQ(FMOD_System_CreateStream(system, path.c_str(), kStreamMode, nullptr, &pending), FMOD_OK);
     EXPECT_EQ(FMOD_Sound_Release(pending), FMOD_OK);
     FMOD_Debug_HoldStreamOpens(false);
+    EXPECT_EQ(FMOD_Sound_Release(s), FMOD_OK);
+    int after = 0;
+    FMOD_Memory_GetStats(&after, &maximum);
+    EXPECT_EQ(after, before);
     std::remove(path.c_str());
 }
 
