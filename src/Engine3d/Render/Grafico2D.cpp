@@ -276,8 +276,22 @@ void CGrafico2D_Shader_Font::SetRect(float x0, float y0, float x1, float y1) {
     m_rectValues[3] = y1;
 }
 
+namespace {
+// The text target matching the target the text is drawn over (the back
+// buffer when none is bound).
+CRenderTarget* TextTargetOverCurrent() {
+    const Grafico2DHooks& h = GetGrafico2DHooks();
+    CRenderStateCache* c = Cache();
+    if (!h.textTarget || !c)
+        return nullptr;
+    const uint32_t w = g_pCurrentRenderTarget ? g_pCurrentRenderTarget->GetWidth() : c->GetBackBufferWidth();
+    const uint32_t hgt = g_pCurrentRenderTarget ? g_pCurrentRenderTarget->GetHeight() : c->GetBackBufferHeight();
+    return h.textTarget(w, hgt);
+}
+} // namespace
+
 bool CGrafico2D_Shader_Font::Begin(CMaterial* material, Draw2DRecord*) {
-    CRenderTarget* target = GetGrafico2DHooks().textTarget ? GetGrafico2DHooks().textTarget() : nullptr;
+    CRenderTarget* target = TextTargetOverCurrent();
     CRenderStateCache* c = Cache();
     if (!target || !c || !g_pRenderFrame)
         return false;
@@ -306,14 +320,17 @@ bool CGrafico2D_Shader_Font::End() {
     EndVertexBatch();
     if (m_target)
         m_target->Resolve();
+    // Text begun over the back buffer goes back to it.
     if (m_previous)
         m_previous->Activate();
+    else if (m_target && Cache())
+        Cache()->RestoreBackBuffer();
     m_target = m_previous = nullptr;
     return true;
 }
 
 void CGrafico2D_Shader_Font::Effect(int program, uint32_t colour, const float* offset, float amount, float margin) {
-    CRenderTarget* target = GetGrafico2DHooks().textTarget ? GetGrafico2DHooks().textTarget() : nullptr;
+    CRenderTarget* target = TextTargetOverCurrent();
     CRenderStateCache* c = Cache();
     if (!target || !c || !g_pRenderFrame)
         return;
@@ -344,8 +361,11 @@ void CGrafico2D_Shader_Font::Effect(int program, uint32_t colour, const float* o
         SetShaderConstantVectors(m_offsets[program], offsets, 25);
         SetShaderConstantVectors(m_weights[program], weights, 25);
     }
-    g_pRenderFrame->DrawScreenQuad(m_rectValues[0] - margin, m_rectValues[1] - margin, m_rectValues[2] + margin,
-                                   m_rectValues[3] + margin, 0, 0, 1, 1, false, colour);
+    // The text target covers the screen the text was drawn over: the quad
+    // reads it where it lies.
+    const float x0 = m_rectValues[0] - margin, y0 = m_rectValues[1] - margin;
+    const float x1 = m_rectValues[2] + margin, y1 = m_rectValues[3] + margin;
+    g_pRenderFrame->DrawScreenQuad(x0, y0, x1, y1, x0, y0, x1, y1, false, colour);
     c->SetTexture(1, nullptr);
     c->SetBlendFunc(4, 5);
     if (reopen) {

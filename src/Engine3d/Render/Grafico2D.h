@@ -100,8 +100,9 @@ struct Grafico2DHooks {
     // flags; its planes are bound to samplers 1 to 4. False without a frame.
     bool (*getVideoFrame)(float rect[4], bool* second, bool* grayscale) = nullptr;
     void (*endVideoFrame)() = nullptr;
-    // The off-screen text target (owned by the G-buffer effect).
-    CRenderTarget* (*textTarget)() = nullptr;
+    // The off-screen text target (owned by the G-buffer effect) at the size
+    // of the target the text is drawn over.
+    CRenderTarget* (*textTarget)(uint32_t width, uint32_t height) = nullptr;
     // The font darkness settings: size scale, multiplier and deviation.
     float fontDarknessScale = 1, fontDarknessMult = 1, fontDarknessRHO = 1;
 };

@@ -1,8 +1,10 @@
 // Text with effects: glyphs are filled in white into an off-screen target
 // (CLEAR empties the text's rectangle first, FILL draws the glyphs), then the
-// target (sampler 1) is composed back: COPY in the text colour, DARKNESS a
-// blurred shadow of the glyphs' alpha (25 taps), BURN and SHINE additive glows
-// of strength Levels.w. Rect is the text's rectangle in screen fractions.
+// target (sampler 1) is composed back: COPY in the text colour, DARKNESS the
+// glyphs in the text colour over a blurred black shadow of their alpha (25
+// taps, strength Levels.w), BURN and SHINE additive glows of strength
+// Levels.w. The target covers the screen: vTex is the screen fraction.
+// Rect is the text's rectangle in screen fractions.
 #ifdef PIXEL_SHADER
 in vec4 vColor;
 in vec2 vTex;
@@ -29,7 +31,11 @@ void MainPS() {
     float sum = 0.0;
     for (int i = 0; i < 25; ++i)
         sum += texture(s1, vTex - Levels.xy + g_avSampleOffsets[i].xy).a * g_avSampleWeights[i].a;
-    dx_FragColor = vec4(Color.rgb * 0.0, clamp(sum * Levels.w, 0.0, 1.0) * Color.a);
+    float shadow = clamp(sum * Levels.w, 0.0, 1.0) * Color.a;
+    float glyph = texture(s1, vTex).a * Color.a;
+    // the glyph over its shadow: one pass under source-alpha blending
+    float a = glyph + shadow * (1.0 - glyph);
+    dx_FragColor = vec4(a > 0.0 ? Color.rgb * glyph / a : vec3(0.0), a);
 #endif
 #ifdef BURN
     float g = texture(s1, vTex - Levels.xy).a;

@@ -226,6 +226,39 @@ std::string GBufferMaskedDefines(int mode) {
     return d;
 }
 
+namespace {
+CRenderTarget* g_textTarget = nullptr;
+bool g_textTargetRefused = false; // logged once per size asked
+} // namespace
+
+CRenderTarget* CGBuffer::TextTarget(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0)
+        return nullptr;
+    if (g_textTarget && g_textTarget->GetWidth() == width && g_textTarget->GetHeight() == height)
+        return g_textTarget;
+    ReleaseTextTarget();
+    auto* t = new CRenderTarget;
+    if (!t->Create(RTF_ARGB_8, width, height, false, nullptr, 0, 0, nullptr, 0)) {
+        delete t;
+        if (!g_textTargetRefused)
+            DebugPrintf("ERROR : RTGBuffer: the text target (%u x %u) cannot be created\n", width, height);
+        g_textTargetRefused = true;
+        return nullptr;
+    }
+    g_textTargetRefused = false;
+    g_textTarget = t;
+    return t;
+}
+
+void CGBuffer::ReleaseTextTarget() {
+    if (!g_textTarget)
+        return;
+    if (g_pCurrentRenderTarget == g_textTarget || g_pLastRenderTarget == g_textTarget)
+        g_pCurrentRenderTarget = g_pLastRenderTarget = nullptr;
+    delete g_textTarget;
+    g_textTarget = nullptr;
+}
+
 CGBuffer::~CGBuffer() {
     ForgetWetTextures();
     ReleaseTargets();

@@ -103,6 +103,14 @@ public:
     void SetMaskedProgram(CMaterial* material);
     static void LoadWetTextures();
     static void ForgetWetTextures();
+    // The font shader's off-screen text target ("ARGB_8", no depth buffer).
+    // The effect lends it whether or not the frame made the effect, so text
+    // keeps its effects where the G-buffer is switched off. Made on first
+    // need at the size asked (that of the target the text is drawn over) and
+    // made again when that size changes; null when it cannot be made.
+    static CRenderTarget* TextTarget(uint32_t width, uint32_t height);
+    // With the device objects (before a reset and at shutdown).
+    static void ReleaseTextTarget();
     bool PrepareWet(CMaterial* material, bool* reflection);
 
     // The key's program, compiled on first use; null for a key not built or

@@ -25,6 +25,8 @@
 #include "Engine3d/Render/VegetationMesh.h"
 #include "Engine3d/Render/Passes/ShadowVolume.h"
 #include "Engine3d/Render/Passes/Terrain.h"
+#include "Engine3d/Render/DeviceObjectHooks.h"
+#include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -194,6 +196,9 @@ void InstallRenderPasses() {
     gbuffer.create = MakeGBuffer;
     gbuffer.enabled = GBufferOn;
     RegisterRenderEffect(25, gbuffer);
+    // The font shader draws text with effects through the G-buffer's text target.
+    GetGrafico2DHooks().textTarget = RT::CGBuffer::TextTarget;
+    AddDeviceObjectHooks(nullptr, RT::CGBuffer::ReleaseTextTarget);
     RenderEffectEntry shadowMap;
     shadowMap.create = MakeShadowMap;
     shadowMap.enabled = ShadowMapOn;
