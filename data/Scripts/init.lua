@@ -1031,6 +1031,8 @@ function init.main()
     -- The menu level shows its book instead of the HUD.
     if Level == nil or not Level.noHud then
         Game.PreloadLibrary("Scripts/Hud.lua", "Hud", true)
+        -- Esc, Enter and Backspace open the book over the game.
+        Game.PreloadLibrary("Scripts/InGameMenu.lua", "InGameMenu", true)
         -- A book still fading in on the menu level when this one was asked
         -- for is put away: shown and hidden at once, which stops its fade.
         local book = Game.GetMenu()

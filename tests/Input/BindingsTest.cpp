@@ -313,3 +313,90 @@ TEST_F(InputTest, SettingsAndBindingBlocksAreConfigurationVariables) {
     EXPECT_STREQ(kb->GetDescriptor(), "User Control definition");
     EXPECT_EQ(kb, GetKeyboardDevice().GetBindingVariable());
 }
+
+// The README's table of default bindings, row by row, against the devices'
+// defaults: each key or mouse control the table names for an action drives
+// that action, and the table names it in that row.
+TEST_F(InputTest, TheReadmesBindingsTableIsTheDefaultBindings) {
+    std::FILE* file = std::fopen(ENGINE_TEST_SOURCE_DIR "/../../README.md", "r");
+    ASSERT_NE(file, nullptr);
+    std::string readme;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
+        readme.append(chunk, n);
+    std::fclose(file);
+    // The keyboard-and-mouse cell of the row whose action cell is label.
+    auto cell = [&](const std::string& label) {
+        const size_t row = readme.find("\n| " + label + " | ");
+        if (row == std::string::npos)
+            return std::string();
+        const size_t from = row + label.size() + 5;
+        return readme.substr(from, readme.find(" | ", from) - from);
+    };
+    struct Binding {
+        const char* word; // as the table writes it
+        bool mouse;
+        int control;
+        int set;
+        int action;
+    };
+    struct Row {
+        const char* label;
+        std::vector<Binding> bindings;
+    } rows[] = {
+        {"walk, run", {{"W", false, 'W', ACTIONSET_WALK, WALK_Forward}, {"S", false, 'S', ACTIONSET_WALK, WALK_Backward}}},
+        {"run sideways, the view turning with him",
+         {{"A", false, 'A', ACTIONSET_WALK, WALK_StrafeTurnLeft}, {"D", false, 'D', ACTIONSET_WALK, WALK_StrafeTurnRight}}},
+        {"turn the view",
+         {{"mouse left", true, 5, ACTIONSET_WALK, WALK_TurnLeft}, {"right", true, 4, ACTIONSET_WALK, WALK_TurnRight}}},
+        {"look up, down",
+         {{"mouse forward", true, 7, ACTIONSET_WALK, WALK_TurnUp}, {"back", true, 6, ACTIONSET_WALK, WALK_TurnDown}}},
+        {"jump", {{"K", false, 'K', ACTIONSET_WALK, WALK_Jump}}},
+        {"directional attack",
+         {{"J", false, 'J', ACTIONSET_WALK, WALK_DirectionalAttack},
+          {"right mouse button", true, 1, ACTIONSET_WALK, WALK_DirectionalAttack}}},
+        {"area attack",
+         {{"L", false, 'L', ACTIONSET_WALK, WALK_AreaAttack},
+          {"left mouse button", true, 0, ACTIONSET_WALK, WALK_AreaAttack}}},
+        {"ranged attack",
+         {{"O", false, 'O', ACTIONSET_WALK, WALK_RangedAttack},
+          {"middle mouse button", true, 2, ACTIONSET_WALK, WALK_RangedAttack}}},
+        {"special, special +",
+         {{"Q", false, 'Q', ACTIONSET_WALK, WALK_Special},
+          {"E", false, 'E', ACTIONSET_WALK, WALK_SpecialPlus},
+          {"mouse wheel", true, 8, ACTIONSET_WALK, WALK_Special},
+          {"mouse wheel", true, 9, ACTIONSET_WALK, WALK_SpecialPlus}}},
+        {"parry, grip", {{"I", false, 'I', ACTIONSET_WALK, WALK_Parry}, {"U", false, 'U', ACTIONSET_WALK, WALK_Grip}}},
+        {"take special, take special +",
+         {{"F", false, 'F', ACTIONSET_WALK, WALK_TakeSpecial}, {"H", false, 'H', ACTIONSET_WALK, WALK_TakeSpecialPlus}}},
+        {"digital up, down, left, right",
+         {{"1", false, '1', ACTIONSET_WALK, WALK_DigitalUp},
+          {"2", false, '2', ACTIONSET_WALK, WALK_DigitalDown},
+          {"3", false, '3', ACTIONSET_WALK, WALK_DigitalLeft},
+          {"4", false, '4', ACTIONSET_WALK, WALK_DigitalRight}}},
+        {"in-game menu", {{"Esc", false, 27, ACTIONSET_WALK, WALK_MainMenu}, {"Enter", false, 13, ACTIONSET_WALK, WALK_MainMenu}}},
+        {"mission info", {{"Backspace", false, 8, ACTIONSET_WALK, WALK_MissionInfo}}},
+        {"menus: move, accept, back",
+         {{"arrows", false, 38, ACTIONSET_MENU, MENU_ItemUp},
+          {"arrows", false, 40, ACTIONSET_MENU, MENU_ItemDown},
+          {"W, S", false, 'W', ACTIONSET_MENU, MENU_ItemUp},
+          {"W, S", false, 'S', ACTIONSET_MENU, MENU_ItemDown},
+          {"Enter or Space", false, 13, ACTIONSET_MENU, MENU_Accept},
+          {"Enter or Space", false, ' ', ACTIONSET_MENU, MENU_Accept},
+          {"Esc or Backspace", false, 27, ACTIONSET_MENU, MENU_Delete},
+          {"Esc or Backspace", false, 8, ACTIONSET_MENU, MENU_Cancel}}},
+    };
+    for (const Row& row : rows) {
+        const std::string keys = cell(row.label);
+        ASSERT_FALSE(keys.empty()) << "the README has no row \"" << row.label << "\"";
+        for (const Binding& b : row.bindings) {
+            EXPECT_NE(keys.find(b.word), std::string::npos) << row.label << ": " << b.word << " not in \"" << keys << "\"";
+            cAbstractIDevice& device = b.mouse ? static_cast<cAbstractIDevice&>(GetMouseDevice())
+                                               : static_cast<cAbstractIDevice&>(GetKeyboardDevice());
+            int slot = -1, action = -1;
+            device.GetBinding(b.control, b.set, &slot, &action);
+            EXPECT_EQ(action, b.action) << row.label << ": " << b.word << " (control " << b.control << ")";
+            EXPECT_EQ(slot, 0) << row.label << ": " << b.word;
+        }
+    }
+}

@@ -42,6 +42,8 @@ enum {
     WALK_MainMenu = 0,
     WALK_OpenConsole = 1,
     WALK_TurnUp = 2,
+    WALK_TurnDown = 3,
+    WALK_TurnLeft = 4,
     WALK_TurnRight = 5,
     WALK_Forward = 6,
     WALK_Backward = 7,

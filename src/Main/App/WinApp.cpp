@@ -284,6 +284,15 @@ int CWinApp::WndProc(const WindowEvent& e) {
         SetPaused(true);
         PostQuitMessage();
         return 0;
+    case WM_DESTROY:
+        // Nothing is left to draw in or read keys from: the run ends as
+        // with a lost display.
+        DebugPrintf("ERROR : the game's window was destroyed by another program; the game ends\n");
+        SetExitCode(kExitDisplayLost);
+        SetQuit(true);
+        SetPaused(true);
+        PostQuitMessage();
+        return 0;
     case WM_ACTIVATEAPP: {
         bool activating = e.a != 0;
         if ((activating || v.InactiveBackgroundApp) && !IsSteamOverlayActive()) {

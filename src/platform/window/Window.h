@@ -22,7 +22,11 @@ enum WindowMessage {
     WM_CHAR,         // a = character code (one byte of UTF-8)
     WM_QUIT,         // posted by the application; ends the message loop
     WM_EXITSIZEMOVE, // a drag of the frame ended
+    WM_DESTROY,      // the window is gone without a close (another program destroyed it)
 };
+
+// The program's exit code when its display or its window goes away mid-run.
+constexpr int kExitDisplayLost = 3;
 
 struct WindowEvent {
     WindowMessage message;

@@ -191,7 +191,17 @@ function init.KestrelReport()
     end
     local p = kestrel.Pos
     local ctrl = kestrel.oActCtrl
-    print(string.format("Player: Kestrel at (%.0f, %.0f, %.0f) %s", p.x, p.y, p.z, ctrl and ctrl.Action or ""))
+    local place = string.format("Player: Kestrel at (%.0f, %.0f, %.0f) %s", p.x, p.y, p.z, ctrl and ctrl.Action or "")
+    -- Where a person plays, one standing still is told three times, then
+    -- every three seconds, unless his view turns.
+    local yawNow = math.floor(kestrel.ViewAng.y + 0.5) % 360
+    local spot = string.format("%.0f %.0f %.0f %d", p.x, p.y, p.z, yawNow)
+    local same = init.personPlays and spot == init.lastSpot
+    init.samePlaces = same and (init.samePlaces or 0) + 1 or 0
+    init.lastSpot = spot
+    if not same or init.samePlaces < 3 or init.samePlaces % 6 == 0 then
+        print(place)
+    end
     local c = kestrel.owc
     if c ~= nil and (c.Walk ~= 0 or c.Str ~= 0 or c.HRot ~= 0) then
         print(string.format("Player: control Walk %.2f Str %.2f HRot %.2f", c.Walk, c.Str, c.HRot))
@@ -291,6 +301,14 @@ function init.CryptParticleQueries()
     end
     print(string.format("Particles: the editor lists %d objects", count))
 end
+
+-- The mission page of the in-game menu (Backspace).
+Level.mission = {
+    "The crypt under the chapel:",
+    "- face the lycanthrope in the nave: J swings the whip",
+    "- walk into the aisle and on to the altar",
+    "- open the chest by the tomb: walk up to it",
+}
 
 -- The crypt's start, before the shared scene is built.
 function Level.main()

@@ -3,7 +3,8 @@
 // SDL's window events become the layer's window messages: moved, resized,
 // minimised, maximised and restored give WM_MOVE and WM_SIZE (a minimised
 // window reports a zero client), focus gives WM_ACTIVATEAPP, a close request
-// WM_CLOSE, typed text one WM_CHAR per byte. SDL's own signal handlers are
+// WM_CLOSE, typed text one WM_CHAR per byte, a window another program
+// destroyed (an X DestroyNotify, or the errors naming it) WM_DESTROY once. SDL's own signal handlers are
 // switched off: the layer's close signals take that path instead. The window
 // is made with OpenGL support so the render layer can attach a context.
 #include "platform/window/sdl/WindowSdl.h"
@@ -14,6 +15,8 @@
 #include "platform/window/sdl/XErrors.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,8 @@ namespace {
 SDL_Window* g_window = nullptr;
 bool g_started = false;
 WindowShowState g_state = SHOW_NORMAL;
+unsigned long g_xWindow = 0;
+bool g_goneReported = false;
 
 bool StartVideo() {
     if (g_started)
@@ -51,10 +56,24 @@ bool Create(const char* title, int x, int y, int w, int h, bool maximized) {
     }
     g_state = maximized ? SHOW_MAXIMIZED : SHOW_NORMAL;
     SDL_StartTextInput();
+    // On X the window's own events tell when another program destroys it.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(g_window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        g_xWindow = static_cast<unsigned long>(info.info.x11.window);
+        g_goneReported = false;
+        WatchXWindow(g_xWindow);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     return true;
 }
 
 void Destroy() {
+    if (g_window && XWindowGone()) {
+        // Its X window no longer exists: SDL's teardown would destroy it again.
+        g_window = nullptr;
+        return;
+    }
     if (g_window) {
         SDL_StopTextInput();
         SDL_DestroyWindow(g_window);
@@ -89,6 +108,13 @@ void Translate(const SDL_Event& e) {
     if (e.type == SDL_TEXTINPUT) {
         for (const char* p = e.text.text; *p; ++p)
             PostWindowEvent(WM_CHAR, (unsigned char)*p);
+        return;
+    }
+    if (e.type == SDL_SYSWMEVENT) {
+        const SDL_SysWMmsg* m = e.syswm.msg;
+        if (m && m->subsystem == SDL_SYSWM_X11 && m->msg.x11.event.type == DestroyNotify &&
+            m->msg.x11.event.xdestroywindow.window == g_xWindow && g_xWindow != 0)
+            MarkXWindowGone();
         return;
     }
     if (e.type != SDL_WINDOWEVENT)
@@ -133,6 +159,10 @@ void Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Translate(e);
+    if (g_window && XWindowGone() && !g_goneReported) {
+        g_goneReported = true;
+        PostWindowEvent(WM_DESTROY);
+    }
 }
 
 WindowShowState ShowState() {
@@ -144,8 +174,10 @@ void* Native() {
 }
 
 void Shutdown() {
+    const bool gone = XWindowGone();
     Destroy();
-    if (g_started) {
+    // SDL's video teardown would talk to the destroyed window as well.
+    if (g_started && !gone) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         g_started = false;
     }

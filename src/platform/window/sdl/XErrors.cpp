@@ -10,7 +10,18 @@
 
 namespace {
 
+unsigned long g_watched = 0;
+bool g_gone = false;
+
 int OnXError(Display* display, XErrorEvent* e) {
+    if (g_watched != 0 && e->resourceid == g_watched) {
+        // A window another client destroyed: the frames still under way
+        // name it until the game has ended.
+        if (e->error_code == BadWindow || e->error_code == BadDrawable)
+            g_gone = true;
+        if (g_gone)
+            return 0;
+    }
     char text[256] = "";
     XGetErrorText(display, e->error_code, text, sizeof(text));
     DebugPrintf("WARNING : X error: %s (request %d.%d, resource 0x%lx)\n", text, int(e->request_code),
@@ -36,4 +47,18 @@ void InstallXErrorHandlers() {
         signal(SIGPIPE, SIG_IGN);
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnXIOError);
+}
+
+void WatchXWindow(unsigned long window) {
+    g_watched = window;
+    g_gone = false;
+}
+
+void MarkXWindowGone() {
+    if (g_watched != 0)
+        g_gone = true;
+}
+
+bool XWindowGone() {
+    return g_gone;
 }

@@ -201,6 +201,131 @@ TEST_F(ProgramRun, ALostDisplayEndsTheRunWithItsOwnExitCode) {
     EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
+// A person in the crypt presses Esc: the in-game menu opens and the world
+// waits (its clock stands while frames go by); Enter on its first entry
+// takes him back to play and the world's clock runs on. Then another program
+// destroys the window (XDestroyWindow, as a window manager's kill does): the
+// game says so and ends with the lost display's code, and its shutdown
+// raises no X error (it destroys nothing twice).
+TEST_F(ProgramRun, EscPausesInTheMenuAndADestroyedWindowEndsTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    const bool drawn = false;
+#else
+    const bool drawn = true;
+#endif
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log";
+    std::vector<std::pair<std::string, std::string>> env = {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)},
+                                                            {"DUSKMIRE_FRAMES", std::to_string(3600 * 60)}};
+    if (!drawn)
+        env.push_back({"DUSKMIRE_RENDER", "recording"});
+    pid_t pid = StartWindowRun(game, display.name, logPath, env);
+    ASSERT_GT(pid, 0);
+    const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
+    auto keys = [&](const std::string& what) {
+        return std::system((xdotool + what + " >>" + logPath + ".xdotool 2>&1").c_str()) == 0;
+    };
+    auto waitFor = [&](const std::string& line, double limit, int* status = nullptr) {
+        return WaitForLine(&pid, logPath, line, limit, status);
+    };
+    const bool ready = waitFor("Player: Kestrel ready", 600);
+    bool focused = false, shown = false, resumed = false, ranOn = false, ended = false;
+    size_t menuEnd = 0;
+    int status = 0;
+    for (int tries = 0; ready && !focused && tries < 20; ++tries)
+        focused = keys("search --onlyvisible --name Duskmire windowfocus") || (::usleep(500 * 1000), false);
+    if (focused) {
+        keys("keydown Escape sleep 0.4 keyup Escape");
+        shown = waitFor("Menu: in-game menu shown", 300);
+        // frames go by with the book open
+        ::sleep(3);
+        menuEnd = ReadLog(logPath).size();
+        keys("keydown Return sleep 0.4 keyup Return");
+        resumed = shown && waitFor("Menu: closed, back to play at ", 300);
+        const size_t back = ReadLog(logPath).size();
+        for (int waited = 0; resumed && !ranOn && waited < 600 && pid > 0; ++waited) {
+            ranOn = ReadLog(logPath).find("Player: Kestrel at (", back) != std::string::npos;
+            ::usleep(100 * 1000);
+        }
+        keys("search --name Duskmire windowclose");
+        ended = waitFor("the game ends", 300, &status);
+        if (ended && pid > 0)
+            ::waitpid(pid, &status, 0), pid = -1;
+    }
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_TRUE(ready) << log;
+    ASSERT_TRUE(focused) << "xdotool found no window: " << ReadLog(logPath + ".xdotool");
+    ASSERT_TRUE(shown) << log;
+    const size_t opened = log.find("Menu: the book opens over Levels/Crypt, the world waits at ");
+    ASSERT_NE(opened, std::string::npos) << log;
+    double at = -1, backAt = -2;
+    int flag = -1;
+    EXPECT_EQ(std::sscanf(log.c_str() + opened, "Menu: the book opens over Levels/Crypt, the world waits at %lf s (InGameMenu %d)",
+                          &at, &flag),
+              2);
+    EXPECT_EQ(flag, 1);
+    // While it was open the world's clock stood: no report of Kestrel, who
+    // is told of every half second of play.
+    EXPECT_EQ(log.substr(opened, menuEnd - opened).find("Player: Kestrel at ("), std::string::npos)
+        << log.substr(opened, menuEnd - opened);
+    ASSERT_TRUE(resumed) << log.substr(opened);
+    EXPECT_NE(log.find("Menu: accepted IgmResume", opened), std::string::npos);
+    const size_t closed = log.find("Menu: closed, back to play at ", opened);
+    EXPECT_EQ(std::sscanf(log.c_str() + closed, "Menu: closed, back to play at %lf", &backAt), 1);
+    EXPECT_NEAR(backAt, at, 0.06) << "the world ran while the book was open";
+    EXPECT_TRUE(ranOn) << log.substr(closed);
+    ASSERT_TRUE(ended) << log.substr(closed);
+    EXPECT_NE(log.find("ERROR : the game's window was destroyed by another program; the game ends\n", closed),
+              std::string::npos);
+    EXPECT_EQ(log.find("X error"), std::string::npos) << log.substr(closed);
+    EXPECT_EQ(log.find("X Error of failed request"), std::string::npos) << log.substr(closed);
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+// The default window run's log stays readable: over a minute and a half of
+// the crypt with nobody at the keys, no line of play comes more than once every two
+// seconds on the average, and no lookup of a missing entity is repeated
+// (each scene's check asks only for what it made, or stops asking).
+TEST_F(ProgramRun, TheWindowRunsLogRepeatsNoLineOften) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log";
+    const int seconds = 90;
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"},
+                                {"DUSKMIRE_FRAME_RATE", "30"},
+                                {"DUSKMIRE_FRAMES", std::to_string(seconds * 30)}});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = WaitForLine(&pid, logPath, "INFO: run limit reached after ", 1200, &status);
+    if (pid > 0)
+        ::waitpid(pid, &status, 0), pid = -1;
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_TRUE(ended) << log;
+    ASSERT_NE(log.find("Player: Kestrel is the player's: no recording, no demo moves"), std::string::npos) << log;
+    // the play's log, after the level's load
+    std::map<std::string, int> counts;
+    std::istringstream lines(log.substr(log.find("Player: Kestrel is the player's")));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            ++counts[line];
+    for (const auto& c : counts) {
+        EXPECT_LE(c.second, seconds / 2) << c.first;
+        if (c.first.find("Not found") != std::string::npos || c.first.rfind("WARNING", 0) == 0) {
+            EXPECT_LE(c.second, 3) << c.first;
+        }
+    }
+}
+
 // The places of the log's position lines from offset on: x and z.
 std::vector<std::array<double, 2>> PlacesFrom(const std::string& log, size_t from) {
     std::vector<std::array<double, 2>> places;

@@ -184,7 +184,8 @@ SoundUtils = SoundUtils or {}
 SoundUtils.StopObjectSoundLoopByIndex = SoundUtils.StopObjectSoundLoopByIndex or function(name, index) end
 
 function init.FlockWatch()
-    local bat = Game.GetEntity("BatLeader")
+    -- a group that is gone is not asked for again
+    local bat = not init.batsGone and Game.GetEntity("BatLeader") or nil
     if bat ~= nil then
         local at = bat.Pos
         print(string.format("Creature: BatLeader at (%.0f, %.0f, %.0f)", at.x, at.y, at.z))

@@ -241,7 +241,12 @@ function init.LycanLooks()
         pcall(function() lycan.oAI:ForceOrderNotToAttack(0) end)
     end
     local action = lycan.oActCtrl and lycan.oActCtrl.Action or ""
-    print(string.format("Enemy: Lycan %s life %d attacking %d", action, lycan.Life, AISpec.AnyRegisteredAttacker()))
+    -- told when it changes, not every look
+    local state = string.format("Enemy: Lycan %s life %d attacking %d", action, lycan.Life, AISpec.AnyRegisteredAttacker())
+    if state ~= init.lycanState then
+        print(state)
+    end
+    init.lycanState = state
     if string.find(action, "Attack") ~= nil and action ~= init.lycanAttack then
         print("Enemy: Lycan attacks with " .. action)
         init.LycanMayTaunt(lycan, "attacking")

@@ -96,6 +96,8 @@ function init.CryptAltarScene()
     local altar = altarPoint()
     local scene = Game.CreateEntity("DofScene", "WithLife", V3D(altar.x, altar.y, altar.z + 700))
     scene.ActCtrl = "DofRig"
+    -- the weather's check reads its frame from now on
+    weather.dofScene = true
     for name, value in pairs({ SceneDOFMode = 1, SceneDOFInitFrame = 0, SceneDOFEndFrame = 100, SceneDOFInitNear = 40,
                                SceneDOFEndNear = 120, SceneDOFInitFar = 1500, SceneDOFEndFar = 2500,
                                SceneDOFInitValue = 0.1, SceneDOFEndValue = 0.3 }) do
@@ -124,8 +126,13 @@ function init.CryptWeatherCheck()
         weather.flashes = weather.flashes + 1
     end
     weather.lit = mult > 1.5
-    local scene = Game.GetEntity("DofScene")
+    -- asked for only once the altar scene has made it (in a window that
+    -- waits for Kestrel at the altar)
+    local scene = weather.dofScene and Game.GetEntity("DofScene") or nil
     local frame = scene ~= nil and scene.oActCtrl.AnimFrame or 0
+    if scene == nil then
+        weather.dofScene = false
+    end
     if FX.IsEffectID("AltarDOF") then
         if frame >= 50 and not weather.dofLogged then
             weather.dofLogged = true
