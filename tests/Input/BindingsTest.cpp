@@ -288,6 +288,9 @@ TEST_F(InputTest, ResetAllBindingsRestoresDefaultsWithSettings) {
     InputGvars().BackBtnMissionInfo = 0;
     InputGvars().PadInitInvertSticks = 1;
     ResetAllBindings();
+    GetMouseDevice().ResetBindings();
+    GetMouseDevice().SetDefaultMenuBindings();
+    GetMouseDevice().SetDefaultGameBindings();
     pad.GetBinding(6, ACTIONSET_WALK, &slot, &action);
     EXPECT_EQ(action, WALK_FreeCamera);
     pad.GetBinding(41, ACTIONSET_WALK, &slot, &action);
@@ -318,6 +321,8 @@ TEST_F(InputTest, SettingsAndBindingBlocksAreConfigurationVariables) {
 // defaults: each key or mouse control the table names for an action drives
 // that action, and the table names it in that row.
 TEST_F(InputTest, TheReadmesBindingsTableIsTheDefaultBindings) {
+    // the defaults as a player's first start makes them (other tests bind keys of their own)
+    ResetAllBindings();
     std::FILE* file = std::fopen(ENGINE_TEST_SOURCE_DIR "/../../README.md", "r");
     ASSERT_NE(file, nullptr);
     std::string readme;
