@@ -3,11 +3,13 @@
 // being skipped for a clock that has not moved); and the folder it runs in.
 #pragma once
 
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Main/App/App.h"
 #include "platform/window/SystemInfo.h"
 
 #include "DataCopy.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,6 +26,21 @@ public:
         GetTimerFrequency(&f);
         GetTimerCounter(&c);
         return double(c) / double(f);
+    }
+    // With timeRender set, each frame's drawing (the render step, the GPU
+    // done) is timed inside the frame and added to renderSeconds.
+    bool timeRender = false;
+    double renderSeconds = 0;
+    void Render() override {
+        if (!timeRender) {
+            CApp::Render();
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        CApp::Render();
+        if (g_pRenderStateCache)
+            g_pRenderStateCache->WaitForGpu();
+        renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     void SetWindowed(bool) override {}
     void PlatformHook1() override {}

@@ -1,14 +1,18 @@
-// The sample crypt's frame exactly as the program draws it, on OpenGL (EGL,
-// surfaceless): the program's start-up order (hardware probe with the video
-// card's preset, the landed services with the render passes, the
-// application's own settings), the crypt loaded and played for a moment, and
-// each frame the application's own draw, ended with the GPU done (a fence).
-// Beside it, one textured full-screen quad drawn with raw GL at the back
-// buffer's size in the same context: the software rasteriser's per-pixel
-// floor. The two take turns in rounds, the fastest of each counts. Prints
-// the ratio (target: at most 8 x the quad with the preset a software OpenGL
-// gets), each pass's time in quads, and what quads reading two, three and
-// four pictures cost (the floors of the post passes and of a light pass).
+// The sample crypt's frame as the player gets it, on OpenGL (EGL,
+// surfaceless): the crypt started and played as the program plays it
+// (CryptPlay.h) up to a moment after its title, then timed in rounds that
+// take turns: the played frame (the program's own frame, the world stepped
+// on the frame clock, then drawn and presented), the drawing alone (the
+// same frame drawn again, the world where it stands) and one textured
+// full-screen quad drawn with raw GL at the back buffer's size in the same
+// context, the software rasteriser's per-pixel floor. The median round of
+// each counts. The timed frame is kept as a screenshot and, with a preset
+// that leaves passes out, compared with the full frame of the same moment
+// by the picture-structure check before the figure is printed: a picture
+// the check refuses is not counted. Prints the ratio (target: the played
+// frame at most 8 x the quad with the preset a software OpenGL gets), each
+// pass's time in quads, and what quads reading two, three and four
+// pictures cost (the floors of the post passes and of a light pass).
 // Beside each pass, its floor: the fragments it ran (counted around it),
 // each at the cost of a quad of the simplest program with the pass's own
 // kind of pixel (the G-buffer's four targets and depth test, reading a
@@ -21,7 +25,8 @@
 // The preset is the one the program's probe picks: on a software rasterizer
 // its own, which names the passes it leaves out (printed beside the figure).
 // --default-settings skips the probe's preset: the figure with the settings
-// the program ships with.
+// the program ships with, at the same size. --screenshot=PATH keeps the
+// timed frame there (and the full frame in PATH.full.bmp).
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -36,6 +41,7 @@
 #include "platform/window/SystemInfo.h"
 
 #include "BenchApp.h"
+#include "CryptPlay.h"
 #include "DataCopy.h"
 #include "FrameFloor.h"
 #include "QuickRun.h"
@@ -43,17 +49,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kRounds = 5;
-constexpr int kSettleFrames = 30;
 
-BenchApp* g_app = nullptr;
 TexturedQuad g_quad;
 TexturedQuad g_reads[3]; // two, three and four pictures
 
@@ -170,15 +178,24 @@ double PassFloorMs(const char* name, uint64_t fragments) {
     return -1;
 }
 
-void CryptFrame() {
-    GetRenderVars().R_DrawFrame = 1;
-    g_app->Render();
-    WaitForGpu();
+std::vector<double> g_drawingMs; // the drawing's share of each run of played frames, a frame
+
+void BM_PlayedFrame(benchmark::State& state) {
+    BenchApp& app = *CryptApp();
+    app.timeRender = true;
+    app.renderSeconds = 0;
+    for (auto _ : state)
+        PlayCryptFrame();
+    app.timeRender = false;
+    if (state.iterations() > 0)
+        g_drawingMs.push_back(app.renderSeconds * 1e3 / double(state.iterations()));
 }
 
-void BM_CryptFrame(benchmark::State& state) {
-    for (auto _ : state)
-        CryptFrame();
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
 void BM_QuadFrame(benchmark::State& state) {
@@ -202,39 +219,36 @@ void BM_QuadReading(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     bool preset = true;
-    for (int i = 1; i < argc; ++i)
+    std::string shotCopy;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--default-settings") == 0)
             preset = false;
-    if (!RunOnSampleDataCopy(true))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    InstallPlatformBackends();
-    if (preset)
-        ProbeHardware();
-    InstallLandedServices();
-    BenchApp app;
-    app.Init();
-    if (GetDirect3DBackend().kind != RENDER_BACKEND_GL || !g_pRenderStateCache) {
-        std::printf("no OpenGL context through EGL; nothing measured\n");
-        app.Shutdown();
-        return 0;
+        else if (std::strncmp(argv[i], "--screenshot=", 13) == 0)
+            shotCopy = argv[i] + 13;
     }
-    g_app = &app;
-    app.LoadLevel("Levels/Crypt", false);
-    PresentPacing() = false; // the frame alone, not the present's spacing
-    for (int i = 0; i < QuickCount(kSettleFrames, 3); ++i)
-        app.RunFrame(true);
+    // The copy's path is the caller's, relative to where it started.
+    if (!shotCopy.empty() && shotCopy[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof(here)))
+            shotCopy = std::string(here) + "/" + shotCopy;
+    }
+    benchmark::Initialize(&argc, argv);
+    const CryptStart started = StartPlayedCrypt(preset);
+    if (started != CryptStart::kLoaded)
+        return started == CryptStart::kNoOpenGL ? 0 : 1;
     const int w = int(g_pRenderStateCache->GetBackBufferWidth()), h = int(g_pRenderStateCache->GetBackBufferHeight());
     const std::string presetText = !preset                            ? std::string("the shipped settings")
                                    : SoftwareRasterizerPresetApplied() ? "the software rasterizer's preset (" +
                                                                              SoftwareRasterizerPresetText() + ")"
                                                                        : std::string("the video card's preset");
-    std::printf("device: %s, back buffer %d x %d, %s (video card power %d)\n", GetMotorApp()->DeviceStats(), w, h,
-                presetText.c_str(), GetAppVars().VideoCardPower);
+    std::printf("device: %s, back buffer %d x %d, %s (video card power %d); the crypt played from %.2f s of the "
+                "frame clock\n",
+                GetMotorApp()->DeviceStats(), w, h, presetText.c_str(), GetAppVars().VideoCardPower,
+                CryptPlayTime());
     if (!g_quad.Create(w, h) || !g_reads[0].Create(w, h, 2) || !g_reads[1].Create(w, h, 3) ||
         !g_reads[2].Create(w, h, 4)) {
         std::printf("the raw GL quad could not be set up\n");
-        app.Shutdown();
+        StopCrypt();
         return 1;
     }
     CRenderTarget* scene = g_pRenderFrame ? g_pRenderFrame->GetTarget(8) : nullptr;
@@ -244,17 +258,18 @@ int main(int argc, char** argv) {
         floors = g_floors[k].Create(w, h, FloorShape(FloorKind(k), sceneFormat)) && floors;
     if (!floors) {
         std::printf("the raw GL quad could not be set up\n");
-        app.Shutdown();
+        StopCrypt();
         return 1;
     }
     for (int i = 0; i < 3; ++i) {
-        CryptFrame();
+        PlayCryptFrame();
         g_quad.Draw();
         for (TexturedQuad& q : g_floors)
             q.Draw();
     }
+    // The played frame and the quad take turns, round by round.
     for (int round = 0; round < QuickCount(kRounds); ++round) {
-        benchmark::RegisterBenchmark("BM_CryptFrame", BM_CryptFrame)
+        benchmark::RegisterBenchmark("BM_PlayedFrame", BM_PlayedFrame)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(QuickSeconds(0.5));
         benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)
@@ -273,15 +288,63 @@ int main(int argc, char** argv) {
         ->MinTime(QuickSeconds(0.3));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double frame = reporter.Fastest("BM_CryptFrame"), quad = reporter.Fastest("BM_QuadFrame");
-    if (frame > 0 && quad > 0) {
-        const double r = frame / quad;
+    const double played = reporter.Median("BM_PlayedFrame"), drawn = Median(g_drawingMs) * 1e-3;
+    const double quad = reporter.Median("BM_QuadFrame");
+    g_plainMs = quad * 1e3;
+    g_pixels = w * h;
+    for (int k = 0; k < FLOOR_KINDS; ++k)
+        g_floorMs[k] = reporter.Fastest("BM_FloorQuad/" + std::to_string(k)) * 1e3;
+    PrintPassTimes(PlayCryptFrame, quad * 1e3, PassFloorMs, g_pixels);
+    const double playedUntil = CryptPlayTime();
+
+    // The frame the rounds timed, played once more and kept, and the full
+    // frame of that moment: the shipped values of the preset's switches.
+    CryptPicture frame, full;
+    const std::string shot = ScratchFolder() + "/crypt-frame.bmp", fullShot = ScratchFolder() + "/crypt-full.bmp";
+    const bool kept = KeepCryptFrame(true, &frame) && SaveCryptPicture(frame, shot);
+    bool differs = false;
+    for (const PresetSwitch& s : PresetSwitches())
+        differs = differs || s.shipped != s.preset;
+    std::string verdict = kept ? "" : "the timed frame could not be kept";
+    if (kept && differs) {
+        // Both drawn where the world stands, so they show the same moment.
+        KeepCryptFrame(false, &frame);
+        SaveCryptPicture(frame, shot);
+        UsePresetSwitches(false);
+        for (int i = 0; i < QuickCount(10, 2); ++i)
+            DrawCryptFrame();
+        const bool fullKept = KeepCryptFrame(false, &full) && SaveCryptPicture(full, fullShot);
+        UsePresetSwitches(true);
+        for (int i = 0; i < 3; ++i)
+            DrawCryptFrame();
+        verdict = fullKept ? PictureVerdict(shot, fullShot) : "the full frame could not be kept";
+    } else if (kept) {
+        verdict = "the full frame itself";
+    }
+    if (kept && !shotCopy.empty()) {
+        std::error_code ec;
+        std::filesystem::copy_file(shot, shotCopy, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec && differs)
+            std::filesystem::copy_file(fullShot, shotCopy + ".full.bmp",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        std::printf("screenshot: %s%s%s\n", shotCopy.c_str(), differs ? ", the full frame beside it in " : "",
+                    differs ? (shotCopy + ".full.bmp").c_str() : "");
+    }
+    const bool accepted = verdict.rfind("accepted", 0) == 0 || verdict == "the full frame itself";
+    std::printf("picture at %.2f s: %s\n", playedUntil, verdict.c_str());
+
+    if (played > 0 && drawn > 0 && quad > 0) {
+        const double r = played / quad;
+        std::printf("played crypt frame (world step and drawing, the median of %d rounds) %.3f ms, its drawing "
+                    "alone %.3f ms, textured full-screen quad %.3f ms (the per-pixel floor): %.2f x the quad "
+                    "(drawing alone %.2f x)",
+                    QuickCount(kRounds), played * 1e3, drawn * 1e3, quad * 1e3, r, drawn / quad);
         if (preset)
-            std::printf("crypt frame %.3f ms, textured full-screen quad %.3f ms: %.2f x (target <= 8) %s; %s\n",
-                        frame * 1e3, quad * 1e3, r, r <= 8 ? "ok" : "ABOVE TARGET", presetText.c_str());
+            std::printf(", target <= 8 %s; %s\n",
+                        !accepted ? "NOT COUNTED (the picture is not the game's)" : r <= 8 ? "ok" : "ABOVE TARGET",
+                        presetText.c_str());
         else
-            std::printf("crypt frame %.3f ms, textured full-screen quad %.3f ms: %.2f x (shipped settings)\n",
-                        frame * 1e3, quad * 1e3, r);
+            std::printf(" (shipped settings)\n");
     }
     for (int n = 2; n <= 4; ++n) {
         const double t = reporter.Fastest("BM_QuadReading/" + std::to_string(n));
@@ -290,21 +353,16 @@ int main(int argc, char** argv) {
     }
     std::printf("scene target %s\n", sceneFormat == GL_RGBA16F ? "RGBA16F" : "RGBA8");
     for (int k = 0; k < FLOOR_KINDS; ++k) {
-        g_floorMs[k] = reporter.Fastest("BM_FloorQuad/" + std::to_string(k)) * 1e3;
         if (quad > 0)
             std::printf("floor quad %d (%s): %.3f ms, %.2f quads\n", k, kFloorNames[k], g_floorMs[k],
                         g_floorMs[k] / (quad * 1e3));
     }
-    g_plainMs = quad * 1e3;
-    g_pixels = w * h;
-    PrintPassTimes(CryptFrame, quad * 1e3, PassFloorMs, g_pixels);
     for (TexturedQuad& q : g_floors)
         q.Destroy();
     for (TexturedQuad& q : g_reads)
         q.Destroy();
     g_quad.Destroy();
-    g_app = nullptr;
-    app.Shutdown();
+    StopCrypt();
     benchmark::Shutdown();
     return 0;
 }

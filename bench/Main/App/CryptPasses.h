@@ -1,12 +1,10 @@
 // The sample crypt as the program plays it, for the render pass benchmarks:
-// the program's start-up order on a copy of the sample data (the landed
-// services with the render passes, the application's own settings, the
-// settings the program ships with rather than a video card's preset, so
-// every pass is on), OpenGL on EGL (surfaceless), the crypt loaded as the
-// game loads it and played for a moment (the player's camera in the nave,
-// the sectors it sees, the lights, the models). A pass is then timed on its
-// own in that state, and each side of a comparison starts from the camera
-// the game frame sets.
+// started and played to its moment as CryptPlay.h does, with the settings
+// the program ships with rather than a video card's preset, so every pass
+// is on (the player's camera in the nave, the sectors it sees, the lights,
+// the figures, the particles). A pass is then timed on its own in that
+// state, and each side of a comparison starts from the camera the game
+// frame sets.
 #pragma once
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -32,6 +30,7 @@
 #include "platform/d3d9/Direct3D.h"
 
 #include "BenchApp.h"
+#include "CryptPlay.h"
 #include "FrameFloor.h"
 #include "QuickRun.h"
 
@@ -50,61 +49,29 @@ inline int CryptHeight() {
     return g_pRenderStateCache ? int(g_pRenderStateCache->GetBackBufferHeight()) : 0;
 }
 
-enum class CryptStart { kLoaded, kNoOpenGL, kFailed };
-
-inline std::unique_ptr<BenchApp>& CryptApp() {
-    static std::unique_ptr<BenchApp> app;
-    return app;
-}
-
-// Game frames (played, as the program runs them), the GPU done after the last.
+// Game frames played as the program plays them, the GPU done after each.
 inline void CryptFrames(int count) {
     for (int i = 0; i < count; ++i)
-        CryptApp()->RunFrame(true);
-    if (g_pRenderStateCache)
-        g_pRenderStateCache->WaitForGpu();
+        PlayCryptFrame();
 }
 
-// Set `settings` changes the program's settings once it has read its own
-// (a pass's switch, the G-buffer off); the frame is made again with them.
-// kNoOpenGL: nothing to measure here.
+// The crypt started and played to its moment with the settings the program
+// ships with (every pass on); settings, when set, changes them once the
+// program has read its own (a pass's switch, the G-buffer off), the frame
+// made again with them. kNoOpenGL: nothing to measure here.
 inline CryptStart StartCrypt(void (*settings)() = nullptr) {
-    if (!RunOnSampleDataCopy(true))
-        return CryptStart::kFailed;
-    InstallPlatformBackends();
-    InstallLandedServices();
-    CryptApp() = std::make_unique<BenchApp>();
-    BenchApp& app = *CryptApp();
-    app.Init();
-    if (GetDirect3DBackend().kind != RENDER_BACKEND_GL || !g_pRenderStateCache) {
-        std::printf("no OpenGL context through EGL; nothing measured\n");
-        app.Shutdown();
-        CryptApp().reset();
-        return CryptStart::kNoOpenGL;
-    }
-    if (settings) {
-        settings();
-        ResetEngine3D_All();
-    }
-    app.LoadLevel("Levels/Crypt", false);
+    const CryptStart started = StartPlayedCrypt(false, settings);
+    if (started != CryptStart::kLoaded)
+        return started;
     if (!GetWorld3D() || !GetCurrentWorldMeshes()) {
         std::printf("the sample crypt did not load\n");
-        app.Shutdown();
-        CryptApp().reset();
+        StopCrypt();
         return CryptStart::kFailed;
     }
-    PresentPacing() = false; // the frame alone, not the present's spacing
-    CryptFrames(QuickCount(30, 3)); // the level under way, first-use programs and state variants built
-    std::printf("device: %s, back buffer %u x %u, the sample crypt\n", GetMotorApp()->DeviceStats(),
-                g_pRenderStateCache->GetBackBufferWidth(), g_pRenderStateCache->GetBackBufferHeight());
+    std::printf("device: %s, back buffer %u x %u, the sample crypt at %.2f s of play\n", GetMotorApp()->DeviceStats(),
+                g_pRenderStateCache->GetBackBufferWidth(), g_pRenderStateCache->GetBackBufferHeight(),
+                CryptPlayTime());
     return CryptStart::kLoaded;
-}
-
-inline void StopCrypt() {
-    if (CryptApp()) {
-        CryptApp()->Shutdown();
-        CryptApp().reset();
-    }
 }
 
 // Makes the frame again with or without the G-buffer (a device reset, as the

@@ -292,8 +292,6 @@ std::string SoftwareRasterizerPresetText() {
 }
 
 void ProbeHardware() {
-    int sw = 0, sh = 0;
-    GetPrimaryScreenSize(&sw, &sh);
     bool software = false;
     g_softwarePresetApplied = false;
     ApplyVideoCardPreset(ProbeAdapterLevel(&software));
@@ -301,6 +299,12 @@ void ProbeHardware() {
     // picture tests compare).
     if (software && SoftwareRasterizerPresetWanted())
         ApplySoftwareRasterizerPreset();
+    FitVideoToScreen();
+}
+
+void FitVideoToScreen() {
+    int sw = 0, sh = 0;
+    GetPrimaryScreenSize(&sw, &sh);
     RenderVars& r = GetRenderVars();
     r.VideoWidth = std::min(GetRenderVarDefaults().VideoWidth, sw);
     r.VideoHeight = std::min(GetRenderVarDefaults().VideoHeight, sh);
@@ -315,13 +319,13 @@ void ProbeHardware() {
 }
 
 namespace {
+FrameClockState g_frameClock;
+} // namespace
 
 // The frame clock of a run given DUSKMIRE_FRAME_RATE: every pass of the
 // loop counts exactly 1/rate seconds, however long it took, so a run that
 // ends after a number of frames reaches the same world time on a fast
 // machine and on a loaded one (no frame is clamped, none loses time).
-FrameClockState g_frameClock;
-
 void InstallFrameClock() {
     const char* text = std::getenv("DUSKMIRE_FRAME_RATE");
     if (!text || !*text)
@@ -350,8 +354,6 @@ void InstallFrameClock() {
     SetFrameTimerSource(source);
     DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
 }
-
-} // namespace
 
 void AdvanceFrameClock() {
     g_frameClock.ticks += g_frameClock.step;

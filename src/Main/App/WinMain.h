@@ -13,6 +13,8 @@ class CWinApp;
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 // The loop: until WM_QUIT, or the quit flag seen in a pass that took a message.
 void RunMessageLoop(CWinApp* app);
+// DUSKMIRE_FRAME_RATE's clock, when set (before the first timer reading).
+void InstallFrameClock();
 // Moves the frame clock of a run given DUSKMIRE_FRAME_RATE on by one frame
 // (nothing on the real clock): the loop's passes and the frames a wait draws.
 void AdvanceFrameClock();
@@ -21,6 +23,8 @@ bool FrameClockRunning();
 
 void SingleInstanceCheck();
 void ProbeHardware();
+// The video and window sizes for the primary screen (the probe ends with it).
+void FitVideoToScreen();
 // The adapter's power level (0..5) from the render backend's answers;
 // software: whether the adapter is a software rasterizer.
 int ProbeAdapterLevel(bool* software = nullptr);
