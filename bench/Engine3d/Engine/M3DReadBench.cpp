@@ -1,5 +1,5 @@
 // Reading a generated 10 MB labelled text scene with LoadM3DScene beside a
-// plain tokenizer over the same bytes (logical lines, comments cut, blank-
+// one-pass plain tokenizer over the same bytes (comments cut, blank-
 // separated tokens counted, no scene built), and the binary twin of the
 // scene read by LoadM3DScene. Prints MB/s and the ratio of the fastest runs.
 // Target: the text reader at least 0.3 of the plain tokenizer's throughput.
@@ -49,8 +49,9 @@ void BM_BinaryScene(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_binaryBytes));
 }
 
-// The comparison: the same file read whole and cut into logical lines and
-// tokens the way the line reader does, with nothing built from them.
+// The comparison: the same file read whole and cut into tokens the way the
+// line reader does (blank-separated, a '#' cutting the rest of its line), in
+// one pass over the bytes with nothing built from them.
 void BM_PlainTokenizer(benchmark::State& state) {
     std::vector<char> buffer(g_textBytes + 1);
     for (auto _ : state) {
@@ -59,20 +60,17 @@ void BM_PlainTokenizer(benchmark::State& state) {
         if (f)
             std::fclose(f);
         size_t tokens = 0;
-        size_t i = 0;
-        while (i < n) {
-            size_t end = i;
-            while (end < n && buffer[end] != '\n')
-                ++end;
-            size_t j = i;
-            bool inToken = false;
-            for (; j < end && buffer[j] != '#'; ++j) {
-                bool blank = static_cast<unsigned char>(buffer[j]) <= 32;
-                if (!blank && !inToken)
-                    ++tokens;
-                inToken = !blank;
+        bool inToken = false;
+        for (const char *c = buffer.data(), *end = c + n; c < end; ++c) {
+            if (*c == '#') {
+                while (c < end && *c != '\n')
+                    ++c;
+                inToken = false;
+                continue;
             }
-            i = end + 1;
+            const bool blank = static_cast<unsigned char>(*c) <= 32;
+            tokens += !blank && !inToken;
+            inToken = !blank;
         }
         benchmark::DoNotOptimize(tokens);
     }

@@ -3,8 +3,9 @@
 // light models directly. Target: at most 1.5x. The frames measured are of
 // lights past their ramp (the warm-up runs take the effects' clocks beyond
 // the last key), the flicker live. The floor is the effects' own work done
-// plainly: the same ramp and flicker over one packed array of records, the
-// same light writes, with no effect objects, pool or virtual calls between.
+// plainly: the same ramp (kept once past its last key, as the effects may)
+// and flicker over one packed array of records, the same light writes, with
+// no effect objects, pool or virtual calls between.
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectLight.h"
@@ -75,6 +76,9 @@ struct PlainLight {
     float range = 100, intensity = 1, colour[3] = {1, 0.5f, 0.2f};
     float span[5] = {500, 0.2f, 0, 0.1f, 0.04f};
     float shownRange = -1, shownIntensity = -1, shownColour[3] = {-1, -1, -1};
+    // Past the last key the ramp's values stand: kept once, not worked out again.
+    bool held = false;
+    float heldRange = 0, heldIntensity = 0, heldColour[3] = {};
     bool on = false;
 };
 std::vector<PlainLight> g_plain(kLights);
@@ -94,14 +98,19 @@ void BM_PlainLightFloor(benchmark::State& state) {
             }
             l.clock = clock;
             const float f = l.from + clock * l.rate * (l.to - l.from);
-            float t = (l.time - l.keyTime) * l.keyRate;
-            t = t < 0 ? 0 : t > 1 ? 1 : t;
-            const float w = (3 - 2 * t) * t * t;
-            const float range = l.range + w * l.span[0];
-            const float k = l.intensity + w * l.span[1];
+            if (!l.held) {
+                float t = (l.time - l.keyTime) * l.keyRate;
+                t = t < 0 ? 0 : t > 1 ? 1 : t;
+                const float w = (3 - 2 * t) * t * t;
+                l.heldRange = l.range + w * l.span[0];
+                l.heldIntensity = l.intensity + w * l.span[1];
+                for (int c = 0; c < 3; ++c)
+                    l.heldColour[c] = l.colour[c] + w * l.span[2 + c];
+                l.held = t >= 1;
+            }
+            const float range = l.heldRange, k = l.heldIntensity;
             const float intensity = k < f ? k : f;
-            const float colour[3] = {l.colour[0] + w * l.span[2], l.colour[1] + w * l.span[3],
-                                     l.colour[2] + w * l.span[4]};
+            const float* colour = l.heldColour;
             if (!l.on) {
                 m->EnableLight(0, true);
                 l.on = true;

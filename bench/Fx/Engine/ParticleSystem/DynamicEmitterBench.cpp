@@ -5,8 +5,9 @@
 // Both sides age each particle and test its life; a particle past it would be
 // dropped (the plain arrays swap the last one into its place). The floor: the
 // emitters' own particle records walked through their lists with only the
-// life test and the gravity arithmetic, which is what the records' layout
-// (a list node and a 200-byte record per particle) costs the update at least.
+// life test and the gravity arithmetic and the update's look-ahead, which is
+// what the records' layout (a list node and a 200-byte record per particle)
+// costs the update at least.
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -84,13 +85,24 @@ void BM_EmitterRampsAndFades(benchmark::State& state) {
 }
 BENCHMARK(BM_EmitterRampsAndFades)->Unit(benchmark::kMicrosecond);
 
-// The emitters' records, walked as the update walks them, doing only the
-// gravity side's arithmetic.
+// The emitters' records, walked as the update walks them (asking for the
+// record a dozen places ahead, as the update does), doing only the gravity
+// side's arithmetic.
 void BM_RecordsGravityFloor(benchmark::State& state) {
     Emitters e(false);
+    constexpr int kAhead = 12;
     for (auto _ : state) {
-        for (auto* d : e.list)
+        for (auto* d : e.list) {
+            PS::PtrList::Node* ahead = d->GetParticles().First();
+            for (int k = 0; k < kAhead && ahead; ++k)
+                ahead = ahead->next;
             for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next) {
+                if (ahead) {
+                    const char* block = static_cast<const char*>(ahead->value);
+                    for (int line = 0; line < 256; line += 64)
+                        __builtin_prefetch(block + line);
+                    ahead = ahead->next;
+                }
                 auto* p = static_cast<PS::CParticleDynamic*>(n->value);
                 p->Life += kStep;
                 const float lifeTime = p->LifeTime == 0 ? 3.4e38f : p->LifeTime;
@@ -107,6 +119,7 @@ void BM_RecordsGravityFloor(benchmark::State& state) {
                 p->Position.y += kStep * vy + h * (gy + ay);
                 p->Position.z += kStep * vz + h * az;
             }
+        }
         benchmark::ClobberMemory();
     }
 }

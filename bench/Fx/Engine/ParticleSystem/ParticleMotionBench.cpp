@@ -1,8 +1,8 @@
 // 100,000 live dynamic particles moved by a Vector, a Chaos (turning every
 // quarter second of life) and a SpeedDamp motion against the same emitters
 // without motions (gravity only): at most 2.5x. The floor: the same records
-// walked through their lists with the three motions' own per-particle work
-// called directly, without the emitter's update around it.
+// walked through their lists with the three motions' per-particle work
+// written plainly, without the emitter's update around it.
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
@@ -10,6 +10,8 @@
 #include "Global/Math/Vector.h"
 #include "RatioReporter.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -74,27 +76,70 @@ void BM_EmittersVectorChaosSpeedDamp(benchmark::State& state) {
 }
 BENCHMARK(BM_EmittersVectorChaosSpeedDamp)->Unit(benchmark::kMicrosecond);
 
-void BM_RecordsMotionsFloor(benchmark::State& state) {
+// The three motions' per-particle work written plainly over the same
+// records, walked with the update's look-ahead: the life's step and test,
+// the vector's push, the chaos's turn test and, on a turn, a seeded draw of
+// three angles (a plain 32-bit generator, a table sine and cosine) turning
+// (1, 1, 1) into the acceleration, and the speed damp's step (gravity and
+// acceleration in, the speed held under the damp curve, the position moved).
+void BM_PlainMotionsFloor(benchmark::State& state) {
     Emitters e(true);
+    constexpr int kTable = 1440, kAhead = 12;
+    static float sine[kTable], cosine[kTable];
+    for (int i = 0; i < kTable; ++i) {
+        sine[i] = std::sin(float(i) * 6.2831855f / kTable);
+        cosine[i] = std::cos(float(i) * 6.2831855f / kTable);
+    }
+    const float push = 0.1f * kStep, power = 0.5f, turnsPerSecond = 1 / 0.25f, gy = -9.8f;
+    const float most = 20, least = 5, rampRate = 1 / 100.0f;
+    float clock = 0;
     for (auto _ : state) {
+        clock += kStep;
         for (auto* d : e.list) {
-            auto* v = static_cast<PS::CParticleMotionVector*>(d->GetMotion(0));
-            auto* c = static_cast<PS::CParticleMotionChaos*>(d->GetMotion(1));
-            auto* s = static_cast<PS::CParticleMotionSpeedDamp*>(d->GetMotion(2));
-            c->Step(kStep, d);
-            s->Step(kStep, d);
+            PS::PtrList::Node* ahead = d->GetParticles().First();
+            for (int k = 0; k < kAhead && ahead; ++k)
+                ahead = ahead->next;
             for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next) {
+                if (ahead) {
+                    const char* block = static_cast<const char*>(ahead->value);
+                    for (int line = 0; line < 256; line += 64)
+                        __builtin_prefetch(block + line);
+                    ahead = ahead->next;
+                }
                 auto* p = static_cast<PS::CParticleDynamic*>(n->value);
-                p->Life += kStep;
-                v->PS::CParticleMotionVector::ApplyToParticle(kStep, p);
-                c->PS::CParticleMotionChaos::ApplyToParticle(kStep, p);
-                s->PS::CParticleMotionSpeedDamp::ApplyToParticle(kStep, p);
+                const float life = p->Life + kStep;
+                p->Life = life;
+                if (p->LifeTime != 0 && p->LifeTime < life)
+                    continue;
+                p->Position.x += push;
+                if (int32_t(life * turnsPerSecond) != int32_t((life - kStep) * turnsPerSecond)) {
+                    uint32_t x = (p->GetIdentity() % 4095u) * (uint32_t(int64_t(life + clock)) + 1u);
+                    int a[3];
+                    for (int& angle : a) {
+                        x = x * 1664525u + 1013904223u;
+                        angle = int((x >> 8) * (float(kTable) / 16777216.0f));
+                    }
+                    const float x1 = cosine[a[2]] - sine[a[2]], y1 = cosine[a[2]] + sine[a[2]];
+                    const float y2 = y1 * cosine[a[0]] - sine[a[0]], z1 = cosine[a[0]] + y1 * sine[a[0]];
+                    p->Acceleration = V3D(power * (x1 * cosine[a[1]] + z1 * sine[a[1]]), power * y2,
+                                          power * (z1 * cosine[a[1]] - x1 * sine[a[1]]));
+                }
+                const float t = life * rampRate;
+                const float limit =
+                    t >= 1 ? least : least + (1 - 2.9f * t + 2.8f * t * t - 0.9f * t * t * t) * (most - least);
+                const float vx = p->Velocity.x + kStep * p->Acceleration.x;
+                const float vy = p->Velocity.y + kStep * (gy + p->Acceleration.y);
+                const float vz = p->Velocity.z + kStep * p->Acceleration.z;
+                const float speed = std::sqrt(vx * vx + vy * vy + vz * vz);
+                const float k = speed > limit ? limit / speed : 1.0f;
+                p->Velocity = V3D(k * vx, k * vy, k * vz);
+                p->Position = p->Position + kStep * p->Velocity;
             }
         }
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RecordsMotionsFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainMotionsFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -105,10 +150,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double with = reporter.Fastest("BM_EmittersVectorChaosSpeedDamp");
     const double without = reporter.Fastest("BM_EmittersWithoutMotions");
-    const double floor = reporter.Fastest("BM_RecordsMotionsFloor");
+    const double floor = reporter.Fastest("BM_PlainMotionsFloor");
     if (with > 0 && without > 0 && floor > 0)
         std::printf("Vector, Chaos and SpeedDamp motions / no motions: %.3f (at most 2.5; floor %.3f, the motions' "
-                    "own work over the records)\n",
+                    "work written plainly over the records)\n",
                     with / without, floor / without);
     ParticleSystem_CleanUp();
     benchmark::Shutdown();
