@@ -40,6 +40,9 @@ cIGvar LuaStepTimeLimitGvar("LuaStepTimeLimit", &LuaStepTimeLimit(), 0,
                              "Milliseconds one script step may run before it is stopped, 0 no limit");
 cIGvar LuaMemoryLimitGvar("LuaMemoryLimit", &LuaMemoryLimit(), 0,
                           "Megabytes the script machine may hold; a script asking for more gets an error, 0 no limit");
+GvarRange LuaStepInstructionLimitRange(LuaStepInstructionLimitGvar, 0, 2147483647);
+GvarRange LuaStepTimeLimitRange(LuaStepTimeLimitGvar, 0, 3600 * 1000);
+GvarRange LuaMemoryLimitRange(LuaMemoryLimitGvar, 0, 65536);
 cIGvar LuaGCLoadDivisorGvar("LuaGCLoadDivisor", &g_luaGCLoadDivisor, 0, "-1 none, 0 full, else divisor of bytes");
 
 lua_State* g_state = nullptr;

@@ -71,7 +71,7 @@ void PhysXOutputStream::print(const char* message) {
 UserStream::UserStream(const char* name, bool read) : m_name(name ? name : ""), m_read(read) {
     // written bytes go to a temporary file until Close puts it in place
     m_open = name && m_file.Open(read ? m_name.c_str() : (m_name + ".tmp").c_str(),
-                                 read ? FILE_MODE_READ : (FILE_MODE_WRITE | FILE_MODE_NEW)) == 1;
+                                 read ? FILE_MODE_READ : (FILE_MODE_WRITE | FILE_MODE_NEW | FILE_MODE_EXCLUSIVE)) == 1;
     if (!m_open) {
         m_failed = true;
         DebugPrintf("ERROR : UserStream: '%s' can not be opened for %s\n", m_name.c_str(),

@@ -354,7 +354,7 @@ int SaveCollision(CSuelo& suelo, const char* scenePath) {
     std::snprintf(temp, sizeof(temp), "%s.tmp", path);
     int fileIndex = 0;
     cChunkStream s;
-    if (s.Open(temp, "wb") == 0) {
+    if (s.Open(temp, "wbx") == 0) { // made anew: never through a link planted at the name
         CQuadGrid& g = suelo.grid;
         s.BeginUnsizedChunk("AMC");
         s.WriteInt(kCacheVersion);

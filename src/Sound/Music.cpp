@@ -37,6 +37,8 @@ cFGvar MusicMasterLevelGvar("MusicMasterLevel", &g_musicMasterLevel, 0, "Music m
 cFGvar MusicMainVolumeGvar("MusicMainVolume", &g_musicMainVolume, GV_PRG_CFG, "Music main volume (0..1)");
 cFGvar VoiceMasterLevelGvar("VoiceMasterLevel", &g_voiceMasterLevel, 0, "Voice master level (0..1)");
 cFGvar VoiceMainVolumeGvar("VoiceMainVolume", &g_voiceMainVolume, GV_PRG_CFG, "Voice main volume (0..1)");
+GvarRange MusicMainVolumeRange(MusicMainVolumeGvar, 0.0f, 1.0f);
+GvarRange VoiceMainVolumeRange(VoiceMainVolumeGvar, 0.0f, 1.0f);
 cFGvar VoiceoverVolumeGvar("S_VoiceoverVolume", &g_voiceoverVolume, 0, "Voiceover relative volume");
 cFGvar VoiceoverFadeinGvar("S_VoiceoverFadein", &g_voiceoverFadein, 0, "Voiceover fadein speed");
 cFGvar VoiceoverFadeoutGvar("S_VoiceoverFadeout", &g_voiceoverFadeout, 0, "Voiceover fadeout speed");

@@ -42,6 +42,7 @@ cSGvar OutputTypeGvar("S_SoundOutputType", &g_outputType, nullptr, 0, "Sound out
 cIGvar DspBufferGvar("S_DSPBufferSize", &g_dspBufferSize, 0, "Buffer size for wav output (48000/fps)");
 cFGvar MasterLevelGvar("SoundMasterLevel", &g_masterLevel, 0, "Sound master level (0..1)");
 cFGvar MainVolumeGvar("SoundMainVolume", &g_mainVolume, GV_PRG_CFG, "Sound main volume (0..1)\n");
+GvarRange MainVolumeRange(MainVolumeGvar, 0.0f, 1.0f);
 cFGvar PitchScaleGvar("S_PitchScale", &g_pitchScaleVar, 0, "Pitch scale (def. 1.0)");
 cSGvar PlayMuteGvar("S_PlayMute", &g_playMute, nullptr, 0, "Mute all sounds but those specified here");
 cIGvar SkipPlayGvar("S_SkipPlay", &g_skipPlay, 0, "Disable sound playing (0/1)");

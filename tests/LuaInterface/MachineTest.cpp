@@ -649,8 +649,8 @@ TEST_F(DataFolder, CountedPatternsAnswerAsLuasOwn) {
         "string.gsub('$name is $age', '%$(%w+)', {name = 'Ada', age = 36})",
         "string.gsub('1 2 3', '%d', function(d) return d * 2 end)",
         "string.gsub('x', 'x', '%%')",
-        "(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
-        "return table.concat(t, ';') end)()",
+        ("(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+         "return table.concat(t, ';') end)()"),
         "(function() local n = 0 for w in string.gmatch('one two  three', '%a*') do n = n + 1 end return n end)()",
         "('x'):rep(3):find('xx', 2)",
         "pcall(string.find, 'a', '%')",

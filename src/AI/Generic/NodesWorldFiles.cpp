@@ -591,7 +591,7 @@ bool CNodesWorldSup::WriteGraphFile(const char* name, const std::function<bool(c
     TempFileGuard temp;
     temp.path = disk + ".tmp";
     cFileSys file;
-    if (!OpenGraphFile(&file, temp.path.c_str(), FILE_MODE_WRITE | FILE_MODE_NEW))
+    if (!OpenGraphFile(&file, temp.path.c_str(), FILE_MODE_WRITE | FILE_MODE_NEW | FILE_MODE_EXCLUSIVE))
         return false;
     if (!body(&file)) {
         if (m_fileInUse == &file) {

@@ -243,7 +243,7 @@ template <class Body> int WriteAtomically(const char* target, Body body) {
     char temp[PATH_TEXT_SIZE + 8];
     std::snprintf(temp, sizeof(temp), "%s.tmp", target);
     cChunkStream s;
-    if (s.Open(temp, "wb") != 0) {
+    if (s.Open(temp, "wbx") != 0) { // made anew: never through a link planted at the name
         int e = s.GetErrorNumber();
         s.Close();
         return ReportWriteFailure(target, e);

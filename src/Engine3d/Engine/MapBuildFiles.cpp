@@ -26,12 +26,14 @@ int WriteChunkFileAtomically(const char* target, const char* mode, const std::fu
     if (!target || !CheckDataName(target))
         return Fail(target ? target : "", EACCES);
     char temp[PATH_TEXT_SIZE + 24];
-    // One temporary name per process: two programs building the same level
-    // never write into each other's file.
+    // One temporary name per process (two programs building the same level
+    // never write into each other's file), made exclusively: a file or link
+    // planted at the name fails the write, it is never written through.
     if (std::snprintf(temp, sizeof(temp), "%s.%d.tmp", target, int(getpid())) >= int(sizeof(temp)))
         return Fail(target, ENAMETOOLONG);
+    const bool packed = mode && std::strcmp(mode, "wz") == 0;
     cChunkStream s;
-    if (s.Open(temp, mode) != 0) {
+    if (s.Open(temp, packed ? "wzx" : "wbx") != 0) {
         const int e = s.GetErrorNumber();
         s.Close();
         return Fail(target, e);

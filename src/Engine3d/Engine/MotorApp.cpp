@@ -61,6 +61,13 @@ using namespace RT;
 
 namespace {
 
+// Seconds as whole milliseconds in 32 bits: wraps past 24 days, never overflows.
+int32_t MillisecondsOf(double seconds) {
+    if (!std::isfinite(seconds))
+        return 0;
+    return int32_t(uint32_t(int64_t(std::fmod(seconds * 1000.0, 4294967296.0))));
+}
+
 CMotorApp* g_app = nullptr;
 uint32_t g_presents = 0;
 bool g_levelFramePresented = true; // until a level has loaded
@@ -720,13 +727,15 @@ HRESULT CMotorApp::UpdateFrame() {
     c.timeMs = float(t * 1000.0);
     c.elapsed = (H.appPaused && H.appPaused()) ? 0.0f : m_fElapsedTime;
     c.timeSeconds = t;
-    c.timeMsInt = int32_t(t * 1000.0);
+    c.timeMsInt = MillisecondsOf(t);
     float speed = H.worldTimerSpeed ? H.worldTimerSpeed() : 1.0f;
     c.scaledElapsed = speed * c.elapsed;
     if (c.scaledElapsed > 0.1f)
         c.scaledElapsed = 0.1f;
+    if (std::isnan(c.scaledElapsed))
+        c.scaledElapsed = 0.0f; // a nan speed stops the clock rather than poisoning it
     c.gameTime += c.scaledElapsed;
-    c.gameTimeMs = int32_t(c.gameTime * 1000.0);
+    c.gameTimeMs = MillisecondsOf(c.gameTime);
     uint32_t frame = RenderFrameCounter();
     if (t - s.fpsMeasureTime > 0.5 && frame > 0) {
         c.measuredFps = float(double(frame - s.fpsMeasureFrame) / (t - s.fpsMeasureTime));

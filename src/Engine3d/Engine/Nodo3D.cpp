@@ -28,7 +28,11 @@ cIGvar R_SkipAnimVis("R_SkipAnimVis", 0, 0, "Disable node visibility anim (0/1)"
 cIGvar R_SkipNodeFX("R_SkipNodeFX", 0, 0, "Disable node effects (0/1)");
 cIGvar R_SkipNodeRot("R_SkipNodeRot", 0, 0, "Disable node rotation modifiers (0/1)");
 cIGvar R_NodeSlerp2("R_NodeSlerp2", 1, 0, "Slerp2 mode for nodes (0/1/2)");
-cIGvar R_Nodo3D_Count("R_Nodo3D_Count", 0, 0, "Node3D counter");
+// The engine's own count of live nodes: read-only to the console and scripts.
+namespace {
+int g_nodo3DCount = 0;
+}
+cIGvar R_Nodo3D_Count("R_Nodo3D_Count", &g_nodo3DCount, GV_READONLY, "Node3D counter");
 
 namespace {
 
@@ -106,7 +110,7 @@ V4D* Slerp2(V4D* out, const V4D& a, const V4D& in, float t) {
 }
 
 CNodo3D::CNodo3D() {
-    R_Nodo3D_Count.SetValue(R_Nodo3D_Count.GetValue() + 1);
+    ++g_nodo3DCount;
 }
 
 CNodo3D::~CNodo3D() {
@@ -114,7 +118,7 @@ CNodo3D::~CNodo3D() {
     // Links a holder outside a list may leave behind.
     SetLink(&next, nullptr);
     SetLink(&prev, nullptr);
-    R_Nodo3D_Count.SetValue(R_Nodo3D_Count.GetValue() - 1);
+    --g_nodo3DCount;
 }
 
 void CNodo3D::SetNext(CNodo3D* node) {

@@ -53,6 +53,7 @@ cVGvar PlayVideoSubtitlePosGvar("PlayVideoSubtitlePos", V.PlayVideoSubtitlePos, 
 cIGvar PlayVideoShowStatsGvar("PlayVideoShowStats", &V.PlayVideoShowStats, 0, "Video stats display");
 cSGvar PlayVideoForcedPathGvar("PlayVideoForcedPath", "", ForcedPathGet, ForcedPathSet, 0, "Play Video Forced Path");
 cFGvar PlayVideoVolumeGvar("PlayVideoVolume", &V.PlayVideoVolume, 0, "Play Video volume");
+GvarRange PlayVideoVolumeRange(PlayVideoVolumeGvar, 0.0f, 1.0f);
 cIGvar PlayVideo51AudioGvar("PlayVideo51Audio", &V.PlayVideo51Audio, 0, "Play Video 51 Audio");
 cIGvar EngineSequencesGvar("EngineSequences", &V.EngineSequences, 0, "Engine sequences (0/1)");
 

@@ -27,13 +27,25 @@ bool g_retryAsk = false;
 // All binary formats are little-endian; this host is too.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "typed file I/O assumes a little-endian host");
 
+// An exclusive mode ("x") first takes away whatever a file or link left at
+// the name (a link goes, never what it points at), then makes the file anew;
+// one planted again in between fails the open.
+FILE* OpenDiskOnce(const char* name, const char* modeText) {
+    if (std::strchr(modeText, 'x'))
+        ::unlink(name);
+    return std::fopen(name, modeText);
+}
+
 FILE* OpenDisk(const char* name, const char* modeText) {
-    FILE* f = std::fopen(name, modeText);
+    FILE* f = OpenDiskOnce(name, modeText);
     if (f)
         return f;
+    const int e = errno;
     char disk[FILE_PATH_SIZE * 4];
     if (ResolveDiskPath(name, disk, sizeof(disk)) && std::strcmp(disk, name) != 0)
-        f = std::fopen(disk, modeText);
+        f = OpenDiskOnce(disk, modeText);
+    else
+        errno = e;
     return f;
 }
 
@@ -179,6 +191,9 @@ cFileSys::~cFileSys() {
 
 const char* cFileSys::ModeText(int mode) {
     switch (mode) {
+    case FILE_MODE_WRITE | FILE_MODE_EXCLUSIVE:
+    case FILE_MODE_WRITE | FILE_MODE_NEW | FILE_MODE_EXCLUSIVE:
+        return "wbx";
     case 1:
         return "rb";
     case 2:
@@ -315,7 +330,8 @@ int cFile::Close() {
 int cFile::OpenWithRetry(const char* name, int mode) {
     if (cFileSys::Open(name, mode))
         return 1;
-    if (!(mode & FILE_MODE_NEW) || !ModeText(mode))
+    // A name made exclusively that exists stays taken: asking again changes nothing.
+    if (!(mode & FILE_MODE_NEW) || (mode & FILE_MODE_EXCLUSIVE) || !ModeText(mode))
         return 0;
     char question[256];
     std::snprintf(question, sizeof(question), "\nFile could not be opened: '%s'\n\nRetry?", name ? name : "");

@@ -17,6 +17,9 @@ enum FileOpenMode {
     FILE_MODE_WRITE = 2,
     FILE_MODE_READWRITE = 3,
     FILE_MODE_NEW = 4, // bit: start empty (and, for cFile, ask to retry)
+    // bit, with WRITE: the file is made here and must not exist, not even as
+    // a link (a temporary name nobody may plant a link at)
+    FILE_MODE_EXCLUSIVE = 8,
 };
 
 enum { FILE_PATH_SIZE = 260 };

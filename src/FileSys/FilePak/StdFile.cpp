@@ -77,19 +77,32 @@ cStdFile* StdFileOpen(const char* path, const char* modeText) {
     char name[FILE_PATH_SIZE];
     CopyDataPath(name, path);
 
-    if (std::strcmp(modeText, "wb") == 0) {
+    // "x" after a write mode: made exclusively (see FILE_MODE_EXCLUSIVE).
+    const bool exclusive = modeText[0] == 'w' && modeText[1] && modeText[2] == 'x' && !modeText[3];
+    const int writeMode = FILE_MODE_WRITE | FILE_MODE_NEW | (exclusive ? FILE_MODE_EXCLUSIVE : 0);
+    if (std::strcmp(modeText, "wb") == 0 || std::strcmp(modeText, "wbx") == 0) {
         cStdFile* h = NewHandle();
-        if (h)
-            h->pack.Open(name, FILE_MODE_WRITE | FILE_MODE_NEW);
+        // An exclusive name that is taken is no handle: the caller tries another.
+        if (h && !h->pack.Open(name, writeMode) && exclusive) {
+            const int e = errno;
+            FreeHandle(h);
+            errno = e;
+            return nullptr;
+        }
         return h;
     }
-    if (std::strcmp(modeText, "wz") == 0) {
+    if (std::strcmp(modeText, "wz") == 0 || std::strcmp(modeText, "wzx") == 0) {
         cStdFile* h = NewHandle();
         if (!h)
             return nullptr;
         h->stream = new cFileZLib();
         h->current = h->stream;
-        h->stream->Open(name, FILE_MODE_WRITE | FILE_MODE_NEW);
+        if (!h->stream->Open(name, writeMode) && exclusive) {
+            const int e = errno;
+            FreeHandle(h);
+            errno = e;
+            return nullptr;
+        }
         return h;
     }
     // In pack mode the open below is the index test itself.
@@ -189,7 +202,19 @@ FILE* OpenLocalFile(const char* path, const char* modeText, int /*flag*/) {
     if (!path || !modeText)
         return nullptr;
     char disk[FILE_PATH_SIZE * 4];
-    return std::fopen(DiskPath(path, disk, sizeof(disk)), modeText);
+    const char* name = DiskPath(path, disk, sizeof(disk));
+    if (std::strchr(modeText, 'x'))
+        ::unlink(name); // a stale file or planted link goes; the open below makes the file anew
+    return std::fopen(name, modeText);
+}
+
+FILE* CreateTempBeside(const char* target, char* temp, size_t size) {
+    if (!target || !temp || size == 0)
+        return nullptr;
+    const int length = std::snprintf(temp, size, "%s.%d.tmp", target, int(getpid()));
+    if (length < 0 || size_t(length) >= size)
+        return nullptr;
+    return OpenLocalFile(temp, "wbx", 0);
 }
 
 int MakeDirectory(const char* path) {

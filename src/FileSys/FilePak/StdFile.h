@@ -47,6 +47,13 @@ struct cFileStatus {
 };
 
 FILE* OpenLocalFile(const char* path, const char* modeText, int flag);
+// Opens a disk file for a data name; a write mode with "x" ("wbx") first
+// removes a file or link at the name and then makes the file exclusively,
+// so nothing planted there is ever written through.
+// Makes the temporary file a replacing write goes through, beside the data
+// name target: "<target>.<pid>.tmp", made with "wbx". The name goes into
+// temp; null when it could not be made.
+FILE* CreateTempBeside(const char* target, char* temp, size_t size);
 int MakeDirectory(const char* path);
 int RemoveFile(const char* path);
 // accessMode as access(2): 0 existence, 2 write, 4 read.

@@ -12,6 +12,9 @@
 #include "Global/TextHelpers.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -240,29 +243,40 @@ bool cSGvar::AccessString(const char* name, const char** value, bool set) {
 }
 
 cIGvar::cIGvar(const char* name, int defaultValue, int flags, const char* description)
-    : cGvar(name, flags, description), m_slot(defaultValue) {
+    : cGvar(name, flags, description), m_slot(defaultValue), m_low(INT_MIN), m_high(INT_MAX) {
     SetType(GVAR_TYPE_INT);
 }
 
 cIGvar::cIGvar(const char* name, int* storage, int flags, const char* description)
-    : cGvar(name, flags, description), m_slot(storage, nullptr) {
+    : cGvar(name, flags, description), m_slot(storage, nullptr), m_low(INT_MIN), m_high(INT_MAX) {
     SetType(GVAR_TYPE_INT);
 }
 
 cIGvar::cIGvar(const char* name, int* storage, int* defaultStorage, int flags, const char* description)
-    : cGvar(name, flags, description), m_slot(storage, defaultStorage) {
+    : cGvar(name, flags, description), m_slot(storage, defaultStorage), m_low(INT_MIN), m_high(INT_MAX) {
     SetType(GVAR_TYPE_INT);
 }
 
 cIGvar::cIGvar(const char* name, int defaultValue, int (*get)(), void (*set)(int), int flags, const char* description)
-    : cGvar(name, flags, description), m_slot(defaultValue, get, set) {
+    : cGvar(name, flags, description), m_slot(defaultValue, get, set), m_low(INT_MIN), m_high(INT_MAX) {
     SetType(GVAR_TYPE_INT);
 }
 
 bool cIGvar::SetValue(int value) {
     if (IsReadOnly())
         return false;
+    if (value < m_low || value > m_high) {
+        DebugPrintf("WARNING : setting %s refused: %d is outside %d..%d, %d kept\n", GetName(), value, m_low, m_high,
+                    GetValue());
+        return false;
+    }
     m_slot.Set(value);
+    return true;
+}
+
+bool cIGvar::SetRange(int low, int high) {
+    m_low = low;
+    m_high = high;
     return true;
 }
 
@@ -271,34 +285,59 @@ bool cIGvar::AccessInt(const char* name, int* value, bool set) {
 }
 
 cFGvar::cFGvar(const char* name, float defaultValue, int flags, const char* description)
-    : cGvar(name, flags, description), m_slot(defaultValue) {
+    : cGvar(name, flags, description), m_slot(defaultValue), m_low(-HUGE_VALF), m_high(HUGE_VALF) {
     SetType(GVAR_TYPE_FLOAT);
 }
 
 cFGvar::cFGvar(const char* name, float* storage, int flags, const char* description)
-    : cGvar(name, flags, description), m_slot(storage, nullptr) {
+    : cGvar(name, flags, description), m_slot(storage, nullptr), m_low(-HUGE_VALF), m_high(HUGE_VALF) {
     SetType(GVAR_TYPE_FLOAT);
 }
 
 cFGvar::cFGvar(const char* name, float* storage, float* defaultStorage, int flags, const char* description)
-    : cGvar(name, flags, description), m_slot(storage, defaultStorage) {
+    : cGvar(name, flags, description), m_slot(storage, defaultStorage), m_low(-HUGE_VALF), m_high(HUGE_VALF) {
     SetType(GVAR_TYPE_FLOAT);
 }
 
 cFGvar::cFGvar(const char* name, float defaultValue, float (*get)(), void (*set)(float), int flags,
                const char* description)
-    : cGvar(name, flags, description), m_slot(defaultValue, get, set) {
+    : cGvar(name, flags, description), m_slot(defaultValue, get, set), m_low(-HUGE_VALF), m_high(HUGE_VALF) {
     SetType(GVAR_TYPE_FLOAT);
 }
 
 bool cFGvar::SetValue(float value) {
+    return SetChecked(double(value));
+}
+
+// Checked as a double, so a script's number beyond a float's range is refused
+// before any conversion.
+bool cFGvar::SetChecked(double value) {
     if (IsReadOnly())
         return false;
-    m_slot.Set(value);
+    if (std::isnan(value) || value < double(m_low) || value > double(m_high)) {
+        DebugPrintf("WARNING : setting %s refused: %g is outside %g..%g, %g kept\n", GetName(), value, double(m_low),
+                    double(m_high), double(GetValue()));
+        return false;
+    }
+    m_slot.Set(float(value));
+    return true;
+}
+
+bool cFGvar::SetRange(float low, float high) {
+    m_low = low;
+    m_high = high;
     return true;
 }
 
 bool cFGvar::AccessFloat(const char* name, double* value, bool set) {
+    if (set && Is(name, "Default") && std::isfinite(*value) && std::fabs(*value) > double(FLT_MAX)) {
+        DebugPrintf("WARNING : setting %s refused: default %g is no float\n", GetName(), *value);
+        return true;
+    }
+    if (set && Is(name, "Value")) {
+        SetChecked(*value);
+        return true;
+    }
     return AccessValueOrDefault(*this, name, value, set) || cBaseScriptType::AccessFloat(name, value, set);
 }
 

@@ -160,12 +160,19 @@ public:
     bool AccessInt(const char* name, int* value, bool set) override;
 
     int GetValue() const { return m_slot.Get(); }
+    // Refused (false, a "WARNING : " line, the value kept) while read-only or
+    // outside the range.
     bool SetValue(int value);
     int GetDefault() const { return m_slot.GetDefault(); }
     void SetDefault(int value) { m_slot.SetDefault(value); }
+    // The values its use can take; every one until set. Returns true, so a
+    // declaration can set it beside the variable.
+    bool SetRange(int low, int high);
 
 private:
     cGvarSlot<int> m_slot;
+    int m_low;
+    int m_high;
 };
 
 // 32-bit float.
@@ -179,12 +186,29 @@ public:
     bool AccessFloat(const char* name, double* value, bool set) override;
 
     float GetValue() const { return m_slot.Get(); }
+    // Refused (false, a "WARNING : " line, the value kept) while read-only,
+    // for nan, and outside the range.
     bool SetValue(float value);
     float GetDefault() const { return m_slot.GetDefault(); }
     void SetDefault(float value) { m_slot.SetDefault(value); }
+    // The values its use can take; any number but nan until set. Returns
+    // true, so a declaration can set it beside the variable.
+    bool SetRange(float low, float high);
 
 private:
+    bool SetChecked(double value);
+
     cGvarSlot<float> m_slot;
+    float m_low;
+    float m_high;
+};
+
+// Sets a number variable's range beside its declaration:
+//     cFGvar SpeedGvar("Speed", &g_speed, 0, "World speed");
+//     GvarRange SpeedRange(SpeedGvar, 0.0f, 100.0f);
+struct GvarRange {
+    GvarRange(cIGvar& var, int low, int high) { var.SetRange(low, high); }
+    GvarRange(cFGvar& var, float low, float high) { var.SetRange(low, high); }
 };
 
 // Bool (one byte).

@@ -18,6 +18,8 @@
 cSGvar SelectedLanguage("SelectedLanguage", "English", 0x06, "Actual language.\n");
 cIGvar PCPadConnected("PCPadConnected", 0, 0, "True if the PC_Pad is plugged and in use.\n");
 cFGvar TextExtendWidth("TextExtendWidth", 0.0f, 0x02, "Percent of characters to extend all language texts.\n");
+// A fraction of each text's length that the text buffer grows by.
+GvarRange TextExtendWidthRange(TextExtendWidth, 0.0f, 16.0f);
 
 namespace {
 

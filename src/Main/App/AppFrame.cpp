@@ -203,7 +203,7 @@ bool CApp::RunFrame(bool update) {
         return true;
     if (v.ToolMode == 1)
         APP_SERVICE(editorFrame);
-    v.FrameCounter += 1;
+    v.FrameCounter = int(unsigned(v.FrameCounter) + 1u); // wraps, never overflows
     GetRenderVars().R_DrawFrame = 1;
     APP_SERVICE(completeHardSave);
     v.AfterDrawCallback.CallOnce();

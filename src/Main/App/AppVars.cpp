@@ -77,13 +77,16 @@ cFGvar MaxTimeSlotSizeGvar("MaxTimeSlotSize", &V.MaxTimeSlotSize, &D.MaxTimeSlot
 cIGvar SmoothSlotTimeGvar("SmoothSlotTime", &V.SmoothSlotTime, &D.SmoothSlotTime, 0, "SmoothSlotTime");
 cFGvar WorldTimerSpeedGvar("WorldTimerSpeed", &V.WorldTimerSpeed, &D.WorldTimerSpeed, 0,
                            "Time of the world (must be used only for debuging purposes.");
+GvarRange WorldTimerSpeedRange(WorldTimerSpeedGvar, 0.0f, 100.0f);
 cBoundFuncGvar TimeOutFuncGvar("TimeOutFunc", &V.TimeOutFunc, FuncText, SetFuncText, 0,
                                "Time Out function to launch.\n");
 cFGvar TimeOutTimeGvar("TimeOutTime", &V.TimeOutTime, &D.TimeOutTime, 0,
                        "Time Out time in seconds to launch the Function.");
 cIGvar DrawNextFrameGvar("DrawNextFrame", &V.DrawNextFrame, &D.DrawNextFrame, 0,
                          "If the next frame will be drawed....");
-cIGvar FrameCounterGvar("FrameCounter", &V.FrameCounter, &D.FrameCounter, 0, "Counts the number of frames rendered.");
+// The engine's own count: read-only to the console, scripts and settings.
+cIGvar FrameCounterGvar("FrameCounter", &V.FrameCounter, &D.FrameCounter, GV_READONLY,
+                        "Counts the number of frames rendered.");
 cBoundFuncGvar AfterDrawCallbackGvar("AfterDrawCallback", &V.AfterDrawCallback, FuncText, SetFuncText, 0,
                                      "This function will be called after draw and reseted.");
 cBoundFuncGvar SaveGameAfterDrawCallbackGvar("SaveGameAfterDrawCallback", &V.SaveGameAfterDrawCallback, FuncText,

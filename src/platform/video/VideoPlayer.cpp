@@ -193,6 +193,11 @@ bool LockForBink() {
 }
 
 void SetVolume(uint32_t track, float level) {
+    // The levels are settings: kept to what the layer takes (twice full at most).
+    if (!(level > 0.0f))
+        level = 0.0f;
+    if (level > 2.0f)
+        level = 2.0f;
     if (g_state.bink)
         BinkSetVolume(g_state.bink, track, int32_t(level * 32768.0f));
 }

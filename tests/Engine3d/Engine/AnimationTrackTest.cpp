@@ -356,6 +356,28 @@ TEST_F(CompactSettings, KeyRangeCutsSteadyEndsAndQuantizes) {
     EXPECT_EQ(cam.packedMask, 0);
 }
 
+// A tolerance no frame meets (0, which the settings allow, or a nan reaching
+// the variables' storage) keeps every frame as a key, inside the frames.
+TEST_F(CompactSettings, ToleranceNoFrameMeetsKeepsEveryFrame) {
+    const float tolerances[] = {0.0f, std::nanf("")};
+    for (float tolerance : tolerances) {
+        GetAnimCompactVars().OptAnimPosErr = tolerance;
+        GetAnimCompactVars().OptAnimRotErr = tolerance;
+        CAnimNodo walk, original;
+        Moving(walk, 12, 0.5f, 0.05f);
+        Moving(original, 12, 0.5f, 0.05f);
+        walk.Compact();
+        for (int frame = 0; frame < 12; ++frame) {
+            V3D p, po;
+            V4D q, qo;
+            ASSERT_TRUE(walk.SamplePosRot(&p, &q, frame, 0.0f)) << tolerance;
+            ASSERT_TRUE(original.SamplePosRot(&po, &qo, frame, 0.0f));
+            EXPECT_V3D_NEAR(p, po, 0.01f);
+            EXPECT_LT(QuatAngle(q, qo), 0.01f) << tolerance << " frame " << frame;
+        }
+    }
+}
+
 TEST(AnimationTrack, VertexAnimationCompaction) {
     CAnimNodo t;
     t.Reset(3, 0, ANIMCH_VERTEX);

@@ -156,6 +156,27 @@ TEST_F(MapBuildTest, RequestOneAsksTheOptionsDialogAndCancelBuildsNothing) {
     DialogResetState();
 }
 
+// Links planted at the caches' temporary names are never written through:
+// the caches are made as files of their own in the level's folder.
+TEST_F(MapBuildTest, CachesAreNeverWrittenThroughAPlantedLink) {
+    WriteDataFile(kLevel, m3dw::Write(Level(false), kBinary));
+    namespace fs = std::filesystem;
+    const std::string outside = fs::absolute("../outside-" + std::to_string(getpid())).string();
+    WriteFileBytes(outside, "outside");
+    const std::string pid = std::to_string(getpid());
+    for (const char* cache : {"Levels/T/Map/Map3D.msh", "Levels/T/Map/BuildMap.mpc"})
+        fs::create_symlink(outside, std::string(cache) + "." + pid + ".tmp");
+    CWorldMeshSet built;
+    built.Construct(kLevel);
+    std::ifstream in(outside, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "outside");
+    for (const char* cache : {"Levels/T/Map/Map3D.msh", "Levels/T/Map/BuildMap.mpc"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache))) << cache;
+        EXPECT_GT(fs::file_size(cache), 8u) << cache;
+    }
+    fs::remove(outside);
+}
+
 TEST_F(MapBuildTest, CacheIsUsedOnlyForTheSameSceneAndInItsCompressedForm) {
     WriteDataFile(kLevel, m3dw::Write(Level(false), kBinary));
     CWorldMeshSet built;

@@ -298,6 +298,28 @@ std::string DummyDump(const CMundo& w) {
     return out;
 }
 
+// The world's side files are never written through a link planted at their
+// temporary names: the scene cache and the dummy file are files of their own.
+TEST_F(MundoTest, SideFilesAreNeverWrittenThroughAPlantedLink) {
+    namespace fs = std::filesystem;
+    m3dw::Scene s = Level();
+    s.objects.push_back(Dummy("DM_A", {10, 20, 30}));
+    WriteDataFile("Levels/T/Map/Map3D.m3d", m3dw::Write(s, kBinary));
+    const std::string outside = fs::absolute("../outside-" + std::to_string(getpid())).string();
+    WriteFileBytes(outside, "outside");
+    const char* const files[] = {"Levels/T/Map/Map3D.dum", "Levels/T/Map/Map3D.SM3"};
+    fs::create_symlink(outside, std::string(files[0]) + "." + std::to_string(getpid()) + ".tmp");
+    fs::create_symlink(outside, std::string(files[1]) + ".tmp");
+    {
+        CMundo w;
+        ASSERT_TRUE(w.Load("Levels/T/Map/Map3D.m3d"));
+    }
+    EXPECT_EQ(FileBytes(outside), "outside");
+    for (const char* file : files)
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+    fs::remove(outside);
+}
+
 TEST_F(MundoTest, DummiesComeOutOfTheSceneAndBackFromTheDummyFile) {
     m3dw::Scene s = Level();
     m3dw::Object a = Dummy("DM_A", {10, 20, 30});

@@ -42,7 +42,7 @@ const GvarRow kRows[] = {
     {"TimeOutFunc", P, 0, nullptr},
     {"TimeOutTime", F, 0, "0"},
     {"DrawNextFrame", I, 0, "0"},
-    {"FrameCounter", I, 0, "0"},
+    {"FrameCounter", I, GV_READONLY, "0"},
     {"AfterDrawCallback", P, 0, nullptr},
     {"SaveGameAfterDrawCallback", P, 0, nullptr},
     {"IsConsoleDashboard", B, 0, "false"},

@@ -12,6 +12,7 @@
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,9 @@ AnimCompactVars& V = GetAnimCompactVars();
 cIGvar OptimizeAnimsGvar("OptimizeAnims", &V.OptimizeAnims, 0, "0=none, 1=Compact anims");
 cFGvar OptAnimPosErrGvar("OptAnimPosErr", &V.OptAnimPosErr, 0, "AnimPos optimization epsilon");
 cFGvar OptAnimRotErrGvar("OptAnimRotErr", &V.OptAnimRotErr, 0, "AnimRot optimization epsilon (deg)");
+// A tolerance is a distance or an angle: 0 keeps every frame.
+GvarRange OptAnimPosErrRange(OptAnimPosErrGvar, 0.0f, 10000.0f);
+GvarRange OptAnimRotErrRange(OptAnimRotErrGvar, 0.0f, 360.0f);
 cFGvar OptAnimFovErrGvar("OptAnimFovErr", &V.OptAnimFovErr, 0, "AnimFOV optimization epsilon (deg)");
 cFGvar OptAnimPosMaxGvar("OptAnimPosMax", &V.OptAnimPosMax, 0, "AnimPos compression max dist");
 
@@ -507,7 +511,11 @@ uint8_t* NewBytes(size_t n) {
 }
 
 // Key range of a steady-ended channel; lead and trail count the steady frames.
+// The first and last frames are steady with themselves even where no frame
+// meets the tolerance (0, or nan), so the range stays inside the frames.
 void KeyRange(int frames, int lead, int trail, int* start, int* n) {
+    lead = std::max(1, std::min(lead, frames));
+    trail = std::max(1, std::min(trail, frames));
     *start = lead - 1;
     *n = frames - trail - *start + 1;
     if (*n < 2) {
@@ -892,6 +900,8 @@ void CAnimNodo::Compact() {
     if (channel[0] && !(packedMask & ANIMCH_POS)) {
         V3D* p = Positions();
         float e = cv.OptAnimPosErr;
+        if (!(e >= 0.0f))
+            e = 0.0f; // a nan tolerance keeps every frame, as 0 does
         auto differs = [e](const V3D& a, const V3D& b) {
             return std::fabs(a.x - b.x) >= e || std::fabs(a.y - b.y) >= e || std::fabs(a.z - b.z) >= e;
         };
@@ -942,6 +952,8 @@ void CAnimNodo::Compact() {
     if (channel[1] && !(packedMask & ANIMCH_ROT)) {
         V4D* q = Rotations();
         float e = cv.OptAnimRotErr * kDegToRad;
+        if (!(e >= 0.0f))
+            e = 0.0f;
         auto steady = [e](const V4D& a, const V4D& b) {
             V3D r = RelativeEuler(a, b);
             return std::fabs(r.x) < e && std::fabs(r.y) < e && std::fabs(r.z) < e;

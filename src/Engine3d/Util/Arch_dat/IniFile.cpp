@@ -59,7 +59,8 @@ int CIniFile::Save(const char* basePath, const char* overridePath, bool makeBack
         MakeBackupFile(disk, false);
     char temp[520];
     snprintf(temp, sizeof(temp), "%s.tmp", disk);
-    FILE* file = fopen(temp, "wb");
+    unlink(temp); // made anew, exclusively: never through a link planted at the name
+    FILE* file = fopen(temp, "wbx");
     if (!file) {
         DebugPrintf("ERROR : cannot write '%s'\n", path);
         return -1;

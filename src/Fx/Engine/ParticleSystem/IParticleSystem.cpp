@@ -120,10 +120,8 @@ public:
 // Writes the bytes to a temporary file beside the target and renames it
 // over the target, so a failed write leaves the old file whole.
 bool WriteFileReplacing(const char* name, const std::string& bytes) {
-    char temp[FILE_PATH_SIZE + 24];
-    if (std::snprintf(temp, sizeof(temp), "%s.%d.tmp", name, int(getpid())) >= int(sizeof(temp)))
-        return false;
-    FILE* f = OpenLocalFile(temp, "wb", 0);
+    char temp[FILE_PATH_SIZE + 32];
+    FILE* f = CreateTempBeside(name, temp, sizeof(temp));
     if (!f)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -211,7 +211,13 @@ TEST_F(ParticleSystemHandle, SaveRefusesNamesOutsideTheDataAndKeepsTheOldFileOnF
     EXPECT_FALSE(ps.SaveToXML("keep.ps.xml"));
     EXPECT_EQ(ReadBytes("keep.ps.xml"), "old contents");
     fs::remove("keep.ps.xml." + std::to_string(getpid()) + ".tmp");
+    // A link planted at the temporary name is never written through.
+    WriteBytes("../outside.txt", "outside");
+    fs::create_symlink(fs::absolute("../outside.txt"), "keep.ps.xml." + std::to_string(getpid()) + ".tmp");
     EXPECT_TRUE(ps.SaveToXML("keep.ps.xml"));
+    EXPECT_EQ(ReadBytes("../outside.txt"), "outside");
+    EXPECT_FALSE(fs::is_symlink("keep.ps.xml"));
+    fs::remove("../outside.txt");
     ASSERT_TRUE(ps.SaveToXML("ref.ps.xml"));
     EXPECT_EQ(ReadBytes("keep.ps.xml"), ReadBytes("ref.ps.xml"));
     EXPECT_NE(ReadBytes("ref.ps.xml").find("Group=\"3\""), std::string::npos);

@@ -79,6 +79,36 @@ TEST_F(ProgramRun, StartSettingsHoldBeforeTheFirstLevelLoads) {
     EXPECT_EQ(log.find("thread affinity"), std::string::npos) << log;
 }
 
+// Settings out of the range their use can take, given at start-up and from
+// the console, are refused one by one with their line and the game runs on
+// with the values it had; the engine's counters cannot be written.
+TEST_F(ProgramRun, OutOfRangeSettingsAreRefusedAndTheGameRunsOn) {
+    ::setenv("DUSKMIRE_SETTINGS",
+             "OptAnimRotErr nan; OptAnimPosErr -1; MusicMainVolume 1e6; PlayVideoVolume nan; "
+             "SoundMainVolume -1e30; VoiceMainVolume 1e6; WorldTimerSpeed nan; DDS_IncDefault 2147483647; "
+             "TextExtendWidth 1e30; FrameCounter 2147483647; R_Nodo3D_Count 2147483647",
+             1);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('WorldTimerSpeed', 0/0) Game.Set('FrameCounter', 2147483647) "
+             "print(string.format('Ranges: %g %g %g %d %s', Game.Get('OptAnimRotErr'), Game.Get('MusicMainVolume'), "
+             "Game.Get('WorldTimerSpeed'), Game.Get('DDS_IncDefault'), "
+             "tostring(Game.Get('FrameCounter') < 2147483647)))",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Ranges: "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::unsetenv("DUSKMIRE_SETTINGS");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* name : {"OptAnimRotErr", "OptAnimPosErr", "MusicMainVolume", "PlayVideoVolume", "SoundMainVolume",
+                             "VoiceMainVolume", "WorldTimerSpeed", "DDS_IncDefault", "TextExtendWidth"})
+        EXPECT_NE(At(r, std::string("WARNING : setting ") + name + " refused: "), std::string::npos) << name << r.log;
+    for (const char* name : {"FrameCounter 2147483647", "R_Nodo3D_Count 2147483647"})
+        EXPECT_NE(At(r, std::string("WARNING : DUSKMIRE_SETTINGS: '") + name + "' not set (read-only)"),
+                  std::string::npos)
+            << name << r.log;
+    // the values held: the rotation tolerance, the stored music level, the world's own speed, full textures
+    EXPECT_NE(At(r, "Ranges: 0.01 0.8 1 0 true\n"), std::string::npos) << r.log;
+}
+
 // The README's loading screenshot: the second level's load draws its
 // loading picture (the PC variant of "Crypt.dds": purple with a light band)
 // under the frame-rate and frame-counter lines, turned on from the console.
