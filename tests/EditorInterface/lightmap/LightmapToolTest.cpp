@@ -108,6 +108,25 @@ TEST_F(LightmapToolTest, HelpListsTheOptions) {
     EXPECT_EQ(Tool(dir / "missing", {}).status, 1);
 }
 
+// A number outside the range its option can take ends the run before any
+// work, with a line naming the option and the value, and exit status 2.
+TEST_F(LightmapToolTest, NumbersOutsideTheirOptionsRangeAreRefused) {
+    const fs::path root = dir / "untouched";
+    fs::create_directories(root);
+    const std::vector<std::vector<std::string>> bad = {
+        {"--rays", "1e30"},        {"--rays", "nan"},          {"--rays", "-5"},       {"--rays", "1.5"},
+        {"--resolution", "1e-6"}, {"--resolution", "inf"},    {"--resolution", "nan"}, {"--resolution", "0"},
+        {"--distrays", "-1"},      {"--page", "100000"},       {"--page", "x"},        {"--rays"},
+    };
+    for (const std::vector<std::string>& options : bad) {
+        const ToolRun r = Tool(root, options);
+        EXPECT_EQ(r.status, 2) << options[0] << r.err;
+        EXPECT_NE(r.err.find("lightmapc: " + options[0] + " takes a "), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Map compilation finished"), std::string::npos) << r.out;
+    }
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
 TEST_F(LightmapToolTest, TheCryptsPartsComeBackLightMapped) {
     const fs::path root = Copy("crypt");
     const ToolRun r = Tool(root, kCoarse);

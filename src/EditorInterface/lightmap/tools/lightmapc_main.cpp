@@ -21,6 +21,7 @@
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,12 +68,13 @@ void ProblemsToStderr(DebugChannel channel, const char* text, void*) {
         std::fputs(text, stderr);
 }
 
-bool ParseFloat(const char* text, float* out) {
+// A finite number from low to high (whole when asked), else false.
+bool ParseNumber(const char* text, double low, double high, bool whole, double* out) {
     char* end = nullptr;
     const double v = text ? std::strtod(text, &end) : 0.0;
-    if (!text || end == text || *end)
+    if (!text || end == text || *end || !std::isfinite(v) || v < low || v > high || (whole && v != std::floor(v)))
         return false;
-    *out = float(v);
+    *out = v;
     return true;
 }
 
@@ -100,12 +102,17 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, std::string>> steps;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](float* out) {
-            if (i + 1 >= argc || !ParseFloat(argv[i + 1], out)) {
-                std::fprintf(stderr, "lightmapc: %s needs a number\n", a.c_str());
+        // Each number has the range its use can take; outside it the run ends here.
+        auto number = [&](double low, double high, bool whole) {
+            double v = 0;
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], low, high, whole, &v)) {
+                std::fprintf(stderr, "lightmapc: %s takes a %s from %g to %g, not '%s'\n", a.c_str(),
+                             whole ? "whole number" : "number", low, high,
+                             i + 1 < argc ? LogText(argv[i + 1], 64).c_str() : "");
                 std::exit(2);
             }
             ++i;
+            return v;
         };
         auto text = [&](int id) {
             if (i + 1 >= argc) {
@@ -126,15 +133,13 @@ int main(int argc, char** argv) {
         } else if (a == "--in-place") {
             inPlace = true;
         } else if (a == "--resolution") {
-            value(&resolution);
+            resolution = float(number(0.01, 100000, false));
         } else if (a == "--distrays") {
-            value(&distRays);
+            distRays = float(number(0.01, 1000000, false));
         } else if (a == "--page") {
-            value(&pageSize);
+            pageSize = float(number(8, 4096, true));
         } else if (a == "--rays") {
-            float r = 0;
-            value(&r);
-            rays = int(r);
+            rays = int(number(0, 1000000, true));
         } else if (a == "--txf") {
             txf = true;
         } else if (a == "--check") {
