@@ -229,8 +229,15 @@ CRenderTarget* Target(int slot) {
 }
 
 void ActivateAndClear(int slot, uint32_t what = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) {
-    if (CRenderTarget* t = Target(slot))
+    if (CRenderTarget* t = Target(slot)) {
         t->Activate();
+    } else if (Cache()) {
+        // Without the frame's target (RT_HDR 0) the picture is drawn into
+        // the back buffer itself: whatever target a pass bound before must
+        // not take the picture, nor be copied over it at the end.
+        Cache()->RestoreBackBuffer();
+        g_pCurrentRenderTarget = g_pLastRenderTarget = nullptr;
+    }
     if (Cache())
         Cache()->Clear(what, 0xFF000000u, 1.0f, 0);
     // The last frame's copies and 2D draws set programs past the pipeline's
@@ -1163,8 +1170,14 @@ void ForwardScene(bool clearDepth) {
     c->SetAlphaBlendEnable(false);
     c->SetColorWriteMask(true, true, true, true);
     c->SetCullMode(D3DCULL_NONE);
+    // As the G-buffer's fill does: the world's see-through parts wait for
+    // the late flush (drawn back to front over the scene), the models' and
+    // every later pass's are drawn at once. Left on the first queue, which
+    // nothing flushes, they would never be drawn.
+    SetTransparentQueue(1);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     World(2);
+    SetTransparentQueue(2);
     PassTimingMark("scene models");
     Models();
     SetCurrentRenderPass(0);
@@ -1253,7 +1266,10 @@ void DrawGameFrame() {
     // The self-illumination step draws the sky with the level scene, after
     // the scene's depth: the sky pixels the walls hide are then never shaded,
     // and a sky drawn here first as well would only be painted over.
-    const bool selfIlumDrawsSky = V.RP_SelfIlum >= 2 && Effect(RENDEREFFECT_SELFILUM);
+    // Not so in the forward scene: nothing marks its geometry in the
+    // stencil, so that step's level scene would draw the sky over the walls.
+    const bool selfIlumStep = !forward && V.RP_SelfIlum >= 2;
+    const bool selfIlumDrawsSky = selfIlumStep && Effect(RENDEREFFECT_SELFILUM);
     CMundo* skyWorld = GetWorld3D();
     const bool skyStep = skyWorld && !selfIlumDrawsSky;
     ActivateAndClear(8, deferred || (forward && skyStep) ? D3DCLEAR_TARGET
@@ -1288,7 +1304,7 @@ void DrawGameFrame() {
         ForwardScene(skyStep);
     // 8
     PassTimingMark("self-illumination");
-    if (V.RP_SelfIlum >= 2) {
+    if (selfIlumStep) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);
         c->SetAlphaBlendEnable(false);
         c->SetColorWriteMask(true, true, true, true);

@@ -242,7 +242,9 @@ bool CDeformation::Render() {
     ResetDrawState();
     if (CRenderTarget* target = DistortionTarget())
         target->Resolve();
-    g_pCurrentRenderTarget = source;
+    // The distortion is a side picture the motion blur's composite reads:
+    // the frame's picture is still the source, also when no blur follows.
+    g_pCurrentRenderTarget = g_pLastRenderTarget = source;
     return true;
 }
 
@@ -335,7 +337,10 @@ bool CPixelMotionBlur::IsActive() {
         return false;
     source = CurrentTarget();
     destination = Other(source, 8, 9);
-    if (!velocity || !destination) {
+    // The camera's part of the blur reprojects each pixel by the G-buffer's
+    // depth: a frame without one (RT_GBuffer 0) would smear by depth zero.
+    CGBuffer* g = GBuffer();
+    if (!velocity || !source || !destination || !g || !g->depthTarget) {
         ++MotionBlurFrameCounter;
         return false;
     }
@@ -698,7 +703,7 @@ bool CSilhouette::IsActive() {
     CRenderTarget* mask = FrameTarget(10);
     source = CurrentTarget();
     destination = Other(source, 8, 9);
-    if (!mask || !destination)
+    if (!mask || !source || !destination)
         return false;
     ResolveIfBound(source);
     mask->Activate(true);

@@ -424,6 +424,10 @@ bool CGodRays::BeginOcclusion(float x, float y, float z, float value, float extr
         return false;
     g->source = g_pLastRenderTarget;
     g->destination = MenuFrame() ? Other(g->source, 8, 9) : Other(g->source, 6, 7);
+    // The rays are added over a picture in a target: a frame drawn straight
+    // into the back buffer (no HDR targets) has none to read or write.
+    if (!g->source || !g->destination)
+        return false;
     ResolveIfBound(g->source);
     c->SetDecalBias(false);
     PlainStates(c);
@@ -693,7 +697,9 @@ bool CFocus::IsActive() {
     source = CurrentTarget();
     destination = Other(source, 8, 9);
     ResolveIfBound(source);
-    if (!mask || !destination)
+    // The composite blurs by the G-buffer's depth: without one (RT_GBuffer 0)
+    // every pixel would read depth zero and blur.
+    if (!mask || !source || !destination || !GBufferDepth())
         return false;
     mask->Activate(true);
     c->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
@@ -959,7 +965,10 @@ bool CSceneBlur::Render() {
     c->SetZEnable(true);
     c->SetShaderProgram(nullptr, true, true);
     c->SetTexture(0, nullptr);
-    g_pCurrentRenderTarget = source;
+    // The blurred copies are side pictures for the depth of field and the
+    // focus: the frame's picture is still the source, also for a frame
+    // without those passes (no G-buffer) that goes on to the HDR chain.
+    g_pCurrentRenderTarget = g_pLastRenderTarget = source;
     return true;
 }
 

@@ -146,6 +146,13 @@ const char* GetParticleShaderDefines(int type) {
 CParticleShader* GetParticleShader(int type) {
     if (!SV.ps_shaders || type < 1 || type >= PARTICLE_SHADER_COUNT)
         return nullptr;
+    // Soft particles fade by the G-buffer's depth: a frame without one
+    // (RT_GBuffer 0) draws them plain rather than read a depth it never wrote.
+    if (type == PARTICLE_SHADER_SOFTZ || type == PARTICLE_SHADER_SOFTZSHADOW) {
+        RT::CGBuffer* g = RT::GetGBuffer();
+        if (!g || !g->depthTarget)
+            type = PARTICLE_SHADER_DEFAULT;
+    }
     return g_table[type];
 }
 
