@@ -1331,7 +1331,7 @@ void DrawGameFrame() {
         H.particleWaitWorker();
     // 11
     PassTimingMark("self-illuminated particles");
-    if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
+    if (selfIlumStep && Active(RENDEREFFECT_SELFILUM)) {
         Particles(2);
         c->SetAlphaBlendEnable(false);
         c->SetZEnable(true);
