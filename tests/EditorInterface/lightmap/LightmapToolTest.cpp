@@ -10,6 +10,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Util/ImageFloat.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "SampleDataCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,8 @@ struct LightmapToolTest : ::testing::Test {
     fs::path Copy(const char* name) const {
         const fs::path root = dir / name;
         fs::create_directories(root / "Levels");
-        fs::copy(fs::path(LIGHTMAP_SAMPLE_DATA) / "Levels/Crypt", root / "Levels/Crypt", fs::copy_options::recursive);
+        // As shipped: a play run leaves the level's caches (its BuildMap.mpc among them) in the source folder.
+        CopySampleData(fs::path(LIGHTMAP_SAMPLE_DATA) / "Levels/Crypt", root / "Levels/Crypt");
         return root;
     }
     ToolRun Tool(const fs::path& root, std::vector<std::string> extra, const std::string& computer = "") const {

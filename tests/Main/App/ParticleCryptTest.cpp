@@ -30,6 +30,7 @@
 #include "World/World.h"
 #include "platform/TempUserHome.h"
 #include "platform/d3d9/Direct3D.h"
+#include "SampleDataCopy.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -56,7 +57,7 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
         fs::path old = fs::current_path();
         Folder() {
             fs::remove_all(game);
-            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            CopySampleData(DUSKMIRE_SAMPLE_DATA, game);
             fs::current_path(game);
         }
         ~Folder() {
@@ -187,7 +188,7 @@ TEST(ParticlesInTheCrypt, SparksDrawTheirTrailRibbonsAlongTheirTrails) {
         fs::path old = fs::current_path();
         Folder() {
             fs::remove_all(game);
-            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            CopySampleData(DUSKMIRE_SAMPLE_DATA, game);
             // The lycan walks up the nave: on some draws it stands between the
             // camera and the sparks when the frames are taken.
             std::ofstream(game / "Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
@@ -382,7 +383,7 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         fs::path old = fs::current_path();
         Folder() {
             fs::remove_all(game);
-            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            CopySampleData(DUSKMIRE_SAMPLE_DATA, game);
             fs::current_path(game);
         }
         ~Folder() {
@@ -486,7 +487,7 @@ TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberShowInTheGameFrame) 
         fs::path old = fs::current_path();
         Folder() {
             fs::remove_all(game);
-            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            CopySampleData(DUSKMIRE_SAMPLE_DATA, game);
             fs::current_path(game);
         }
         ~Folder() {
