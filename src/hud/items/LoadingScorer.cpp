@@ -6,6 +6,7 @@
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/Screen2D.h"
 #include "FileSys/AbstractFile/FolderOps.h"
 #include "Global/Language/Language.h"
 #include "Global/TextWrap.h"
@@ -28,6 +29,16 @@
 namespace {
 
 const uint32_t kInk = 0x3F2F1A;
+
+// The narration and the title are laid out from x = -25 (the drop cap) of
+// the 640-wide HUD: inside a wide screen, whose visible part reaches left of
+// 0, but off the edge of a 4:3 one (or of any whose 2D layer is not widened).
+// There they move right until they clear the edge by a margin.
+float LoadingTextShift() {
+    const float a = GetAspectCorrection(true);
+    const float visibleLeft = a > 0 ? 320.0f - 320.0f / a : 0.0f;
+    return std::max(0.0f, visibleLeft + 8.0f - -25.0f);
+}
 const float kPi = 3.14159265f;
 const int kSpeechStream = 6;
 
@@ -360,7 +371,7 @@ void RenderLoadingScorer() {
     }
     if (hints && !set.LoadingScreenMessage.empty())
         if (const char* text = GetLanguageText(set.LoadingScreenMessage.c_str(), false))
-            DrawLoadingMessage(text, 0, -40, 300);
+            DrawLoadingMessage(text, LoadingTextShift(), -40, 300);
     if (level && !set.LoadingScreenTitle.empty())
         if (const char* text = GetLanguageText(set.LoadingScreenTitle.c_str(), false)) {
             static char buffer[512];
@@ -370,7 +381,7 @@ void RenderLoadingScorer() {
             if (CFont2D* font = GetFontByName("Horatio"))
                 for (int i = 0; i < count; ++i) {
                     font->colour = 0xFF000000u | kInk;
-                    font->Printf(-20, 33 + 34.0f * float(i), 2, "%s", lines[i]);
+                    font->Printf(-20 + LoadingTextShift(), 33 + 34.0f * float(i), 2, "%s", lines[i]);
                 }
         }
     CSprite2D* sprite = GetLoadingScreenSprite();
