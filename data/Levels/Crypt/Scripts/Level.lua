@@ -302,12 +302,60 @@ function init.CryptParticleQueries()
     print(string.format("Particles: the editor lists %d objects", count))
 end
 
+-- Where a person plays, the war game's table stands on the first hall's
+-- south side: walking up to it lays the board there and the game takes the
+-- keys (Kestrel stands still, his whip silent, the view looks down on the
+-- board) until a side has won; walking out and back in plays again.
+local WAR_TABLE = { area = V3D(-300, 100, -330), half = V3D(220, 300, 90), board = V3D(-300, 0, -580) }
+
+function init.CryptWarGameTable()
+    local kestrel, cam = Game.GetEntity("Kestrel"), Game.GetEntity("PlayerCam")
+    if kestrel == nil or MiniGames == nil or MiniGames.WarGame == nil or CryptWarGame.Running() then
+        return
+    end
+    print("WarGame: Kestrel sits down at the board; its keys are the game's")
+    kestrel.IgnoreUsrControl = 1
+    init.warGameLycanHeld = false
+    local lycan = nil
+    for _, name in ipairs(AISpec.GetEnemyNameList("LycanthropeLesser") or {}) do
+        lycan = name == "Lycan" and Game.GetEntity(name) or lycan
+    end
+    if lycan ~= nil and lycan.Life > 0 then
+        init.warGameLycanHeld = pcall(function() lycan.oAI:ForceOrderNotToAttack(1) end)
+    end
+    if cam ~= nil then
+        local at = WAR_TABLE.board
+        -- held until the game ends
+        lookAt(cam, V3D(at.x, at.y + 520, at.z + 420), at, 60, 36000, 0.4, 0.4)
+    end
+    MiniGames.WarGame("init.CryptWarGameDone", WAR_TABLE.board, true)
+end
+
+function init.CryptWarGameDone()
+    local kestrel, cam = Game.GetEntity("Kestrel"), Game.GetEntity("PlayerCam")
+    if kestrel ~= nil then
+        kestrel.IgnoreUsrControl = 0
+    end
+    if cam ~= nil then
+        cam:CancelForcedCameraParams()
+    end
+    local lycan = init.warGameLycanHeld and Game.GetEntity("Lycan") or nil
+    if lycan ~= nil then
+        pcall(function() lycan.oAI:ForceOrderNotToAttack(0) end)
+    end
+    print("WarGame: Kestrel leaves the board")
+    -- the table waits for him again
+    init.sceneAreas.WarGameTable = init.CryptWarGameTable
+end
+
 -- The mission page of the in-game menu (Backspace).
 Level.mission = {
     "The crypt under the chapel:",
     "- face the lycanthrope in the nave: J swings the whip",
     "- walk into the aisle and on to the altar",
     "- open the chest by the tomb: walk up to it",
+    "- play the war game at its board on the first hall's south side:",
+    "  1 to 4 move the cursor, J chooses or sends, L ends the move",
 }
 
 -- The crypt's start, before the shared scene is built.
@@ -342,6 +390,7 @@ function Level.KestrelArrives(kestrel)
         -- the demo's walk is at the altar by then; a person gets there himself
         if init.personPlays then
             sceneArea("AltarScene", altarPoint(), V3D(300, 300, 300), init.CryptAltarScene)
+            sceneArea("WarGameTable", WAR_TABLE.area, WAR_TABLE.half, init.CryptWarGameTable)
         else
             Game.AddScheduledFunc(Game.GetTime() + 12, "cryptaltarscene", "init.CryptAltarScene")
         end

@@ -356,6 +356,11 @@ end
 -- Kestrel, seen from the player's camera, on the floor (the fixed origin
 -- without them).
 local function boardOrigin()
+    local half = SPACING * 2.5
+    -- a board laid at a place of the level's own
+    if game.middle ~= nil then
+        return { x = game.middle.x - half, y = game.middle.y, z = game.middle.z - half }
+    end
     local kestrel, cam = Game.GetEntity("Kestrel"), Game.GetEntity("PlayerCam")
     if kestrel == nil or cam == nil then
         return ORIGIN
@@ -366,13 +371,20 @@ local function boardOrigin()
     if length < 1 then
         return ORIGIN
     end
-    local half = SPACING * 2.5
     return { x = k.x + dx / length * AHEAD - half, y = ORIGIN.y, z = k.z + dz / length * AHEAD - half }
 end
 
-function MiniGames.WarGame(done)
-    game = { done = done, turns = 0, running = true, seed = 1, tiles = 0, pieces = 0, waiting = false, waits = 0 }
+-- middle: where the board's middle lies (else before Kestrel); person: the
+-- person at the keys plays the top side (no recording is asked for).
+function MiniGames.WarGame(done, middle, person)
+    game = { done = done, turns = 0, running = true, seed = 1, tiles = 0, pieces = 0, waiting = false, waits = 0,
+             middle = middle, person = person }
     CryptWarGame.Start()
+end
+
+-- Whether a game is on the board.
+function CryptWarGame.Running()
+    return game.running
 end
 
 -- The board is laid once Kestrel stands in the crypt as its player.
@@ -384,8 +396,10 @@ function CryptWarGame.Start()
         return
     end
     local done = game.done
-    Game.Set("InputFile", "WarGame.Input")
-    Game.Set("InputFileStatus", 1)
+    if not game.person then
+        Game.Set("InputFile", "WarGame.Input")
+        Game.Set("InputFileStatus", 1)
+    end
     game.origin = boardOrigin()
     game.cursor = place("WarGameCursor", game.origin, CURSOR_MESH)
     bindControls(true)

@@ -811,4 +811,94 @@ end
     EXPECT_EQ(blows, 3u) << log;
 }
 
+// A person walks Kestrel with the keys (through the X server) to the war
+// game's board on the first hall's south side: the game starts as he gets
+// there and takes the keys. J chooses a piece under the cursor, L ends the
+// move and the computer's side plays its turn; the whip stays silent though J
+// is its key, and W no longer runs him.
+TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log";
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"},
+                                {"DUSKMIRE_FRAME_RATE", ""},
+                                {"DUSKMIRE_FRAMES", std::to_string(3600 * 60)}});
+    ASSERT_GT(pid, 0);
+    const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
+    auto keys = [&](const std::string& what) {
+        return std::system((xdotool + what + " >>" + logPath + ".xdotool 2>&1").c_str()) == 0;
+    };
+    const bool ready = WaitForLine(&pid, logPath, "Player: Kestrel ready", 600);
+    const size_t from = ready ? ReadLog(logPath).find("Player: Kestrel ready") : 0;
+    bool focused = false, running = false;
+    for (int tries = 0; ready && !focused && tries < 20; ++tries)
+        focused = keys("search --onlyvisible --name Duskmire windowfocus") || (::usleep(500 * 1000), false);
+    // Steered as a person would, by his reported place and heading, to the
+    // board's side of the hall.
+    const double goalX = -300, goalZ = -330;
+    for (int steps = 0; focused && steps < 300 && pid > 0; ++steps) {
+        const std::string log = ReadLog(logPath);
+        if (log.find("Scene: Kestrel reaches WarGameTable\n", from) != std::string::npos)
+            break;
+        const size_t seen = PlacesFrom(log, from).size();
+        std::array<double, 2> p{};
+        int heading = -1;
+        for (int waited = 0; waited < 100; ++waited) {
+            const std::string now = ReadLog(logPath);
+            const auto places = PlacesFrom(now, from);
+            if (places.size() > seen) {
+                p = places.back();
+                heading = LastFacing(now, from);
+                break;
+            }
+            ::usleep(50 * 1000);
+        }
+        if (heading < 0)
+            break;
+        const double dx = goalX - p[0], dz = goalZ - p[1];
+        const double off = std::remainder(std::atan2(-dx, -dz) * 180.0 / M_PI - heading, 360.0);
+        if (std::fabs(off) > 45 && running)
+            running = !keys("keyup w");
+        if (std::fabs(off) > 15)
+            keys(std::string(off > 0 ? "keydown d sleep 0.08 keyup d" : "keydown a sleep 0.08 keyup a"));
+        else if (!running)
+            running = keys("keydown w");
+    }
+    if (running)
+        keys("keyup w");
+    const bool dealt = WaitForLine(&pid, logPath, " pieces may act\n", 120);
+    size_t seated = ReadLog(logPath).size();
+    bool chose = false, ended = false, answered = false;
+    if (dealt) {
+        keys("keydown w sleep 0.5 keyup w");
+        keys("keydown j sleep 0.3 keyup j");
+        chose = WaitForLine(&pid, logPath, "WarGame: TopPlayer chose its ", 60);
+        keys("keydown l sleep 0.3 keyup l");
+        ended = WaitForLine(&pid, logPath, "WarGame: TopPlayer ends its move\n", 60);
+        answered = ended && WaitForLine(&pid, logPath, "WarGame: turn 2 BottomPlayer\n", 60);
+        seated = std::min(seated, ReadLog(logPath).size());
+    }
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_TRUE(ready) << log;
+    ASSERT_TRUE(focused) << "xdotool found no window: " << ReadLog(logPath + ".xdotool");
+    const size_t reached = log.find("Scene: Kestrel reaches WarGameTable\n", from);
+    ASSERT_NE(reached, std::string::npos) << log.substr(from);
+    const size_t sits = log.find("WarGame: Kestrel sits down at the board; its keys are the game's\n", reached);
+    ASSERT_NE(sits, std::string::npos) << log.substr(reached);
+    ASSERT_TRUE(dealt) << log.substr(sits);
+    EXPECT_TRUE(chose) << log.substr(sits);
+    EXPECT_TRUE(ended) << log.substr(sits);
+    EXPECT_TRUE(answered) << log.substr(sits);
+    EXPECT_EQ(log.find("Whip: Kestrel swings", sits), std::string::npos) << log.substr(sits);
+    // He stays where he sat down.
+    const auto places = PlacesFrom(log, sits);
+    for (const auto& q : places)
+        EXPECT_LT(std::hypot(q[0] - places.front()[0], q[1] - places.front()[1]), 30) << q[0] << ", " << q[1];
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos);
+}
+
 }  // namespace
