@@ -138,6 +138,7 @@ void cAICharStChase::SetStraightToTarget() {
 bool cAICharStChase::OnActivate() {
     if (!cAICharStMov::OnActivate() || !m_target.Get())
         return false;
+    m_started = true;
     m_moveSpeed = m_params.fSpeed;
     m_recovering = false;
     m_stillTime = 0.0f;

@@ -78,6 +78,8 @@ public:
     bool MayBackOff() const { return m_mayBackOff; }
     // Whether its last periodic line check to the target passed (true until the first).
     bool IsLineClear() const { return m_lineClear; }
+    // Whether it has been activated once.
+    bool HasStarted() const { return m_started; }
     bool IsRecovering() const { return m_recovering; }
     bool IsSideStepArmed() const { return m_sideStepArmed; }
     float GetSideStepTime() const { return m_sideStepTime; }
@@ -120,6 +122,7 @@ protected:
     bool m_directMode;
     bool m_mayBackOff;
     bool m_lineClear = true;
+    bool m_started = false;
     bool m_sideStepArmed;
     float m_sideStepTime;
     int m_side;

@@ -585,7 +585,7 @@ void cAIArchfiend::EvaluateAttackChoice() {
     sEnemyDoActionParams* record = GetDoActionParams();
     if (attackMode) {
         auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-        if (chase && !chase->MayBackOff())
+        if (chase && !chase->HasStarted())
             record->action = " ";
         if (!(record->action == " "))
             return;

@@ -262,8 +262,7 @@ bool cAIBlackKnight::StartChase() {
 bool cAIBlackKnight::BeginAttackTurn() {
     if (!cAIEnemy::BeginAttackTurn() || !StartChaseDoAction())
         return false;
-    if (auto* state = dynamic_cast<cAICharStMov*>(EnemyChaseDoAction(this)))
-        state->SetTurnSpeed(0.6f);
+    EnemySetMoveValue(this, "CHASE DO ACTION ENT ENEMY CHAR STATE", 0.6f);
     return true;
 }
 
@@ -287,7 +286,7 @@ void cAIBlackKnight::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;

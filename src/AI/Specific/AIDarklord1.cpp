@@ -182,7 +182,7 @@ void cAIDarklord1::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;
@@ -233,10 +233,9 @@ bool cAIDarklord1::BeginAttackTurn() { return cAIEnemy::BeginAttackTurn() && Sta
 // The chase ------------------------------------------------------------------------------------------------
 
 bool cAICharStChaseDarklord1::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
+    // The enemy step has taken over: an action runs or the chase moves.
     cAIChar* ai = GetAI();
-    // The enemy step has taken over: an action runs or the chase walks.
-    if (!ai || ai->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE) || m_moveMode != 0)
+    if (cAICharStChaseEnemy::ChaseStep() || !ai)
         return true;
     strafeTimer += ai->GetStep();
     if (strafeTimer > strafePeriod) {

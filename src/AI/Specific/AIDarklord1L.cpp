@@ -438,7 +438,7 @@ void cAIDarklord1L::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     const char* a = GetChannel0Action();
     const bool air = extraAttackAction.c_str() && EnemyNameIs(a, extraAttackAction.c_str());

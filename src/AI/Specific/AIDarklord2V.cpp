@@ -344,7 +344,7 @@ void cAIDarklord2V::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;
@@ -470,10 +470,9 @@ void cAIDarklord2V::Invoke() {
 // The chase ------------------------------------------------------------------------------------------------------------
 
 bool cAICharStChaseDarklord2V::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
-    cAIChar* ai = GetAI();
-    if (m_moveMode != 0 || (ai && ai->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE)))
+    if (cAICharStChaseEnemy::ChaseStep())
         return true;
+    cAIChar* ai = GetAI();
     redrawTimer += Step();
     if (redrawTimer > redrawPeriod) {
         redrawTimer = 0.0f;

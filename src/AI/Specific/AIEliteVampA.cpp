@@ -211,7 +211,7 @@ void cAIEliteVampA::EvaluateAttackChoice() {
     }
     if (!forceCloseAttack) {
         auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-        if (chase && !chase->MayBackOff())
+        if (chase && !chase->IsLineClear())
             record->action = " ";
         const char* running = GetChannel0Action();
         if (EnemyNameIsOneOf(running, {"Attack", "Attack0", "Attack1", "Attack2", "AttackBat", "AttackBoomInit",

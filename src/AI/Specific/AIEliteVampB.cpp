@@ -312,7 +312,7 @@ void cAIEliteVampB::EvaluateAttackChoice() {
     }
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (chase && record->action == "AttackBoomInit" && chase->GetTimeInState() > 2.0f) {
         cEntity* target = GetTargetEntity();

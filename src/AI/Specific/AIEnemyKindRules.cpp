@@ -1,6 +1,7 @@
 #include "AI/Specific/AIEnemyKindRules.h"
 
 #include "AI/Generic/AIComponent.h"
+#include "AI/Generic/AIState.h"
 #include "AI/Generic/SmartObject.h"
 #include "AI/Specific/AICharSpec.h"
 #include "AI/Specific/AIEnemy.h"
@@ -21,6 +22,19 @@
 cAICharStChaseDoActionEnt* EnemyChaseDoAction(cAIComponent* enemy) {
     cAIComponent* c = enemy ? enemy->FindSubComponent("CHASE DO ACTION ENT ENEMY CHAR STATE", false, 15) : nullptr;
     return dynamic_cast<cAICharStChaseDoActionEnt*>(c);
+}
+
+bool EnemySetMoveValue(cAIEnemy* enemy, const char* desc, float value) {
+    cAIStateController* states = enemy ? enemy->GetStateController() : nullptr;
+    cAIComponent* state = states ? states->GetPendingState() : nullptr;
+    const char* d = desc;
+    if (!state || !state->IsThisYourDesc(&d))
+        state = enemy ? enemy->FindSubComponent(desc, false, 15) : nullptr;
+    auto* mov = dynamic_cast<cAICharStMov*>(state);
+    if (!mov)
+        return false;
+    mov->SetTurnSpeed(value);
+    return true;
 }
 
 void EnemyAttackRow(stChaseDoActionParams* record, const sEnemyAttackRow& row) {

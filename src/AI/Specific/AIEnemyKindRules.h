@@ -54,6 +54,11 @@ void EnemyAttackRow(stChaseDoActionParams* record, const sEnemyAttackRow& row);
 bool EnemyApplyRecord(cAIEnemy* enemy, cAICharStChaseDoActionEnt* state, const stChaseDoActionParams& record);
 // The special-attack rule: false without the state or when nothing would change.
 bool EnemyApplyIfChanged(cAIEnemy* enemy, const stChaseDoActionParams& record);
+// The movement value (the turning value of turn actions) of the state the
+// enemy has just handed its state controller (installed, or waiting for the
+// end of the update) and of every movement state under it, such as the
+// chase that moves the body in an attack turn. False without that state.
+bool EnemySetMoveValue(cAIEnemy* enemy, const char* desc, float value);
 
 // "Library.Function"(text) or, with a null text, without arguments.
 void EnemyCallScript(const char* function, const char* text);

@@ -808,7 +808,7 @@ void cAIHeads::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->m_firstStep)
         record->action = " ";
     const char* running = GetChannel0Action();
     if (!(record->action == " ") || EnemyNameIsOneOf(running, {"Attack", "Inmolation"}) || Has(running, "Howl"))

@@ -198,7 +198,7 @@ void cAIGhoul::EvaluateAttackChoice() {
     sEnemyDoActionParams* record = GetDoActionParams();
     if (attackMode) {
         auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-        if (chase && !chase->MayBackOff())
+        if (chase && !chase->IsLineClear())
             record->action = " ";
     }
     if (!(record->action == " "))

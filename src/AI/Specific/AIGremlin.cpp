@@ -161,7 +161,7 @@ void cAIGremlin::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " ") || IsOneOf(GetChannel0Action(), {"Attack", "Attack0", "Spit", "Throw"}))
         return;

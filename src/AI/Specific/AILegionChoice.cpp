@@ -213,11 +213,11 @@ void cAILegion::EvaluateAttackChoice() {
     if (!attackMode || specialActive)
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
-    // A running chase that follows a path has no clear line to its target
-    // (one held under an attack turn is not stepped and says nothing).
+    // Only a running chase tests its line (one held under an attack turn is
+    // not stepped and says nothing).
     auto* chase =
         dynamic_cast<cAICharStChase*>(FindSubComponent(cAICharStChaseEnemyDLC::kDesc, false, AI_STATUS_ACTIVE));
-    if (chase && !chase->IsDirectMode())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;

@@ -170,7 +170,7 @@ void cAILycanthropeGreater::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     const char* running = GetChannel0Action();
     if (!(record->action == " ") || EnemyNameContains(running, "Attack") || EnemyNameIs(running, "BlockBreaker") ||

@@ -3,6 +3,7 @@
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Generic/AIState.h"
+#include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActCtrl.h"
@@ -176,7 +177,7 @@ void cAIMandrake::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->IsDirectMode())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;
@@ -230,11 +231,7 @@ bool cAIMandrake::BeginAttackTurn() {
     if (blank && second)
         record->action2 = "";
     StartChaseDoAction();
-    auto* state = dynamic_cast<cAICharStMov*>(ChaseDoActionOf(this));
-    if (!state)
-        return false;
-    state->m_moveSpeed = 0.5f;
-    return true;
+    return EnemySetMoveValue(this, "CHASE DO ACTION ENT ENEMY CHAR STATE", 0.5f);
 }
 
 bool cAIMandrake::StartChase() {
@@ -247,8 +244,7 @@ bool cAIMandrake::StartChase() {
     p.Set(player, 100.0f, 200.0f + 200.0f * Fraction(), 1.0f, 3.0f, true);
     if (!EnterRequestedState("CHASE ENEMY STATE CHAR", &p))
         return false;
-    if (auto* chase = dynamic_cast<cAICharStMov*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15)))
-        chase->m_moveSpeed = 0.5f;
+    EnemySetMoveValue(this, "CHASE ENEMY STATE CHAR", 0.5f);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/SmartObject.h"
 #include "AI/Generic/SmartObjectManager.h"
+#include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
@@ -237,8 +238,7 @@ bool cAIMechanicalM::StartChaseDoAction() {
 
 void cAIMechanicalM::SetStateMoveValue(const char* desc) {
     // Its chase and its attack turn both move at the value 0.5.
-    if (auto* mov = dynamic_cast<cAICharStMov*>(FindSubComponent(desc, false, 15)))
-        mov->m_moveSpeed = 0.5f;
+    EnemySetMoveValue(this, desc, 0.5f);
 }
 
 bool cAIMechanicalM::BeginAttackTurn() {
@@ -294,7 +294,7 @@ void cAIMechanicalM::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->m_firstStep)
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " ") || Contains(GetChannel0Action(), "Attack") || !ArePiecesReady() || IsBlocking())
         return;

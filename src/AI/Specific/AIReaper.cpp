@@ -87,7 +87,7 @@ bool cAIReaper::OnChaseThink(cAIComponent* state) {
     cEntity* player = GetPlayerEntity();
     if (!target || !self || !candidate || bIsAttacking || chase->GetStatus() != AI_STATUS_ACTIVE)
         return true;
-    if (chase->MayBackOff()) {
+    if (chase->IsLineClear()) {
         V3D a, b;
         self->GetPosition(&a);
         if (player)
@@ -110,7 +110,7 @@ void cAIReaper::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;

@@ -85,7 +85,7 @@ bool cAIReaperDLC::OnChaseThink(cAIComponent* state) {
     const cWalkCharEntity* self = GetWalkChar();
     if (!target || !self || !candidate || bIsAttacking || chase->GetStatus() != AI_STATUS_ACTIVE)
         return true;
-    if (chase->MayBackOff() &&
+    if (chase->IsLineClear() &&
         !(EnemyDistanceSq(target, self) < 40000.0f && GetWorldTime() - fLastAttackTimeStamp > 3.0f))
         return true;
     if (!(GetDistanceTo(target) < 4.0f * self->GetRadius()) || cAITeamManager::GetInstance()->IsStopped())
@@ -101,7 +101,7 @@ void cAIReaperDLC::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;

@@ -210,7 +210,7 @@ void cAIScarecrow::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->IsDirectMode())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;

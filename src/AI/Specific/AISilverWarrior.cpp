@@ -397,7 +397,7 @@ void cAISilverWarrior::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->IsDirectMode())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;

@@ -301,7 +301,7 @@ void cAISkeletonWarrior::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;
@@ -874,7 +874,8 @@ bool cAICharStChaseSkeletonWarrior::NearWarriorStandsStill(cEntity* self) {
 }
 
 bool cAICharStChaseSkeletonWarrior::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
+    if (cAICharStChaseEnemy::ChaseStep())
+        return true;
     return WarriorChaseStep(this, GetControl(), iStrafeSide, fStrafeTimer, fStrafePeriod);
 }
 

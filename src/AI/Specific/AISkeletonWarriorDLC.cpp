@@ -104,7 +104,8 @@ bool cAISkeletonFlame::CanGoCrazy(int kind) {
 // The later chase, do-action and twister ----------------------------------------------------------------------
 
 bool cAICharStChaseSkeletonWarriorDLC::ChaseStep() {
-    cAICharStChaseEnemyDLC::ChaseStep();
+    if (cAICharStChaseEnemyDLC::ChaseStep())
+        return true;
     return cAICharStChaseSkeletonWarrior::WarriorChaseStep(this, GetControl(), strafeSide, strafeTimer,
                                                            strafePeriod);
 }

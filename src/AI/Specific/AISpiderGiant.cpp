@@ -216,7 +216,7 @@ void cAISpiderGiant::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     if (auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15)))
-        if (!chase->MayBackOff())
+        if (!chase->IsDirectMode())
             record->action = " ";
     if (!(record->action == " "))
         return;

@@ -49,7 +49,7 @@ void cAISwordMasterDLC::OnDamage(int damage, const char* attacker) {
 
 bool cAISwordMasterDLC::ChaseDropsChoice() {
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent(cAICharStChaseEnemyDLC::kDesc, false, 15));
-    return chase && !chase->MayBackOff();
+    return chase && !chase->IsLineClear();
 }
 
 bool cAISwordMasterDLC::CoverCounts() {

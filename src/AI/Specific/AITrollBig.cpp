@@ -763,12 +763,11 @@ void cAICharStChaseTrollBig::SetSpeed(float speed) {
 }
 
 bool cAICharStChaseTrollBig::ChaseStep() {
-    cAICharStChaseEnemy::ChaseStep();
     // The enemy step has acted when it moves in the band, steps around an
     // obstacle or an action of the attack turn runs.
-    cAIChar* ai = GetAI();
-    if (m_moveMode != 0 || m_strafeSide != 0 || (ai && ai->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE)))
+    if (cAICharStChaseEnemy::ChaseStep())
         return true;
+    cAIChar* ai = GetAI();
     sWalkCharControl* control = GetControl();
     auto* troll = dynamic_cast<cAITrollBig*>(ai);
     sideTimer += ai ? ai->GetStep() : 0.0f;

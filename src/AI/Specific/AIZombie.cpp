@@ -480,7 +480,7 @@ void cAIZombie::EvaluateAttackChoice() {
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
-    if (chase && !chase->MayBackOff())
+    if (chase && !chase->IsLineClear())
         record->action = " ";
     if (!(record->action == " "))
         return;

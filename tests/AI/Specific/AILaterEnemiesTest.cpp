@@ -241,7 +241,7 @@ TEST_F(AILaterEnemiesTest, ReaperCounterWaitsThreeSecondsAfterTheStamp) {
     chase->SetStatus(AI_STATUS_ACTIVE);
     reaper->GetEntity()->SetPosition(V3D(0, 0, 150));
     player->SetPosition(V3D(0, 0, 0));
-    if (!chase->MayBackOff())
+    if (!chase->IsLineClear())
         GTEST_SKIP() << "no clear line in this arena";
     reaper->fLastAttackTimeStamp = GetWorldTime() - 1.0f;
     EXPECT_TRUE(reaper->OnChaseThink(chase));

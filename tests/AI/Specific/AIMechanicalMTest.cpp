@@ -47,17 +47,13 @@ TEST_F(AIMechanicalMTest, DescriptionsStatesAndFactory) {
     }
     EXPECT_EQ(mech->iRechargesTotal, 4);
     EXPECT_STREQ(mech->jumpAction.c_str(), "AttackAir");
-    // Its chase and its attack turn both take the movement value 0.5.
+    // Its chase and its attack turn both take the movement value 0.5, the
+    // turning value of a turn in place (the chase's record gives 3.0).
     ASSERT_TRUE(mech->StartChase());
     EXPECT_TRUE(Runs(mech, "CHASE MECHANICALM STATE CHAR"));
     auto* chase = dynamic_cast<cAICharStMov*>(mech->FindSubComponent("CHASE MECHANICALM STATE CHAR", false, 15));
     ASSERT_NE(chase, nullptr);
-    EXPECT_FLOAT_EQ(chase->m_moveSpeed, 0.5f);
-    ASSERT_TRUE(mech->StartChaseDoAction());
-    auto* turn =
-        dynamic_cast<cAICharStMov*>(mech->FindSubComponent("CHASE DO ACTION ENT ENEMY CHAR STATE", false, 15));
-    ASSERT_NE(turn, nullptr);
-    EXPECT_FLOAT_EQ(turn->m_moveSpeed, 0.5f);
+    EXPECT_FLOAT_EQ(chase->m_defaultTurn, 0.5f);
     ASSERT_TRUE(mech->StartChase());
     for (const char* m : {"OnCrazyEnd", "OnPhase2", "GetPhase", "OnAfterAttack", "RecoverFromCatchLose",
                           "OnRechargeEnd", "OnElectrocutedEnd", "GetSmartDataRecharge", "ForceNearTypeAttack",
@@ -69,6 +65,23 @@ TEST_F(AIMechanicalMTest, DescriptionsStatesAndFactory) {
     cWalkCharEntity* w = Walker("Mech9", "MechanicalM", 900, 0, 500);
     EXPECT_EQ(CreateAIFor(w, r, &cls), CREATE_AI_CREATED);
     EXPECT_NE(dynamic_cast<cAIMechanicalM*>(w->GetAIChar()), nullptr);
+}
+
+// In its attack turn the chase under the turn, which moves the body, turns
+// it in place at the movement value 0.5, not at the record's 3.0.
+TEST_F(AIMechanicalMTest, AttackTurnTurnsTheBodyAtItsMovementValue) {
+    ASSERT_TRUE(mech->StartChaseDoAction());
+    auto* turn = EnemyChaseDoAction(mech);
+    ASSERT_NE(turn, nullptr);
+    cAICharStChase* body = turn->GetChase();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(turn->Activate());
+    // Kestrel stands at its side, a quarter turn away.
+    RegisterActClass("MechanicalM")->CreateAction("Turn90Left");
+    mech->GetWalkChar()->SetAngles(V3D(0.0f, 1.5707964f, 0.0f));
+    Play(mech->GetWalkChar(), "Turn90Left");
+    body->SteerToTarget();
+    EXPECT_FLOAT_EQ(std::fabs(body->GetControl()->HRot), 0.5f);
 }
 
 // Four segments of 250 through a fight: the first boundary launches the scene,

@@ -293,6 +293,9 @@ TEST_F(AISkeletonWarriorTest, ChaseSideStepsAndCombatIdles) {
     ASSERT_NE(chase, nullptr);
     EXPECT_FLOAT_EQ(chase->fStrafeTimer, chase->fStrafePeriod) << "the first step decides";
     Steps(1);
+    // Standing a quarter second, the enemy step hands the chase over.
+    for (int i = 0; i < 100 && chase->GetTimeInState() < 0.25f; ++i)
+        chase->cAIState::PeriodicTick();
     // A side that turns out blocked is chosen again only after 1.5 to 2.0 s.
     chase->fStrafeTimer = 0.0f;
     chase->iStrafeSide = AI_SIDE_RIGHT;

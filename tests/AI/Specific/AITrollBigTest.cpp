@@ -192,7 +192,11 @@ TEST_F(AITrollBigTest, SideChoiceAtOnceEarlyRetryAndBackingPause) {
     EXPECT_TRUE(chase->ChaseStep());
     EXPECT_TRUE(chase->sideTimer == 0.0f || (chase->sideTimer >= 2.0f && chase->sideTimer <= 2.5f))
         << "chosen at once: " << chase->sideTimer;
-    // Blocked sides: idle, and a new choice within half a second.
+    // Blocked sides: idle, and a new choice within half a second (once the
+    // chase has stood a quarter second, the enemy step hands it over).
+    ai->lastStepTime = 0.1f;
+    for (int i = 0; i < 100 && chase->GetTimeInState() < 0.25f; ++i)
+        chase->cAIState::PeriodicTick();
     cWalkCharEntity* left = Walker("Left", "TrollSmall", 120, 0, -250);
     cWalkCharEntity* right = Walker("Right", "TrollSmall", -120, 0, -250);
     (void)left, (void)right;
