@@ -89,7 +89,11 @@ bool EnemyChaseStandsIdle(cAICharStChaseEnemy* chase) {
     const bool strafeEnd = chase->IsEndAnim(action) && chase->IsStrafeAnim(action);
     cAIEnemy* enemy = dynamic_cast<cAIEnemy*>(chase->GetAI());
     const bool doAction = enemy && enemy->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE);
-    return control && chase->m_moveMode == 0 && control->Walk == 0.0f && !chase->IsTurnInPlaceAnim(action) &&
+    // A body whose gait has not stopped yet is still moving: the gait's stop
+    // would play over any pose chosen now.
+    const cWalkCharEntity* w = chase->GetWalkChar();
+    const bool moving = w && w->isWalking;
+    return control && chase->m_moveMode == 0 && control->Walk == 0.0f && !moving && !chase->IsTurnInPlaceAnim(action) &&
            !strafeEnd && !doAction && chase->GetTimeInState() >= 0.25f;
 }
 

@@ -496,6 +496,7 @@ TEST_F(AIEnemyCombatTest, EnemyChaseStepAnswersFalseOnlyWhileStandingIdle) {
         const char* action;
         bool doAction;
         bool moving;
+        bool inGait = false;
     } cases[] = {
         {"too soon after the start", false, 0, 0.0f, "Relax", false, true},
         {"standing idle", true, 0, 0.0f, "Relax", false, false},
@@ -505,6 +506,8 @@ TEST_F(AIEnemyCombatTest, EnemyChaseStepAnswersFalseOnlyWhileStandingIdle) {
         {"turning in place", true, 0, 0.0f, "Turn90Left", false, true},
         {"ending a strafe", true, 0, 0.0f, "StrLeftEnd", false, true},
         {"a do-action under the enemy", true, 0, 0.0f, "Relax", true, true},
+        // no request, but the gait's stop would play over a pose
+        {"the body's gait not yet stopped", true, 0, 0.0f, "Relax", false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -526,6 +529,7 @@ TEST_F(AIEnemyCombatTest, EnemyChaseStepAnswersFalseOnlyWhileStandingIdle) {
         }
         chase->m_moveMode = c.moveMode;
         chase->GetControl()->Walk = c.walk;
+        brute->isWalking = c.inGait;
         EXPECT_EQ(chase->ChaseStep(), c.moving);
         if (act) {
             ASSERT_TRUE(enemy->RemoveSubComp(act)); // which deletes it

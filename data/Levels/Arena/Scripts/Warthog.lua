@@ -57,13 +57,15 @@ function init.ArenaKestrelSteps()
     kestrel.Pos = V3D(x, k.y, z)
     lastStep = Game.GetTime()
     print(string.format("Arena: Kestrel steps away from %s to (%.0f, %.0f)", warthog.Name, x, z))
-    -- the goblins keep to the warthog's side, where its back is in reach
+    -- the goblins keep to the warthog's sides, where its back is in reach:
+    -- near enough to ask for it, yet farther than a goblin's shortest walk
+    -- (200 units) from the mount point, which lies on one of those sides
     local side = 0
     for name, behaviour in pairs(init.arena.kinds) do
         local g = Game.GetEntity(name)
         if behaviour == "Goblin" and g ~= nil and g.Life > 0 then
             side = side + 1
-            local off = side % 2 == 0 and -300 or 300
+            local off = side % 2 == 0 and -400 or 400
             g.Pos = V3D(w.x - dz / d * off, g.Pos.y, w.z + dx / d * off)
         end
     end

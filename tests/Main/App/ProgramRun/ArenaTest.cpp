@@ -186,6 +186,34 @@ TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The warthog alone: waiting in its chase it changes between its idle
+// poses, and each pose it takes is what its channel 0 plays next, the two
+// numbered ones among them.
+TEST_F(ProgramRun, ArenaWarthogPlaysTheIdlePosesItTakes) {
+    RunResult r = RunArena(game, "Warthog", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const std::vector<std::string> played = ArenaPlays(r, "Warthog01");
+    EXPECT_TRUE(PlaysAnyOf(played, {"RelaxCombat0"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(played, {"RelaxCombat1"})) << r.log;
+    const size_t over = At(r, "Arena: fight over after ");
+    ASSERT_NE(over, std::string::npos) << r.log;
+    const std::string head = "AI: Warthog01 takes its idle pose ";
+    int poses = 0;
+    for (size_t at = r.log.find(head); at < over; at = r.log.find(head, at + 1)) {
+        const size_t from = at + head.size();
+        const std::string pose = r.log.substr(from, r.log.find(' ', from) - from);
+        const size_t next = r.log.find("Arena: Warthog01 plays ", at);
+        ASSERT_LT(next, over) << pose << r.log;
+        EXPECT_EQ(r.log.compare(next, std::string("Arena: Warthog01 plays \n").size() + pose.size(),
+                                "Arena: Warthog01 plays " + pose + "\n"),
+                  0)
+            << pose << r.log;
+        ++poses;
+    }
+    EXPECT_GT(poses, 1) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Two goblins with the catch information on: 20 s in the arena hides every
 // loose grenade, each listed one through the "Goblin" module's effect hook,
 // and the enemies' sampler shows Kestrel catchable while he stands and not

@@ -81,9 +81,11 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
     const size_t lost = At(r, "BossHalls: Butcher01 loses its armour piece Butcher_Piece_");
     ASSERT_NE(lost, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Arena hook: Butcher.OnPick(Butcher01, PickCauldron", lost), std::string::npos) << r.log;
-    // Between its turns it stands in its idle chase in a relax pose.
+    // Between its turns it stands in its idle chase in a relax pose, its
+    // numbered one among them on its channel 0.
     const size_t posed = At(r, "AI: Butcher01 takes its idle pose RelaxCombat");
     EXPECT_LT(posed, At(r, "Arena: fight over after ")) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(plays, {"RelaxCombat0"})) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
