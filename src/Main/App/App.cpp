@@ -278,13 +278,12 @@ bool CApp::InitPhase2() {
     CloseScripts();
     DoneActClassList();
     v.PreloadMode = 0;
-    // The start-up movie plays on the real clock: on the frame clock it ends
-    // under the start-up's loading screen, as on a machine slower than the
-    // movie, or the first level would load on a fast one while it plays and
-    // reach its frames at another world time.
+    // On the frame clock the start-up movie ends under the start-up's
+    // loading screen after the same steps on any machine (movies follow
+    // that clock), a frame's step each, and the first level loads after it.
     if (FrameClockRunning())
         while (UpdateMovies(true) && !m_quit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            AdvanceMovieClock();
     ProgressBarComplete();
     std::string first = v.iMap;
     LoadLevel(first.c_str(), true);

@@ -945,7 +945,12 @@ void InstallLandedServices() {
     video.loadingScreenBusy = [] { return GetLoadingScreenMode() == 4 || LoadingScreenActive(); };
     video.pumpMessages = PumpMessages;
     video.steamFrame = SteamFrame;
-    video.sleepMs = [](int ms) { PlatformSleepMs(uint32_t(ms)); };
+    // A wait for a movie's next frame moves a frame clock's movies on a frame;
+    // on the real clock it only sleeps.
+    video.sleepMs = [](int ms) {
+        PlatformSleepMs(uint32_t(ms));
+        AdvanceMovieClock();
+    };
     video.soundSink = SoundQueueVideoSamples;
     // Subtitles: each line becomes the HUD's big message, drawn over the
     // video with the backdrop sheet.

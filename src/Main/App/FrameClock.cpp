@@ -8,7 +8,7 @@ constexpr int64_t kMsTicks = FrameClockState::kTicksPerSecond / 1000;
 constexpr int64_t kTenth = FrameClockState::kTicksPerSecond / 10;
 
 int64_t Now(const FrameClockState& c) {
-    return int64_t(c.ms) * kMsTicks + c.ticks;
+    return FrameClockNow(c);
 }
 
 int64_t NextTenth(int64_t t) {
@@ -16,6 +16,10 @@ int64_t NextTenth(int64_t t) {
 }
 
 } // namespace
+
+int64_t FrameClockNow(const FrameClockState& c) {
+    return int64_t(c.ms) * kMsTicks + c.ticks;
+}
 
 int64_t ReadFrameClockCounter(FrameClockState* clock, bool loading) {
     FrameClockState& c = *clock;

@@ -24,3 +24,5 @@ struct FrameClockState {
 // any machine. A fast machine's extra readings stand still, and a load that
 // follows another with no frame between continues it.
 int64_t ReadFrameClockCounter(FrameClockState* clock, bool loading);
+// The counter's time in ticks, without a reading (which moves it while loading).
+int64_t FrameClockNow(const FrameClockState& clock);

@@ -320,6 +320,10 @@ void FitVideoToScreen() {
 
 namespace {
 FrameClockState g_frameClock;
+// How far movies run ahead of the frames: the waits for a movie's next frame
+// outside the frames (the start-up's, a movie that holds the game) move the
+// movie on, not the program's time.
+int64_t g_movieLead = 0;
 } // namespace
 
 // The frame clock of a run given DUSKMIRE_FRAME_RATE: every pass of the
@@ -352,11 +356,19 @@ void InstallFrameClock() {
     source.milliseconds = [] { return ++g_frameClock.ms; };
     source.counter = [] { return ReadFrameClockCounter(&g_frameClock, LoadingScreenActive()); };
     SetFrameTimerSource(source);
+    // Movies count the same frames (ticks are microseconds): a movie that
+    // ran on the wall clock would end after more or fewer frames by the
+    // machine's speed, and the frames after it with it.
+    BinkSetClock([] { return uint64_t(FrameClockNow(g_frameClock) + g_movieLead); });
     DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
 }
 
 void AdvanceFrameClock() {
     g_frameClock.ticks += g_frameClock.step;
+}
+
+void AdvanceMovieClock() {
+    g_movieLead += g_frameClock.step;
 }
 
 bool FrameClockRunning() {

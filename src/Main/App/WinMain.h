@@ -18,6 +18,9 @@ void InstallFrameClock();
 // Moves the frame clock of a run given DUSKMIRE_FRAME_RATE on by one frame
 // (nothing on the real clock): the loop's passes and the frames a wait draws.
 void AdvanceFrameClock();
+// Moves the movies of such a run on by one frame without the program's time
+// (a wait for a movie's next frame outside the frames).
+void AdvanceMovieClock();
 // Whether DUSKMIRE_FRAME_RATE gave the run its frame clock.
 bool FrameClockRunning();
 
