@@ -430,11 +430,9 @@ void cAIButcher::ChooseAttack() {
 void cAIButcher::ChooseAttackAgainstCover() {
     if (!EnemyChaseDoAction(this))
         return;
-    bDrinkAhead = false;
     if (IsCarryingBottle()) {
         if (GetEnemyParam("NumDrinkBottle") > float(iBottleDrinks)) {
             ++iBottleDrinks;
-            bDrinkAhead = true;
             WriteRow("BottleDrink", 500.0f);
         } else {
             iBottleDrinks = 0;
@@ -459,33 +457,6 @@ bool cAIButcher::IsChaseTargetInReach(cAIComponent* chaseState) {
     cEntity* target = chase ? chase->GetTargetEntity() : nullptr;
     return chase && w && target && candidate && !IsBlocking() && !bIsAttacking && chase->IsDirectMode() &&
            GetDistanceTo(target) < w->GetRadius() && chase->GetTimeInState() > 2.0f && !Blocking(GetChannel0Action());
-}
-
-// A hit or a block on its way to a drink cuts the drink off before it is
-// taken: the choice is drawn again and the bottle still has that drink to give.
-void cAIButcher::NoteDrinkStarted() {
-    if (bDrinkAhead && EnemyNameIsOneOf(GetChannel0Action(), {"BottleDrink"}))
-        bDrinkAhead = false;
-}
-
-bool cAIButcher::IsDrinkAhead() {
-    NoteDrinkStarted();
-    return bDrinkAhead && GetDoActionParams()->action == "BottleDrink";
-}
-
-void cAIButcher::GiveDrinkBack() {
-    bDrinkAhead = false;
-    if (iBottleDrinks > 0)
-        --iBottleDrinks;
-}
-
-bool cAIButcher::PlayHitReaction(int direction, int strength) {
-    const bool drinkAhead = IsDrinkAhead();
-    if (!cAIEnemy::PlayHitReaction(direction, strength))
-        return false;
-    if (drinkAhead)
-        GiveDrinkBack();
-    return true;
 }
 
 bool cAIButcher::CanAttackNow() {
@@ -623,7 +594,6 @@ void cAIButcher::HelmetTaunt(float step) {
 }
 
 bool cAIButcher::Think(float step) {
-    NoteDrinkStarted();
     if (!cAIEnemy::Think(step))
         return false;
     HelmetTaunt(step);
@@ -649,12 +619,7 @@ bool cAIButcher::StartBlock(int sector, float time) {
         DebugPrintfCh(DEBUG_CH_AI_TRACE, "Cancel blocking because of back direction\n");
         return false;
     }
-    const bool drinkAhead = IsDrinkAhead();
-    if (!cAIEnemy::StartBlock(sector, time))
-        return false;
-    if (drinkAhead)
-        GiveDrinkBack();
-    return true;
+    return cAIEnemy::StartBlock(sector, time);
 }
 
 bool cAIButcher::CanGoCrazy(int kind) {

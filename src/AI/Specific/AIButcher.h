@@ -40,7 +40,6 @@ public:
     float GetSmartDataActionLength() override { return 0.0f; }
     bool AttackBack() override;
     bool StartBlock(int sector, float time) override;
-    bool PlayHitReaction(int direction, int strength) override;
     void EvaluateAttackChoice() override;
     void ChooseAttack() override;
     void ChooseAttackAgainstCover() override;
@@ -91,14 +90,8 @@ public:
     int iArmourDamage = 0;
     bool bHamEatenUp = false;
     float fHelmetTauntTimer = 0.0f;
-    // A drink chosen that has not started yet.
-    bool bDrinkAhead = false;
 
 private:
-    // A drink chosen is taken once it has started.
-    void NoteDrinkStarted();
-    bool IsDrinkAhead();
-    void GiveDrinkBack();
     void WriteRow(const char* action, float maximum);
     void WearCode(int code);
     bool IsAtHelmetScenePoint() const;

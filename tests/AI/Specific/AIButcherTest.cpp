@@ -159,21 +159,19 @@ TEST_F(AIButcherTest, DrinksThenThrows) {
     EXPECT_STREQ(Record(s).sAction.c_str(), " ");
 }
 
-// A hit on its way to a drink leaves that drink for the choice drawn again;
-// a hit while it drinks does not, and the bottle is thrown next.
-TEST_F(AIButcherTest, HitBeforeTheDrinkKeepsIt) {
+// A drink counts when it is chosen: one a hit cuts off on its way is spent
+// all the same, and the bottle is thrown after its number of choices.
+TEST_F(AIButcherTest, ADrinkCountsWhenChosen) {
     Carry("butcherbotella");
     cAICharStChaseDoActionEnt* s = Turn(butcher);
     ASSERT_NE(s, nullptr);
-    butcher->ChooseAttackAgainstCover();
-    ASSERT_STREQ(Record(s).sAction.c_str(), "BottleDrink");
-    ASSERT_TRUE(butcher->PlayHitReaction(AI_SECTOR_FRONT, 1));
-    for (int i = 0; i < 2; ++i) {
+    const int drinks = int(butcher->GetEnemyParam("NumDrinkBottle"));
+    ASSERT_GT(drinks, 0);
+    for (int i = 0; i < drinks; ++i) {
         butcher->ChooseAttackAgainstCover();
-        EXPECT_STREQ(Record(s).sAction.c_str(), "BottleDrink") << i;
+        ASSERT_STREQ(Record(s).sAction.c_str(), "BottleDrink") << i;
+        ASSERT_TRUE(butcher->PlayHitReaction(AI_SECTOR_FRONT, 1));
     }
-    ASSERT_TRUE(butcher->PlayAction("BottleDrink"));
-    ASSERT_TRUE(butcher->PlayHitReaction(AI_SECTOR_FRONT, 1));
     butcher->ChooseAttackAgainstCover();
     EXPECT_STREQ(Record(s).sAction.c_str(), "BottleThrow");
 }

@@ -296,7 +296,7 @@ ArenaFighters.KINDS = {
         radius = 70,
         blow = 120,
         tuning = { AttackBackProb = 0.5, AttackBackFreq = 3, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50,
-                   NumDrinkBottle = 1, WithHelmetThresholdPerc = 40, WithHelmetMaxSeqAttacks = 2,
+                   NumDrinkBottle = 3, WithHelmetThresholdPerc = 40, WithHelmetMaxSeqAttacks = 2,
                    WithHelmetTimeWaitNextAttack = 1, WithHelmetTimeCrazyByPlayer = 3, TauntWithHelmetTime = 4,
                    ReactionReleaseJam = 3, EatJamMinThresholdPerc = 20, EatJamMaxThresholdPerc = 60,
                    ProbNumHitsEatJamPerc = 3, EatJamPercRestore = 2, PercPieceCauldronProtect = 50,
