@@ -76,6 +76,7 @@ enum FloorKind {
     FLOOR_DOF,
     FLOOR_HDR,
     FLOOR_HDR_FINAL,
+    FLOOR_MOTION_BLUR,
     FLOOR_KINDS
 };
 const char* const kFloorNames[FLOOR_KINDS] = {
@@ -87,7 +88,8 @@ const char* const kFloorNames[FLOOR_KINDS] = {
     "post: scene target, reading the scene and the depth",
     "depth of field: scene target, reading the scene, the blurred scene and the depth",
     "HDR: RGBA8 target, reading the scene and one RGBA8 picture",
-    "HDR final: RGBA8 target, reading the scene and two RGBA8 pictures"};
+    "HDR final: RGBA8 target, reading the scene and two RGBA8 pictures",
+    "motion blur: scene target, reading the scene, the velocity, the depth and the distortion"};
 TexturedQuad g_floors[FLOOR_KINDS];
 double g_floorMs[FLOOR_KINDS] = {};
 double g_plainMs = 0;
@@ -132,6 +134,12 @@ QuadShape FloorShape(FloorKind kind, GLenum scene) {
         q.readFormats[1] = scene;
         q.readFormats[2] = GL_R32F;
         break;
+    case FLOOR_MOTION_BLUR: // its taps along the motion come on top, where a pixel moves
+        q.targetFormats[0] = scene;
+        q.reads = 4;
+        q.readFormats[0] = scene;
+        q.readFormats[2] = GL_R32F;
+        break;
     case FLOOR_HDR_FINAL: // the scene, the adapted luminance and the bloom
         q.reads = 3;
         q.readFormats[0] = scene;
@@ -162,7 +170,9 @@ double PassFloorMs(const char* name, uint64_t fragments) {
                                 {"waves", FLOOR_POST},
                                 {"fog, blur", FLOOR_POST},
                                 {"depth of field, focus", FLOOR_DOF},
-                                {"particles, phantom, motion blur", FLOOR_SCENE_ADD},
+                                {"particles, phantom", FLOOR_SCENE_ADD},
+                                {"motion blur", FLOOR_MOTION_BLUR},
+                                {"late particles, silhouette, antialias", FLOOR_SCENE_ADD},
                                 {"hdr luminance, bloom", FLOOR_HDR},
                                 {"hdr final, god rays", FLOOR_HDR_FINAL},
                                 {"late passes, debug", -1},

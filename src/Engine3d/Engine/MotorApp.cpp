@@ -1456,7 +1456,7 @@ void DrawGameFrame() {
             RenderEffect(RENDEREFFECT_FOCUS);
     }
     // 22
-    PassTimingMark("particles, phantom, motion blur");
+    PassTimingMark("particles, phantom");
     Particles(4);
     if (Effect(RENDEREFFECT_BLOBS))
         Particles(7);
@@ -1486,8 +1486,11 @@ void DrawGameFrame() {
         Particles(6);
         RenderEffect(RENDEREFFECT_DEFORMATION);
     }
+    // Timed apart: its composite reads four pictures and blurs the scene along the motion.
+    PassTimingMark("motion blur");
     if (Active(RENDEREFFECT_PIXELMOTIONBLUR))
         EffectWithPass(RENDEREFFECT_PIXELMOTIONBLUR, 0x6, 0);
+    PassTimingMark("late particles, silhouette, antialias");
     Particles(9);
     if (List(2, RENDERPASS_GLOW) && List(1, RENDERPASS_STANDARD) && Active(RENDEREFFECT_SILHOUETTE))
         EffectWithPass(RENDEREFFECT_SILHOUETTE, RENDERPASS_STANDARD, RENDERPASS_GLOW);

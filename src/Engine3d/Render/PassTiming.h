@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-constexpr int kMaxTimedPasses = 24;
+constexpr int kMaxTimedPasses = 32;
 
 struct PassTime {
     const char* name; // static text given to the mark
