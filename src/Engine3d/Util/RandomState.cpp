@@ -1,44 +1,11 @@
-// Park–Miller generator steps and the ranges drawn from them.
+// The ranges drawn from the Park–Miller generator.
 #include "Engine3d/Util/RandomState.h"
 
 #include <climits>
 
 namespace {
 const int32_t kModulus = 2147483647; // 2^31 − 1
-const int32_t kMultiplier = 48271;
-const int32_t kQuotient = 44488; // kModulus / kMultiplier
-const int32_t kRemainder = 3399; // kModulus % kMultiplier
 } // namespace
-
-RandomState::RandomState() : m_state(0) {
-    Seed(123456789u);
-}
-
-RandomState::RandomState(uint32_t seed) : m_state(0) {
-    Seed(seed);
-}
-
-void RandomState::Seed(uint32_t seed) {
-    m_state = static_cast<int32_t>(seed % static_cast<uint32_t>(kModulus));
-    for (int i = 0; i < 4; ++i)
-        Step();
-}
-
-int32_t RandomState::Step() {
-    int32_t s = kMultiplier * (m_state % kQuotient) - kRemainder * (m_state / kQuotient);
-    if (s <= 0)
-        s += kModulus;
-    m_state = s;
-    return s;
-}
-
-float RandomState::Next() {
-    return static_cast<float>(Step() * 4.656612875245797e-10);
-}
-
-float RandomState::NextUnit() {
-    return static_cast<float>(Step() / 2147483648.0);
-}
 
 int32_t RandomState::NextInt(int32_t low, int32_t high) {
     int32_t s = Step();

@@ -78,10 +78,12 @@ BENCHMARK(BM_EmittersVectorChaosSpeedDamp)->Unit(benchmark::kMicrosecond);
 
 // The three motions' per-particle work written plainly over the same
 // records, walked with the update's look-ahead: the life's step and test,
-// the vector's push, the chaos's turn test and, on a turn, a seeded draw of
-// three angles (a plain 32-bit generator, a table sine and cosine) turning
-// (1, 1, 1) into the acceleration, and the speed damp's step (gravity and
-// acceleration in, the speed held under the damp curve, the position moved).
+// the vector's push, the chaos's turn test and, on a turn, the same seeded
+// draw of three angles (the minimal-standard generator's numbers, its
+// product reduced by the modulus's form, seeded with four steps; a table
+// sine and cosine) turning (1, 1, 1) into the acceleration, and the speed
+// damp's step (gravity and acceleration in, the speed held under the damp
+// curve, the position moved).
 void BM_PlainMotionsFloor(benchmark::State& state) {
     Emitters e(true);
     constexpr int kTable = 1440, kAhead = 12;
@@ -113,11 +115,20 @@ void BM_PlainMotionsFloor(benchmark::State& state) {
                     continue;
                 p->Position.x += push;
                 if (int32_t(life * turnsPerSecond) != int32_t((life - kStep) * turnsPerSecond)) {
-                    uint32_t x = (p->GetIdentity() % 4095u) * (uint32_t(int64_t(life + clock)) + 1u);
+                    const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(int64_t(life + clock)) + 1u);
+                    uint64_t x = seed % 2147483647u;
+                    const auto step = [&x] {
+                        x *= 48271u;
+                        x = (x & 2147483647u) + (x >> 31);
+                        x = x >= 2147483647u ? x - 2147483647u : x;
+                    };
+                    for (int i = 0; i < 4; ++i)
+                        step();
                     int a[3];
                     for (int& angle : a) {
-                        x = x * 1664525u + 1013904223u;
-                        angle = int((x >> 8) * (float(kTable) / 16777216.0f));
+                        step();
+                        angle = int(float(double(x) / 2147483648.0) * float(kTable));
+                        angle = angle >= kTable ? angle - kTable : angle;
                     }
                     const float x1 = cosine[a[2]] - sine[a[2]], y1 = cosine[a[2]] + sine[a[2]];
                     const float y2 = y1 * cosine[a[0]] - sine[a[0]], z1 = cosine[a[0]] + y1 * sine[a[0]];

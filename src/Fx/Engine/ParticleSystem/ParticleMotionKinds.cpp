@@ -22,7 +22,10 @@ namespace PS {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using motionsteps::DampLimit;
+using motionsteps::kTwoPi;
+using motionsteps::RotateByEulerTable;
+using motionsteps::Trunc;
 
 float Float(const XML::Element& e, const char* name) {
     return e.GetAttributeFloat(name, nullptr, 0.0f);
@@ -64,31 +67,12 @@ float Dot(const V3D& a, const V3D& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// std::trunc without the library's general sequence: from 2^23 up a float
-// is whole already (NaN and infinities pass through unchanged).
-inline float Trunc(float v) {
-    return std::fabs(v) < 8388608.0f ? float(int32_t(v)) : v;
-}
-
 // Whether a life of `life` passed a multiple of step during the last dt.
 bool PassedMultiple(float life, float dt, float step) {
     const float inv = 1.0f / step;
     return Trunc(life * inv) != Trunc((life - dt) * inv);
 }
 
-// (x, y, z) turned about z by the third angle, then about x by the first,
-// then about y by the second, with the table sine and cosine.
-V3D RotateByEulerTable(const V3D& v, const V3D& a) {
-    float sp, cp, sw, cw, sr, cr;
-    ParticleSinCos(a.x, &sp, &cp);
-    ParticleSinCos(a.y, &sw, &cw);
-    ParticleSinCos(a.z, &sr, &cr);
-    const float x1 = v.x * cr - v.y * sr;
-    const float y1 = v.y * cr + v.x * sr;
-    const float y2 = y1 * cp - v.z * sp;
-    const float z1 = v.z * cp + y1 * sp;
-    return V3D(x1 * cw + z1 * sw, y2, z1 * cw - x1 * sw);
-}
 
 // Life over LifeTime, 0..1; 0 for an endless life.
 float LifeFraction(const CParticleDynamic* p) {
@@ -117,29 +101,6 @@ int CParticleMotionVector::Values(ParticleValueRef* out) const {
 }
 
 // Chaos ----------------------------------------------------------------------------
-
-void CParticleMotionChaos::ApplyToParticle(float dt, CParticleDynamic* p) {
-    if (TimeStep > 0) {
-        // The same quotient as PassedMultiple's, kept while the step stays.
-        if (TimeStep != m_inverseOf) {
-            m_inverseOf = TimeStep;
-            m_inverse = 1.0f / TimeStep;
-        }
-        if (Trunc(p->Life * m_inverse) == Trunc((p->Life - dt) * m_inverse))
-            return;
-    }
-    const float s = Speed < 0.001f ? 0.001f : Speed;
-    const double k = std::trunc(double(p->Life + Clock) * double(1.0f / s));
-    // The low half of k: a huge clock wraps rather than overflowing.
-    const int64_t whole = (k < 9.0e18 && k > -9.0e18) ? int64_t(k) : 0;
-    const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(uint64_t(whole)) + 1u);
-    RandomStateSeed(&Random, seed);
-    const float u1 = Random.NextUnit();
-    const float u2 = Random.NextUnit();
-    const float u3 = Random.NextUnit();
-    const V3D w = RotateByEulerTable(V3D(1, 1, 1), V3D(kTwoPi * u1, kTwoPi * u2, kTwoPi * u3));
-    p->Acceleration = Power * w;
-}
 
 void CParticleMotionChaos::WriteAttributes(XML::Writer& w) {
     w.WriteAttributeFloat("Power", Power);
@@ -278,20 +239,6 @@ int CParticleMotionAttractor::Values(ParticleValueRef* out) const {
 
 // Damps ----------------------------------------------------------------------------
 
-namespace {
-
-// The damps' limit at a life; here, so their per-particle calls inline it.
-inline __attribute__((always_inline)) float DampLimit(const CParticleMotionDamp& d, float life) {
-    if (!(d.TimeToMinValue > 0))
-        return life > 0 ? d.MinValue : d.MaxValue;
-    const float a = life / d.TimeToMinValue;
-    if (a >= 1)
-        return d.MinValue;
-    return d.MinValue + (1 - 2.9f * a + 2.8f * a * a - 0.9f * a * a * a) * (d.MaxValue - d.MinValue);
-}
-
-} // namespace
-
 float CParticleMotionDamp::DampCurve(float life) const {
     return DampLimit(*this, life);
 }
@@ -360,22 +307,6 @@ void CParticleMotionSpeedDamp::Step(float dt, CParticleEmitterDynamic* emitter) 
         return;
     Gravity = emitter->Gravity;
     emitter->UpdateMotion = false;
-}
-
-void CParticleMotionSpeedDamp::ApplyToParticle(float, CParticleDynamic* p) {
-    const float limit = DampLimit(*this, p->Life);
-    for (int32_t i = 0; i < SubStepCount; ++i)
-        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepLength);
-    if (SubStepRemainder >= 0.000001f)
-        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepRemainder);
-}
-
-void CParticleMotionSpeedDamp::SubStep(CParticleDynamic* p, float limit, float h) {
-    const V3D v = p->Velocity + h * (Gravity + p->Acceleration);
-    const float s = Length(v);
-    const V3D dir = s > 0 ? (1.0f / s) * v : v;
-    p->Velocity = std::min(s, limit) * dir;
-    p->SetPosition(p->GetPosition() + h * p->Velocity);
 }
 
 // SpeedScale -----------------------------------------------------------------------

@@ -10,8 +10,12 @@
 #include "Engine3d/Util/RandomState.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Global/Math/Matrix.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 class BSpline;
@@ -370,5 +374,83 @@ public:
     void Step(float, CParticleEmitterDynamic*) override {}
     void ApplyToParticle(float dt, CParticleDynamic* p) override;
 };
+
+// The per-particle work of the motions the dynamic emitter's walk calls
+// directly, here so that the walk inlines it.
+namespace motionsteps {
+
+constexpr float kTwoPi = 6.2831855f;
+
+// std::trunc without the library's general sequence: from 2^23 up a float
+// is whole already (NaN and infinities pass through unchanged).
+inline float Trunc(float v) {
+    return std::fabs(v) < 8388608.0f ? float(int32_t(v)) : v;
+}
+
+// (x, y, z) turned about z by the third angle, then about x by the first,
+// then about y by the second, with the table sine and cosine.
+inline V3D RotateByEulerTable(const V3D& v, const V3D& a) {
+    float sp, cp, sw, cw, sr, cr;
+    ParticleSinCos(a.x, &sp, &cp);
+    ParticleSinCos(a.y, &sw, &cw);
+    ParticleSinCos(a.z, &sr, &cr);
+    const float x1 = v.x * cr - v.y * sr;
+    const float y1 = v.y * cr + v.x * sr;
+    const float y2 = y1 * cp - v.z * sp;
+    const float z1 = v.z * cp + y1 * sp;
+    return V3D(x1 * cw + z1 * sw, y2, z1 * cw - x1 * sw);
+}
+
+// The damps' limit at a life.
+inline __attribute__((always_inline)) float DampLimit(const CParticleMotionDamp& d, float life) {
+    if (!(d.TimeToMinValue > 0))
+        return life > 0 ? d.MinValue : d.MaxValue;
+    const float a = life / d.TimeToMinValue;
+    if (a >= 1)
+        return d.MinValue;
+    return d.MinValue + (1 - 2.9f * a + 2.8f * a * a - 0.9f * a * a * a) * (d.MaxValue - d.MinValue);
+}
+
+} // namespace motionsteps
+
+inline __attribute__((always_inline)) void CParticleMotionChaos::ApplyToParticle(float dt, CParticleDynamic* p) {
+    if (TimeStep > 0) {
+        // The same quotient as a multiple's passing test, kept while the step stays.
+        if (TimeStep != m_inverseOf) {
+            m_inverseOf = TimeStep;
+            m_inverse = 1.0f / TimeStep;
+        }
+        if (motionsteps::Trunc(p->Life * m_inverse) == motionsteps::Trunc((p->Life - dt) * m_inverse))
+            return;
+    }
+    const float s = Speed < 0.001f ? 0.001f : Speed;
+    const double k = std::trunc(double(p->Life + Clock) * double(1.0f / s));
+    // The low half of k: a huge clock wraps rather than overflowing.
+    const int64_t whole = (k < 9.0e18 && k > -9.0e18) ? int64_t(k) : 0;
+    const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(uint64_t(whole)) + 1u);
+    Random.Seed(seed);
+    const float u1 = Random.NextUnit();
+    const float u2 = Random.NextUnit();
+    const float u3 = Random.NextUnit();
+    const float t = motionsteps::kTwoPi;
+    const V3D w = motionsteps::RotateByEulerTable(V3D(1, 1, 1), V3D(t * u1, t * u2, t * u3));
+    p->Acceleration = Power * w;
+}
+
+inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::ApplyToParticle(float, CParticleDynamic* p) {
+    const float limit = motionsteps::DampLimit(*this, p->Life);
+    for (int32_t i = 0; i < SubStepCount; ++i)
+        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepLength);
+    if (SubStepRemainder >= 0.000001f)
+        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepRemainder);
+}
+
+inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::SubStep(CParticleDynamic* p, float limit, float h) {
+    const V3D v = p->Velocity + h * (Gravity + p->Acceleration);
+    const float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const V3D dir = s > 0 ? (1.0f / s) * v : v;
+    p->Velocity = std::min(s, limit) * dir;
+    p->SetPosition(p->GetPosition() + h * p->Velocity);
+}
 
 } // namespace PS
