@@ -151,6 +151,14 @@ local function readyPlayer(kestrel)
         Game.SetTriggeredEntity(0, kestrel)
         -- his body comes round to the view, so a run goes where the view looks
         kestrel.oActCtrl.RotSpeed = 360
+        -- The follow camera orbits level with the point it follows, his
+        -- head: it looks ahead level, and from its 500 units behind him the
+        -- view holds all of him, head to feet (from above, as the demo's
+        -- views look, his feet fall under the frame's edge).
+        local cam = Game.GetEntity("PlayerCam")
+        if cam ~= nil then
+            cam.CamAng = 0
+        end
     else
         Game.AddScheduledFunc(Game.GetTime() + 17.6, "kestrelnorth", "init.KestrelToNorthWall")
         Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")

@@ -169,6 +169,128 @@ TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
     EXPECT_NEAR(screen, own.mean, 0.05);
 }
 
+// The program's last timed picture written between two places of the log.
+std::string ShotBetween(const std::string& log, const std::string& shot, size_t from, size_t to) {
+    const std::string written = "screenshot written: " + shot.substr(0, shot.rfind('.')) + "-";
+    std::string file;
+    for (size_t at = log.find(written, from); at != std::string::npos && at < to; at = log.find(written, at + 1)) {
+        const size_t name = at + std::strlen("screenshot written: ");
+        file = log.substr(name, log.find(" (", name) - name);
+    }
+    return file;
+}
+
+// A person plays in a window: the follow camera shows all of Kestrel. With
+// the world stilled where he stands after landing, his picture with him and
+// without him (hidden) differ in one figure round the point he projects to;
+// that figure lies wholly inside the frame, touching none of its edges. (The
+// sky's stars and shafts, which move on the program's clock, differ too,
+// apart from him.)
+TEST_F(ProgramRun, TheFollowCameraShowsAllOfKestrelInTheWindow) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
+#endif
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
+local framingArrives = Level.KestrelArrives
+function Level.KestrelArrives(kestrel)
+    framingArrives(kestrel)
+    Game.AddScheduledFunc(Game.GetTime() + 3, "framing", "init.FramingStill")
+end
+function init.FramingStill()
+    Game.SetTimeSpeed(0)
+    local x, y = Scorer.Get2DPos(Game.GetEntity("Kestrel").Pos)
+    print(string.format("Frame: framing still, Kestrel at %.3f %.3f", x, y))
+    Scorer.AddScheduledFunc(0, 1.5, "framinga", "init.FramingHide")
+end
+function init.FramingHide()
+    Game.GetEntity("Kestrel").bObjectVisible = false
+    print("Frame: framing without Kestrel")
+    Scorer.AddScheduledFunc(0, 1.5, "framingb", "init.FramingDone")
+end
+function init.FramingDone()
+    Game.GetEntity("Kestrel").bObjectVisible = true
+    Game.SetTimeSpeed(1)
+    print("Frame: framing done")
+end
+)";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const std::string logPath = home.Root() + "/window.log", shot = home.Root() + "/shot.bmp";
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)},
+                                {"DUSKMIRE_SCREENSHOT", shot},
+                                {"DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(12)},
+                                {"DUSKMIRE_DRAW_BEFORE_SHOTS", kDrawBeforeShots}});
+    ASSERT_GT(pid, 0);
+    const bool done = WaitForLine(&pid, logPath, "Frame: framing done\n", 900);
+    EndRun(&pid);
+    const std::string log = ReadLog(logPath);
+    ASSERT_TRUE(done) << log;
+    const std::string head = "Frame: framing still, Kestrel at ";
+    const size_t still = log.find(head), hidden = log.find("Frame: framing without Kestrel\n");
+    const size_t back = log.find("Frame: framing done\n");
+    ASSERT_TRUE(still != std::string::npos && hidden != std::string::npos && still < hidden && hidden < back) << log;
+    float kx = 0, ky = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + still + head.size(), "%f %f", &kx, &ky), 2) << log;
+    Shot with, without;
+    ASSERT_TRUE(with.Read(ShotBetween(log, shot, still, hidden))) << log.substr(still);
+    ASSERT_TRUE(without.Read(ShotBetween(log, shot, hidden, back))) << log.substr(still);
+    const int w = with.width, h = with.rows;
+    ASSERT_TRUE(without.width == w && without.rows == h);
+    std::vector<char> differs(size_t(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto a = with.Pixel(x, y), b = without.Pixel(x, y);
+            differs[size_t(y) * w + x] =
+                std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) > 24;
+        }
+    int px = 0, py = 0;
+    with.HudPixel(kx, ky, &px, &py);
+    ASSERT_TRUE(px >= 0 && px < w && py >= 0 && py < h) << "Kestrel projects out of the frame: " << px << "," << py;
+    // His figure: the differing pixels joined to the one nearest his point
+    // (gaps of a pixel or two, such as his outline's, bridged).
+    int seedX = -1, seedY = -1;
+    for (int r = 0; r <= 24 && seedX < 0; ++r)
+        for (int y = std::max(0, py - r); y <= std::min(h - 1, py + r) && seedX < 0; ++y)
+            for (int x = std::max(0, px - r); x <= std::min(w - 1, px + r); ++x)
+                if (differs[size_t(y) * w + x]) {
+                    seedX = x;
+                    seedY = y;
+                    break;
+                }
+    ASSERT_GE(seedX, 0) << "hiding Kestrel changes nothing round " << px << "," << py;
+    std::vector<char> seen(differs.size(), 0);
+    std::vector<std::array<int, 2>> todo{{seedX, seedY}};
+    seen[size_t(seedY) * w + seedX] = 1;
+    int x0 = seedX, x1 = seedX, y0 = seedY, y1 = seedY, pixels = 0;
+    while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        ++pixels;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    continue;
+                const size_t i = size_t(ny) * w + nx;
+                if (differs[i] && !seen[i]) {
+                    seen[i] = 1;
+                    todo.push_back({nx, ny});
+                }
+            }
+    }
+    std::printf("Kestrel's figure: %d pixels from %d,%d to %d,%d of %d x %d\n", pixels, x0, y0, x1, y1, w, h);
+    // a figure, not a few pixels of his outline
+    EXPECT_GT(y1 - y0, h / 8) << x0 << "," << y0 << " to " << x1 << "," << y1;
+    EXPECT_GT(x0, 2);
+    EXPECT_GT(y0, 2);
+    EXPECT_LT(x1, w - 3);
+    EXPECT_LT(y1, h - 3) << "his feet are under the frame's bottom edge";
+}
+
 // The X server goes away while the game runs in its window: the game says
 // so in its log and ends with its own exit code (3), not Xlib's exit 1 or a
 // signal.
