@@ -560,7 +560,8 @@ TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
     const char* const inOrder[] = {
         "Editor: tools 01\n",
         "Editor: portals 2 selection mode 1\n",
-        "Editor: host loaded the effect C:\\data\\FX\\Fire\\Fire.ps.xml\n",
+        // the peer's path as the log quotes it, its backslashes doubled
+        "Editor: host loaded the effect C:\\\\data\\\\FX\\\\Fire\\\\Fire.ps.xml\n",
         "Editor: host saved the effect FX/Editor/FireCopy.ps.xml\n",
         "Editor: host loaded the effect FX/Editor/FireCopy.ps.xml\n",
         last.c_str(),
