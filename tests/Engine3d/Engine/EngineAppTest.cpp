@@ -166,61 +166,87 @@ TEST_F(EngineFixture, EachFrameDrawsOneKindAndTheCaptureFrameIsNotPresented) {
     EXPECT_EQ(PresentFrameCounter(), presents);
 }
 
-TEST_F(EngineFixture, GameFrameRunsEffectsAndPassesInOrder) {
-    // The level scene's passes are the world's published mask.
+// The level scene's passes are the world's published mask; a shown model in
+// the self-illumination pass publishes the models' mask.
+struct GameFrameScene {
     CMundo level;
-    CEscena* levelScene = MakeModelScene("level.M3D", 0);
-    levelScene->passMask = RENDERPASS_SELFILUM | RENDERPASS_BLEND;
-    std::unique_ptr<CModelo> levelModel(MakeModel(levelScene, "level.M3D"));
-    level.levelModel = levelModel.get();
-    CMundo* before = GetWorld3D();
-    SetCurrentWorld3D(&level);
-    struct Restore {
-        CMundo& level;
-        CMundo* before;
-        ~Restore() {
-            SetCurrentWorld3D(before);
-            level.levelModel = nullptr;
-        }
-    } restore{level, before};
-    // A shown model in the self-illumination pass publishes the models' mask.
+    CMundo* before = nullptr;
+    std::unique_ptr<CModelo> levelModel;
     ManagerReset reset;
-    std::unique_ptr<CModelo> model(MakeModel(MakeModelScene("glow.M3D", 1, RENDERPASS_SELFILUM)));
-    model->alwaysVisible = true;
-    AddToModelList(model.get(), MODEL_LOAD_FULL);
-    CModelo::SetVisible(model.get(), true);
-    BuildVisibleModelList();
-    App()->RenderFrame();
-    const std::vector<std::string> order = {"game frame",
-                                            "RENDEREFFECT_GBUFFER",
-                                            "ParticleSystem_SyncUpdate",
-                                            "level scene",
-                                            "RENDEREFFECT_SELFILUM",
-                                            "RenderLightPasses",
-                                            "ParticleSystem_WaitWorker",
-                                            "particles 2",
-                                            "world",
-                                            "models",
-                                            "RENDEREFFECT_SELFILUM",
-                                            "particles 1",
-                                            "RENDEREFFECT_MODELFXRENDER",
-                                            "particles 3",
-                                            "RENDEREFFECT_FOG",
-                                            "particles 4",
-                                            "particles 5",
-                                            "particles 9",
-                                            "RENDEREFFECT_ANTIALIAS",
-                                            "RENDEREFFECT_HDRFINALPASS",
-                                            "particles 11",
-                                            "ParticleSystem_EndFrame",
-                                            "hud",
-                                            "stencil stats"};
+    std::unique_ptr<CModelo> model;
+    GameFrameScene() {
+        CEscena* levelScene = MakeModelScene("level.M3D", 0);
+        levelScene->passMask = RENDERPASS_SELFILUM | RENDERPASS_BLEND;
+        levelModel.reset(MakeModel(levelScene, "level.M3D"));
+        level.levelModel = levelModel.get();
+        before = GetWorld3D();
+        SetCurrentWorld3D(&level);
+        model.reset(MakeModel(MakeModelScene("glow.M3D", 1, RENDERPASS_SELFILUM)));
+        model->alwaysVisible = true;
+        AddToModelList(model.get(), MODEL_LOAD_FULL);
+        CModelo::SetVisible(model.get(), true);
+        BuildVisibleModelList();
+    }
+    ~GameFrameScene() {
+        CModelo::SetVisible(model.get(), false);
+        RemoveFromModelList(model.get());
+        SetCurrentWorld3D(before);
+        level.levelModel = nullptr;
+    }
+    GameFrameScene(const GameFrameScene&) = delete;
+    GameFrameScene& operator=(const GameFrameScene&) = delete;
+};
+
+void ExpectStepsInOrder(const std::vector<std::string>& order) {
     size_t at = 0;
     for (const std::string& name : order) {
         auto it = std::find(g_steps.begin() + long(at), g_steps.end(), name);
         ASSERT_NE(it, g_steps.end()) << name << " missing after step " << at;
         at = size_t(it - g_steps.begin()) + 1;
     }
+}
+
+// The frame of a card with deferred lighting: its effect is in the frame's
+// table beside the G-buffer.
+struct DeferredFrameFixture : EngineFixture {
+    void SetUp() override {
+        RegisterRenderEffect(RT::RenderEffectSlot(RT::RENDEREFFECT_DEFERREDLIGHTING),
+                             {MakeEffect<RT::RENDEREFFECT_DEFERREDLIGHTING>});
+        EngineFixture::SetUp();
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        RegisterRenderEffect(RT::RenderEffectSlot(RT::RENDEREFFECT_DEFERREDLIGHTING), {nullptr});
+    }
+};
+
+TEST_F(DeferredFrameFixture, GameFrameRunsEffectsAndPassesInOrder) {
+    GameFrameScene scene;
+    App()->RenderFrame();
+    ExpectStepsInOrder({"game frame",
+                        "RENDEREFFECT_GBUFFER",
+                        "ParticleSystem_SyncUpdate",
+                        "level scene",
+                        "RENDEREFFECT_SELFILUM",
+                        "RenderLightPasses",
+                        "ParticleSystem_WaitWorker",
+                        "particles 2",
+                        "world",
+                        "models",
+                        "RENDEREFFECT_SELFILUM",
+                        "particles 1",
+                        "RENDEREFFECT_MODELFXRENDER",
+                        "particles 3",
+                        "RENDEREFFECT_FOG",
+                        "particles 4",
+                        "particles 5",
+                        "particles 9",
+                        "RENDEREFFECT_ANTIALIAS",
+                        "RENDEREFFECT_HDRFINALPASS",
+                        "particles 11",
+                        "ParticleSystem_EndFrame",
+                        "hud",
+                        "stencil stats"});
 
     // Self-illumination at 1 skips both of its steps; no 2D layer removes the HUD and the overlays.
     GetEngineAppVars().RP_SelfIlum = 1;
@@ -232,8 +258,20 @@ TEST_F(EngineFixture, GameFrameRunsEffectsAndPassesInOrder) {
     EXPECT_EQ(Index("hud"), -1);
     EXPECT_EQ(Index("stencil stats"), -1);
     EXPECT_GE(Index("RENDEREFFECT_FOG"), 0);
-    CModelo::SetVisible(model.get(), false);
-    RemoveFromModelList(model.get());
+}
+
+// Without deferred lighting (a software OpenGL's preset) the level and its
+// models are drawn once, forward, after the sky. The self-illumination steps
+// stay out: nothing marks the forward scene's geometry in the stencil, so
+// their level scene would paint the sky over the walls.
+TEST_F(EngineFixture, GameFrameWithoutDeferredLightingDrawsTheSceneForward) {
+    GameFrameScene scene;
+    App()->RenderFrame();
+    ExpectStepsInOrder({"game frame", "ParticleSystem_SyncUpdate", "RenderSky", "world", "models", "particles 1",
+                        "RENDEREFFECT_MODELFXRENDER", "RENDEREFFECT_FOG", "RENDEREFFECT_HDRFINALPASS", "hud"});
+    EXPECT_EQ(Index("level scene"), -1);
+    EXPECT_EQ(Index("RENDEREFFECT_SELFILUM"), -1);
+    EXPECT_EQ(Index("particles 2"), -1);
 }
 
 TEST_F(EngineFixture, CrossFadeBlendsWhilePresentingAndAlwaysCountsDown) {
