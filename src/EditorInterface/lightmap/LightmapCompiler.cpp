@@ -83,6 +83,22 @@ bool ComputePlane(sLmTriangle* t) {
     t->plane[3] = -Dot(u, t->corners[0]);
     const float ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
     t->axis = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
+    int a, b;
+    PlaneAxes(t->axis, &a, &b);
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const V3D& c : t->corners)
+        for (int k = 0; k < 2; ++k) {
+            const float v = Axis(c, k == 0 ? a : b);
+            lo[k] = std::min(lo[k], v);
+            hi[k] = std::max(hi[k], v);
+        }
+    // The inside test lets points 1e-5 of the triangle's size outside pass.
+    const float margin = 1e-3f * std::max(hi[0] - lo[0], hi[1] - lo[1]) + 1e-3f;
+    t->extent[0] = lo[0] - margin;
+    t->extent[1] = lo[1] - margin;
+    t->extent[2] = hi[0] + margin;
+    t->extent[3] = hi[1] + margin;
+    t->hasExtent = true;
     return true;
 }
 
@@ -117,6 +133,11 @@ void MaterialColours(const CMaterial* m, float diffuse[4], float ambient[4], flo
     emissive[3] = 0.0f;
 }
 
+std::vector<const sLmTriangle*>& TexelCoverageScratch() {
+    static std::vector<const sLmTriangle*> list;
+    return list;
+}
+
 bool ChartInSelectedSector(const sLmTriangle* chart) {
     const int selected = GetLightmapSettings().selectedSector;
     return selected < 0 || chart->sector == selected;
@@ -128,27 +149,66 @@ const sLmTriangle* OwnerOf(const sLmTriangle* chart, int x, int y) {
     return id ? chart->members[id - 1] : nullptr;
 }
 
-float TexelCoverage(const sLmTriangle* chart, const sLmTriangle* t, int ax, int ay, float s, V3D* centroid) {
+// Whether the triangle's inside test can pass anywhere within r of (cx, cy)
+// on its plane's axes: false only when one barycentric weight stays below the
+// test's tolerance all over that disc.
+bool MayReach(const sLmTriangle* t, float cx, float cy, float r) {
+    int a, b;
+    PlaneAxes(t->axis, &a, &b);
+    const float x0 = Axis(t->corners[0], a), y0 = Axis(t->corners[0], b);
+    const float x1 = Axis(t->corners[1], a), y1 = Axis(t->corners[1], b);
+    const float x2 = Axis(t->corners[2], a), y2 = Axis(t->corners[2], b);
+    const float det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
+    if (std::fabs(det) < 1e-20f)
+        return false;
+    const float w0 = ((y1 - y2) * (cx - x2) + (x2 - x1) * (cy - y2)) / det;
+    const float w1 = ((y2 - y0) * (cx - x2) + (x0 - x2) * (cy - y2)) / det;
+    const float w2 = 1.0f - w0 - w1;
+    const float k = r / std::fabs(det), slack = 1e-3f;
+    return w0 + std::hypot(y1 - y2, x2 - x1) * k >= -slack && w1 + std::hypot(y2 - y0, x0 - x2) * k >= -slack &&
+           w2 + std::hypot(y1 - y0, x0 - x1) * k >= -slack;
+}
+
+// The share of the texel's 7 x 7 samples inside t or another member of the
+// chart; nearby lists the members that can reach the texel. Triangles that
+// cannot touch the texel's square are left out before any sample is taken.
+float TexelCoverage(const sLmTriangle* chart, const sLmTriangle* t, int ax, int ay, float s,
+                    const std::vector<uint32_t>& nearby) {
+    const float cx = (float(ax) + 0.5f) / s, cy = (float(ay) + 0.5f) / s, r = 0.7072f / s;
+    const bool own = MayReach(t, cx, cy, r);
+    std::vector<const sLmTriangle*>& others = TexelCoverageScratch();
+    others.clear();
+    for (uint32_t m : nearby) {
+        const sLmTriangle* o = chart->members[m];
+        if (o != t && MayReach(o, cx, cy, r))
+            others.push_back(o);
+    }
+    if (!own && others.empty())
+        return 0.0f;
+    // A triangle holding the square's four corners well inside holds every sample.
+    auto holdsSquare = [&](const sLmTriangle* o) {
+        for (int k = 0; k < 4; ++k) {
+            float w[3];
+            const V3D p = TexelToWorld(o, float(ax + (k & 1)), float(ay + (k >> 1)), s);
+            if (!Barycentric(o, p, w) || w[0] < 1e-4f || w[1] < 1e-4f || w[2] < 1e-4f)
+                return false;
+        }
+        return true;
+    };
+    if (own && holdsSquare(t))
+        return 1.0f;
+    for (const sLmTriangle* o : others)
+        if (holdsSquare(o))
+            return 1.0f;
     int in = 0;
-    V3D sum(0, 0, 0);
     for (int j = 0; j < 7; ++j)
         for (int i = 0; i < 7; ++i) {
             const V3D p = TexelToWorld(t, float(ax) + float(i) / 6.0f, float(ay) + float(j) / 6.0f, s);
-            bool inside = PointInTriangle(t, p);
-            if (!inside)
-                for (const sLmTriangle* o : chart->members)
-                    if (o != t && PointInTriangle(o, p)) {
-                        inside = true;
-                        break;
-                    }
-            if (inside) {
-                ++in;
-                if (PointInTriangle(t, p))
-                    sum = sum + p;
-            }
+            bool inside = own && PointInTriangle(t, p);
+            for (size_t k = 0; !inside && k < others.size(); ++k)
+                inside = PointInTriangle(others[k], p);
+            in += inside ? 1 : 0;
         }
-    if (centroid)
-        *centroid = sum;
     return float(in) / 49.0f;
 }
 
@@ -264,6 +324,56 @@ void FreePages(CLightmapPage* p) {
 }
 
 } // namespace
+
+namespace {
+
+LightmapProgressSink g_progressSink = nullptr;
+// Seconds between two progress lines of one stage.
+const double kProgressEvery = 5.0;
+
+struct sProgressState {
+    std::string stage;
+    long long done = -1;
+    std::chrono::steady_clock::time_point start, last;
+};
+
+} // namespace
+
+void SetLightmapProgressSink(LightmapProgressSink sink) {
+    g_progressSink = sink;
+}
+
+void LightmapProgressLine(const char* line) {
+    if (g_progressSink)
+        g_progressSink(line);
+    else
+        DebugPrintf("%s", line);
+}
+
+void LightmapProgress(const char* stage, const char* unit, long long done, long long total) {
+    static sProgressState state;
+    const auto now = std::chrono::steady_clock::now();
+    // A stage starts when it is named first or counts from the start again (a
+    // second sweep); a start already told is not told twice.
+    const bool fresh = state.stage != stage || done < state.done;
+    if (fresh) {
+        state.stage = stage;
+        state.start = now;
+    } else if (done == state.done ||
+               (done < total && std::chrono::duration<double>(now - state.last).count() < kProgressEvery)) {
+        return;
+    }
+    state.done = done;
+    state.last = now;
+    const double gone = std::chrono::duration<double>(now - state.start).count();
+    char line[256];
+    if (done >= total || done <= 0)
+        std::snprintf(line, sizeof(line), "Lightmap: %s %lld/%lld %s, %.0f s\n", stage, done, total, unit, gone);
+    else
+        std::snprintf(line, sizeof(line), "Lightmap: %s %lld/%lld %s, %.0f s, about %.0f s left\n", stage, done, total,
+                      unit, gone, gone / double(done) * double(total - done));
+    LightmapProgressLine(line);
+}
 
 float LightmapTexelScale() {
     const cLightmapSettings& s = GetLightmapSettings();
@@ -468,6 +578,13 @@ V3D TexelToWorld(const sLmTriangle* t, float tx, float ty, float s) {
 }
 
 bool PointInTriangle(const sLmTriangle* t, const V3D& p) {
+    if (t->hasExtent) {
+        int a, b;
+        PlaneAxes(t->axis, &a, &b);
+        const float pa = Axis(p, a), pb = Axis(p, b);
+        if (pa < t->extent[0] || pb < t->extent[1] || pa > t->extent[2] || pb > t->extent[3])
+            return false;
+    }
     float w[3];
     const float e = -1e-5f;
     return Barycentric(t, p, w) && w[0] >= e && w[1] >= e && w[2] >= e;
@@ -540,11 +657,30 @@ void SetChartRect(sLmTriangle* chart, int x0, int y0, int x1, int y1) {
     chart->height = std::min(std::max(y1 - y0 + 1, 0), s.pageHeight);
 }
 
+// Cells of this many texels square list the members whose texel rectangles
+// (a texel wider on each side) reach them, so that a texel's coverage tests
+// its neighbours only, not every member of a large chart.
+const int kOwnerCell = 8;
+
 void RasterizeChartOwnership(sLmTriangle* chart) {
     const float s = LightmapTexelScale();
     const size_t n = size_t(chart->width) * size_t(chart->height);
     chart->owner.assign(n, 0);
     std::vector<int> coverage(n, -1);
+    const int cellsX = (chart->width + kOwnerCell - 1) / kOwnerCell;
+    const int cellsY = (chart->height + kOwnerCell - 1) / kOwnerCell;
+    std::vector<std::vector<uint32_t>> cells(size_t(std::max(cellsX, 0)) * size_t(std::max(cellsY, 0)));
+    for (size_t m = 0; m < chart->members.size(); ++m) {
+        int x0, y0, x1, y1;
+        TexelRect(chart->members[m], s, &x0, &y0, &x1, &y1);
+        const int cx0 = std::max((x0 - 1 - chart->x0) / kOwnerCell, 0);
+        const int cy0 = std::max((y0 - 1 - chart->y0) / kOwnerCell, 0);
+        const int cx1 = std::min((x1 + 1 - chart->x0) / kOwnerCell, cellsX - 1);
+        const int cy1 = std::min((y1 + 1 - chart->y0) / kOwnerCell, cellsY - 1);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                cells[size_t(cy) * size_t(cellsX) + size_t(cx)].push_back(uint32_t(m));
+    }
     for (size_t m = 0; m < chart->members.size(); ++m) {
         const sLmTriangle* t = chart->members[m];
         int x0, y0, x1, y1;
@@ -562,7 +698,10 @@ void RasterizeChartOwnership(sLmTriangle* chart) {
                     PointInTriangle(t, TexelToWorld(t, float(x + 1), float(y + 1), s)))
                     c = 255;
                 else
-                    c = int(TexelCoverage(chart, t, x, y, s, nullptr) * 255.0f);
+                    c = int(TexelCoverage(chart, t, x, y, s,
+                                          cells[size_t((y - chart->y0) / kOwnerCell) * size_t(cellsX) +
+                                                size_t((x - chart->x0) / kOwnerCell)]) *
+                            255.0f);
                 // An uncovered texel stays free for other charts.
                 if (c <= 0)
                     continue;
@@ -586,7 +725,10 @@ void BuildLightmapCharts() {
     std::vector<sLmTriangle*> chain = c->input;
     size_t head = 0;
     std::vector<bool> used(chain.size(), false);
+    const long long triangles = (long long)chain.size();
+    LightmapProgress("charts", "triangles", 0, triangles);
     while (head < chain.size()) {
+        LightmapProgress("charts", "triangles", (long long)head, triangles);
         if (used[head]) {
             ++head;
             continue;
@@ -604,8 +746,7 @@ void BuildLightmapCharts() {
                 sLmTriangle* cand = chain[i];
                 if (cand->sourceMesh != chart->sourceMesh)
                     break;
-                if (cand->axis != chart->axis || cand->material != chart->material ||
-                    cand->Unlit() != chart->Unlit())
+                if (cand->axis != chart->axis || cand->material != chart->material || cand->Unlit() != chart->Unlit())
                     continue;
                 int shared = 0;
                 for (int k = 0; k < 3; ++k)
@@ -650,6 +791,7 @@ void BuildLightmapCharts() {
         }
         ++head;
     }
+    LightmapProgress("charts", "triangles", triangles, triangles);
 }
 
 // Lights ---------------------------------------------------------------------
@@ -666,8 +808,8 @@ sLmLight MakeLightRecord(const CLuz& l) {
     r.type = l.kind == CLuz::KIND_SPOT ? 2 : l.kind == CLuz::KIND_DIRECTIONAL ? 3 : 1;
     const float tint = l.tint.intensity;
     for (int k = 0; k < 3; ++k)
-        r.diffuse[k] = float(l.colour.rgba[k]) / 255.0f * l.colour.intensity * l.multiplier *
-                       float(l.tint.rgba[k]) / 255.0f * tint;
+        r.diffuse[k] = float(l.colour.rgba[k]) / 255.0f * l.colour.intensity * l.multiplier * float(l.tint.rgba[k]) /
+                       255.0f * tint;
     r.diffuse[3] = 1.0f;
     r.range = l.range > 0.0f ? l.range : 1000.0f;
     r.c2 = 1.0f / (r.range * r.range);
@@ -750,9 +892,8 @@ bool CollectMapLights(CEscena* scene) {
             }
             lights.push_back(MakeLightRecord(*static_cast<CLuz*>(n->object)));
         }
-    if (lights.empty() &&
-        MessageBox("No non-area lights in scene. Cancel?", "Message", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) ==
-            IDYES) {
+    if (lights.empty() && MessageBox("No non-area lights in scene. Cancel?", "Message",
+                                     MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES) {
         LightmapCompileCancelled() = true;
         return false;
     }
@@ -832,6 +973,9 @@ float ShadowVisibility(const V3D* starts, int count, const V3D& L, const sLmLigh
 
 namespace {
 
+// The direct pass's texels: those of the charts before the one computed, and all.
+long long g_directBefore = 0, g_directTexels = 0;
+
 void ComputeChart(cLightmapCompiler* c, sLmTriangle* chart, int index) {
     const cLightmapSettings& set = GetLightmapSettings();
     const float s = LightmapTexelScale();
@@ -847,6 +991,9 @@ void ComputeChart(cLightmapCompiler* c, sLmTriangle* chart, int index) {
     const int rays = build.numRays ? 1000 : 100;
     for (int y = 0; y < chart->height; ++y)
         for (int x = 0; x < chart->width; ++x) {
+            if (x == 0)
+                LightmapProgress("direct light", "texels", g_directBefore + (long long)y * chart->width,
+                                 g_directTexels);
             V3D P, n;
             if (!TexelPoint(chart, x, y, false, &P, &n))
                 continue;
@@ -886,8 +1033,8 @@ void ComputeChart(cLightmapCompiler* c, sLmTriangle* chart, int index) {
             if (!set.noAmbientLight) {
                 V3D q, qn;
                 TexelPoint(chart, x, y, true, &q, &qn);
-                // Stored as openness: an occluded texel is the darker one.
-                const float o = 1.0f - SampleAmbientOcclusion(q, qn, 0.8f / s, rays, build.distRays, c->collision);
+                // The page keeps occlusion (0 open, 1 closed), as the map build's corners do.
+                const float o = SampleAmbientOcclusion(q, qn, 0.8f / s, rays, build.distRays, c->collision);
                 first[0] = first[1] = first[2] = first[3] = o;
             }
             chart->image1.SetPixel(x, y, first[0], first[1], first[2], first[3]);
@@ -919,12 +1066,28 @@ int DirectLightingPass() {
         objects[size_t(i)].width = ch->width;
         objects[size_t(i)].height = ch->height;
     }
+    long long texels = 0;
+    for (const sLmTriangle* ch : c->charts)
+        texels += (long long)ch->width * ch->height;
+    // Without "&Calcular" no page image is written: the light is computed for
+    // nobody, and at the dialog's resolution it would take hours. The charts
+    // keep empty images, which the packing reads as unlit.
+    if (!set.compute) {
+        LightmapProgressLine("Lightmap: direct light skipped: \"&Calcular\" is off, no page is written\n");
+        return 0;
+    }
+    g_directTexels = texels;
     int sweeps = 0;
     do {
         d0.pending = d1.pending = d9.pending = false;
+        long long done = 0;
+        LightmapProgress("direct light", "texels", 0, texels);
         if (TxfCompileMode() == 0)
             for (int i = 0; i < count; ++i) {
                 sLmTriangle* ch = c->charts[size_t(i)];
+                LightmapProgress("direct light", "texels", done, texels);
+                g_directBefore = done;
+                done += (long long)ch->width * ch->height;
                 const bool a = d0.Claim(i, true);
                 const bool b = d1.Claim(i, a);
                 const bool e = d9.Claim(i, false);
@@ -944,6 +1107,7 @@ int DirectLightingPass() {
                 if (e)
                     d9.Store(ch->image4);
             }
+        LightmapProgress("direct light", "texels", texels, texels);
         d0.Gather(objects.data(), count, 1);
         d1.Gather(objects.data(), count, 2);
         d9.Gather(objects.data(), count, 4);
@@ -991,21 +1155,26 @@ void CornerOpennessPass() {
     std::unordered_map<std::string, uint32_t> cache;
     cache.reserve(3511);
     SRand(kLightmapSeed);
-    for (sLmTriangle* ch : c->charts)
+    const long long charts = (long long)c->charts.size();
+    long long done = 0;
+    LightmapProgress("corner openness", "charts", 0, charts);
+    for (sLmTriangle* ch : c->charts) {
+        LightmapProgress("corner openness", "charts", done++, charts);
         for (sLmTriangle* t : ch->members)
             for (int k = 0; k < 3; ++k) {
                 char key[256];
                 AmbientOcclusionCornerKey(t->corners[k], t->normals[k], key, int(sizeof(key)));
                 auto it = cache.find(key);
                 if (it == cache.end()) {
-                    const float o = Clamp(
-                        1.0f - SampleAmbientOcclusion(t->corners[k], t->normals[k], 0.8f / s, rays, build.distRays,
-                                                      c->collision),
-                        0.0f, 1.0f);
+                    const float o = Clamp(1.0f - SampleAmbientOcclusion(t->corners[k], t->normals[k], 0.8f / s, rays,
+                                                                        build.distRays, c->collision),
+                                          0.0f, 1.0f);
                     it = cache.emplace(key, uint32_t(o * 255.0f) << 24).first;
                 }
                 t->cornerWords[k] = it->second;
             }
+    }
+    LightmapProgress("corner openness", "charts", charts, charts);
 }
 
 // Packing --------------------------------------------------------------------
@@ -1137,7 +1306,11 @@ void PackCharts() {
     CLightmapPage* start = c->pages;
     const sLmTriangle* previous = nullptr;
     int pageCount = 1;
+    const long long charts = (long long)c->charts.size();
+    long long packed = 0;
+    LightmapProgress("packing", "charts", 0, charts);
     for (sLmTriangle* ch : c->charts) {
+        LightmapProgress("packing", "charts", packed++, charts);
         if (!previous || previous->materialOrder != ch->materialOrder || previous->sector != ch->sector) {
             start = c->pages;
             while (start->next)
@@ -1160,8 +1333,10 @@ void PackCharts() {
     }
     static const uint32_t palette[15] = {0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, 0x808080,
                                          0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    LightmapProgress("packing", "charts", charts, charts);
     int n = 1;
     for (CLightmapPage* p = c->pages; p; p = p->next, ++n) {
+        LightmapProgress("pages", "pages", n - 1, pageCount);
         p->number = n;
         const std::string path1 = LightmapPagePath(c->levelPath.c_str(), n, ".LMAP1.tga");
         if (set.compute)
@@ -1191,6 +1366,7 @@ void PackCharts() {
             p->second->debug.Free();
         }
     }
+    LightmapProgress("pages", "pages", pageCount, pageCount);
     std::stable_sort(c->charts.begin(), c->charts.end(), CompareCharts);
 }
 
@@ -1304,7 +1480,8 @@ std::string LightmapSummaryText(int seconds) {
         std::snprintf(text, sizeof(text), "TFX loading finished (%d)\n\n%s\n\npath: %s\n\nExit now?", mode,
                       "written .EMI .TGA and .INI files", path);
     else
-        std::snprintf(text, sizeof(text), "Map compilation finished in %dh %02dm %02ds\n\npath: %s\n\nhit: %d  miss: %d  peak: %d",
+        std::snprintf(text, sizeof(text),
+                      "Map compilation finished in %dh %02dm %02ds\n\npath: %s\n\nhit: %d  miss: %d  peak: %d",
                       seconds / 3600, (seconds / 60) % 60, seconds % 60, path, int(g_hits), int(g_misses), int(g_peak));
     return text;
 }
@@ -1566,7 +1743,7 @@ void BuildRadiosityPatches() {
                 for (int j = 0; j < 7; ++j)
                     for (int i = 0; i < 7; ++i)
                         in += PointInTriangle(t, TexelToWorld(t, float(ch->x0 + x) + float(i) / 6.0f,
-                                                             float(ch->y0 + y) + float(j) / 6.0f, s))
+                                                              float(ch->y0 + y) + float(j) / 6.0f, s))
                                   ? 1
                                   : 0;
                 sLmPatch patch;
@@ -1713,10 +1890,19 @@ int GatherSweeps(cLightmapCompiler* c, const char* setName, int setNumber, const
         objects[size_t(i)].width = c->charts[size_t(i)]->width;
         objects[size_t(i)].height = c->charts[size_t(i)]->height;
     }
+    long long texels = 0;
+    for (const sLmTriangle* ch : c->charts)
+        texels += (long long)ch->width * ch->height;
+    const std::string stage =
+        std::string(areaLights ? "area lights" : "bounce ") + (areaLights ? "" : std::to_string(setNumber + 1));
     do {
         work.pending = false;
+        long long done = 0;
+        LightmapProgress(stage.c_str(), "texels", 0, texels);
         if (TxfCompileMode() == 0)
             for (int i = 0; i < count; ++i) {
+                LightmapProgress(stage.c_str(), "texels", done, texels);
+                done += (long long)c->charts[size_t(i)]->width * c->charts[size_t(i)]->height;
                 if (!areaLights && !work.enabled && LightmapCancelKeysHeld() &&
                     MessageBox("Skip current pass?", "Message", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES)
                     break;
@@ -1728,6 +1914,7 @@ int GatherSweeps(cLightmapCompiler* c, const char* setName, int setNumber, const
                 GatherChart(c, c->charts[size_t(i)], emitters, areaLights);
                 work.Store(c->charts[size_t(i)]->image3);
             }
+        LightmapProgress(stage.c_str(), "texels", texels, texels);
         work.Gather(objects.data(), count, 3);
     } while (TxfCompileMode() == 0 && work.pending && !LightmapCompileCancelled());
     return LightmapCompileCancelled() ? -1 : 0;
@@ -1798,8 +1985,8 @@ int RadiosityBounces() {
             if (GatherSweeps(c, "rad", k, emitters, false) != 0)
                 return -1;
             if (RadiosityPortalsVar().GetValue() != 0)
-                DebugPrintf("Lightmap: bounce %d: %llu patches of other sectors refused, no portal leads to them\n", k + 1,
-                            (unsigned long long)g_portalRefusals);
+                DebugPrintf("Lightmap: bounce %d: %llu patches of other sectors refused, no portal leads to them\n",
+                            k + 1, (unsigned long long)g_portalRefusals);
         }
         const int mode = TxfCompileMode();
         if (mode == 1 || mode == 2) {

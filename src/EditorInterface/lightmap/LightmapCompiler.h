@@ -55,12 +55,17 @@ struct sLmTriangle {
     V3D corners[3];
     V3D normals[3];
     float uv[3][2] = {};
-    float lightmapUV[3][2] = {}; // in page units
+    float lightmapUV[3][2] = {};  // in page units
     uint32_t cornerWords[3] = {}; // top byte: the corner's openness
     int32_t vertex[3] = {};
     float plane[4] = {};
     uint32_t flags = 0; // bit 0: unlit
     int axis = 0;
+    // The corners' extent on the plane's two axes, a little wider than the
+    // inside test reaches, so that points far off are refused without it;
+    // set with the plane.
+    bool hasExtent = false;
+    float extent[4] = {}; // smallest a, smallest b, largest a, largest b
     CMaterial* material = nullptr;
     CImageFloat image1, image2;
     int width = 0, height = 0;
@@ -204,6 +209,16 @@ bool GatherTexelPoint(const sLmTriangle* chart, bool flat, int x, int y, V3D* po
 std::string LightmapPagePath(const char* levelPath, int n, const char* suffix);
 // Texels per world unit.
 float LightmapTexelScale();
+// How far a long compile is: each stage reports its work done of its total
+// (in the unit named); a line "Lightmap: <stage> <done>/<total> <unit>, <s> s,
+// about <s> s left" goes to the sink at the stage's start and end and at most
+// every few seconds between, the time left at the stage's pace so far. The
+// sink is the development log until a tool sets its own (null: the log).
+using LightmapProgressSink = void (*)(const char* line);
+void SetLightmapProgressSink(LightmapProgressSink sink);
+void LightmapProgress(const char* stage, const char* unit, long long done, long long total);
+// A line of its own to the same sink.
+void LightmapProgressLine(const char* line);
 // The passes.
 int DirectLightingPass();
 void FinishLightmaps();

@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/SceneKit.h"
 #include "Engine3d/Engine/SectorTable.h"
@@ -403,6 +404,42 @@ bool FloorUV(const CMapPartList& parts, float x, float z, float* u, float* v, co
         }
     }
     return false;
+}
+
+// The ambient-only compile's page keeps each texel's occlusion: black where
+// the floor is open, bright in the corner between two walls.
+TEST_F(LightmapCompilerTest, TheAmbientOnlyPageKeepsOcclusionOpenBlackClosedBright) {
+    std::vector<Tri> all = Floor(0, 0, 200, 200, 0);
+    for (const auto& w : {Wall(V3D(0, 0, 0), V3D(200, 0, 0), 100), Wall(V3D(0, 0, 0), V3D(0, 0, 200), 100)})
+        all.insert(all.end(), w.begin(), w.end());
+    Collide(all);
+    collision.sceneBox[0] = V3D(0, 0, 0);
+    collision.sceneBox[1] = V3D(200, 100, 200);
+    Add(Mesh(Floor(0, 0, 200, 200, 0), {&stone}, V3D(0, 1, 0)));
+    sMapBuildSettings& build = GetMapBuildSettings();
+    const sMapBuildSettings kept = build;
+    build.occlusion = 1;
+    build.numRays = 0;
+    build.distRays = 50.0f;
+    build.resolution = 8.0f; // 0.1 texels a unit: the floor is 20 texels wide
+    GetLightmapSettings().pageWidth = GetLightmapSettings().pageHeight = 32;
+    std::vector<CMaterial*> materials;
+    const int result = RunLightmapCompile(&parts, nullptr, &materials, Level().c_str(), &collision);
+    build = kept;
+    ASSERT_EQ(result, 0);
+    const std::vector<uint8_t> tga = Bytes(LightmapPagePath(Level().c_str(), 1, ".LMAP1.tga"));
+    CImageRGBA image;
+    ASSERT_EQ(image.LoadFromMemory(tga.data(), tga.size(), IMAGE_FILE_TGA, 0), 0);
+    auto red = [&](float x, float z) {
+        const sMapPart* owner = nullptr;
+        float u = 0, v = 0;
+        EXPECT_TRUE(FloorUV(parts, x, z, &u, &v, &owner)) << x << ", " << z;
+        return int(image.GetPixel(int(u * 32.0f), int(v * 32.0f)) & 0xFF);
+    };
+    const int open = red(150, 150), closed = red(5, 5);
+    EXPECT_LT(open, 20) << "nothing within the rays' 50 units";
+    EXPECT_GT(closed, open + 60) << "two walls hide most of the sky";
+    DropMaterials(&materials);
 }
 
 TEST_F(LightmapCompilerTest, ALitFloorIsDarkerInTheShadowOfABox) {

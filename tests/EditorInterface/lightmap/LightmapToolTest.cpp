@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <signal.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,6 +217,45 @@ TEST_F(LightmapToolTest, CommittedDataIsRewrittenOnlyWhenAskedAndOutCompilesACop
     EXPECT_FALSE(fs::exists(map / "BuildMap.mpc"));
     // an existing folder is not written over
     EXPECT_EQ(Tool(root, args).status, 2);
+}
+
+// The settings dialog's defaults (one texel a unit, "&Calcular" off) on the
+// whole crypt: the compile tells its stages as they go and ends well within
+// the bound, with no error line; the map collision cooks and the map build's
+// occlusion pass runs on the tool's collision.
+TEST_F(LightmapToolTest, TheDialogsDefaultsCompileTheCryptWithProgressAndNoError) {
+    const fs::path root = Copy("defaults");
+    const fs::path out = dir / "defaults.txt";
+    std::vector<std::string> args = {"--settings", root.string(), kLevel};
+    const pid_t pid = Start(args, "", out);
+    // A hang guard a slow two-core machine meets many times over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        usleep(100000);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "lightmapc with the dialog's defaults ran past the bound";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::vector<uint8_t> b = Bytes(out), e = Bytes(out.string() + ".err");
+    const std::string text(b.begin(), b.end()), err(e.begin(), e.end());
+    EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no ambient-occlusion pass"), std::string::npos) << err;
+    size_t last = 0;
+    for (const char* line : {"Lightmap: charts 0/", "Lightmap: charts 796/796 triangles, ",
+                             "Lightmap: direct light skipped: \"&Calcular\" is off, no page is written\n",
+                             "Lightmap: packing 0/", "Lightmap: pages 0/", "Lightmap: corner openness 0/",
+                             "lightmapc: 95 parts, "}) {
+        const size_t at = text.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        last = at;
+    }
+    EXPECT_TRUE(fs::exists(root / "Levels/Crypt/Map/BuildMap.mpc"));
+    EXPECT_FALSE(fs::exists(root / "Levels/Crypt/Map/Map3D.0001.LMAP1.tga")) << "no page without \"&Calcular\"";
 }
 
 TEST_F(LightmapToolTest, WithSettingsTheScenesLightsLightTheCrypt) {

@@ -5,6 +5,7 @@
 // It writes into a copy (--out) or, when asked (--in-place), the data folder
 // itself; a data folder under version control is never rewritten unasked.
 //   lightmapc [options] DATA_FOLDER LEVEL_SCENE
+#include "EditorInterface/lightmap/AmbientOcclusion.h"
 #include "EditorInterface/lightmap/LightmapCompiler.h"
 #include "EditorInterface/lightmap/LightmapSettings.h"
 #include "EditorInterface/lightmap/TxfWorkSet.h"
@@ -18,6 +19,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/Suelo.h"
+#include "platform/physx/NxPhysics.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
 
@@ -66,6 +68,20 @@ bool IsProblemLine(DebugChannel channel, const char* text) {
 void ProblemsToStderr(DebugChannel channel, const char* text, void*) {
     if (text && IsProblemLine(channel, text))
         std::fputs(text, stderr);
+}
+
+// The map build's occlusion pass samples the tool's own map collision (there
+// is no world whose collision it could take).
+CSuelo* g_collision = nullptr;
+void MapBuildOcclusion(CMapPartList* parts) {
+    const sMapBuildSettings& build = GetMapBuildSettings();
+    LoadSceneAmbientOcclusion(parts, build.numRays != 0, build.distRays, build.resolution, g_collision);
+}
+
+// A compile takes minutes: its progress lines reach the user at once.
+void ProgressToStdout(const char* line) {
+    std::fputs(line, stdout);
+    std::fflush(stdout);
 }
 
 // A finite number from low to high (whole when asked), else false.
@@ -227,6 +243,7 @@ int main(int argc, char** argv) {
     const char* level = positional[1].c_str();
     if (!IsDebugLogToStderr())
         SetDebugSink(ProblemsToStderr, nullptr);
+    SetLightmapProgressSink(ProgressToStdout);
     LightmapFailureCount() = 0;
     MountGamePacks("", "");
     RegisterLightmapSettings();
@@ -264,7 +281,11 @@ int main(int argc, char** argv) {
     }
     // The parts take their sectors from the portals, as the game's own build does.
     BuildSectorTable(scene);
+    // The map collision cooks its side files, as the game's physics start lets it.
+    NxInitCooking();
     CSuelo collision;
+    g_collision = &collision;
+    GetMapBuildHooks().ambientOcclusion = MapBuildOcclusion;
     if (collision.BuildFromScene(scene) != 0)
         std::fprintf(stderr, "lightmapc: '%s' has no map collision; nothing casts shadows\n", level);
     std::printf("lightmapc: map collision of %d triangles\n", int(collision.collisionTriCount));
@@ -326,6 +347,9 @@ int main(int argc, char** argv) {
     parts.Clear();
     DropMaterials(&materials);
     DropMaterials(&lightmaps);
+    GetMapBuildHooks().ambientOcclusion = nullptr;
+    g_collision = nullptr;
+    NxCloseCooking();
     FreeSectorTable();
     delete scene;
     UnmountPacks();
