@@ -218,10 +218,14 @@ void CParticlePointList::WriteAttributes(XML::Writer& w) const {
     w.WriteAttribute("Color", text);
 }
 
-// The kind, life values and points go out too, so a stored particle reads back whole.
+// A seed is read into the emitter's own seed, so it goes out without a kind; a
+// live strip is made from its "Type" when read, so it keeps it. The life
+// values go out with both (a trail's life span is its seed's "LifeTime"), and
+// a strip's points with it, so a stored particle reads back whole.
 void CParticlePointList::WriteXML(const char* name, XML::Writer& w) const {
     w.BeginElement(name);
-    w.WriteAttribute("Type", GetTypeName());
+    if (!name || std::strcmp(name, "ParticleSeed") != 0)
+        w.WriteAttribute("Type", GetTypeName());
     w.WriteAttributeFloat("Life", Life);
     w.WriteAttributeFloat("LifeTime", LifeTime);
     CParticlePointList::WriteAttributes(w);

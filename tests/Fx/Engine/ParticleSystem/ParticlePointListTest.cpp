@@ -353,6 +353,28 @@ TEST_F(PointLists, EmittersMadeByTypeAndReadBack) {
     EXPECT_EQ(static_cast<CParticlePointList*>(strips.GetSeedParticle())->LifeTime, 9);
     ASSERT_EQ(strips.GetParticles().Count(), 1);
     EXPECT_EQ(static_cast<CParticlePointList*>(strips.GetParticles().First()->value)->GetPoints().Count(), 1);
+
+    // The writer's emitter read back: the seed, written without a kind, keeps
+    // its colour and life span; the stored strip keeps its kind and points.
+    auto* seed = static_cast<CParticlePointList*>(strips.GetSeedParticle());
+    seed->LifeTime = 0.3f;
+    seed->SetColor(0.8f, 0.85f, 1.0f, 0.6f);
+    const std::string written = WriteListEmitter(strips);
+    const size_t at = written.find("<ParticleSeed ");
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::string seedTag = written.substr(at, written.find('>', at) - at);
+    EXPECT_EQ(seedTag.find("Type="), std::string::npos) << seedTag;
+    EXPECT_NE(seedTag.find("Color="), std::string::npos) << seedTag;
+    CParticleEmitterPointList again;
+    ReadListEmitter(&again, written);
+    const auto* seedBack = static_cast<CParticlePointList*>(again.GetSeedParticle());
+    EXPECT_NEAR(seedBack->LifeTime, 0.3f, 1e-6f);
+    EXPECT_NEAR(seedBack->GetColor().y, 0.85f, 1e-3f);
+    EXPECT_NEAR(seedBack->GetColor().w, 0.6f, 1e-3f);
+    ASSERT_EQ(again.GetParticles().Count(), 1);
+    const auto* strip = static_cast<CParticlePointList*>(again.GetParticles().First()->value);
+    ASSERT_EQ(ListPositions(*strip).size(), 1u);
+    ExpectListNear(ListPositions(*strip)[0], V3D(1, 1, 1), "the stored strip's point");
     delete list;
     delete glass;
 }
