@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs lightmapc over a scratch copy of the crypt at a coarse resolution
-# (an ambient-only compile: the light map holds how open each texel is) and
+# (an ambient-only compile: the light map holds how occluded each texel is,
+# black where open, bright in the corners) and
 # writes docs/crypt-lightmap.png from its first page with ImageMagick.
 # Run after scripts/build.sh.
 set -euo pipefail
