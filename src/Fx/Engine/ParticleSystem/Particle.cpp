@@ -74,7 +74,7 @@ void* TakeBlock(int poolId, size_t bytes, bool* fromHeap) {
     VMemPool& pool = ParticlePoolAt(poolId);
     void* block = pool.BlockBytes() >= bytes ? pool.Alloc() : nullptr;
     *fromHeap = block == nullptr;
-    if (!block)
+    if (!block && !pool.AtCeiling())
         block = MEM_ALLOC(bytes, MEMORY_TYPE_PS_vMemAlloc);
     return block;
 }
@@ -182,7 +182,7 @@ inline void* TakeParticleBlock(const KindRow& row, bool* heap, int32_t* slot) {
     *slot = -1;
     void* block = pool.BlockBytes() >= row.bytes ? pool.Alloc(slot) : nullptr;
     *heap = block == nullptr;
-    if (*heap)
+    if (*heap && !pool.AtCeiling()) // past its ceiling the pool's kind gets no heap blocks either
         block = MEM_ALLOC(row.bytes, MEMORY_TYPE_PS_vMemAlloc);
     return block;
 }

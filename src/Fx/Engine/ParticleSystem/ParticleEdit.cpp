@@ -467,9 +467,14 @@ void EditEmitter(CParticleBatch* batch, CParticleEmitter* emitter, Edit& e) {
     if (e.done)
         return;
     if (e.Is("BirthRate")) {
-        e.Float("BirthRate", d->BirthRate);
+        // An edit meets the particle file's check.
         if (e.value)
-            d->BaseBirthRate = d->BirthRate;
+            d->BirthRate = d->BaseBirthRate = CParticleEmitterDynamic::BoundBirthValue(
+                ReadFloat(e.value), "BirthRate", e.value, CParticleEmitterDynamic::kMaxFileBirthRate);
+        const char* value = e.value;
+        e.value = nullptr;
+        e.Float("BirthRate", d->BirthRate);
+        e.value = value;
         return;
     }
     e.Float("Life", d->Life);

@@ -1061,8 +1061,15 @@ void CParticleEmitterDynamic::SetParameter(const char* name, const void* value) 
         return;
     }
     std::memcpy(ParamField(this, i), value, ParamSize(kParams[i].type));
-    if (i == 2)
-        BaseBirthRate = BirthRate;
+    if (i == 2) {
+        char shown[32];
+        std::snprintf(shown, sizeof(shown), "%g", double(BirthRate));
+        BirthRate = BaseBirthRate = BoundBirthValue(BirthRate, "BirthRate", shown, kMaxFileBirthRate);
+    } else if (i == 3) {
+        char shown[32];
+        std::snprintf(shown, sizeof(shown), "%g", double(BirthTimeAccum));
+        BirthTimeAccum = BoundBirthValue(BirthTimeAccum, "BirthTimeAccum", shown, kMaxFileBirthTimeAccum);
+    }
 }
 
 void CParticleEmitterDynamic::GetParameter(const char* name, void* value) const {
@@ -1131,16 +1138,20 @@ void CParticleEmitterDynamic::ReadXML(XML::Element& element) {
     ReadElement(element, true);
 }
 
-namespace {
-// A birth value of a file: not finite -> 0, negative -> 0, past most -> most.
-float FileBirthValue(XML::Element& e, const char* name, float most) {
-    const float v = e.GetAttributeFloat(name, nullptr, 0.0f);
+float CParticleEmitterDynamic::BoundBirthValue(float v, const char* name, const char* shown, float most) {
     if (std::isfinite(v) && v >= 0 && v <= most)
         return v;
     const float kept = std::isfinite(v) && v > most ? most : 0.0f;
     DebugPrintf("PS: emitter %s \"%s\" is not a finite value within 0..%g; read as %g\n", name,
-                e.GetAttribute(name, ""), double(most), double(kept));
+                LogText(shown, 64).c_str(), double(most), double(kept));
     return kept;
+}
+
+namespace {
+// A birth value of a file: not finite -> 0, negative -> 0, past most -> most.
+float FileBirthValue(XML::Element& e, const char* name, float most) {
+    return CParticleEmitterDynamic::BoundBirthValue(e.GetAttributeFloat(name, nullptr, 0.0f), name,
+                                                    e.GetAttribute(name, ""), most);
 }
 } // namespace
 

@@ -73,6 +73,10 @@ public:
     // of particles or child emitters per update.
     static constexpr float kMaxFileBirthRate = 10000.0f;
     static constexpr float kMaxFileBirthTimeAccum = 1.0f;
+    // The file's check of a birth value, which edits go through too: v when
+    // finite and within 0..most, else most (above it) or 0, with the line
+    // naming the value as given (shown).
+    static float BoundBirthValue(float v, const char* name, const char* shown, float most);
 
     CParticleEmitterDynamic();
     ~CParticleEmitterDynamic() override;

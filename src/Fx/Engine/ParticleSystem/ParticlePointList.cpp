@@ -23,7 +23,7 @@ CParticlePointList_Point* TakePoint() {
     VMemPool& pool = ParticlePoolAt(PSPOOL_PointListPoint);
     void* block = pool.BlockBytes() >= sizeof(CParticlePointList_Point) ? pool.Alloc() : nullptr;
     const bool heap = block == nullptr;
-    if (!block)
+    if (!block && !pool.AtCeiling())
         block = MEM_ALLOC(sizeof(CParticlePointList_Point), MEMORY_TYPE_PS_vMemAlloc);
     if (!block)
         return nullptr;

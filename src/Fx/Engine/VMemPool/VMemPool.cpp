@@ -188,6 +188,14 @@ void* VMemPool::AllocPast(int32_t* slot) {
     *slot = -1;
     if (!m_overflow || m_blockBytes == 0)
         return nullptr;
+    if (AtCeiling()) {
+        if (!m_ceilingReported) {
+            m_ceilingReported = true;
+            DebugPrintf("WARNING : VMemPool: %d blocks of %u bytes past the %u slots: no more until some are freed\n",
+                        int(m_extra), unsigned(m_blockBytes), unsigned(m_count));
+        }
+        return nullptr;
+    }
     void* block = Chunked() ? TakeChunkBlock() : MEM_ALLOC(m_blockBytes, MEMORY_TYPE_PS_vMemAlloc);
     if (block)
         ++m_extra;
@@ -218,6 +226,8 @@ void VMemPool::FreeSearched(void* block) {
                 MemFree(block);
             if (--m_extra == 0 && Chunked())
                 ResetChunks();
+            if (m_extra == 0)
+                m_ceilingReported = false;
         } else {
             DebugPrintf("VMemPool: block %p is not one of this pool's; ignored\n", block);
         }

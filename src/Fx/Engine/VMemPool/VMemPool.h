@@ -143,6 +143,12 @@ public:
     uint32_t BlockCount() const { return m_count; }
     int32_t InUse() const { return m_inUse; }
     int32_t Extra() const { return m_extra; }
+    // Blocks past the slots stop at this many bytes (one line when reached),
+    // so a runaway user cannot take the machine's memory; a caller that falls
+    // back to the general allocator asks AtCeiling first.
+    static constexpr uint64_t kMaxPastBytes = uint64_t(256) << 20;
+    void SetMaxPastBytes(uint64_t bytes) { m_maxPastBytes = bytes; }
+    bool AtCeiling() const { return m_blockBytes && uint64_t(m_extra) * m_blockBytes >= m_maxPastBytes; }
 
     // Bytes of the used-bit map and of the whole allocation for N blocks of S bytes.
     static uint32_t BitMapBytes(uint32_t blocks);
@@ -197,6 +203,8 @@ private:
     int32_t m_inUse = 0;
     int32_t m_extra = 0;
     bool m_overflow = false;
+    bool m_ceilingReported = false;
+    uint64_t m_maxPastBytes = kMaxPastBytes;
     // Chunked overflow: the chunks (each starts with the next one's address),
     // the free blocks (each starts with the next one's), and the unused tail
     // of the newest chunk.

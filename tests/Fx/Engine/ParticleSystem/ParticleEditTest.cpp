@@ -155,6 +155,25 @@ TEST_F(ParticleEdit, EditsEachKindsMainProperties) {
     EXPECT_EQ(system->passRenderers[render->GetPass()], 1); // recounted
 }
 
+// An edit's birth rate meets the particle file's check: one a step cannot
+// hold (or no number at all) becomes the bound the file reader gives it,
+// with the reader's line, and a step of the emitter then stays small.
+TEST_F(ParticleEdit, BirthRatesMeetTheFilesBounds) {
+    struct Case {
+        const char* value;
+        float rate;
+    } cases[] = {{"1e30", CParticleEmitterDynamic::kMaxFileBirthRate}, {"inf", 0.0f}, {"nan", 0.0f},
+                 {"-5", 0.0f},   {"250", 250.0f}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Set(kEditEmitter, "BirthRate", c.value)) << c.value;
+        EXPECT_EQ(emitter->BirthRate, c.rate) << c.value;
+        EXPECT_EQ(emitter->BaseBirthRate, c.rate) << c.value;
+    }
+    float huge = 1e30f;
+    emitter->SetParameter("BirthRate", &huge);
+    EXPECT_EQ(emitter->BirthRate, CParticleEmitterDynamic::kMaxFileBirthRate);
+}
+
 TEST_F(ParticleEdit, CommandsAndTheirRefusals) {
     // A path that names nothing changes nothing and answers false.
     std::string out = "stale";

@@ -87,6 +87,31 @@ TEST(VMemPool, ZeroSlotsServeEverythingFromTheGeneralAllocator) {
     EXPECT_EQ(p.Extra(), 0);
 }
 
+// Blocks past the slots stop at the pool's ceiling (set small here), plain
+// or chunked, and come again once some are back.
+TEST(VMemPool, BlocksPastTheSlotsStopAtTheCeiling) {
+    for (uint32_t chunk : {0u, 4u}) {
+        VMemPool p;
+        p.SetOverflowChunk(chunk);
+        ASSERT_TRUE(p.Create(2, 64));
+        p.SetMaxPastBytes(3 * 64);
+        std::vector<void*> blocks;
+        for (int i = 0; i < 5; ++i)
+            blocks.push_back(p.Alloc());
+        EXPECT_EQ(p.Extra(), 3) << chunk;
+        EXPECT_TRUE(p.AtCeiling());
+        EXPECT_EQ(p.Alloc(), nullptr) << chunk;
+        p.Free(blocks.back());
+        blocks.pop_back();
+        EXPECT_FALSE(p.AtCeiling());
+        blocks.push_back(p.Alloc());
+        EXPECT_NE(blocks.back(), nullptr) << chunk;
+        for (void* b : blocks)
+            p.Free(b);
+        EXPECT_EQ(p.Extra(), 0);
+    }
+}
+
 TEST(VMemPool, ChunkedOverflowStaysContiguousAndShrinksWhenAllAreBack) {
     VMemPool p;
     p.SetOverflowChunk(4);
