@@ -40,6 +40,9 @@ bool ParseFlag(const std::string& text, bool* value) {
     return true;
 }
 
+// The farthest a peer's move may take a helper from the origin, per axis.
+constexpr double kMostHelperCoordinate = 10000000.0;
+
 bool ParseReal(const std::string& text, float* value) {
     char* end = nullptr;
     errno = 0;
@@ -687,6 +690,13 @@ bool RunEditorEngineCall(const std::string& operation, const std::vector<std::st
         for (int i = 0; i < 3; ++i) {
             if (!ParseReal(args[size_t(i) + 1], &d[i])) {
                 *reason = "bad arguments";
+                return false;
+            }
+        }
+        // A helper stays inside the world: the view's tags and gizmo measure it.
+        for (int i = 0; i < 3; ++i) {
+            if (!(std::fabs(double(helper->Pos()[i]) + double(d[i])) <= kMostHelperCoordinate)) {
+                *reason = "position out of the world";
                 return false;
             }
         }

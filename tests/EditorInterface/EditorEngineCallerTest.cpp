@@ -311,3 +311,50 @@ TEST_F(EditorEngineCallerTest, AHostsPropertySetUndoesAndRedoesInTurnWithMoves) 
     EXPECT_EQ(call("Undo", {}), (V{"2", "Lamp", "2", "0", "0"}));
     EXPECT_TRUE(m.Logged("ERROR : CEditorClipBoard: Radius of Lamp not restored (no property Radius)\n"));
 }
+
+namespace {
+std::string g_peerLog;
+void PeerSink(DebugChannel, const char* text, void*) {
+    g_peerLog += text;
+}
+} // namespace
+
+// Numbers and paths of the peer that once ended the game or forged a log
+// line: a move out of the world and a type index past the int range are
+// answered, and a path's newline stays inside its line.
+TEST_F(EditorEngineCallerTest, ThePeersNumbersAndPathsStayInsideTheirBounds) {
+    CEditorHelper* torch = Make("Torch01", "Torch", 1, 2, 3);
+    ASSERT_NE(torch, nullptr);
+    SetDebugSink(PeerSink, nullptr);
+    struct Case {
+        std::string operation;
+        std::vector<std::string> args;
+        std::vector<std::string> answer;
+        const char* reason;
+    } cases[] = {
+        {"MoveHelper", {"Torch01", "0", "0", "1e12"}, {}, "position out of the world"},
+        {"MoveHelper", {"Torch01", "-2e7", "0", "0"}, {}, "position out of the world"},
+        {"MoveHelper", {"Torch01", "0", "0", "inf"}, {}, "bad arguments"},
+        {"GetShaderPresetCount", {"2147483647"}, {"0"}, ""},
+        {"GetShaderPresetCount", {"-2147483648"}, {"0"}, ""},
+        {"GetShaderPresetName", {"2147483647", "0"}, {""}, ""},
+        {"MoveHelper", {"Torch01", "1", "0", "0"}, {"Torch01", "2", "2", "3"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> answer;
+        std::string reason;
+        EXPECT_EQ(RunEditorEngineCall(c.operation, c.args, &answer, &reason), !*c.reason) << c.operation;
+        EXPECT_EQ(answer, c.answer) << c.operation << " " << c.args[0];
+        EXPECT_EQ(reason, c.reason) << c.operation;
+    }
+    EXPECT_FLOAT_EQ(torch->Pos()[2], 3.0f);
+    for (const char* operation : {"Save", "LoadFXFile"}) {
+        g_peerLog.clear();
+        std::vector<std::string> answer;
+        std::string reason;
+        RunEditorEngineCall(operation, {"x.ps.xml\nERROR : forged\r"}, &answer, &reason);
+        EXPECT_EQ(g_peerLog.find("\nERROR : forged"), std::string::npos) << operation << g_peerLog;
+        EXPECT_NE(g_peerLog.find("x.ps.xml\\nERROR : forged\\x0d"), std::string::npos) << operation << g_peerLog;
+    }
+    SetDebugSink(nullptr, nullptr);
+}

@@ -358,8 +358,9 @@ void EditorViewportUpdate() {
         if (font)
             font->effectBits = 0x20000;
         if (s.alphaDistanceTag) {
-            alpha = limit != 0.0f ? 255 - int(depth / limit * 255.0f) : 255;
-            alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
+            // Kept in float until bounded: a helper far beyond the limit is no int.
+            const float faded = limit != 0.0f ? 255.0f - depth / limit * 255.0f : 255.0f;
+            alpha = !(faded > 0.0f) ? 0 : faded > 255.0f ? 255 : int(faded);
             textMode = 27;
             if (alpha < 200 && font)
                 font->effectBits = 0;

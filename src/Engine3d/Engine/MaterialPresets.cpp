@@ -133,6 +133,8 @@ void CopyMaterialShaderTypeName(int typeIndex, char* buffer, int size) {
 }
 
 int ForEachPresetMaterial(int typeIndex, int preset, PresetMaterialCallback callback, void* user) {
+    if (typeIndex < 0 || typeIndex >= kTypeCount)
+        return 0; // no such type (nor an index past the int range)
     const int type = typeIndex + 1;
     int count = 0;
     for (CMaterial* m = GetGlobalMaterialList().first; m; m = m->next) {

@@ -161,7 +161,7 @@ bool CheckDataName(const char* name) {
         p = *end ? end + 1 : end;
     }
     if (refused)
-        DebugPrintf("ERROR : Data name outside the data folder refused: '%s'\n", name);
+        DebugPrintf("ERROR : Data name outside the data folder refused: '%s'\n", LogText(name).c_str());
     return !refused;
 }
 
@@ -194,7 +194,7 @@ bool CheckWriteName(const char* name, const char* kind) {
         return false;
     }
     if (kind && (*kind == '.' ? strcasecmp(ExtensionOf(name), kind + 1) : strcasecmp(ExtensionOf(name), kind))) {
-        DebugPrintf("ERROR : File name to write refused: '%s' is not a '%s' file\n", name, kind);
+        DebugPrintf("ERROR : File name to write refused: '%s' is not a '%s' file\n", LogText(name).c_str(), kind);
         return false;
     }
     return true;
