@@ -26,6 +26,7 @@
 
 #include "BenchApp.h"
 #include "DataCopy.h"
+#include "PictureStructure.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -237,7 +238,11 @@ inline bool SaveCryptPicture(const CryptPicture& p, const std::string& path) {
 // The picture-structure check of the frame at `shot` against the full frame
 // of the same moment at `full`: "accepted ..." or "REFUSED ..." with why.
 inline std::string PictureVerdict(const std::string& shot, const std::string& full) {
-    (void)shot;
-    (void)full;
-    return "not checked: no structure check in this build";
+    const PictureStructureResult r = ComparePictureStructure(ReadPictureBmp(shot), ReadPictureBmp(full));
+    if (!r.error.empty())
+        return "REFUSED (" + r.error + ")";
+    std::string why = r.Explain();
+    while (!why.empty() && why.back() == '\n')
+        why.pop_back();
+    return std::string(r.matches ? "accepted against the full frame: " : "REFUSED against the full frame: ") + why;
 }
