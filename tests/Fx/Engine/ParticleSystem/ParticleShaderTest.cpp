@@ -1,18 +1,20 @@
 // The particle shaders and the renderer base's Begin and End on the
 // recording device: the table and its switch, the define lists, the
-// constants Apply writes per variant, the nearest light and the projector,
-// the colour scale, the recording context against immediate binding, and
+// constants Apply writes per variant, the soft variants without a G-buffer,
+// the nearest light and the projector, the colour scale, the recording context against immediate binding, and
 // the frame effects the blobs, reduction and god-rays passes begin.
 #include "ParticleKit.h"
 
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
@@ -48,9 +50,12 @@ CLuz* ShaderLights() {
 struct ParticleShaderTest : RenderCoreTest {
     std::string log;
     float savedMult = 1;
+    int savedGBuffer = GetRenderPipelineVars().RT_GBuffer;
     void Start(bool passes = false) {
+        // The frame the game makes, with its G-buffer, whose depth the soft
+        // variants read: a test must not lean on an earlier one's registry.
+        InstallRenderPasses();
         if (passes) {
-            InstallRenderPasses();
             GetSceneSettingVars().RT_HDRPostFX = 1;
             EngineAppState().lastMenuFrame = RenderFrameCounter() + 1000;
         }
@@ -86,6 +91,7 @@ struct ParticleShaderTest : RenderCoreTest {
         SetCameraMatrices(M4D(), M4D());
         GetParticleVars() = ParticleVars();
         PS::GetParticleShaderVars() = PS::ParticleShaderVars();
+        GetRenderPipelineVars().RT_GBuffer = savedGBuffer;
         SetDebugSink(nullptr, nullptr);
         RenderCoreTest::TearDown();
     }
@@ -125,6 +131,16 @@ TEST_F(ParticleShaderTest, TableDefinesAndTheShaderSwitch) {
         EXPECT_EQ(PS::GetParticleShader(i), nullptr) << i;
 }
 
+// A frame without a G-buffer has no depth for the soft variants to read.
+TEST_F(ParticleShaderTest, SoftVariantsDrawPlainWithoutAGBuffer) {
+    GetRenderPipelineVars().RT_GBuffer = 0;
+    Start();
+    ASSERT_EQ(RT::GetGBuffer(), nullptr);
+    for (int kind : {PS::PARTICLE_SHADER_SOFTZ, PS::PARTICLE_SHADER_SOFTZSHADOW})
+        EXPECT_EQ(PS::GetParticleShader(kind), PS::GetParticleShader(PS::PARTICLE_SHADER_DEFAULT)) << kind;
+    EXPECT_EQ(PS::GetParticleShader(PS::PARTICLE_SHADER_DECAL)->GetKind(), PS::PARTICLE_SHADER_DECAL);
+}
+
 TEST_F(ParticleShaderTest, ApplyWritesEachVariantsConstants) {
     Start();
     ShaderRender r;
@@ -144,6 +160,8 @@ TEST_F(ParticleShaderTest, ApplyWritesEachVariantsConstants) {
     // render start installs, 100 for any other.
     PS::CParticleShader* soft = PS::GetParticleShader(PS::PARTICLE_SHADER_SOFTZ);
     PS::CParticleShader* softShadow = PS::GetParticleShader(PS::PARTICLE_SHADER_SOFTZSHADOW);
+    ASSERT_EQ(soft->GetKind(), PS::PARTICLE_SHADER_SOFTZ);
+    ASSERT_EQ(softShadow->GetKind(), PS::PARTICLE_SHADER_SOFTZSHADOW);
     for (float distance : {250.0f, 40.0f}) {
         PS::CParticleRenderPoint point;
         point.SoftZDistance = distance;
