@@ -312,6 +312,19 @@ function init.ArenaFirstStep()
     end
     local list = Game.GetSaveVar(FIGHT_VAR) or init.arena.defaultFight
     local behaviours = split(list)
+    -- a kind that fights beside allies brings those the list leaves out
+    local named = {}
+    for _, behaviour in ipairs(behaviours) do
+        named[behaviour] = true
+    end
+    for _, behaviour in ipairs(split(list)) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        for _, ally in ipairs(kind ~= nil and kind.allies or {}) do
+            if not named[ally] then
+                behaviours[#behaviours + 1] = ally
+            end
+        end
+    end
     print("Arena: fight " .. table.concat(behaviours, ", "))
     -- the crystal's crazy state waits for the ride tutorial
     Game.Set("RideTutorialPassed", 4)
@@ -483,7 +496,10 @@ end
 
 local function ready(name, now)
     local last = init.arena.blown[name] or init.arena.start
-    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name) and withinReach(name)
+    -- a level may keep a fighter out of his blows for a while (init.arena.spare)
+    local kept = init.arena.spare ~= nil and init.arena.spare(name)
+    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name) and not kept and
+        withinReach(name)
 end
 
 function init.ArenaStrike()

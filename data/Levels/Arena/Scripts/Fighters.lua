@@ -493,6 +493,8 @@ ArenaFighters.KINDS = {
         life = 600,
         libraries = { { "Levels/BossHalls/Scripts/EliteVampB.lua", "BossEliteVampB" } },
         hooks = {},
+        -- its leech goes to one of the lycanthropes that fight beside it
+        allies = { "LycanthropeGreater", "LycanthropeGreater" },
     },
     -- The animated armour takes Kestrel's blows on its shield while it holds
     -- (reported to its AI as blocked blows); four strong blows break it.

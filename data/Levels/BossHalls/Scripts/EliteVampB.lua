@@ -35,6 +35,22 @@ end
 
 local hall = nil
 
+-- Its lycanthropes are its drain: Kestrel's blows spare them while it stands,
+-- until "MakeLycanVulnerable" opens one to them.
+local opened = {}
+init.arena.spare = function(name)
+    if init.arena.kinds[name] ~= "LycanthropeGreater" or opened[name] then
+        return false
+    end
+    for _, other in ipairs(init.arena.fighters) do
+        local e = Game.GetEntity(other)
+        if init.arena.kinds[other] == "EliteVampB" and e ~= nil and e.Life > 0 then
+            return true
+        end
+    end
+    return false
+end
+
 function BossEliteVampB.SetUpHall(at)
     if at == nil then
         return
@@ -100,10 +116,20 @@ function init.EliteVampBKeepAway()
 end
 
 EliteVampB = EliteVampB or {}
-for _, fn in ipairs({ "PutBoomerangInHand", "DeleteBoomerangsInHand", "SetupOurMomentCam", "CloseIronMaiden",
-                      "RestoreFreeCam" }) do
+for _, fn in ipairs({ "PutBoomerangInHand", "DeleteBoomerangsInHand", "SetupOurMomentCam", "CloseIronMaiden" }) do
     EliteVampB[fn] = function(...)
         log("EliteVampB", fn, ...)
+    end
+end
+
+-- The leech held Kestrel out of play; with the free camera back after the
+-- vampire's return he plays again (the fight's turns wait for him).
+function EliteVampB.RestoreFreeCam(...)
+    log("EliteVampB", "RestoreFreeCam", ...)
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel ~= nil and kestrel.Active == 0 then
+        kestrel.Active = 1
+        print("BossHalls: Kestrel is back in play")
     end
 end
 
@@ -121,6 +147,7 @@ function EliteVampB.MakeLycanVulnerable(name)
     -- the lycanthrope is open to Kestrel's blows: his next one kills it
     local alive = lycans()
     if #alive > 0 then
+        opened[alive[1].Name] = true
         init.ArenaBlowBelow(alive[1].Name, 0, 0, "EliteVampBLycanKilled")
     end
 end
@@ -136,6 +163,9 @@ function EliteVampB.TeleportToLycanPos(name)
     if e ~= nil and #alive > 0 then
         local p = alive[1].Pos
         e.Pos = V3D(p.x + 150, p.y, p.z)
+        local v = e.Pos
+        print(string.format("BossHalls: %s stands %.0f from %s", name,
+                            math.sqrt((v.x - p.x) ^ 2 + (v.z - p.z) ^ 2), alive[1].Name))
     end
 end
 

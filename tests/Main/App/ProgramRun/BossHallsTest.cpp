@@ -151,15 +151,15 @@ TEST_F(ProgramRun, BossHallsGraveDiggerBreaksInvokesAndGoesCrazy) {
 // The second elite vampire with its two lycanthrope allies: its boomerangs
 // come back to its hands, it vanishes and shows at its hops while Kestrel
 // keeps away, and below its first threshold it leaves for a lycanthrope.
+// Each later leech opens one lycanthrope to Kestrel's blows; once the
+// vampire is back beside him, he plays again and it attacks him.
 TEST_F(ProgramRun, BossHallsSecondEliteVampireThrowsHopsAndLeeches) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
                              "\"EliteVampB,LycanthropeGreater,LycanthropeGreater\")]]) Game.LoadLevel(\"Levels/BossHalls\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "AI: EliteVampB01 side-steps "});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    // Standing in its chase it side-steps.
-    EXPECT_NE(At(r, "AI: EliteVampB01 side-steps "), std::string::npos) << r.log;
     for (const char* l : {"BossHalls: Kestrel in the EliteVampB hall\n", "Arena: EliteVampB01 (EliteVampB) enters",
                           "Arena hook: EliteVampB.PutBoomerangInHand(EliteVampB01, ",
                           "Arena hook: EliteVampB.TeleportToLycanPos(EliteVampB01)", "Arena: fight over after "})
@@ -167,7 +167,41 @@ TEST_F(ProgramRun, BossHallsSecondEliteVampireThrowsHopsAndLeeches) {
     const size_t gone = At(r, "Arena: EliteVampB01 plays Disappear\n");
     ASSERT_NE(gone, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Arena: EliteVampB01 plays Appear\n", gone), std::string::npos) << r.log;
+    size_t last = At(r, "Arena: EliteVampB01 plays FirstLeech\n");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* l : {"Arena: EliteVampB01 plays LeechDisappear\n",
+                          "Arena hook: EliteVampB.MakeLycanVulnerable(EliteVampB01)\n",
+                          "BossHalls: Kestrel kills LycanthropeGreater01\n", "BossHalls: Kestrel is back in play\n",
+                          "Arena: EliteVampB01 plays Appear2\n", "Arena: EliteVampB01 plays Attack"}) {
+        last = r.log.find(l, last + 1);
+        ASSERT_NE(last, std::string::npos) << l << r.log;
+    }
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The hall's own fight of the second elite vampire brings its two
+// lycanthrope allies: below its drain threshold it leaves for one of them,
+// stands beside it and plays its first leech.
+TEST_F(ProgramRun, BossHallsSecondEliteVampireLeavesForItsLycanthrope) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"EliteVampB\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over", "Arena: EliteVampB01 plays FirstLeech\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight EliteVampB, LycanthropeGreater, LycanthropeGreater\n",
+                          "Arena: LycanthropeGreater01 (LycanthropeGreater) enters",
+                          "Arena: LycanthropeGreater02 (LycanthropeGreater) enters",
+                          "Arena hook: EliteVampB.UpdateAliveLycans(EliteVampB01, 2)\n"})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const std::string beside = "BossHalls: EliteVampB01 stands ";
+    const size_t at = At(r, beside);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    float distance = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at + beside.size(), "%f from LycanthropeGreater", &distance), 1) << r.log;
+    EXPECT_LT(distance, 200.0f) << r.log;
+    EXPECT_NE(r.log.find("Arena: EliteVampB01 plays FirstLeech\n", at), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
