@@ -30,7 +30,10 @@ DIGITAL_UP, DIGITAL_DOWN, DIGITAL_LEFT, DIGITAL_RIGHT = 20, 21, 22, 23
 # in), a run at it, a jump, the hang, a shuffle right, the climb and a walk
 # on along the ledge's top. Then, with Kestrel hanging on the chapel's wall
 # line (27 s in), a shuffle right onto its rune, the strike, the climb up
-# onto the beam and a run along it.
+# onto the beam and a run along it. The hang decides twice a cycle of its
+# loop, 0.4 s and 0.6 s apart: the ledge's pushes last 0.8 s, so one decision
+# falls in each whatever the hang's phase, and end before the shuffle's
+# second decision could shuffle again.
 STEPS = [
     (1.0, {}),
     (1.5, {FORWARD: 255}),
@@ -45,10 +48,10 @@ STEPS = [
     (0.7, {FORWARD: 255}),
     (0.2, {FORWARD: 255, JUMP: 255}),
     (1.6, {}),
-    (0.4, {TURN_RIGHT: 255}),
-    (1.2, {}),
-    (0.4, {FORWARD: 255}),
-    (1.5, {}),
+    (0.8, {TURN_RIGHT: 255}),
+    (0.8, {}),
+    (0.8, {FORWARD: 255}),
+    (1.1, {}),
     (1.0, {FORWARD: 128}),
     (0.5, {}),
     (1.3, {}),

@@ -313,8 +313,10 @@ end
 -- Where a person plays, the war game's table stands on the first hall's
 -- south side: walking up to it lays the board there and the game takes the
 -- keys (Kestrel stands still, his whip silent, the view looks down on the
--- board) until a side has won; walking out and back in plays again.
-local WAR_TABLE = { area = V3D(-300, 100, -330), half = V3D(220, 300, 90), board = V3D(-300, 0, -580) }
+-- board) until a side has won; walking out and back in plays again. It
+-- stands east of the line Kestrel lands facing, so a first run straight
+-- ahead keeps his keys.
+local WAR_TABLE = { area = V3D(150, 100, -330), half = V3D(220, 300, 90), board = V3D(150, 0, -580) }
 
 function init.CryptWarGameTable()
     local kestrel, cam = Game.GetEntity("Kestrel"), Game.GetEntity("PlayerCam")

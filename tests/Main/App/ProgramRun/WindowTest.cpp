@@ -960,7 +960,7 @@ TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
         focused = keys("search --onlyvisible --name Duskmire windowfocus") || (::usleep(500 * 1000), false);
     // Steered as a person would, by his reported place and heading, to the
     // board's side of the hall.
-    const double goalX = -300, goalZ = -330;
+    const double goalX = 150, goalZ = -330;
     for (int steps = 0; focused && steps < 300 && pid > 0; ++steps) {
         const std::string log = ReadLog(logPath);
         if (log.find("Scene: Kestrel reaches WarGameTable\n", from) != std::string::npos)
@@ -1016,11 +1016,20 @@ TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
     EXPECT_TRUE(ended) << log.substr(sits);
     EXPECT_TRUE(answered) << log.substr(sits);
     EXPECT_EQ(log.find("Whip: Kestrel swings", sits), std::string::npos) << log.substr(sits);
-    // He stays where he sat down.
-    const auto places = PlacesFrom(log, sits);
+    // He stays where he sat down: once the run he came in with has played
+    // its end, the keys (W too) move him no more.
+    size_t settled = log.find("Player: Kestrel at (", sits);
+    while (settled != std::string::npos && log.compare(log.find(") ", settled) + 2, 5, "Relax") != 0)
+        settled = log.find("Player: Kestrel at (", settled + 1);
+    ASSERT_NE(settled, std::string::npos) << log.substr(sits);
+    const auto places = PlacesFrom(log, settled);
+    ASSERT_FALSE(places.empty()) << log.substr(sits);
+    double drift = 0;
     for (const auto& q : places)
-        EXPECT_LT(std::hypot(q[0] - places.front()[0], q[1] - places.front()[1]), 30) << q[0] << ", " << q[1];
-    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos);
+        drift = std::max(drift, std::hypot(q[0] - places.front()[0], q[1] - places.front()[1]));
+    EXPECT_LT(drift, 30) << log.substr(sits);
+    const size_t luaError = log.find("LUA ERROR");
+    EXPECT_EQ(luaError, std::string::npos) << log.substr(std::min(luaError, log.size()), 2000);
 }
 
 }  // namespace
