@@ -4,10 +4,15 @@
 // over both; per block the mean luminance (after scaling the picture to the
 // reference's overall mean) and an edge measure (the mean luminance step to
 // the right and down neighbours) are compared. A picture passes when few
-// enough blocks differ. A frame that lost its scene (a flat blur, a regular
-// grid of lines, black) fails on most blocks; a frame drawn by cheaper
-// passes (forward light, no tone mapping) keeps its walls and edges where the
-// reference has them and passes.
+// enough blocks differ in luminance, few are softer than the reference's,
+// and the blocks that are crisper are few or lie where the reference's
+// detail does (the blocks' edge densities, ranked, go with the reference's).
+// The passes a cheaper frame leaves out (bloom, haze, blur) only soften, so
+// it may be crisper than the reference, never softer. A frame that lost its
+// scene fails: a flat blur or black is softer, a regular grid of lines has
+// its detail everywhere alike; a frame drawn by cheaper passes (the scene
+// unlit, no tone mapping, no bloom or blur) keeps its walls and edges where
+// the reference has them and passes.
 //
 // Header-only, no namespace: tests and benchmarks include it alike.
 #pragma once
@@ -98,9 +103,17 @@ struct PictureStructureOptions {
     // edges) may differ from the reference's by this factor either way, both
     // raised by edgeFloor first (a flat block in both is not compared on noise).
     double edgeRatio = 3.0, edgeFloor = 0.01;
-    // The share of blocks that may fail (the parts the cheaper frame leaves
-    // out, such as a glow or a fog bank) before the picture fails.
+    // The share of blocks that may differ in luminance, or be softer (the
+    // parts the cheaper frame leaves out, such as a glow or a fog bank),
+    // before the picture fails; crisper blocks beyond it pass only with the
+    // detail in place.
     double failedBlockShare = 0.3;
+    // The least rank correlation of the blocks' edge densities with the
+    // reference's for many crisper blocks to pass: a haze over the whole
+    // reference makes every block of the clear frame crisper, and then where
+    // the detail lies decides. A layout unrelated to the reference's lies
+    // near 0 (one standard deviation is about 0.15 over 48 blocks).
+    double minEdgeCorrelation = 0.3;
     // Scale the picture's luminance so its overall mean is the reference's:
     // exposure and tone mapping may differ, the structure may not.
     bool matchExposure = true;
@@ -118,6 +131,11 @@ struct PictureStructureResult {
     std::string error; // why no comparison was made (an invalid picture)
     int blocks = 0;
     double gain = 1; // the factor the picture's luminance was scaled by
+    // Rank correlation of the blocks' edge densities with the reference's
+    // (-1 to 1; 0 when either has the same density in every block).
+    double edgeCorrelation = 0;
+    int luminanceFailures = 0;
+    int softerBlocks = 0, crisperBlocks = 0; // edge failures either way
     std::vector<PictureBlock> failed;
 
     // Which blocks failed and on what, one line each, for a test's message.
@@ -125,8 +143,11 @@ struct PictureStructureResult {
         if (!error.empty())
             return error;
         char line[200];
-        std::snprintf(line, sizeof(line), "%d of %d blocks differ (exposure gain %.2f)%s\n", int(failed.size()),
-                      blocks, gain, matches ? "; within the allowed share" : "");
+        std::snprintf(line, sizeof(line),
+                      "%d of %d blocks differ: %d in luminance (exposure gain %.2f), %d softer, %d crisper; edge "
+                      "layout correlation %.2f%s\n",
+                      int(failed.size()), blocks, luminanceFailures, gain, softerBlocks, crisperBlocks, edgeCorrelation,
+                      matches ? "; the structure matches" : "");
         std::string out = line;
         for (const PictureBlock& b : failed) {
             std::snprintf(line, sizeof(line),
@@ -189,6 +210,38 @@ inline void PictureBlockMeasures(const PictureRGBA8& p, int columns, int rows, d
         }
 }
 
+// Spearman's rank correlation of two equally long series (ties share their
+// mean rank); 0 when either is constant.
+inline double PictureRankCorrelation(const std::vector<double>& a, const std::vector<double>& b) {
+    const auto ranks = [](const std::vector<double>& v) {
+        std::vector<size_t> order(v.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&v](size_t x, size_t y) { return v[x] < v[y]; });
+        std::vector<double> r(v.size());
+        for (size_t k = 0; k < order.size();) {
+            size_t j = k;
+            while (j + 1 < order.size() && v[order[j + 1]] == v[order[k]])
+                ++j;
+            for (size_t m = k; m <= j; ++m)
+                r[order[m]] = double(k + j) / 2;
+            k = j + 1;
+        }
+        return r;
+    };
+    if (a.size() != b.size() || a.size() < 2)
+        return 0;
+    const std::vector<double> ra = ranks(a), rb = ranks(b);
+    const double mean = double(a.size() - 1) / 2;
+    double s = 0, sa = 0, sb = 0;
+    for (size_t i = 0; i < ra.size(); ++i) {
+        s += (ra[i] - mean) * (rb[i] - mean);
+        sa += (ra[i] - mean) * (ra[i] - mean);
+        sb += (rb[i] - mean) * (rb[i] - mean);
+    }
+    return sa > 0 && sb > 0 ? s / std::sqrt(sa * sb) : 0;
+}
+
 // Compares picture with reference block by block. The two may differ in size
 // (blocks are proportional), though the edge measure is per pixel, so a
 // picture at another scale shows other edge values.
@@ -226,10 +279,16 @@ inline PictureStructureResult ComparePictureStructure(const PictureRGBA8& pictur
             b.luminanceFails = std::fabs(b.luminance - b.referenceLuminance) > o.luminanceTolerance;
             const double e = b.edge + o.edgeFloor, re = b.referenceEdge + o.edgeFloor;
             b.edgeFails = std::max(e, re) > o.edgeRatio * std::min(e, re);
+            r.luminanceFailures += b.luminanceFails ? 1 : 0;
+            r.softerBlocks += b.edgeFails && e < re ? 1 : 0;
+            r.crisperBlocks += b.edgeFails && e > re ? 1 : 0;
             if (b.luminanceFails || b.edgeFails)
                 r.failed.push_back(b);
         }
-    r.matches = double(r.failed.size()) <= o.failedBlockShare * double(r.blocks);
+    r.edgeCorrelation = PictureRankCorrelation(edge, refEdge);
+    const double allowed = o.failedBlockShare * double(r.blocks);
+    r.matches = double(r.luminanceFailures) <= allowed && double(r.softerBlocks) <= allowed &&
+                (double(r.crisperBlocks) <= allowed || r.edgeCorrelation >= o.minEdgeCorrelation);
     return r;
 }
 

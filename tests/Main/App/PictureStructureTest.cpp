@@ -36,6 +36,14 @@ PictureRGBA8 Blurred(const PictureRGBA8& p, int radius) {
     return out;
 }
 
+PictureRGBA8 UpsideDown(const PictureRGBA8& p) {
+    PictureRGBA8 out = p;
+    const size_t row = size_t(p.width) * 4;
+    for (int y = 0; y < p.height; ++y)
+        std::copy_n(&p.rgba[size_t(p.height - 1 - y) * row], row, &out.rgba[size_t(y) * row]);
+    return out;
+}
+
 class PictureStructureTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,6 +93,18 @@ TEST_F(PictureStructureTest, ExposurePassesAndLostStructureFails) {
         EXPECT_EQ(r.matches, c.matches) << c.name << "\n" << r.Explain();
     }
     EXPECT_TRUE(ComparePictureStructure(full, full).failed.empty());
+}
+
+// Against a reference under a haze (the passes a cheaper frame leaves out
+// soften the full frame) a clear picture is crisper in most blocks: it
+// passes with its detail where the reference's lies, and fails upside down.
+TEST_F(PictureStructureTest, ACrisperPictureThanTheReferencePassesOnlyWithItsDetailInPlace) {
+    const PictureRGBA8 hazed = Blurred(full, 6);
+    const PictureStructureResult clear = ComparePictureStructure(full, hazed);
+    EXPECT_TRUE(clear.matches) << clear.Explain();
+    EXPECT_GT(clear.crisperBlocks, clear.blocks / 2) << clear.Explain();
+    const PictureStructureResult turned = ComparePictureStructure(UpsideDown(full), hazed);
+    EXPECT_FALSE(turned.matches) << turned.Explain();
 }
 
 TEST_F(PictureStructureTest, RawBuffersAndEmptyPicturesAreHandled) {

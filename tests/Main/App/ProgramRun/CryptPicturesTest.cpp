@@ -1463,7 +1463,8 @@ TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
 // On a software rasterizer the program's own probe picks the cheaper preset
 // (the other picture runs keep the card's row): the crypt is drawn by the
 // forward scene, without the G-buffer and its light passes or the HDR
-// chain, and still shows the crypt, neither black nor washed out.
+// chain, and still shows the crypt, neither black nor washed out
+// (SoftwarePresetTest compares its structure with the card's frame).
 TEST_F(ProgramRun, SoftwareRasterizersPresetDrawsTheCryptForward) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");

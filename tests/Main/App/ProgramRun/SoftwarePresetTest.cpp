@@ -1,0 +1,183 @@
+// What a player on a software OpenGL sees: the program's own cheaper preset
+// (RT_GBuffer, RT_HDR, RT_Waves, RT_Reflection 0) draws the same scene as the
+// video card's frame, less what the switched-off passes add. Each picture is
+// compared, block by block, with the card's frame of the same moment, made
+// by the same run with DUSKMIRE_SOFTWARE_PRESET=0 (the reference only).
+#include "Main/App/ProgramRun/ProgramRunFixture.h"
+#include "PictureStructure.h"
+
+namespace {
+
+using namespace programrun;
+
+// DUSKMIRE_SOFTWARE_PRESET for the fixture's lifetime: unset, the program
+// picks its settings as on a player's machine (the suite's runs keep the
+// card's row); "0", the same run's frame with the card's preset alone.
+class PresetSetting {
+public:
+    explicit PresetSetting(const char* value) {
+        if (const char* v = std::getenv("DUSKMIRE_SOFTWARE_PRESET")) {
+            kept_ = v;
+            had_ = true;
+        }
+        if (value)
+            ::setenv("DUSKMIRE_SOFTWARE_PRESET", value, 1);
+        else
+            ::unsetenv("DUSKMIRE_SOFTWARE_PRESET");
+    }
+    ~PresetSetting() {
+        if (had_)
+            ::setenv("DUSKMIRE_SOFTWARE_PRESET", kept_.c_str(), 1);
+        else
+            ::unsetenv("DUSKMIRE_SOFTWARE_PRESET");
+    }
+    PresetSetting(const PresetSetting&) = delete;
+    PresetSetting& operator=(const PresetSetting&) = delete;
+
+private:
+    std::string kept_;
+    bool had_ = false;
+};
+
+struct CardFrame : PresetSetting {
+    CardFrame() : PresetSetting("0") {}
+};
+struct PlayersFrame : PresetSetting {
+    PlayersFrame() : PresetSetting(nullptr) {}
+};
+
+bool OnSoftwareRasterizer(const RunResult& r) {
+    return r.log.find("software rasterizer: its own preset on top of the card's\n") != std::string::npos;
+}
+
+void ExpectStructureOf(const std::string& picture, const std::string& reference, const std::string& what) {
+    const PictureRGBA8 a = ReadPictureBmp(picture), b = ReadPictureBmp(reference);
+    ASSERT_TRUE(a.Valid()) << what << ": " << picture;
+    ASSERT_TRUE(b.Valid()) << what << ": " << reference;
+    const PictureStructureResult r = ComparePictureStructure(a, b);
+    EXPECT_TRUE(r.matches) << what << ": " << r.Explain();
+}
+
+void ExpectNoRefusedCall(const RunResult& r, const std::string& what) {
+    EXPECT_EQ(r.log.find("device call refused"), std::string::npos) << what << "\n" << r.log;
+}
+
+// The default run's three photographed moments, as the README's pictures.
+TEST_F(ProgramRun, TheSoftwarePresetsDefaultRunKeepsTheCardFramesStructure) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "15,25,40", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult own, card;
+    {
+        PlayersFrame player;
+        own = RunProgram(game, 0, 40.1, home.Root() + "/own.bmp");
+    }
+    {
+        CardFrame reference;
+        card = RunProgram(game, 0, 40.1, home.Root() + "/card.bmp");
+    }
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    EXPECT_EQ(own.exitCode, 0) << own.log;
+    if (!OnSoftwareRasterizer(own))
+        GTEST_SKIP() << "not a software rasterizer";
+    ExpectNoRefusedCall(own, "the preset's run");
+    for (const char* s : {"15", "25", "40"})
+        ExpectStructureOf(home.Root() + "/own-" + s + ".bmp", home.Root() + "/card-" + s + ".bmp",
+                          std::string(s) + " s");
+}
+
+// Each switch of the preset alone, and all four (the preset itself), on the
+// crypt's 15 s moment: none makes the device refuse a call, and each frame
+// keeps the card frame's structure.
+TEST_F(ProgramRun, EachSwitchOfTheSoftwarePresetKeepsTheCryptsStructure) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "15", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult card;
+    {
+        CardFrame reference;
+        card = RunProgram(game, 0, 15.1, home.Root() + "/card.bmp");
+    }
+    const struct {
+        const char* name;
+        const char* settings; // null: the program's own preset
+    } cases[] = {
+        {"RT_GBuffer", "RT_GBuffer 0"},     {"RT_HDR", "RT_HDR 0"},
+        {"RT_Waves", "RT_Waves 0"},         {"RT_Reflection", "RT_Reflection 0"},
+        {"all four, the preset", nullptr},
+    };
+    bool software = false;
+    for (const auto& c : cases) {
+        const std::string shot = home.Root() + "/" + std::string(c.settings ? c.name : "preset") + ".bmp";
+        RunResult r;
+        if (c.settings) {
+            CardFrame alone;
+            ::setenv("DUSKMIRE_SETTINGS", c.settings, 1);
+            r = RunProgram(game, 0, 15.1, shot);
+            ::unsetenv("DUSKMIRE_SETTINGS");
+        } else {
+            PlayersFrame player;
+            r = RunProgram(game, 0, 15.1, shot);
+            software = OnSoftwareRasterizer(r);
+        }
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.log;
+        ExpectNoRefusedCall(r, c.name);
+        ExpectStructureOf(shot.substr(0, shot.size() - 4) + "-15.bmp", home.Root() + "/card-15.bmp", c.name);
+    }
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    if (!software)
+        GTEST_SKIP() << "not a software rasterizer: the last case was the card's frame";
+}
+
+// The war game's board and the crypt's loading screen, each with the preset
+// and with the card's frame.
+TEST_F(ProgramRun, TheSoftwarePresetsWarGameBoardAndLoadingScreenKeepTheirStructure) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/WarGame.Input", home.DataFolder() + "/WarGame.Input");
+    const struct {
+        const char* name;
+        const char* console;
+        const char* drawFrom;
+        const char* line;
+        const char* kind;
+    } cases[] = {
+        {"war game",
+         "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) Game.LoadLevel(\"Levels/Crypt\")",
+         "2.3", "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n", ""},
+        {"loading screen", nullptr, nullptr, "init: second level Levels/Crypt running", "loading"},
+    };
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    for (const auto& c : cases) {
+        if (c.console)
+            ::setenv("DUSKMIRE_CONSOLE", c.console, 1);
+        if (c.drawFrom)
+            ::setenv("DUSKMIRE_DRAW_FROM", c.drawFrom, 1);
+        const std::string own = home.Root() + "/own-" + c.name + ".bmp", card = home.Root() + "/card-" + c.name + ".bmp";
+        RunResult r, reference;
+        {
+            PlayersFrame player;
+            r = RunProgram(game, 0, kMaxRunSeconds, own, {c.line}, c.kind);
+        }
+        {
+            CardFrame cardFrame;
+            reference = RunProgram(game, 0, kMaxRunSeconds, card, {c.line}, c.kind);
+        }
+        ::unsetenv("DUSKMIRE_DRAW_FROM");
+        ::unsetenv("DUSKMIRE_CONSOLE");
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.log;
+        ASSERT_NE(At(r, c.line), std::string::npos) << c.name << "\n" << r.log;
+        if (!OnSoftwareRasterizer(r)) {
+            ::unsetenv("DUSKMIRE_SCREEN");
+            GTEST_SKIP() << "not a software rasterizer";
+        }
+        ExpectNoRefusedCall(r, c.name);
+        ExpectStructureOf(own, card, c.name);
+    }
+    ::unsetenv("DUSKMIRE_SCREEN");
+}
+
+} // namespace
