@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMPOOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMPOOL_TEST_ASAN 1
+#endif
+#endif
+#ifdef MEMPOOL_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -138,6 +149,22 @@ TEST_F(PrivatePool, FullArenaFallsBackToHeap) {
         pool->Free(b);
     EXPECT_EQ(Stats().liveBlocks, 1u);
 }
+
+#ifdef MEMPOOL_TEST_ASAN
+// The leak checker reads the arena: a heap block that only an arena block
+// holds, even one near the arena's end, is no leak.
+TEST_F(PrivatePool, HeapBlocksThatArenaBlocksHoldAreNoLeaks) {
+    void* low = pool->Alloc(kSize - (256 << 10), __FILE__, __LINE__, 0);
+    void** holder = static_cast<void**>(pool->Alloc(64, __FILE__, __LINE__, 0));
+    ASSERT_TRUE(low && pool->InArena(holder));
+    // made on another thread, so that no stack of a live thread holds it
+    std::thread([holder] { *holder = new std::string(100, 'x'); }).join();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+    delete static_cast<std::string*>(*holder);
+    pool->Free(holder);
+    pool->Free(low);
+}
+#endif
 
 TEST_F(PrivatePool, DumpAndBadFree) {
     std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -104,6 +105,20 @@ void CMemPool::CountPages(const void* block, size_t chunkSize, bool add) {
 
 void CMemPool::Enter(void* block) {
     uint32_t size = uint32_t(ArenaChunkSize(block));
+#ifdef MEMPOOL_ASAN
+    // The leak checker reads the arena's used part for pointers: blocks of
+    // the sanitizer's heap held only by arena objects are not leaks. The
+    // region grows in steps as blocks reach past it.
+    const size_t end = size_t(static_cast<char*>(block) - m_arena) + size;
+    if (end > m_scanned) {
+        const size_t kStep = size_t(16) << 20;
+        const size_t scanned = std::min(m_arenaSize, (end + kStep - 1) / kStep * kStep);
+        if (m_scanned)
+            __lsan_unregister_root_region(m_arena, m_scanned);
+        __lsan_register_root_region(m_arena, scanned);
+        m_scanned = scanned;
+    }
+#endif
     m_stats.liveBlocks++;
     m_stats.bytesInUse += size;
     m_stats.freeBytes -= size;
