@@ -6,7 +6,7 @@
 // same frame drawn again, the world where it stands) and one textured
 // full-screen quad drawn with raw GL at the back buffer's size in the same
 // context, the software rasteriser's per-pixel floor. The median round of
-// each counts. The timed frame is kept as a screenshot and, with a preset
+// each counts; a round plays a fixed half second of the game. The timed frame is kept as a screenshot and, with a preset
 // that leaves passes out, compared with the full frame of the same moment
 // by the picture-structure check before the figure is printed: a picture
 // the check refuses is not counted. Prints the ratio (target: the played
@@ -61,6 +61,7 @@
 namespace {
 
 constexpr int kRounds = 5;
+constexpr int kPlayedPerRound = 30; // half a second of play a round
 
 TexturedQuad g_quad;
 TexturedQuad g_reads[3]; // two, three and four pictures
@@ -279,9 +280,13 @@ int main(int argc, char** argv) {
     }
     // The played frame and the quad take turns, round by round.
     for (int round = 0; round < QuickCount(kRounds); ++round) {
+        // A count, not a time: the rounds span the same stretch of play on a
+        // slow or a loaded machine, so the frame kept after them is of the
+        // moment timed rather than wherever seconds of frames have taken
+        // the walk.
         benchmark::RegisterBenchmark("BM_PlayedFrame", BM_PlayedFrame)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(QuickSeconds(0.5));
+            ->Iterations(QuickCount(kPlayedPerRound));
         benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(QuickSeconds(0.3));
