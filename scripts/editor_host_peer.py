@@ -35,8 +35,13 @@ they come. The game's questions that neither --answer nor the control and
 panel rules answer are asked on the terminal ("? GetTabSize:"), but for
 those it asks every frame (GetSelectedMapWarning, GetHelperTreeItem): the
 typed line is the answer, an empty one 0 (the game waits EditorHostTimeout
-ms for it, so raise that setting to take your time). End of input ends the peer
-two seconds later.
+ms for it, so raise that setting to take your time). At the terminal the
+game's frame traffic stays out of sight: the calls it sends every frame print
+only when they change (a call that comes alike three times in a row goes
+quiet, with a line saying so, until it changes), so what shows is the game's
+changes, answers and errors. End of input ends the peer two seconds later.
+Control characters the game sends (other than line breaks and tabs) print as
+\\xNN, so no text of the game's moves the terminal's cursor or colours.
 
 Usage:
   editor_host_peer.py SOCKET [--answer GetTabSize=4] [--seconds 30]
@@ -85,6 +90,41 @@ NOTICE_OPERATIONS = {
 # Questions the game asks every frame: never put to the terminal, they keep
 # the plain answer.
 FRAME_QUESTIONS = {"GetSelectedMapWarning", "GetHelperTreeItem"}
+# What the game sends every frame: at a terminal shown only when it changes.
+FRAME_CALLS = FRAME_QUESTIONS | {"BeginFrameUpdate", "EndRequests"}
+# At a terminal, a call sent this many times alike in a row goes quiet until
+# it changes (a level's own frame traffic).
+QUIET_AFTER = 3
+
+
+def shown(text):
+    """Text the game sent, safe for a terminal: the control characters other
+    than line breaks and tabs (a carriage return, a terminal's escape codes)
+    print as \\xNN."""
+    return "".join(c if c in "\n\t" or not (ord(c) < 0x20 or 0x7f <= ord(c) < 0xa0) else "\\x%02x" % ord(c)
+                   for c in text)
+
+
+class Quiet:
+    """At a terminal, which of the game's calls to leave out: the frame's
+    traffic repeated as it came last time."""
+
+    def __init__(self, on):
+        self.on = on
+        self.last = {}
+        self.repeats = {}
+
+    def keep(self, op, text):
+        if not self.on:
+            return True
+        same = self.last.get(op) == text
+        self.last[op] = text
+        self.repeats[op] = self.repeats.get(op, 0) + 1 if same else 0
+        if op in FRAME_CALLS:
+            return not same
+        if self.repeats[op] == QUIET_AFTER:
+            print("peer: %s comes every frame alike; shown again when it changes" % shown(op), flush=True)
+        return self.repeats[op] < QUIET_AFTER
 
 
 PANEL_QUESTIONS = {
@@ -263,6 +303,7 @@ def main():
     next_control = 1
     next_engine = [1]
     panels = Panels()
+    quiet = Quiet(args.interactive)
     buffer = b""
     end = time.monotonic() + args.seconds
     sock.settimeout(0.2)
@@ -300,7 +341,7 @@ def main():
         return stdin_open[0]
 
     def ask(op, rest):
-        print("? " + " ".join([op] + rest) + ":", flush=True)
+        print(shown("? " + " ".join([op] + rest) + ":"), flush=True)
         text = next_typed(True) if stdin_open[0] else None
         return (text or "").strip() or "0"
 
@@ -332,13 +373,15 @@ def main():
                 continue
             fields = split(raw.decode("utf-8", "replace"))
             if fields is not None and len(fields) >= 2 and fields[0] in ("ret", "fail"):
-                print(" ".join(fields), flush=True)
+                print(shown(" ".join(fields)), flush=True)
                 continue
             if fields is None or len(fields) < 3 or fields[0] != "call":
                 print("peer: line dropped", flush=True)
                 continue
             number, op, rest = fields[1], fields[2], fields[3:]
-            print("call " + " ".join([op] + rest), flush=True)
+            text = "call " + " ".join([op] + rest)
+            if quiet.keep(op, text):
+                print(shown(text), flush=True)
             if not pending:
                 heard(op)
             if op in NOTICE_OPERATIONS or (op.startswith("Panel") and op not in PANEL_QUESTIONS):

@@ -81,7 +81,7 @@ bool Step(bool undo, std::vector<std::string>* answer) {
         return true;
     }
     AnswerPosition(selected, answer);
-    DebugPrintf("Editor: host %s, %s at (%g, %g, %g)\n", undo ? "undo" : "redo", selected->GetName(),
+    DebugPrintf("Editor: host %s, %s at (%g, %g, %g)\n", undo ? "undo" : "redo", LogText(selected->GetName()).c_str(),
                 double(selected->Pos()[0]), double(selected->Pos()[1]), double(selected->Pos()[2]));
     return true;
 }
@@ -272,7 +272,8 @@ bool PropertyCall(const std::string& operation, const Args& args, Answer* answer
             clipBoard->AddPropertyAction(helper, p->GetName(), before, after);
         std::string value;
         PropertyValue(p, &value);
-        DebugPrintf("Editor: host set %s.%s to %s\n", helper->GetName(), p->GetName(), LogText(value).c_str());
+        DebugPrintf("Editor: host set %s.%s to %s\n", LogText(helper->GetName()).c_str(), LogText(p->GetName()).c_str(),
+                    LogText(value).c_str());
         answer->insert(answer->end(), {"1", value});
         reason->clear();
         return true;
@@ -302,8 +303,8 @@ bool PropertyCall(const std::string& operation, const Args& args, Answer* answer
     }
     const char* data = nullptr;
     list->AccessString("Data", &data, false);
-    DebugPrintf("Editor: host %s on %s.%s, %d elements\n", operation.c_str(), helper->GetName(), p->GetName(),
-                list->GetNumberOfElements());
+    DebugPrintf("Editor: host %s on %s.%s, %d elements\n", operation.c_str(), LogText(helper->GetName()).c_str(),
+                LogText(p->GetName()).c_str(), list->GetNumberOfElements());
     answer->insert(answer->end(), {Flag(result), data ? data : ""});
     reason->clear();
     return true;
@@ -682,7 +683,8 @@ bool RunEditorEngineCall(const std::string& operation, const std::vector<std::st
         if (operation == "SelectHelper") {
             CEditorEngineCaller local;
             const bool selected = (g_caller ? g_caller : &local)->SelectHelper(args[0].c_str());
-            DebugPrintf("Editor: host selected %s%s\n", helper->GetName(), selected ? "" : " (refused)");
+            DebugPrintf("Editor: host selected %s%s\n", LogText(helper->GetName()).c_str(),
+                        selected ? "" : " (refused)");
             answer->push_back(selected ? "1" : "0");
             return true;
         }
@@ -707,8 +709,8 @@ bool RunEditorEngineCall(const std::string& operation, const std::vector<std::st
         if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
             clipBoard->AddAction(CEditorClipBoard::ACTION_MOVE, helper, V3D(d[0], d[1], d[2]));
         AnswerPosition(helper, answer);
-        DebugPrintf("Editor: host moved %s to (%g, %g, %g)\n", helper->GetName(), double(helper->Pos()[0]),
-                    double(helper->Pos()[1]), double(helper->Pos()[2]));
+        DebugPrintf("Editor: host moved %s to (%g, %g, %g)\n", LogText(helper->GetName()).c_str(),
+                    double(helper->Pos()[0]), double(helper->Pos()[1]), double(helper->Pos()[2]));
         return true;
     }
     if (PropertyCall(operation, args, answer, reason)) {

@@ -165,7 +165,7 @@ bool CEditorHelper::SetEditorHelperDataType(int slot, int type, const char* name
     CEditorSharedData* property = CreateEditorSharedData(type, name, this);
     if (!property) {
         DebugPrintf("ERROR : CEditorHelper::SetEditorHelperDataType(%d,%d,'%s')\n   Type not defined\n", slot, type,
-                    name ? name : "");
+                    LogText(name).c_str());
         m_data[slot].owner = nullptr;
         return false;
     }

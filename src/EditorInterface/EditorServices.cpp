@@ -272,8 +272,8 @@ void CEditorClipBoard::ApplyProperty(int index, bool undo) {
         manager->SetHelperSelected(helper);
     std::string reason;
     if (!SetHelperPropertyText(helper, entry->name, undo ? entry->before : entry->after, &reason))
-        DebugPrintf("ERROR : CEditorClipBoard: %s of %s not restored (%s)\n", entry->name.c_str(), helper->GetName(),
-                    reason.c_str());
+        DebugPrintf("ERROR : CEditorClipBoard: %s of %s not restored (%s)\n", LogText(entry->name).c_str(),
+                    LogText(helper->GetName()).c_str(), reason.c_str());
     if (IEditorHost* host = GetEditorHost())
         host->UpdateProperties(helper->GetName());
 }

@@ -81,7 +81,7 @@ bool InvokeDialogCallback(IFunctor* callback) {
 IPropertiesPanel* IEditorHost::NewPropertiesPanel(const char* title) {
     const EditorControl handle = CreatePropertiesPanel(title ? title : "");
     if (handle <= 0) {
-        DebugPrintf("editor host: no properties panel for '%s'\n", title ? title : "");
+        DebugPrintf("editor host: no properties panel for '%s'\n", LogText(title).c_str());
         return nullptr;
     }
     return new CRemotePropertiesPanel(this, handle);

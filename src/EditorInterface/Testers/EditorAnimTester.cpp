@@ -120,7 +120,7 @@ void CEditorAnimTester::SetObject(cEntity* entity) {
     cActCtrl* ctrl = testers::CtrlOf(entity);
     cActClass* cls = ctrl ? ctrl->GetActClass() : nullptr;
     if (!cls)
-        DebugPrintf("Editor: the animation tester's object '%s' has no action class\n", entity->GetName());
+        DebugPrintf("Editor: the animation tester's object '%s' has no action class\n", LogText(entity->GetName()).c_str());
     m_className = cls ? cls->GetName() : "";
 }
 

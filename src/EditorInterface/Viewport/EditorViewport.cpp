@@ -265,7 +265,7 @@ void HelperRequests(IEditorHost* host, CEditorHelperManager* manager, CEditorHel
     EditorHostRequests& r = host->Requests();
     const char* name = d->GetName();
     if (r.focusRequest && std::strncmp(r.focusName, name, sizeof(r.focusName)) == 0) {
-        DebugPrintf("Editor: camera to %s\n", name);
+        DebugPrintf("Editor: camera to %s\n", LogText(name).c_str());
         PlaceCameraAt(d);
         r.focusRequest = false;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -50,10 +51,29 @@ void DebugVPrintf(DebugChannel channel, const char* format, va_list args) {
         return;
     char buffer[2048];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
+    // A name or text from outside (a script, a peer, a file) may carry a
+    // carriage return or a terminal's escape codes: the log keeps its lines
+    // and a terminal showing it keeps its cursor and colours.
+    std::string escaped;
+    const char* text = buffer;
+    for (const char* p = buffer; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+            static const char kHex[] = "0123456789abcdef";
+            if (escaped.empty())
+                escaped.assign(buffer, size_t(p - buffer));
+            escaped += "\\x";
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        } else if (!escaped.empty())
+            escaped += char(c);
+    }
+    if (!escaped.empty())
+        text = escaped.c_str();
     if (sink)
-        sink(channel, buffer, g_sinkUser.load(std::memory_order_acquire));
+        sink(channel, text, g_sinkUser.load(std::memory_order_acquire));
     if (err)
-        std::fputs(buffer, stderr);
+        std::fputs(text, stderr);
 }
 
 void DebugPrintf(const char* format, ...) {

@@ -35,4 +35,17 @@ TEST(DebugChannels, TheAITraceIsOffUntilSwitchedOn) {
                                                  std::to_string(int(DEBUG_CH_AI_TRACE)) + ":traced\n"}));
 }
 
+// A name from outside carrying a carriage return or a terminal's escape
+// codes reaches the log as text; the line's own breaks and tabs stay.
+TEST(DebugChannels, EveryControlCharacterButBreaksAndTabsIsWrittenAsText) {
+    g_lines.clear();
+    SetDebugSink(&Keep, nullptr);
+    DebugPrintf("Editor: host selected %s\n\tnext\n", "Torch\r\x1b[2J01\x7f");
+    DebugPrintf("plain\n");
+    SetDebugSink(nullptr, nullptr);
+    const std::string general = std::to_string(int(DEBUG_CH_GENERAL)) + ":";
+    EXPECT_EQ(g_lines, (std::vector<std::string>{general + "Editor: host selected Torch\\x0d\\x1b[2J01\\x7f\n\tnext\n",
+                                                 general + "plain\n"}));
+}
+
 } // namespace
