@@ -451,6 +451,7 @@ function Level.Ready()
     Game.PreloadLibrary("Levels/Crypt/Scripts/WarGame.lua", "CryptWarGame", true)
     Game.PreloadLibrary("Levels/Crypt/Scripts/Struggles.lua", "CryptStruggles", true)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "minigametour", "init.MiniGameTourStart")
+    init.CryptTorchHelpers()
 end
 
 -- The mini-game tour: the pages the save variable "MiniGameTour" names (a

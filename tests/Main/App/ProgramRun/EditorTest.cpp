@@ -362,6 +362,155 @@ TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsA
     EXPECT_TRUE(changed) << log;
 }
 
+// A person edits the crypt as the README has it: from the interactive peer
+// the first torch's helper is put out, and the next picture of the view
+// held on that torch has lost its pool of light, while the second torch's
+// burns on. The peer shows that change in a few lines, not the frames'
+// traffic.
+TEST_F(ProgramRun, TheInteractivePeerPutsOutACryptTorchAndTheNextPictureShowsIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn frames run in the normal build only";
+#endif
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
+local editArrives = Level.KestrelArrives
+function Level.KestrelArrives(kestrel)
+    editArrives(kestrel)
+    Game.AddScheduledFunc(Game.GetTime() + 2, "editlook", "init.EditLook")
+    Game.AddScheduledFunc(Game.GetTime() + 3, "editheld", "init.EditHeld")
+end
+function init.EditLook()
+    local at = V3D(2250, 0, -250)
+    CryptScenes.lookAt(Game.GetEntity("PlayerCam"), V3D(at.x, at.y + 300, at.z + 500), at, 60, 3000, 0, 0)
+end
+function init.EditHeld()
+    print("Edit: the view holds the first torch")
+end
+)";
+    const std::string peerLog = home.Root() + "/peer.log", runLog = home.Root() + "/run.log";
+    const std::string shot = home.Root() + "/edit.bmp";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    int typed[2];
+    ASSERT_EQ(::pipe(typed), 0);
+    const pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(typed[0], 0);
+        ::close(typed[1]);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--interactive", "--wait-socket", "600",
+                 static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::close(typed[0]);
+    // Pictures every half second of the frame clock, for as long as the
+    // typing may take; the run ends by the close signal.
+    const pid_t program = StartProgram(
+        game, home.Root(), 100 * int(kMaxRunSeconds) * kOpenGLFrameRate,
+        "Game.Set('EditorHostTimeout', 60000) Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+        "Game.LoadLevel('Levels/Crypt')",
+        {{"DUSKMIRE_RENDER", "gl"},
+         {"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)},
+         {"DUSKMIRE_SCREENSHOT", shot},
+         {"DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(600)},
+         {"DUSKMIRE_DRAW_BEFORE_SHOTS", kDrawBeforeShots}});
+    ASSERT_GT(program, 0);
+    auto type = [&](const std::string& text) { return ::write(typed[1], text.data(), text.size()) == ssize_t(text.size()); };
+    // Answers each new prompt (an empty line) until the file holds the line
+    // after from; its position, npos when the program ended first.
+    size_t prompts = 0;
+    auto pump = [&](const std::string& path, const std::string& line, size_t from = 0) {
+        int status = 0;
+        for (int i = 0; i < int(kMaxRunSeconds) * 10; ++i) {
+            const size_t found = ReadLog(path).find(line, from);
+            if (found != std::string::npos)
+                return found;
+            const std::string text = ReadLog(peerLog);
+            size_t at = 0, seen = 0;
+            while ((at = text.find("\n? ", at)) != std::string::npos) {
+                ++at;
+                if (++seen > prompts) {
+                    ++prompts;
+                    if (!type("\n"))
+                        return std::string::npos;
+                }
+            }
+            if (::waitpid(program, &status, WNOHANG) == program)
+                return std::string::npos;
+            ::usleep(100 * 1000);
+        }
+        return std::string::npos;
+    };
+    const std::string written = "screenshot written: " + home.Root() + "/edit-";
+    const size_t held = pump(runLog, "Edit: the view holds the first torch\n");
+    // typed once the held view has its picture
+    const bool shown = held != std::string::npos && pump(runLog, written, held) != std::string::npos;
+    const size_t peerBefore = ReadLog(peerLog).size();
+    const bool typedIt = shown && type("SetHelperProperty CryptTorch1 Lit 0\n");
+    const size_t lit = typedIt ? pump(runLog, "Editor: CryptTorch1 put out\n", held) : std::string::npos;
+    // A picture drawn after the change: the one after the first written
+    // after it, which may be of the frame whose editor step made it.
+    auto nextShot = [&](size_t from) {
+        const size_t first = from != std::string::npos ? pump(runLog, written, from) : std::string::npos;
+        return first != std::string::npos ? pump(runLog, written, first + 1) : std::string::npos;
+    };
+    const size_t dark = nextShot(lit);
+    const size_t peerUndo = ReadLog(peerLog).size();
+    // then the change undone
+    const size_t relit = dark != std::string::npos && type("Undo\n")
+                             ? pump(runLog, "Editor: CryptTorch1 lit, light radius 600 colour (255, 153, 61.2)\n", dark)
+                             : std::string::npos;
+    const size_t bright = nextShot(relit);
+    ::close(typed[1]);
+    ::kill(program, SIGTERM);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    ::waitpid(peer, nullptr, 0);
+    const std::string log = ReadLog(runLog), peerText = ReadLog(peerLog);
+    ASSERT_NE(held, std::string::npos) << peerText << log;
+    ASSERT_TRUE(shown) << log.substr(held);
+    EXPECT_NE(log.find("Editor: the crypt's 3 torch helpers\n"), std::string::npos) << log;
+    ASSERT_NE(lit, std::string::npos) << peerText.substr(peerBefore) << log.substr(held);
+    ASSERT_NE(dark, std::string::npos) << log.substr(lit);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log.substr(lit);
+    Shot before, after;
+    ASSERT_TRUE(before.Read(ShotBetween(log, shot, held, log.find("Editor: host set CryptTorch1.Lit", held))))
+        << log.substr(held);
+    ASSERT_TRUE(after.Read(ShotBetween(log, shot, dark, std::string::npos, true))) << log.substr(lit);
+    ASSERT_TRUE(before.width == after.width && before.rows == after.rows);
+    // Mean brightness of a block given by fractions of the frame, every
+    // other pixel.
+    auto mean = [](const Shot& s, float x0, float x1, float y0, float y1) {
+        long sum = 0, n = 0;
+        for (int y = int(y0 * s.rows); y < int(y1 * s.rows); y += 2)
+            for (int x = int(x0 * s.width); x < int(x1 * s.width); x += 2, ++n) {
+                const auto c = s.Pixel(x, y);
+                sum += c[0] + c[1] + c[2];
+            }
+        return float(sum) / float(3 * n);
+    };
+    // The first torch's pool of light in the middle of the view goes out;
+    // the second's, at the left, burns on (well past its flicker).
+    const float middle = mean(before, 0.4f, 0.6f, 0.4f, 0.6f), out = mean(after, 0.4f, 0.6f, 0.4f, 0.6f);
+    const float left = mean(before, 0.02f, 0.25f, 0.55f, 0.7f), burns = mean(after, 0.02f, 0.25f, 0.55f, 0.7f);
+    std::printf("the middle's brightness %.0f then %.0f, the left's %.0f then %.0f\n", middle, out, left, burns);
+    EXPECT_LT(out, middle * 0.7f) << "the first torch's light still falls in the middle";
+    EXPECT_NEAR(burns, left, 20.0f) << "the second torch's light changed too";
+    // Undone, the torch is lit again (its flicker may start low).
+    ASSERT_NE(bright, std::string::npos) << log.substr(lit);
+    Shot again;
+    ASSERT_TRUE(again.Read(ShotBetween(log, shot, bright, std::string::npos, true))) << log.substr(relit);
+    EXPECT_GT(mean(again, 0.4f, 0.6f, 0.4f, 0.6f), out + (middle - out) * 0.4f) << "the torch is not lit again";
+    // The peer's output for the change: its answer and a few of the game's
+    // calls it brought, not every frame's.
+    const std::string change = peerText.substr(peerBefore, peerUndo - peerBefore);
+    EXPECT_NE(change.find("ret 1 1 0\n"), std::string::npos) << change;
+    EXPECT_LE(std::count(change.begin(), change.end(), '\n'), 6) << change;
+}
+
 // With the peer as host the editor view runs each frame: the host's console
 // line switches the move tool on, its list adds the second torch to the
 // selection, its focus request finds that torch, and every frame the host

@@ -734,6 +734,21 @@ inline pid_t StartPeer(const std::string& log, std::vector<std::string> argv) {
     return peer;
 }
 
+// The program's last timed picture written between two places of the log
+// (the first one with first set); empty when none.
+inline std::string ShotBetween(const std::string& log, const std::string& shot, size_t from, size_t to,
+                               bool first = false) {
+    const std::string written = "screenshot written: " + shot.substr(0, shot.rfind('.')) + "-";
+    std::string file;
+    for (size_t at = log.find(written, from); at != std::string::npos && at < to; at = log.find(written, at + 1)) {
+        const size_t name = at + std::strlen("screenshot written: ");
+        file = log.substr(name, log.find(" (", name) - name);
+        if (first)
+            break;
+    }
+    return file;
+}
+
 // A screenshot the program saved: the colour at a pixel or at a point given
 // as fractions of the frame.
 struct Shot {
@@ -868,8 +883,11 @@ inline int FreeUdpPort() {
     return port;
 }
 
-// Starts the program in folder with user folders under root and one console line.
-inline pid_t StartProgram(const std::string& folder, const std::string& root, int frames, const std::string& console) {
+// Starts the program in folder with user folders under root and one console
+// line; env's settings go on top of the recording device's (a picture run
+// names DUSKMIRE_RENDER, DUSKMIRE_SCREENSHOT, ...).
+inline pid_t StartProgram(const std::string& folder, const std::string& root, int frames, const std::string& console,
+                          const std::vector<std::pair<std::string, std::string>>& env = {}) {
     fs::create_directories(root + "/run");
     const std::string logPath = root + "/run.log";
     pid_t pid = ::fork();
@@ -898,6 +916,8 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
             ::unsetenv("DUSKMIRE_CONSOLE");
         else
             ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
+        for (const auto& [name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }

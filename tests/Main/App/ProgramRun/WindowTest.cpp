@@ -169,17 +169,6 @@ TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
     EXPECT_NEAR(screen, own.mean, 0.05);
 }
 
-// The program's last timed picture written between two places of the log.
-std::string ShotBetween(const std::string& log, const std::string& shot, size_t from, size_t to) {
-    const std::string written = "screenshot written: " + shot.substr(0, shot.rfind('.')) + "-";
-    std::string file;
-    for (size_t at = log.find(written, from); at != std::string::npos && at < to; at = log.find(written, at + 1)) {
-        const size_t name = at + std::strlen("screenshot written: ");
-        file = log.substr(name, log.find(" (", name) - name);
-    }
-    return file;
-}
-
 // A person plays in a window: the follow camera shows all of Kestrel. With
 // the world stilled where he stands after landing, his picture with him and
 // without him (hidden) differ in one figure round the point he projects to;

@@ -10,6 +10,29 @@ local TORCH_LIGHT_KEY, BEAM_KEY = "EFFECT_LIGHT\183Torch", "EFFECT_LIGHTBEAM\183
 local CRYSTAL_KEY, SOUL_KEY = "EFFECT_MODEL\183Crystal", "EFFECT_SOULSUCKER\183Soul"
 local PHANTOM_KEY = "EFFECT_PHANTOM_TRAIL"
 
+-- The torch lights' radius and colour (0 to 255), as lit and as edited.
+local TORCH_RADIUS, TORCH_COLOUR = 600, V3D(255, 153, 61.2)
+
+-- The flames are the particle effects of the same names (Particles.lua).
+local TORCH_FLAME_KEY = "EFFECT_PARTICLES\183Torch"
+
+local function torchRamp(radius, c)
+    return string.format("ValueRamp 1 0,[%f,1.2,0,(%f,%f,%f)]", radius, c.x / 255, c.y / 255, c.z / 255)
+end
+
+-- Torch i's flickering light above its dummy; false when it cannot be lit.
+local function lightTorch(i, radius, colour)
+    local at = dummyAt(string.format("DM_Torch%d", i))
+    local name = "CryptTorchLight" .. i
+    if at == nil or not FX.BeginEffect(TORCH_LIGHT_KEY, name) then
+        return false
+    end
+    FX.SetEffect(TORCH_LIGHT_KEY, name, string.format("Translation (%f,%f,%f)", at.x, at.y + 40, at.z))
+    FX.SetEffect(TORCH_LIGHT_KEY, name, torchRamp(radius, colour))
+    FX.SetEffect(TORCH_LIGHT_KEY, name, "RandomInt 0.7,1.0,0.08")
+    return true
+end
+
 -- The statue's beam and the torch lights up close, asked for by a start-up
 -- console line (LightsView = true): once the beam has faded in, the view
 -- looks over the first nave statue along its beam, the HUD layers hidden.
@@ -36,12 +59,7 @@ function init.CryptLights()
     FX.InitEffect(TORCH_LIGHT_KEY, 3)
     local lit = 0
     for i = 1, ReadmeView and 0 or 3 do
-        local at = dummyAt(string.format("DM_Torch%d", i))
-        local name = "CryptTorchLight" .. i
-        if at ~= nil and FX.BeginEffect(TORCH_LIGHT_KEY, name) then
-            FX.SetEffect(TORCH_LIGHT_KEY, name, string.format("Translation (%f,%f,%f)", at.x, at.y + 40, at.z))
-            FX.SetEffect(TORCH_LIGHT_KEY, name, "ValueRamp 1 0,[600,1.2,0,(1,0.6,0.24)]")
-            FX.SetEffect(TORCH_LIGHT_KEY, name, "RandomInt 0.7,1.0,0.08")
+        if lightTorch(i, TORCH_RADIUS, TORCH_COLOUR) then
             lit = lit + 1
         end
     end
@@ -72,6 +90,70 @@ function init.CryptLights()
         print("FX: Kestrel trails a phantom")
     end
     FX.InitEffect(SOUL_KEY, 1, "FX/Crypt/SoulTrail.ps.xml")
+end
+
+-- In tool mode each torch is an editor helper of the crypt, standing at its
+-- dummy: "Lit" puts its flame and light out or lights them again, and
+-- "Radius" and "Colour" (0 to 255) are its light's; a change made in the
+-- editor shows at once. Helpers outlive a level load: those of the level
+-- before (the menu's torches, whose change functions are that level's) go,
+-- and a crypt reload finds its own again.
+function init.CryptTorchHelpers()
+    if tonumber(Game.Get("ToolMode")) ~= 1 then
+        return
+    end
+    local helpers = Game.GetEditorHelperManager()
+    init.cryptHelpers = {}
+    local made = 0
+    for i = 1, 3 do
+        local name = "CryptTorch" .. i
+        local at = dummyAt(string.format("DM_Torch%d", i))
+        if at ~= nil then
+            local torch = helpers:GetHelperByName(name) or helpers:CreateHelper(name, "Torch")
+            init.cryptHelpers[name] = i
+            torch.Pos = V3D(at.x, at.y + 40, at.z)
+            torch.OnDrawHelper = "EditorViewport.OnDrawHelper"
+            torch:SetData(0, ESD_BOOLEAN or 1, "Lit").Data = true
+            torch:SetData(1, ESD_FLOAT or 3, "Radius").Data = TORCH_RADIUS
+            torch:SetData(2, ESD_COLOR or 8, "Colour").Data = V3D(TORCH_COLOUR.x, TORCH_COLOUR.y, TORCH_COLOUR.z)
+            torch.OnChange = "init.CryptTorchChanged"
+            made = made + 1
+        end
+    end
+    helpers:ProcessHelpers("init.CryptForgetOtherHelper")
+    print(string.format("Editor: the crypt's %d torch helpers", made))
+end
+
+function init.CryptForgetOtherHelper(helper)
+    if init.cryptHelpers[helper.Text] == nil then
+        helper.bToBeDeleteOnlyHelper = true
+    end
+end
+
+function init.CryptTorchChanged(helper)
+    local i = init.cryptHelpers ~= nil and init.cryptHelpers[helper.Text] or nil
+    local lit, radius, colour = helper:GetData("Lit"), helper:GetData("Radius"), helper:GetData("Colour")
+    if i == nil or lit == nil or radius == nil or colour == nil then
+        return
+    end
+    local flame, light = helper.Text, "CryptTorchLight" .. i
+    local c = colour.Data
+    if lit.Data ~= true and lit.Data ~= 1 then
+        FX.EndEffect(TORCH_FLAME_KEY, flame)
+        FX.EndEffect(TORCH_LIGHT_KEY, light)
+        print(string.format("Editor: %s put out", helper.Text))
+        return
+    end
+    if not FX.IsEffectID(flame) and FX.BeginEffect(TORCH_FLAME_KEY, flame) then
+        FX.SetEffect(TORCH_FLAME_KEY, flame, string.format("MatrixFromDummy DM_Torch%d", i))
+    end
+    if FX.IsEffectID(light) then
+        FX.SetEffect(TORCH_LIGHT_KEY, light, torchRamp(radius.Data, c))
+    else
+        lightTorch(i, radius.Data, c)
+    end
+    print(string.format("Editor: %s lit, light radius %g colour (%g, %g, %g)", helper.Text, radius.Data, c.x, c.y,
+                        c.z))
 end
 
 function init.CryptSoulLeavesChest()
