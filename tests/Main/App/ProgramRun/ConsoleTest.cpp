@@ -127,4 +127,19 @@ TEST_F(ProgramRun, TheConsoleTurnsTheFillRateBenchmarkOn) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// A console line that hides its work from the instruction count inside one
+// call of the pattern matcher is stopped at the stock step limit with its
+// line; the level plays on and the program ends as it should.
+TEST_F(ProgramRun, AConsolePatternThatNeverMatchesIsStoppedAtTheStepLimit) {
+    ::setenv("DUSKMIRE_CONSOLE", "string.find(string.rep('a', 20000), '.-.-.-b')", 1);
+    const std::string stopped = "script step stopped after 100000000 instructions (LuaStepInstructionLimit)\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {stopped, "Scene: frame 25 C\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t at = At(r, stopped);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.rfind("LUA ERROR: [string \"string.find(", at), r.log.rfind('\n', at) + 1) << r.log;
+    EXPECT_NE(r.log.find("Scene: frame 25 C\n", at), std::string::npos) << r.log;
+}
+
 }  // namespace
