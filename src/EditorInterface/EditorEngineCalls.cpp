@@ -8,6 +8,7 @@
 #include "EditorInterface/FXEditorController.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 #include "EditorInterface/EditorServices.h"
+#include "EditorInterface/Host/GrassBuilder.h"
 #include "EditorInterface/Host/RemoteEditorHost.h"
 #include "platform/editorhost/EditorHostChannel.h"
 #include "Main/Debug/DebugOutput.h"
@@ -556,6 +557,25 @@ const std::map<std::string, Operation>& Operations() {
              const bool ok = c.LoadFXFile(a[0].c_str());
              DebugPrintf("Editor: host loaded the effect %s%s\n", LogText(a[0]).c_str(), ok ? "" : " (failed)");
              r->push_back(Flag(ok));
+             return true;
+         }}},
+        // The grass painter's tool window, which the host opens and closes:
+        // while it is open the editor camera paints and the editor view rests.
+        {"ShowGrassBuilderWindow", {0, [](C& c, const Args&, Answer* r) {
+             IGrassBuilder* grass = c.GetGrassBuilder();
+             if (grass)
+                 grass->ShowWindow();
+             const bool open = grass && grass->IsWindowOpen();
+             DebugPrintf("Editor: host %s the grass painter\n", open ? "opened" : "has no");
+             r->push_back(Flag(open));
+             return true;
+         }}},
+        {"CloseGrassBuilderWindow", {0, [](C& c, const Args&, Answer* r) {
+             IGrassBuilder* grass = HasGrassBuilder() ? c.GetGrassBuilder() : nullptr;
+             if (grass)
+                 grass->CloseWindow();
+             DebugPrintf("Editor: host closed the grass painter\n");
+             r->push_back(Flag(grass && grass->IsWindowOpen()));
              return true;
          }}},
         // The particle-effect editor's operations, on its one system.

@@ -652,7 +652,8 @@ TEST_F(ProgramRun, TheEditorViewPicksAndDragsAHelperWithTheHostsMoveTool) {
 
 // The peer raises the host's request flags one frame after another and
 // reads back what the engine made of them; then it loads the fire into the
-// particle-effect editor and saves a copy, which loads again whole.
+// particle-effect editor and saves a copy, which loads again whole, and
+// opens and closes the grass painter's window.
 TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
     fs::create_directories(game + "/FX/Editor");
     const std::string peerLog = home.Root() + "/peer.log";
@@ -682,6 +683,8 @@ TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
         "engine\t3\tGetBatchCount",
         "engine\t4\tLoadFXFile\tFX/Editor/FireCopy.ps.xml",
         "engine\t5\tGetBatchCount",
+        "engine\t6\tShowGrassBuilderWindow",
+        "engine\t7\tCloseGrassBuilderWindow",
         "flag\tconsoleText\tprint('Editor: requests done')",
     };
     std::vector<std::string> argv = {"python3",  peerScript, "duskmire-editor", "--seconds",  "600",
@@ -713,6 +716,10 @@ TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
         "Editor: host loaded the effect C:\\\\data\\\\FX\\\\Fire\\\\Fire.ps.xml\n",
         "Editor: host saved the effect FX/Editor/FireCopy.ps.xml\n",
         "Editor: host loaded the effect FX/Editor/FireCopy.ps.xml\n",
+        // the painter's window through the scripts' functions
+        "GrassBuilderWindow: shown, preset bmp/mtl/Grass.mtl#Meadow\n",
+        "Editor: host opened the grass painter\n",
+        "GrassBuilderWindow: closed\n",
         last.c_str(),
     };
     size_t at = connected;
@@ -745,6 +752,8 @@ TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
         seen = peerText.find(line, seen);
         ASSERT_NE(seen, std::string::npos) << line << peerText;
     }
+    EXPECT_NE(peerText.find("ret 6 1\n"), std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("ret 7 0\n"), std::string::npos) << peerText;
     // Listed first in the host's tree as visible (state 2), Torch02 is then in the multiple selection (state 1).
     EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 2 0 0 0 0\n"), std::string::npos) << peerText;
     EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 1 0 0 0 0\n"), std::string::npos) << peerText;
