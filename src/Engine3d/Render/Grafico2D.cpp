@@ -298,6 +298,7 @@ bool CGrafico2D_Shader_Font::Begin(CMaterial* material, Draw2DRecord*) {
     bool reopen = IsVertexBatchOpen();
     EndVertexBatch();
     m_previous = g_pCurrentRenderTarget;
+    m_previousLast = g_pLastRenderTarget;
     if (m_previous)
         m_previous->Deactivate();
     m_target = target;
@@ -325,7 +326,11 @@ bool CGrafico2D_Shader_Font::End() {
         m_previous->Activate();
     else if (m_target && Cache())
         Cache()->RestoreBackBuffer();
-    m_target = m_previous = nullptr;
+    // The text target is no picture of the frame: the frame's latest stays
+    // what it was, or the final copy would put the bare glyphs on screen.
+    if (m_target)
+        g_pLastRenderTarget = m_previousLast;
+    m_target = m_previous = m_previousLast = nullptr;
     return true;
 }
 

@@ -90,6 +90,9 @@ private:
     CShaderConstant m_levels[FONT_COUNT], m_rect[FONT_COUNT], m_color[FONT_COUNT], m_offsets[FONT_COUNT],
         m_weights[FONT_COUNT];
     CRenderTarget* m_previous = nullptr;
+    // The frame's latest picture when the text began, which the passes after
+    // the text (the final copy among them) read.
+    CRenderTarget* m_previousLast = nullptr;
     CRenderTarget* m_target = nullptr;
     float m_rectValues[4] = {0, 0, 0, 0};
 };

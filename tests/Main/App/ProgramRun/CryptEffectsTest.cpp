@@ -344,4 +344,113 @@ TEST_F(ProgramRun, CryptWindowIsShotAndFallsApart) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt on OpenGL with three lines of text, each with one of the effects
+// that draw through the text target: the talk item's big message (darkness,
+// green, at the talk item above the screen's bottom), a red line with the
+// burn and a magenta one with the shine (text items higher up). The
+// settings switch the frame's targets by name (the tests are about text with
+// and without them). The picture is in shot.
+RunResult RunTextEffects(const std::string& game, const std::string& shot, const std::string& settings) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             (settings + " Game.Reset3D() Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[Talk = {} "
+              "local function line(name, y, effect, r, g, b) "
+              "Scorer.NewItem(0, name, 'Text', 1) Scorer.Set(0, name, 'X', 320) Scorer.Set(0, name, 'Y', y) "
+              "Scorer.Set(0, name, 'Effect', effect) Scorer.Set(0, name, 'Red', r) "
+              "Scorer.Set(0, name, 'Green', g) Scorer.Set(0, name, 'Blue', b) "
+              "Scorer.Set(0, name, 'Text', 'WWWWWWWWWWWW') Scorer.Set(0, name, 'CentralText', 1) end "
+              "function Talk.Long() Scorer.SetSpeechText('WWWWWWWWWWWWWWWW', 30, V3D(0, 255, 0)) "
+              "line('FxBurn', 150, 'Burn', 255, 0, 0) line('FxShine', 250, 'Shine', 255, 0, 255) "
+              "Scorer.AddScheduledFunc(0, 2, 'talk', 'Talk.Shown') end "
+              "function Talk.Shown() print('Talk: the long line shows') end "
+              "Game.AddScheduledFunc(Game.GetTime() + 3, 'talk', 'Talk.Long')]])")
+                 .c_str(),
+             1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    // The frames before the talk are not drawn.
+    ::setenv("DUSKMIRE_DRAW_FROM", "4", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Talk: the long line shows\n"});
+    ::unsetenv("DUSKMIRE_DRAW_FROM");
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    return r;
+}
+
+// Each line's glyphs in its colour inside its box of the 2D layer, and few
+// of that colour beside the box in the same rows (the line at its size); the
+// shine's glow whitens the magenta glyphs' cores and leaves their edges a
+// pale magenta. Around them is the game's frame (the text target's bare
+// glyphs once took the whole screen).
+void ExpectTheThreeLines(const Shot& s) {
+    const struct Line {
+        const char* name;
+        float x0, y0, x1, y1;    // 2D layer
+        std::array<bool, 3> lit; // the channels of the line's colour
+        bool glow;
+    } lines[] = {{"the talk line's darkness", 140, 370, 500, 410, {false, true, false}, false},
+                 {"the burn", 180, 125, 460, 165, {true, false, false}, false},
+                 {"the shine", 180, 225, 460, 265, {true, false, true}, true}};
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.name);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        s.HudPixel(l.x0, l.y0, &x0, &y0);
+        s.HudPixel(l.x1, l.y1, &x1, &y1);
+        int inside = 0, elsewhere = 0, white = 0;
+        for (int y = 0; y < s.rows; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                const bool in = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+                int litLow = 255, unlitHigh = 0;
+                for (int k = 0; k < 3; ++k) {
+                    if (l.lit[k])
+                        litLow = std::min(litLow, p[k]);
+                    else
+                        unlitHigh = std::max(unlitHigh, p[k]);
+                }
+                const bool near = l.glow ? litLow > 200 && unlitHigh < litLow - 40 : litLow > 150 && unlitHigh < 90;
+                if (near && (in || (y >= y0 && y <= y1)))
+                    ++(in ? inside : elsewhere);
+                white += in && std::min({p[0], p[1], p[2]}) > 220;
+            }
+        EXPECT_GT(inside, 50) << "the line's glyphs in its colour";
+        EXPECT_LT(elsewhere, inside / 4) << "only where the line lies";
+        if (l.glow) {
+            EXPECT_GT(white, 100) << "the glow";
+        }
+    }
+    // The scene shows around the text: not the text target's black.
+    int dark = 0;
+    for (int y = 0; y < s.rows; y += 4)
+        for (int x = 0; x < s.width; x += 4) {
+            const std::array<int, 3> p = s.Pixel(x, y);
+            dark += p[0] + p[1] + p[2] < 12;
+        }
+    EXPECT_LT(dark, (s.rows / 4) * (s.width / 4) / 2) << "the game's frame under the text";
+}
+
+// Without the G-buffer and the HDR targets, as a machine without a card
+// draws, the frame is drawn into the back buffer itself.
+TEST_F(ProgramRun, TextEffectsDrawWithTheGBufferOffOnOpenGL) {
+    const std::string shot = home.Root() + "/talk.bmp";
+    RunResult r = RunTextEffects(game, shot, "Game.Set('RT_GBuffer', 0) Game.Set('RT_HDR', 0)");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "Talk: the long line shows\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "no G-buffer effect: the game frame is drawn without it\n"), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot)) << r.log;
+    ExpectTheThreeLines(s);
+}
+
+TEST_F(ProgramRun, TextEffectsDrawWithTheGBufferOnOnOpenGL) {
+    const std::string shot = home.Root() + "/talk.bmp";
+    RunResult r = RunTextEffects(game, shot, "Game.Set('RT_GBuffer', 1)");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "Talk: the long line shows\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "RTGBuffer: first scene filled ("), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot)) << r.log;
+    ExpectTheThreeLines(s);
+}
+
 }  // namespace
