@@ -168,6 +168,12 @@ void InstallMaterialTextureHooks() {
     hooks.deleteTexture = DeleteTexture;
     hooks.createTextureEffect = CreateEffect;
     hooks.deleteTextureEffect = DeleteEffect;
+    hooks.textureEffectTexture = [](CMapaMat* map) -> IDirect3DTexture9* {
+        if (!map || !map->textureEffect)
+            return nullptr;
+        UpdateMaterialMapEffect(map);
+        return static_cast<MapEffectTarget*>(map->textureEffect)->effect->GetTexture();
+    };
     hooks.findCompressedTexture = FindCompressed;
     SetMaterialTextureHooks(hooks);
     GetTextureManagerHooks().refreshMaterials = RefreshMaterials;

@@ -48,6 +48,9 @@ struct MaterialTextureHooks {
     void (*deleteTexture)(CTextura* texture) = nullptr;
     void* (*createTextureEffect)(int kind, CMapaMat* map) = nullptr;
     void (*deleteTextureEffect)(void* effect) = nullptr;
+    // Lets a map's texture effect update for a draw and gives the device
+    // texture it offers in place of the map's own (null: the map's own).
+    IDirect3DTexture9* (*textureEffectTexture)(CMapaMat* map) = nullptr;
     // The compressed-texture search with its redirect files: 1 found (out
     // filled), 0 nothing found, -1 a redirect whose texture is missing.
     int (*findCompressedTexture)(const char* path, const char* alphaName, int qualityClass, char* out,

@@ -146,6 +146,11 @@ void SetMaterialTextureStage(int stage, CMapaMat* layer) {
         facts = FactsOf(frame);
     }
     IDirect3DTexture9* device = frame->device;
+    // A texture effect (lava, scroll, a book page) updates and may offer a
+    // picture of its own.
+    if (layer->textureEffect && GetMaterialTextureHooks().textureEffectTexture)
+        if (IDirect3DTexture9* offered = GetMaterialTextureHooks().textureEffectTexture(layer))
+            device = offered;
     // Without mipmapping the map keeps its texels (sprites drawn one to one).
     const uint32_t filter = layer->filter ? f.filter : 1;
     uint32_t wrap = layer->tiling & 3, mirror = layer->mirroring & 3;
