@@ -29,11 +29,14 @@ void InstallMenuWiring() {
         return menu && menu->SceneShowing() ? menu->GetPageSide(page) : -1;
     };
     // Page picture 0 is the menu frame's kept copy of its 2D layer (target
-    // 10); picture 1 is the layer it draws this frame (target 8).
+    // 10); picture 1 is the layer it draws this frame (target 8), which the
+    // G-buffer's fill reads. The book is then drawn into target 8 itself: a
+    // page drawn there keeps its own picture rather than read the target it
+    // writes.
     GetTextureEffectHooks().bookPageTexture = [](int target) -> IDirect3DTexture9* {
         const int frameTarget = target == 0 ? 10 : target == 1 ? 8 : -1;
         CRenderTarget* page = frameTarget >= 0 && g_pRenderFrame ? g_pRenderFrame->GetTarget(frameTarget) : nullptr;
-        return page ? page->GetTexture() : nullptr;
+        return page && page != g_pCurrentRenderTarget ? page->GetTexture() : nullptr;
     };
     GetEngineSceneHooks().menuState = [] { return GetMenu() ? GetMenu()->GetState() : 0; };
     GetEngineSceneHooks().bookScenePicture = [] {

@@ -757,7 +757,8 @@ TEST_F(WiredMovie, SpaceReturnOrThePadsConfirmSkipsAndTheStatesResetAfterIt) {
 }
 
 // The book's page pictures: picture 0 is the menu frame's kept copy of its
-// 2D layer (target 10), picture 1 the layer it draws (target 8).
+// 2D layer (target 10), picture 1 the layer it draws (target 8), except
+// while target 8 is the one drawn into.
 TEST_F(WiredMovie, TheBookPagePicturesAreTheMenuFramesTwoLayerTargets) {
     ResetAppState();
     InstallLandedServices();
@@ -770,6 +771,11 @@ TEST_F(WiredMovie, TheBookPagePicturesAreTheMenuFramesTwoLayerTargets) {
     EXPECT_EQ(page(1), g_pRenderFrame->GetTarget(8)->GetTexture());
     EXPECT_NE(page(1), nullptr);
     EXPECT_EQ(page(2), nullptr);
+    // While the book is drawn into target 8 no page reads it.
+    g_pRenderFrame->GetTarget(8)->Activate();
+    EXPECT_EQ(page(1), nullptr);
+    EXPECT_EQ(page(0), g_pRenderFrame->GetTarget(10)->GetTexture());
+    g_pRenderFrame->GetTarget(8)->Deactivate();
     ResetAppServices();
 }
 
