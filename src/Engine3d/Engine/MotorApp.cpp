@@ -232,7 +232,7 @@ void ActivateAndClear(int slot, uint32_t what = D3DCLEAR_TARGET | D3DCLEAR_ZBUFF
     if (CRenderTarget* t = Target(slot)) {
         t->Activate();
     } else if (Cache()) {
-        // Without the frame's target (RT_HDR 0) the picture is drawn into
+        // Without the frame's target (RT 0) the picture is drawn into
         // the back buffer itself: whatever target a pass bound before must
         // not take the picture, nor be copied over it at the end.
         Cache()->RestoreBackBuffer();

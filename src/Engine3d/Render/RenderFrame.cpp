@@ -272,6 +272,16 @@ bool RenderFrame_Init() {
     for (int slot = 32; slot <= 36; ++slot)
         if (!f->MakeEffect(slot))
             return false;
+    // The frame kept for the menu and the cross fade (11) and the book
+    // scene's reduced picture (23).
+    const auto keptPictures = [f, w, h] {
+        if (!f->MakeTarget(&f->m_targets[11], RTF_ARGB_8, w, h, false, nullptr, 0, nullptr))
+            return false;
+        if (GetRenderFrameHooks().restoreSavedFramePicture)
+            GetRenderFrameHooks().restoreSavedFramePicture(f->m_targets[11]);
+        const int rw = ((w * 235 / 640) + 4) & ~3, rh = ((h * 360 / 480) + 4) & ~3;
+        return f->MakeTarget(&f->m_targets[23], RTF_ARGB_8, rw, rh, false, nullptr, 0, nullptr);
+    };
     if (FV.RT_HDR != 0) {
         DebugPrintf("RTHDR\n");
         if (FV.RT_HDR == 2)
@@ -291,16 +301,26 @@ bool RenderFrame_Init() {
                 if (!f->MakeTarget(&f->m_targets[k], RTF_ARGB_8, w, h, true, nullptr, 0, nullptr))
                     return false;
         }
-        if (!f->MakeTarget(&f->m_targets[11], RTF_ARGB_8, w, h, false, nullptr, 0, nullptr))
-            return false;
-        if (GetRenderFrameHooks().restoreSavedFramePicture)
-            GetRenderFrameHooks().restoreSavedFramePicture(f->m_targets[11]);
-        int rw = ((w * 235 / 640) + 4) & ~3, rh = ((h * 360 / 480) + 4) & ~3;
-        if (!f->MakeTarget(&f->m_targets[23], RTF_ARGB_8, rw, rh, false, nullptr, 0, nullptr))
+        if (!keptPictures())
             return false;
         for (int slot = 37; slot <= 47; ++slot)
             if (slot != 44 && !f->MakeEffect(slot))
                 return false;
+    } else {
+        // Without the HDR chain the frame still keeps, at 8 bits, the
+        // pictures its own steps read back: the scene and the menu's 2D
+        // layer (8) with its partner for the passes that go from one to the
+        // other (9: the menu's god rays, the silhouette), the book pages'
+        // picture and the silhouette's mask (10), the frame kept for the
+        // menu and the cross fade (11) and the book scene's picture (23).
+        // Drawn straight into the back buffer, the menu's pages and its
+        // background had nothing to show. Only the chain's effects go.
+        DebugPrintf("RT: 8-bit targets without the HDR chain\n");
+        for (int k : {8, 9, 10})
+            if (!f->MakeTarget(&f->m_targets[k], RTF_ARGB_8, w, h, true, nullptr, 0, nullptr))
+                return false;
+        if (!keptPictures())
+            return false;
     }
     for (int slot : {48, 49, 51, 54, 59, 62, 63, 64, 65, 66})
         if (!f->MakeEffect(slot))

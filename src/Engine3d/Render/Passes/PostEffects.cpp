@@ -425,7 +425,7 @@ bool CGodRays::BeginOcclusion(float x, float y, float z, float value, float extr
     g->source = g_pLastRenderTarget;
     g->destination = MenuFrame() ? Other(g->source, 8, 9) : Other(g->source, 6, 7);
     // The rays are added over a picture in a target: a frame drawn straight
-    // into the back buffer (no HDR targets) has none to read or write.
+    // into the back buffer (no frame targets) has none to read or write.
     if (!g->source || !g->destination)
         return false;
     ResolveIfBound(g->source);

@@ -2,7 +2,8 @@
 // (RT_GBuffer, RT_HDR, RT_Waves, RT_Reflection 0) draws the same scene as the
 // video card's frame, less what the switched-off passes add. Each picture is
 // compared, block by block, with the card's frame of the same moment, made
-// by the same run with DUSKMIRE_SOFTWARE_PRESET=0 (the reference only).
+// by the same run with DUSKMIRE_SOFTWARE_PRESET=0 (the reference only) and,
+// where the preset's frame has no HDR chain, without the chain's fog.
 #include "Main/App/ProgramRun/ProgramRunFixture.h"
 #include "PictureStructure.h"
 
@@ -42,6 +43,15 @@ private:
 struct CardFrame : PresetSetting {
     CardFrame() : PresetSetting("0") {}
 };
+// The card's frame less its fog: the fog is one of the HDR chain's effects,
+// which a frame without the chain (RT_HDR 0) leaves out, and its haze hides
+// the walls the cheaper frame shows.
+struct CardFrameWithoutFog : CardFrame {
+    CardFrameWithoutFog() { ::setenv("DUSKMIRE_SETTINGS", "RT_Fog 0", 1); }
+    ~CardFrameWithoutFog() { ::unsetenv("DUSKMIRE_SETTINGS"); }
+    CardFrameWithoutFog(const CardFrameWithoutFog&) = delete;
+    CardFrameWithoutFog& operator=(const CardFrameWithoutFog&) = delete;
+};
 struct PlayersFrame : PresetSetting {
     PlayersFrame() : PresetSetting(nullptr) {}
 };
@@ -74,12 +84,13 @@ TEST_F(ProgramRun, TheSoftwarePresetsDefaultRunKeepsTheCardFramesStructure) {
         own = RunProgram(game, 0, 40.1, home.Root() + "/own.bmp");
     }
     {
-        CardFrame reference;
+        CardFrameWithoutFog reference;
         card = RunProgram(game, 0, 40.1, home.Root() + "/card.bmp");
     }
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     EXPECT_EQ(own.exitCode, 0) << own.log;
+    EXPECT_EQ(card.exitCode, 0) << card.log;
     if (!OnSoftwareRasterizer(own))
         GTEST_SKIP() << "not a software rasterizer";
     ExpectNoRefusedCall(own, "the preset's run");
@@ -96,18 +107,24 @@ TEST_F(ProgramRun, EachSwitchOfTheSoftwarePresetKeepsTheCryptsStructure) {
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     ::setenv("DUSKMIRE_SCREENSHOT_AT", "15", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    RunResult card;
     {
         CardFrame reference;
-        card = RunProgram(game, 0, 15.1, home.Root() + "/card.bmp");
+        RunProgram(game, 0, 15.1, home.Root() + "/card.bmp");
     }
+    {
+        CardFrameWithoutFog reference;
+        RunProgram(game, 0, 15.1, home.Root() + "/clear.bmp");
+    }
+    // Without the HDR chain the fog goes too: those frames are compared with
+    // the card's frame without it.
     const struct {
         const char* name;
         const char* settings; // null: the program's own preset
+        const char* reference;
     } cases[] = {
-        {"RT_GBuffer", "RT_GBuffer 0"},     {"RT_HDR", "RT_HDR 0"},
-        {"RT_Waves", "RT_Waves 0"},         {"RT_Reflection", "RT_Reflection 0"},
-        {"all four, the preset", nullptr},
+        {"RT_GBuffer", "RT_GBuffer 0", "card"}, {"RT_HDR", "RT_HDR 0", "clear"},
+        {"RT_Waves", "RT_Waves 0", "card"},     {"RT_Reflection", "RT_Reflection 0", "card"},
+        {"all four, the preset", nullptr, "clear"},
     };
     bool software = false;
     for (const auto& c : cases) {
@@ -125,7 +142,8 @@ TEST_F(ProgramRun, EachSwitchOfTheSoftwarePresetKeepsTheCryptsStructure) {
         }
         EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.log;
         ExpectNoRefusedCall(r, c.name);
-        ExpectStructureOf(shot.substr(0, shot.size() - 4) + "-15.bmp", home.Root() + "/card-15.bmp", c.name);
+        ExpectStructureOf(shot.substr(0, shot.size() - 4) + "-15.bmp", home.Root() + "/" + c.reference + "-15.bmp",
+                          c.name);
     }
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
@@ -133,9 +151,13 @@ TEST_F(ProgramRun, EachSwitchOfTheSoftwarePresetKeepsTheCryptsStructure) {
         GTEST_SKIP() << "not a software rasterizer: the last case was the card's frame";
 }
 
-// The war game's board and the crypt's loading screen, each with the preset
-// and with the card's frame.
-TEST_F(ProgramRun, TheSoftwarePresetsWarGameBoardAndLoadingScreenKeepTheirStructure) {
+// The menu book's page with the book world's picture, the crypt's HUD with
+// the in-game menu over the frame, the war game's board and the crypt's
+// loading screen, each with the preset and with the card's frame. (Without
+// the HDR chain's targets the page's picture and the menu's background, the
+// frame kept for it, were never drawn: the page stayed blank and the whole
+// frame under the in-game menu black.)
+TEST_F(ProgramRun, TheSoftwarePresetsMenuPageHudBoardAndLoadingScreenKeepTheirStructure) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/WarGame.Input", home.DataFolder() + "/WarGame.Input");
     const struct {
@@ -145,6 +167,12 @@ TEST_F(ProgramRun, TheSoftwarePresetsWarGameBoardAndLoadingScreenKeepTheirStruct
         const char* line;
         const char* kind;
     } cases[] = {
+        {"menu page", "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end",
+         "1.6", "BookScene: the picture composited through its mask\n", ""},
+        {"HUD and in-game menu",
+         "SampleShowcase = 1 Game.Set(\"RenderDebugScorer\", 1) Game.Set(\"ActualScorerPos\", \"FocusScorerPos\") "
+         "Game.LoadLevel(\"Levels/Crypt\")",
+         "2.8", "HUD: ring fading out\n", ""},
         {"war game",
          "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) Game.LoadLevel(\"Levels/Crypt\")",
          "2.3", "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n", ""},
@@ -163,7 +191,7 @@ TEST_F(ProgramRun, TheSoftwarePresetsWarGameBoardAndLoadingScreenKeepTheirStruct
             r = RunProgram(game, 0, kMaxRunSeconds, own, {c.line}, c.kind);
         }
         {
-            CardFrame cardFrame;
+            CardFrameWithoutFog cardFrame;
             reference = RunProgram(game, 0, kMaxRunSeconds, card, {c.line}, c.kind);
         }
         ::unsetenv("DUSKMIRE_DRAW_FROM");
