@@ -1,5 +1,6 @@
 // Runs in a window under a virtual display.
 #include "Main/App/ProgramRun/ProgramRunFixture.h"
+#include "PictureStructure.h"
 
 namespace {
 
@@ -167,6 +168,49 @@ TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
     EXPECT_GE(screen, 0.05) << "the window on the X screen is dark: " << w << " x " << h << " at " << x << ", " << y;
     EXPECT_LE(screen, 0.35);
     EXPECT_NEAR(screen, own.mean, 0.05);
+}
+
+// On a software OpenGL the window takes the program's own cheaper preset (the
+// suite's runs keep the card's row): its first crypt frame, drawn with no
+// device call refused, keeps the structure of the card's window frame of the
+// same moment without the fog, one of the HDR chain's effects the preset
+// leaves out.
+TEST_F(ProgramRun, TheSoftwarePresetsWindowKeepsTheCardFramesStructure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
+#endif
+    if (!XvfbInstalled())
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    VirtualDisplay display(home.Root() + "/screen");
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+    } runs[] = {{"preset", {{"DUSKMIRE_SOFTWARE_PRESET", ""}}},
+                {"card", {{"DUSKMIRE_SOFTWARE_PRESET", "0"}, {"DUSKMIRE_SETTINGS", "RT_Fog 0"}}}};
+    std::string presetLog;
+    for (const auto& run : runs) {
+        const std::string logPath = home.Root() + "/" + run.name + ".log", shot = home.Root() + "/" + run.name + ".bmp";
+        std::vector<std::pair<std::string, std::string>> env = {{"DUSKMIRE_FRAME_RATE", std::to_string(kOpenGLFrameRate)},
+                                                                 {"DUSKMIRE_SCREENSHOT", shot},
+                                                                 {"DUSKMIRE_SCREENSHOT_AT", "3"},
+                                                                 {"DUSKMIRE_DRAW_BEFORE_SHOTS", kDrawBeforeShots}};
+        env.insert(env.end(), run.settings.begin(), run.settings.end());
+        pid_t pid = StartWindowRun(game, display.name, logPath, env);
+        ASSERT_GT(pid, 0);
+        const bool written =
+            WaitForLine(&pid, logPath, "screenshot written: " + home.Root() + "/" + run.name + "-3.bmp", 900);
+        EndRun(&pid);
+        ASSERT_TRUE(written) << ReadLog(logPath);
+        if (presetLog.empty())
+            presetLog = ReadLog(logPath);
+    }
+    if (presetLog.find("software rasterizer: its own preset on top of the card's\n") == std::string::npos)
+        GTEST_SKIP() << "not a software rasterizer";
+    EXPECT_EQ(presetLog.find("device call refused"), std::string::npos) << presetLog;
+    const PictureStructureResult structure = ComparePictureStructure(ReadPictureBmp(home.Root() + "/preset-3.bmp"),
+                                                                     ReadPictureBmp(home.Root() + "/card-3.bmp"));
+    EXPECT_TRUE(structure.matches) << structure.Explain();
 }
 
 // A person plays in a window: the follow camera shows all of Kestrel. With
