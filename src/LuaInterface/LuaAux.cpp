@@ -12,6 +12,7 @@
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/ScriptChunk.h"
 #include "LuaInterface/ScriptFiles.h"
+#include "platform/thread/ThreadPriority.h"
 
 #include <lua.hpp>
 
@@ -145,7 +146,9 @@ int g_stepTimeLimitMs = LUA_STEP_TIME_LIMIT_DEFAULT_MS;
 int g_memoryLimitMb = LUA_MEMORY_LIMIT_DEFAULT_MB;
 int g_stepDepth = 0;
 long long g_stepCount = 0;
-std::chrono::steady_clock::time_point g_stepStart;
+// The step's time is the main thread's processor time, so a slow disk or a
+// loaded machine does not end a level's long but finite loading step.
+long long g_stepStartMs = 0;
 enum StepEnd { STEP_RUNNING, STEP_PAST_INSTRUCTIONS, STEP_PAST_TIME };
 StepEnd g_stepEnd = STEP_RUNNING;
 bool g_stepReported = false;
@@ -160,8 +163,7 @@ void CheckStep(lua_State* L) {
         if (g_stepLimit > 0 && g_stepCount > g_stepLimit) {
             g_stepEnd = STEP_PAST_INSTRUCTIONS;
         } else if (g_stepTimeLimitMs > 0) {
-            const auto spent = std::chrono::steady_clock::now() - g_stepStart;
-            if (spent > std::chrono::milliseconds(g_stepTimeLimitMs))
+            if (CurrentThreadCpuMs() - g_stepStartMs > g_stepTimeLimitMs)
                 g_stepEnd = STEP_PAST_TIME;
         }
         if (g_stepEnd == STEP_RUNNING)
@@ -415,7 +417,7 @@ void LuaStepCharge(lua_State* state, int units) {
 int LuaStepPCall(lua_State* state, int argCount, int resultCount) {
     if (g_stepDepth++ == 0) {
         g_stepCount = 0;
-        g_stepStart = std::chrono::steady_clock::now();
+        g_stepStartMs = CurrentThreadCpuMs();
         g_stepEnd = STEP_RUNNING;
         g_stepReported = false;
         g_memoryReported = false;

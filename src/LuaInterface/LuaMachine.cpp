@@ -37,7 +37,7 @@ cIGvar LuaGCStepGvar("LuaGCStep", &g_luaGCStep, 0, "Garbage Collection Step Size
 cIGvar LuaStepInstructionLimitGvar("LuaStepInstructionLimit", &LuaStepInstructionLimit(), 0,
                                    "Lua instructions one script step may run before it is stopped, 0 no limit");
 cIGvar LuaStepTimeLimitGvar("LuaStepTimeLimit", &LuaStepTimeLimit(), 0,
-                             "Milliseconds one script step may run before it is stopped, 0 no limit");
+                             "Milliseconds of processor time one script step may use before it is stopped, 0 no limit");
 cIGvar LuaMemoryLimitGvar("LuaMemoryLimit", &LuaMemoryLimit(), 0,
                           "Megabytes the script machine may hold; a script asking for more gets an error, 0 no limit");
 GvarRange LuaStepInstructionLimitRange(LuaStepInstructionLimitGvar, 0, 2147483647);

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -609,6 +611,21 @@ TEST_F(DataFolder, StepsThatHideFromTheInstructionCountAreStoppedToo) {
     LoadScriptModule(L, "Scripts/Lookup.lua", "Lookup", true);
     EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("LuaStep")) << LuaGetLastError();
     EXPECT_EQ(0, lua_gettop(L));
+}
+
+// The time limit counts the step's own work, not its waits: a level's
+// loading step that waits on a slow disk or a loaded machine runs to its end.
+TEST_F(DataFolder, AStepThatWaitsPastTheTimeLimitRunsToItsEnd) {
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    StepLimits limits(100000000, 300, 64);
+    LuaStart();
+    lua_State* L = GetLuaState();
+    lua_register(L, "Wait", [](lua_State*) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return 0;
+    });
+    EXPECT_EQ(0, LuaDoString(L, "done = 0 for i = 1, 6 do Wait() done = i end")) << LuaGetLastError();
+    EXPECT_EQ(6, GlobalNumber("done"));
 }
 
 // The counted matcher answers as Lua's own does.

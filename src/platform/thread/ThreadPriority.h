@@ -5,3 +5,7 @@
 
 int LowerCurrentThreadPriority();
 bool RestoreCurrentThreadPriority(int saved);
+
+// Processor time the calling thread has used, in milliseconds: a measure of
+// its own work that neither other programs' load nor its waits stretch.
+long long CurrentThreadCpuMs();

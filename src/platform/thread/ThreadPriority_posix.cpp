@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 int LowerCurrentThreadPriority() {
@@ -19,4 +20,11 @@ int LowerCurrentThreadPriority() {
 
 bool RestoreCurrentThreadPriority(int saved) {
     return setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), saved) == 0;
+}
+
+long long CurrentThreadCpuMs() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
