@@ -1442,8 +1442,10 @@ void DrawGameFrame() {
     Particles(3);
     Flush();
     SetCurrentRenderPass(0);
-    PassTimingMark("fog, blur");
+    PassTimingMark("fog");
     RunIfActive(RENDEREFFECT_FOG);
+    // Timed apart: its reduced copies read four and thirteen taps a pixel.
+    PassTimingMark("scene blur");
     RunIfActive(RENDEREFFECT_SCENEBLUR);
     // Timed apart: their composites read three and four pictures where fog reads two.
     PassTimingMark("depth of field, focus");
