@@ -121,6 +121,10 @@ function init.CryptTorchHelpers()
         end
     end
     helpers:ProcessHelpers("init.CryptForgetOtherHelper")
+    -- standing them at their dummies is no edit to undo
+    if Editor ~= nil and Editor.ResetClipBoard ~= nil then
+        Editor.ResetClipBoard()
+    end
     print(string.format("Editor: the crypt's %d torch helpers", made))
 end
 
