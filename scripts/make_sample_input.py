@@ -106,23 +106,29 @@ STRUGGLE_STEPS = ([(1.5, {})] + taps(12, DIRECTIONAL_ATTACK) + [(0.3, {AREA_ATTA
                                                    (0.2, {AREA_ATTACK: 255}), (5.1, {})])
 
 
-def war_game_steps(seconds=600.0):
-    """The war game's player, from the page's start: after a second's rest,
-    over and over, a press each quarter second: "DirectionalAttack" (choose the
-    piece under the cursor, where the throw puts it), "DigitalDown" (the
-    cursor a row towards the other side), "DirectionalAttack" (strike or move
-    there); failing that the same to the right, to the left, back up; then
-    "AreaAttack" (end the move when nothing could be done). Presses that come
-    while the computer moves change nothing. "Parry" is held from 16 s to
-    17 s (the pieces' life bars)."""
-    cycle = [DIRECTIONAL_ATTACK, DIGITAL_DOWN, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIRECTIONAL_ATTACK,
-             DIGITAL_LEFT, DIGITAL_LEFT, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIGITAL_UP, DIRECTIONAL_ATTACK,
-             AREA_ATTACK]
-    out, t, i = [(1.0, {})], 1.0, 0
+def war_game_steps(seconds=900.0):
+    """The war game's player, from the page's start: after 1.35 s of rest, a
+    press each tenth of a second (0.05 s down, 0.05 s up, which every frame
+    rate from 20 a second up plays as separate presses). The throw puts the
+    cursor on the first piece it allows, already chosen; for it and then for
+    the next two ("RangedAttack" chooses the next and moves the cursor onto
+    it) the cursor visits the piece's eight neighbours, each followed by
+    "DirectionalAttack", which strikes, moves or raises a zombie there:
+    south (towards the computer's side), south-west, south-east, east, west,
+    north-west, north, north-east. Then "AreaAttack" ends a move in which
+    nothing could be done. Presses while the computer moves change nothing.
+    "Parry" is held from 16 s to 17 s (the pieces' life bars). The game is
+    played on the world's clock, so the same presses meet the same moves:
+    this player wins, at its 347th turn (some 510 s into the page)."""
+    cycle = [DIGITAL_DOWN, DIRECTIONAL_ATTACK, DIGITAL_LEFT, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIGITAL_RIGHT,
+             DIRECTIONAL_ATTACK, DIGITAL_UP, DIRECTIONAL_ATTACK, DIGITAL_LEFT, DIGITAL_LEFT, DIRECTIONAL_ATTACK,
+             DIGITAL_UP, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIRECTIONAL_ATTACK,
+             RANGED_ATTACK] * 3 + [AREA_ATTACK]
+    out, t, i = [(1.35, {})], 1.35, 0
     while t < seconds:
         parry = {PARRY: 255} if 16.0 <= t < 17.0 else {}
-        out += [(0.05, {**parry, cycle[i % len(cycle)]: 255}), (0.2, dict(parry))]
-        t += 0.25
+        out += [(0.05, {**parry, cycle[i % len(cycle)]: 255}), (0.05, dict(parry))]
+        t += 0.1
         i += 1
     return out
 

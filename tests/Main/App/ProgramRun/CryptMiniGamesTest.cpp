@@ -91,8 +91,9 @@ TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
 
 // The crypt's mini-game tour "WarGame": a board war game before Kestrel
 // between the player, whose choices come from the recording's presses of
-// the walk actions, and the computer; the pieces fight, the game ends with a
-// winner, the manager closed and the tour going on.
+// the walk actions, and the computer; the pieces fight and the recorded
+// player wins, the manager closed and the tour going on. The game runs on
+// the world's clock, so the same presses meet the same moves every run.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/WarGame.Input", home.DataFolder() + "/WarGame.Input");
@@ -100,22 +101,19 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
              "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) "
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
-    // The recorded player needs some hundreds of moves to finish the game.
-    // A game still going at turn 201 has shown all an undecided one must
-    // (below), so the run ends there rather than at its bound.
-    RunResult r = RunProgram(game, 0, 600.0, "", {"MiniGames: tour done", "WarGame: turn 201 "}, "", Await::Any);
+    // The recorded player needs some 350 turns, about 510 s of world time.
+    RunResult r = RunProgram(game, 0, 900.0, "", {"MiniGames: tour done"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces, board at ("), std::string::npos) << r.log;
     const size_t first = At(r, "WarGame: turn 1 TopPlayer\n");
     ASSERT_NE(first, std::string::npos) << r.log;
-    // The first move, from the recording's presses: the throw's piece chosen
-    // under the cursor, the cursor a row down, the piece sent there.
+    // The first move, from the recording's presses: the throw's piece, chosen
+    // under the cursor, sent a row down.
     size_t last = first;
-    for (const char* line :
-         {"WarGame: TopPlayer threw 3, 2 pieces may act\n",
-          "WarGame: TopPlayer chose its Necromancer on row 0 column 2\n",
-          "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n", "WarGame: turn 2 BottomPlayer\n"}) {
+    for (const char* line : {"WarGame: TopPlayer threw 3, 2 pieces may act\n",
+                             "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n",
+                             "WarGame: turn 2 BottomPlayer\n"}) {
         const size_t at = r.log.find(line, last);
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
@@ -131,25 +129,14 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     EXPECT_GT(computerStrikes, 0) << r.log;
     EXPECT_GT(playerPasses, 0) << r.log;
     EXPECT_NE(r.log.find(" piece has been attacked by ", first), std::string::npos) << r.log;
-    // Decided: the player's side or the computer's has lost every piece.
-    // The computer's ties are broken by the generator the whole crypt draws
-    // from, whose other draws follow the threads' timing, so the recorded
-    // presses can fall out of step with its moves: a game still going at the
-    // run's end must at least have gone on for hundreds of turns.
-    size_t end = r.log.find("WarGame: TopPlayer wins\n", first);
-    if (end == std::string::npos)
-        end = r.log.find("WarGame: BottomPlayer wins\n", first);
-    if (end != std::string::npos) {
-        const size_t closed = r.log.find("Closing WarGameManager\n", end);
-        ASSERT_NE(closed, std::string::npos) << r.log;
-        EXPECT_NE(r.log.find("MiniGames: tour done\n", closed), std::string::npos) << r.log;
-    } else {
-        const size_t turn = r.log.rfind("WarGame: turn ");
-        int turns = 0;
-        ASSERT_EQ(std::sscanf(r.log.c_str() + turn, "WarGame: turn %d", &turns), 1);
-        std::printf("the war game was still going at the run's end, after %d turns\n", turns);
-        EXPECT_GT(turns, 200) << r.log;
-    }
+    // Decided for the player: the computer's side has lost every piece.
+    const size_t won = r.log.find("WarGame: TopPlayer wins\n", first);
+    ASSERT_NE(won, std::string::npos) << r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
+    EXPECT_EQ(r.log.find("WarGame: BottomPlayer wins"), std::string::npos);
+    EXPECT_EQ(r.log.find("WarGame: stopped after"), std::string::npos);
+    const size_t closed = r.log.find("Closing WarGameManager\n", won);
+    ASSERT_NE(closed, std::string::npos) << r.log.substr(won);
+    EXPECT_NE(r.log.find("MiniGames: tour done\n", closed), std::string::npos) << r.log.substr(won);
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -214,7 +201,7 @@ TEST_F(ProgramRun, CryptMiniGameLongTourWinsEachStruggle) {
 // the script pad's pushing-button and up-stick prompts through the real
 // prompt manager, whose demonstration stick has moved up by the page's end.
 // The war game's board and figures through OpenGL, the player's first
-// choice made: the checkered tiles and the figures lie before Kestrel where
+// move sent: the checkered tiles and the figures lie before Kestrel where
 // his camera looks, the floor beside them is plain.
 TEST_F(ProgramRun, CryptWarGameBoardAndFiguresAreSeen) {
     fs::create_directories(home.DataFolder());
@@ -232,7 +219,7 @@ TEST_F(ProgramRun, CryptWarGameBoardAndFiguresAreSeen) {
     ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
-    ASSERT_NE(At(r, "WarGame: TopPlayer chose its Necromancer on row 0 column 2\n"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "WarGame: TopPlayer's Necromancer moves to row 1 column 2\n"), std::string::npos) << r.log;
     Shot s;
     ASSERT_TRUE(s.Read(shot));
     // Brightness spread and the most red over a box of the frame.
