@@ -9,6 +9,8 @@
 -- measured for.
 -- The walking character the graphs are built for: the player's class.
 local WALKER = "Kestrel"
+-- The floor graph's cell size.
+local FLOOR_CELL = 155
 
 local function startPoint(dummy)
     Game.StartDummySearch(dummy, 0)
@@ -72,8 +74,20 @@ local function build(level, walkers)
             plo = V3D(math.max(lo.x, start.x - h), math.max(lo.y, start.y - h), math.max(lo.z, start.z - h))
             phi = V3D(math.min(hi.x, start.x + h), math.min(hi.y, start.y + h), math.min(hi.z, start.z + h))
         end
+        -- A level with a short walker lays the floor graph's cells so that
+        -- their centres stand floorCellHeight over the start's floor: a
+        -- walker's floor probes reach only twice its root height below a
+        -- cell's centre. The box grows down to that layout.
+        local flo = plo
+        if level.floorCellHeight ~= nil then
+            local s = FLOOR_CELL
+            -- the build box grows by a cell and a hundredth: its centres stand 0.51 cells under a multiple over the minimum
+            local t = start.y + level.floorCellHeight + 0.51 * s
+            flo = V3D(plo.x, t - s * math.ceil((t - plo.y) / s), plo.z)
+        end
         -- A little above the floor: the floor graph's start drops onto it.
-        floorQueued = queue(floor, i - 1, V3D(start.x, start.y + 50, start.z), 155, plo, phi, walkers) and floorQueued
+        floorQueued = queue(floor, i - 1, V3D(start.x, start.y + 50, start.z), FLOOR_CELL, flo, phi, walkers)
+            and floorQueued
         -- The 3D graph's start cell must hold the body clear of the floor.
         flyingQueued = queue(flying, i - 1, V3D(start.x, start.y + 300, start.z), 200, plo, phi) and flyingQueued
     end
@@ -92,6 +106,7 @@ end
 
 -- level: { folder = "Levels/<Level>", name = <log name>, start = <dummy>, starts = <dummies, optional>,
 -- partHalfSize = <half the side of each start's graph box, optional>,
+-- floorCellHeight = <height of the floor graph's cell centres over the start's floor, optional>,
 -- kinds = function() return <entity name -> kind table or nil> end,
 -- walkers = <optional: function() that makes the classes and returns their names> }.
 function LevelGraphs.Run(level)

@@ -197,12 +197,16 @@ bool CNodesWorld2D::IniNodesWorldCoreWrite1(GraphInfo* info) {
     SetWalkTestsOfEntities(r);
 
     const V3D s = r.cellSize;
-    if (!Finite(s) || !(MinOf(s) > 10.0f && MaxOf(s) < 10000.0f) || !Finite(r.start)) {
+    if (!Finite(s) || !(MinOf(s) > 10.0f && MaxOf(s) < 10000.0f) || !Finite(r.start) || !Finite(r.buildMin) ||
+        !Finite(r.buildMax)) {
         ReportGraphError("ERROR CNodesWorl2D::IniNodesWorldCoreWrite1: Resoluci\xC3\xB3n fuera de rango Min: %f Max: %f\n",
                          double(MinOf(s)), double(MaxOf(s)));
         ReleaseBuildMemory();
         return false;
     }
+    // The request's box, not the whole scene's, bounds the graph and lays its cells.
+    m_levelMin = r.buildMin;
+    m_levelMax = r.buildMax;
     const float margin = MinOf(s) * 0.01f;
     SetBuildGeometry(s * 0.5f, V3D(s.x, 0.0f, 0.0f), V3D(0.0f, s.y, 0.0f), V3D(0.0f, 0.0f, s.z), s, margin);
 

@@ -3,7 +3,8 @@
 Game.PreloadLibrary("Scripts/LevelGraphs.lua", "LevelGraphs", true)
 
 function CryptGraphs.main()
-    LevelGraphs.Run({ folder = "Levels/Crypt", name = "crypt", start = "DM_Start",
+    -- the rat's floor probes reach 10 below a cell's centre: the cells stand 8 over the floor
+    LevelGraphs.Run({ folder = "Levels/Crypt", name = "crypt", start = "DM_Start", floorCellHeight = 8,
                       walkers = function()
                           return init ~= nil and init.LoadCryptWalkers ~= nil and init.LoadCryptWalkers() or {}
                       end })

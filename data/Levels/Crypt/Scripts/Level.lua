@@ -65,6 +65,7 @@ local buildCryptLift = CryptScenes.buildCryptLift
 local buildCryptLines = CryptScenes.buildCryptLines
 local defineWeapons = CryptScenes.defineWeapons
 local dummyAt = CryptScenes.dummyAt
+local loadCreatureClass = CryptScenes.loadCreatureClass
 local loadKestrelClass = CryptScenes.loadKestrelClass
 local loadLycanClass = CryptScenes.loadLycanClass
 local loadMirelaClass = CryptScenes.loadMirelaClass
@@ -85,15 +86,16 @@ local readyWhip = CryptScenes.readyWhip
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
 
--- The other walkers of the crypt's floor graph (its friends and the
--- lycanthrope), their classes made for the build to measure and for the
--- graph's reading to find.
+-- The other walkers of the crypt's floor graph (its friends, the
+-- lycanthrope and the rat), their classes made for the build to measure and
+-- for the graph's reading to find.
 function init.LoadCryptWalkers()
     loadVillagerClass()
     loadMirelaClass()
     loadTarrinClass()
     loadLycanClass()
-    return { "Villager", "Mirela", "Tarrin", "LycanthropeLesser" }
+    loadCreatureClass("Rat", { "Relax", "Run" }, false)
+    return { "Villager", "Mirela", "Tarrin", "LycanthropeLesser", "Rat" }
 end
 
 local function readyPlayer(kestrel)

@@ -374,6 +374,28 @@ TEST_F(Floor2DTest, BuiltFloorGraphLeadsAroundTheWallThroughTheGap) {
     EXPECT_TRUE(throughGap);
 }
 
+// A request over the hall's left half, its box 40 under the floor: the graph
+// stays in that box (grown by a cell) and its cells are laid from the box's
+// corner, not from the scene's.
+TEST_F(Floor2DTest, BuiltFloorGraphKeepsToItsRequestsBoxAndCells) {
+    Slab(-100, 2100);
+    GraphInfo r = Request(0);
+    r.buildMin = r.regionMin = V3D(0, -40, 0);
+    r.buildMax = r.regionMax = V3D(1000, 400, 1000);
+    Queue(r);
+    ASSERT_TRUE(graph->RunCreateAllGraphs());
+    EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.front());
+    ASSERT_GT(graph->PointCount(), 1);
+    for (int i = 0; i < graph->PointCount(); ++i) {
+        const V3D p = graph->GetPointVis(i)->position;
+        SCOPED_TRACE(i);
+        EXPECT_LT(p.x, 1101.5f);
+        // the grown box's corner is 101 under the request's, a centre half a cell over a corner
+        const float layer = (p.y - (-40.0f - 101.0f + 50.0f)) / 100.0f;
+        EXPECT_NEAR(layer, std::round(layer), 0.001f) << p.y;
+    }
+}
+
 // Two floors apart by a trench 300 wide with a kerb, joined by a bridge at the far end:
 // a jump link crosses the trench, which only a jumper takes.
 TEST_F(Floor2DTest, JumpLinkOverATrenchServesOnlyAJumper) {

@@ -285,11 +285,6 @@ TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
     } allowed[] = {
         {"Duskmire.localcfg' not found!", "a first run's user folder holds no local settings yet"},
         {"'Duskmire.cfg' not found in Steam!", "this machine has no Steam cloud store"},
-        {"ERROR CreatePath: GRAFO UTILIZADO NO CALCULADO para ENTIDAD: Rat TIPO: Rat",
-         "the crypt's floor graph cannot be measured for the rat: its floor probes reach twice its root height "
-         "(5) below the graph's cells, whose centres stand 66 above the floor, and a floor graph of its own would "
-         "lend its nodes to the other walkers' searches; so when a straight run is blocked the rat paths over the "
-         "others' graph, which the path check reports and lets it use"},
         {"WARN: Material with alpha blending and normal map [",
          "the model loader flags every shaded material but the self-lit one as normal-mapped, so the see-through "
          "shaders the crypt shows (its pool, pane, mist and cobweb) log it whatever their data holds"},

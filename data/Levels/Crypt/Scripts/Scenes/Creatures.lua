@@ -259,5 +259,6 @@ local function placeFlocks()
 end
 
 -- shared with the scenes after this one
+CryptScenes.loadCreatureClass = loadCreatureClass
 CryptScenes.placeCreatures = placeCreatures
 CryptScenes.placeFlocks = placeFlocks
