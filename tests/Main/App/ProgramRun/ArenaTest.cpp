@@ -77,6 +77,50 @@ TEST_F(ProgramRun, ArenaWargAndSwordMasterAttackAndIdle) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Another enemy's crystal blow on the warg: Kestrel keeps his blows, and the
+// run's script lets a goblin's crystal take the warg below its crazy
+// threshold (36 of 120), then a skeleton warrior's. The warg takes no notice
+// of the goblin's (no crazy turn, no hit, its life left as the blow left it);
+// the skeleton warrior's makes it crazy and lifts its life to the threshold.
+TEST_F(ProgramRun, ArenaWargHeedsOnlyTheSkeletonWarriorsCrystalAmongEnemies) {
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+init.arena.spare = function(name) return true end
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    Game.AddScheduledFunc(Game.GetTime() + 2, "goblincrystal", "init.EnemyCrystal", "Goblin01", 20)
+    Game.AddScheduledFunc(Game.GetTime() + 5, "skeletoncrystal", "init.EnemyCrystal", "SkeletonWarrior01", 15)
+end
+function init.EnemyCrystal(attacker, life)
+    local warg = Game.GetEntity("WargGreat01")
+    if warg == nil or Game.GetEntity(attacker) == nil then
+        print("Fight: no " .. attacker)
+        return
+    end
+    local hit = warg.oWeapHit
+    hit.Attacker = attacker
+    hit.Type = "Crystal"
+    print("Fight: " .. attacker .. " strikes WargGreat01 with a crystal")
+    warg.Life = life
+end
+)";
+    RunResult r = RunArena(game, "WargGreat,Goblin,SkeletonWarrior", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "Fight: no "), std::string::npos) << r.log;
+    const size_t goblin = At(r, "Fight: Goblin01 strikes WargGreat01 with a crystal\n");
+    const size_t skeleton = At(r, "Fight: SkeletonWarrior01 strikes WargGreat01 with a crystal\n");
+    ASSERT_NE(goblin, std::string::npos) << r.log;
+    ASSERT_NE(skeleton, std::string::npos) << r.log;
+    const std::string between = r.log.substr(goblin, skeleton - goblin);
+    EXPECT_NE(between.find("Arena: WargGreat01 life 20\n"), std::string::npos) << r.log;
+    for (const char* unseen : {"Arena: WargGreat01 plays Crazy\n", "Arena: WargGreat01 plays Hit",
+                               "Arena: WargGreat01 life 36\n"})
+        EXPECT_EQ(between.find(unseen), std::string::npos) << unseen << r.log;
+    EXPECT_NE(r.log.find("Arena: WargGreat01 plays Crazy\n", skeleton), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: WargGreat01 life 36\n", skeleton), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The giant spider and the chupacabra: the spider bites or spits web balls
 // (each ends through "SpiderGiant.MissileDeleted"); the chupacabra shows
 // itself and vanishes along its chain of points, then hides at its end and
