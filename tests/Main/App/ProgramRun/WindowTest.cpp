@@ -393,13 +393,18 @@ TEST_F(ProgramRun, EscPausesInTheMenuAndADestroyedWindowEndsTheRun) {
     for (int tries = 0; ready && !focused && tries < 20; ++tries)
         focused = keys("search --onlyvisible --name Duskmire windowfocus") || (::usleep(500 * 1000), false);
     if (focused) {
-        keys("keydown Escape sleep 0.4 keyup Escape");
+        // Each key is held until the game has acted on it: on a loaded
+        // machine a frame may take longer than a short tap, and a key down
+        // and up between two frames is no press.
+        keys("keydown Escape");
         shown = waitFor("Menu: in-game menu shown", 300);
+        keys("keyup Escape");
         // frames go by with the book open
         ::sleep(3);
         menuEnd = ReadLog(logPath).size();
-        keys("keydown Return sleep 0.4 keyup Return");
+        keys("keydown Return");
         resumed = shown && waitFor("Menu: closed, back to play at ", 300);
+        keys("keyup Return");
         const size_t back = ReadLog(logPath).size();
         for (int waited = 0; resumed && !ranOn && waited < 600 && pid > 0; ++waited) {
             ranOn = ReadLog(logPath).find("Player: Kestrel at (", back) != std::string::npos;
