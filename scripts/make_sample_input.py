@@ -111,19 +111,20 @@ def war_game_steps(seconds=900.0):
     press each tenth of a second (0.05 s down, 0.05 s up, which every frame
     rate from 20 a second up plays as separate presses). The throw puts the
     cursor on the first piece it allows, already chosen; for it and then for
-    the next two ("RangedAttack" chooses the next and moves the cursor onto
-    it) the cursor visits the piece's eight neighbours, each followed by
+    the next ("RangedAttack" chooses the next and moves the cursor onto it)
+    the cursor visits the piece's eight neighbours, each followed by
     "DirectionalAttack", which strikes, moves or raises a zombie there:
     south (towards the computer's side), south-west, south-east, east, west,
     north-west, north, north-east. Then "AreaAttack" ends a move in which
     nothing could be done. Presses while the computer moves change nothing.
-    "Parry" is held from 16 s to 17 s (the pieces' life bars). The game is
-    played on the world's clock, so the same presses meet the same moves:
-    this player wins, at its 347th turn (some 510 s into the page)."""
+    "Parry" is held from 16 s to 17 s (the pieces' life bars). The game runs
+    on the world's clock and the page seeds the computer's tie-breaks, so the
+    same presses meet the same moves: this player wins at the 201st turn,
+    some 320 s into the page."""
     cycle = [DIGITAL_DOWN, DIRECTIONAL_ATTACK, DIGITAL_LEFT, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIGITAL_RIGHT,
              DIRECTIONAL_ATTACK, DIGITAL_UP, DIRECTIONAL_ATTACK, DIGITAL_LEFT, DIGITAL_LEFT, DIRECTIONAL_ATTACK,
              DIGITAL_UP, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIRECTIONAL_ATTACK, DIGITAL_RIGHT, DIRECTIONAL_ATTACK,
-             RANGED_ATTACK] * 3 + [AREA_ATTACK]
+             RANGED_ATTACK] * 2 + [AREA_ATTACK]
     out, t, i = [(1.35, {})], 1.35, 0
     while t < seconds:
         parry = {PARRY: 255} if 16.0 <= t < 17.0 else {}

@@ -200,6 +200,10 @@ function MapWarGame.Throw()
         return
     end
     local face = throw()
+    -- The computer breaks its ties with the shared generator: seeded by the
+    -- turn's number before each throw, its choices follow the board alone,
+    -- not the draws the rest of the crypt has made meanwhile.
+    Game.SRand(game.turns * 7919 + 1)
     local result = AIWarGame.OnDiceThrown(face)
     local player = AIWarGame.GetCurrentPlayer()
     if result ~= 1 or player == nil then

@@ -93,7 +93,8 @@ TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
 // between the player, whose choices come from the recording's presses of
 // the walk actions, and the computer; the pieces fight and the recorded
 // player wins, the manager closed and the tour going on. The game runs on
-// the world's clock, so the same presses meet the same moves every run.
+// the world's clock and the page seeds the computer's tie-breaks, so the
+// same presses meet the same moves every run.
 TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/WarGame.Input", home.DataFolder() + "/WarGame.Input");
@@ -101,8 +102,8 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
              "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) "
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
-    // The recorded player needs some 350 turns, about 510 s of world time.
-    RunResult r = RunProgram(game, 0, 900.0, "", {"MiniGames: tour done"});
+    // The recorded player needs some 200 turns, about 320 s of world time.
+    RunResult r = RunProgram(game, 0, 600.0, "", {"MiniGames: tour done"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces, board at ("), std::string::npos) << r.log;
