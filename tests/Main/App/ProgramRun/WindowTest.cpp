@@ -1034,10 +1034,14 @@ TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
     bool chose = false, ended = false, answered = false;
     if (dealt) {
         keys("keydown w sleep 0.5 keyup w");
-        keys("keydown j sleep 0.3 keyup j");
+        // J and L held until the game has acted on them: on a loaded
+        // machine a frame may take longer than a short tap.
+        keys("keydown j");
         chose = WaitForLine(&pid, logPath, "WarGame: TopPlayer chose its ", 60);
-        keys("keydown l sleep 0.3 keyup l");
+        keys("keyup j");
+        keys("keydown l");
         ended = WaitForLine(&pid, logPath, "WarGame: TopPlayer ends its move\n", 60);
+        keys("keyup l");
         answered = ended && WaitForLine(&pid, logPath, "WarGame: turn 2 BottomPlayer\n", 60);
         seated = std::min(seated, ReadLog(logPath).size());
     }
