@@ -260,6 +260,15 @@ bool TurnsWithSpine(const Object& o) {
     return false;
 }
 
+// A page of the menu's book: its map names the book-page effect of a page
+// kind, so the page's top shows the whole of the menu's page picture (its
+// own white while the menu offers none).
+Material BookPage(const std::string& name, int kind) {
+    Material m = Textured(name, "rgb_white.tga");
+    m.maps[0].name = "Page(+fx:BookRT" + std::to_string(kind) + ")";
+    return m;
+}
+
 // The menu's travel book lying closed on the origin: the right cover and
 // page under the left ones, which turn about the spine as the book opens; a
 // clasp across the front edge and two corner ornaments.
@@ -267,8 +276,10 @@ Scene TravelBookModel(const std::string& sceneName) {
     Scene s;
     s.sceneName = sceneName;
     s.ambient = {0.6f, 0.6f, 0.6f};
-    s.materials = {Textured("Cover", "rgb_ground.tga"), Textured("Page", "rgb_white.tga"),
-                   Textured("Brass", "rgb_grey.tga")};
+    // Page kinds: the right page 0, the left page 1 (the menu shows them
+    // different pictures while a page turns).
+    s.materials = {Textured("Cover", "rgb_ground.tga"), BookPage("Page", 0), Textured("Brass", "rgb_grey.tga"),
+                   BookPage("PageLeft", 1)};
     s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
     struct Part {
         const char* name;
@@ -282,7 +293,7 @@ Scene TravelBookModel(const std::string& sceneName) {
         {"BoB_TravelBook_Page_R", "DC_Root", {6, 0, 0.4f}, {5.6f, 7.6f, 0.6f}, 1},
         {"BoB_TravelBook_Spine_L", "DC_Root", kSpine, {0, 0, 0}, 0},
         {"BoB_TravelBook_Cover_L", "BoB_TravelBook_Spine_L", {}, {6, 8, 0.4f}, 0},
-        {"BoB_TravelBook_Page_L", "BoB_TravelBook_Spine_L", {}, {5.6f, 7.6f, 0.6f}, 1},
+        {"BoB_TravelBook_Page_L", "BoB_TravelBook_Spine_L", {}, {5.6f, 7.6f, 0.6f}, 3},
         {"BoB_TravelBook_Cierre", "DC_Root", {12, 0, 0}, {0.3f, 1.5f, 2.2f}, 2},
         {"OB_TravelBook_Adorno2_L", "BoB_TravelBook_Spine_L", {}, {0.8f, 0.8f, 0.3f}, 2},
         {"OB_TravelBook_Adorno2_R", "DC_Root", {11, 7, 1}, {0.8f, 0.8f, 0.3f}, 2},

@@ -5,6 +5,19 @@ namespace {
 
 using namespace programrun;
 
+// The menu level's 2D layer as a book page shows it: the level's loading
+// picture, deep green with a light band across its middle, at a column fx
+// of the frame, the band at band and the green at above and below it. (A
+// plain page meant its map's page effect never took the menu's picture.)
+void ExpectThePagesPicture(const Shot& s, float fx, float above, float band, float below, const char* page) {
+    for (float fy : {above, below}) {
+        const std::array<int, 3> green = s.At(fx, fy);
+        EXPECT_GT(green[1], green[0] + 20) << page << ": the picture's green at " << fx << ", " << fy;
+        EXPECT_GT(green[1], green[2] + 20) << page << ": the picture's green at " << fx << ", " << fy;
+        EXPECT_GT(s.Least(fx, band), s.Least(fx, fy) + 50) << page << ": the band lighter than the green at " << fy;
+    }
+}
+
 // The menu's camera scene: its frame events listed at level start, the cut
 // to the rig's second camera, and view 0 handed back to the player's camera
 // when the script deletes the controller.
@@ -102,10 +115,11 @@ TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
     EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
 }
 
-// On OpenGL the open book shows in the candle's light: its two pages bright
-// either side of the darker spine, the room around it lit by the god rays. (A black book
-// here meant the light passes found the G-buffer's depth and stencil
-// cleared, or the book's surface colour was zero.)
+// On OpenGL the open book shows in the candle's light: each page shows the
+// menu's 2D layer picture, the darker spine lies between them, and the room
+// around the book is lit by the god rays. (A black book here meant the light
+// passes found the G-buffer's depth and stencil cleared, or the book's
+// surface colour was zero.)
 TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     const std::string shot = home.Root() + "/menu.bmp";
     // Held open, and the menu level does not hand over to the crypt.
@@ -120,33 +134,15 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Menu frame: the light of slot 0 drawn over the book"), std::string::npos) << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
-    std::ifstream in(shot, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 54u);
-    int32_t width = 0, height = 0;
-    uint32_t offset = 0;
-    uint16_t bits = 0;
-    std::memcpy(&offset, &bytes[10], 4);
-    std::memcpy(&width, &bytes[18], 4);
-    std::memcpy(&height, &bytes[22], 4);
-    std::memcpy(&bits, &bytes[28], 2);
-    ASSERT_GT(width, 0);
-    ASSERT_GE(bits, 24);
-    const int h = height < 0 ? -height : height;
-    const int stride = ((width * bits / 8) + 3) & ~3;
-    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
-    // The brightness (least channel) at a point given as fractions of the frame.
-    auto light = [&](float fx, float fy) {
-        const int x = int(fx * float(width)), y = int(fy * float(h));
-        const int row = height < 0 ? y : h - 1 - y;
-        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
-        return std::min({int(p[0]), int(p[1]), int(p[2])});
-    };
-    EXPECT_GT(light(0.35f, 0.5f), 100) << "left page";
-    EXPECT_GT(light(0.65f, 0.5f), 100) << "right page";
-    EXPECT_LT(light(0.5f, 0.5f), light(0.35f, 0.5f) - 40) << "the spine's cover between the pages";
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    ExpectThePagesPicture(s, 0.35f, 0.3f, 0.47f, 0.65f, "left page");
+    ExpectThePagesPicture(s, 0.65f, 0.3f, 0.47f, 0.65f, "right page");
+    EXPECT_GT(s.Least(0.35f, 0.47f), 100) << "the left page lit";
+    EXPECT_GT(s.Least(0.65f, 0.47f), 100) << "the right page lit";
+    EXPECT_LT(s.Least(0.5f, 0.47f), s.Least(0.35f, 0.47f) - 40) << "the spine's cover between the pages";
     // The open book lets the god rays past: the room around it is lit by them.
-    EXPECT_GT(light(0.05f, 0.9f), 100) << "the room around the book";
+    EXPECT_GT(s.Least(0.05f, 0.9f), 100) << "the room around the book";
     EXPECT_NE(At(r, "Menu frame: god rays of the book's opening"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
@@ -179,6 +175,13 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
     BookPicture(s, &least, &most);
     EXPECT_GT(most, 12) << "the book world lit, not black";
     EXPECT_GE(most - least, 5) << "the book world, not a flat picture";
+    // The right page shows the 2D layer with the book world's picture in
+    // its upper left, grey, beside the page picture's green.
+    const std::array<int, 3> world = s.At(0.585f, 0.34f), green = s.At(0.7f, 0.34f);
+    EXPECT_LE(std::max({world[0], world[1], world[2]}) - std::min({world[0], world[1], world[2]}), 12)
+        << "the book world's grey on the page";
+    EXPECT_GT(world[0], green[0] + 40) << "the book world's picture, not the page's green";
+    EXPECT_GT(green[1], green[0] + 20) << "the page picture's green beside it";
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -262,9 +265,9 @@ TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
 }
 
 // A few frames into a fade-in of the open book the view is still near the
-// render camera's place, straight above the right page: the page fills the
-// middle of the frame where, at the loop position the fade ends in, the
-// darker spine lies (MenuBookShowsLitOnOpenGL).
+// render camera's place, straight above the right page: the page, with the
+// menu's 2D layer picture, fills the middle of the frame where, at the loop
+// position the fade ends in, the darker spine lies (MenuBookShowsLitOnOpenGL).
 TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
     const std::string shot = home.Root() + "/fadein.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
@@ -280,8 +283,10 @@ TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
     Shot s;
     ASSERT_TRUE(s.Read(shot));
-    for (float fx : {0.4f, 0.5f, 0.6f})
-        EXPECT_GT(s.Least(fx, 0.5f), 100) << "the page across the middle at " << fx;
+    for (float fx : {0.4f, 0.5f, 0.6f}) {
+        ExpectThePagesPicture(s, fx, 0.3f, 0.63f, 0.9f, "the right page across the middle");
+        EXPECT_GT(s.Least(fx, 0.63f), 100) << "the page lit at " << fx;
+    }
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -303,6 +308,49 @@ TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
     ASSERT_NE(sways, std::string::npos) << r.log;
     EXPECT_LT(sways, At(r, "init: loading Levels/Crypt")) << "drawn on the menu level\n" << r.log;
     EXPECT_EQ(At(r, "ERROR : RTVegetation"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The crypt's Escape event (Esc in play): the book comes up over the game
+// and its pages show the in-game menu's page that the 2D layer draws, its
+// title and entries.
+TEST_F(ProgramRun, InGameMenusEntriesShowOnTheBooksPagesOnOpenGL) {
+    const std::string shot = home.Root() + "/ingame.bmp";
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[Game.AddScheduledFunc(Game.GetTime() + 1, "
+             "'igm', 'InGameMenu.Escape') Scorer.AddScheduledFunc(0, 4.5, 'igmheld', 'init.IgmHeld') "
+             "function init.IgmHeld() print('Menu: in-game book held open') end]])",
+             1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: in-game book held open\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "Menu: in-game menu shown (Resume, Mission, Quit)"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    // The least channel's lowest and highest over a box of the frame.
+    const auto range = [&s](float x0, float y0, float x1, float y1) {
+        int lo = 255, hi = 0;
+        for (int y = int(y0 * float(s.rows)); y <= int(y1 * float(s.rows)); ++y)
+            for (int x = int(x0 * float(s.width)); x <= int(x1 * float(s.width)); ++x) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                lo = std::min(lo, std::min({p[0], p[1], p[2]}));
+                hi = std::max(hi, std::min({p[0], p[1], p[2]}));
+            }
+        return std::make_pair(lo, hi);
+    };
+    // The title "Paused" on each page: white letters in their dark outline,
+    // where the page above it is one even colour. (A plain page here meant
+    // the page's map never took the menu's picture.)
+    for (const auto& page : {std::make_pair("left page", 0.345f), std::make_pair("right page", 0.6f)}) {
+        const auto title = range(page.second, 0.33f, page.second + 0.055f, 0.365f);
+        EXPECT_GT(title.second, 200) << page.first << ": the title's letters";
+        EXPECT_LT(title.first, 30) << page.first << ": the letters' outline";
+        const auto above = range(page.second, 0.27f, page.second + 0.055f, 0.3f);
+        EXPECT_LT(above.second - above.first, 20) << page.first << ": the page above the title";
+    }
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
