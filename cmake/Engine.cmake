@@ -160,6 +160,9 @@ function(engine_test target)
     # One CTest entry per suite (per case for CASE_SUITES), written when the
     # program is built: see cmake/SuiteTests.cmake.
     set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    # A change of the script (the entries' environment) links the program
+    # again, so its entries are written anew.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
                 -D "TIMEOUT=${A_TIMEOUT}" -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"

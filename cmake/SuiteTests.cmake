@@ -39,10 +39,11 @@ endforeach()
 
 # Every test that starts the software OpenGL shares one shader cache: each
 # starts with empty user folders, and compiling the same programs again in
-# every test cost a tenth of an OpenGL program run. The program's pictures
-# are compared as its settings draw them on any card: the software
-# rasterizer's own cheaper preset stays off (a test that checks it sets it).
-set(environment "ENVIRONMENT [==[MESA_SHADER_CACHE_DIR=${SHADER_CACHE};DUSKMIRE_SOFTWARE_PRESET=0]==]")
+# every test cost a tenth of an OpenGL program run. The program picks its
+# settings as on a player's machine (on a software OpenGL its own cheaper
+# preset); a test about a pass that preset switches off sets the pass on by
+# name (PassesOn in the program runs' fixture) and says why.
+set(environment "ENVIRONMENT [==[MESA_SHADER_CACHE_DIR=${SHADER_CACHE}]==]")
 
 set(out "")
 foreach(suite IN LISTS suites)

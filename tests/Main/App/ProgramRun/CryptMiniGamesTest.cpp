@@ -205,6 +205,9 @@ TEST_F(ProgramRun, CryptMiniGameLongTourWinsEachStruggle) {
 // move sent: the checkered tiles and the figures lie before Kestrel where
 // his camera looks, the floor beside them is plain.
 TEST_F(ProgramRun, CryptWarGameBoardAndFiguresAreSeen) {
+    // On a software OpenGL: the plain floor beside the board is the lit floor's dim grey; the forward
+    // scene shows its tiles unlit.
+    const PassesOn passes("RT_GBuffer 1");
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/WarGame.Input", home.DataFolder() + "/WarGame.Input");
     ::setenv("DUSKMIRE_CONSOLE",

@@ -544,6 +544,9 @@ TEST_F(ProgramRun, CryptBlursMotionAndShimmersAsTheChestOpens) {
 // (The sheet's slots were once 8 by 8 texels, dots of a few pixels whose
 // count passed or failed by one.)
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
+    // On a software OpenGL: without the G-buffer the crypt's fight takes another course (the lycan runs
+    // where it would wait), so its first hit comes elsewhere.
+    const PassesOn passes("RT_GBuffer 1");
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
@@ -667,6 +670,8 @@ TEST_F(ProgramRun, CryptTombLightDrawsItsShaftsThroughItsShadowMap) {
 // last frame before the close signal came a frame early or late, and the
 // chest's glow with it.
 TEST_F(ProgramRun, CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
+    // On a software OpenGL: the adaptation and the bloom are the HDR chain's, over the lit G-buffer frame.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const char* settled = "Camera: the aisle view settles\n";
     auto run = [&](const char* name, const std::string& line, Shot* s) {
         const std::string shot = home.Root() + "/" + name + ".bmp";
@@ -820,6 +825,9 @@ TEST_F(ProgramRun, CryptMenuShowsTheCapturedFrameFadingWithItsSlide) {
 // hides the HUD layers and holds the world still, so the last frame shows
 // the blades the vegetation pass drew over the flagstones.
 TEST_F(ProgramRun, CryptGrassShowsGreenOverItsPatchOnOpenGL) {
+    // On a software OpenGL: the grass is drawn by the vegetation effect's pass in the full frame (G-buffer
+    // and HDR chain); the forward scene draws none.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
 local kestrelArrives = init.KestrelArrives
 function init.KestrelArrives()
@@ -881,6 +889,9 @@ end
 // behind the pillar, the level's stand-in antagonist, shows its red halo
 // through the stone.
 TEST_F(ProgramRun, CryptReadmeViewShowsTheHaloThroughThePillarOnOpenGL) {
+    // On a software OpenGL: the halo and the pillar's shadow are the spot's volumetric light and self-
+    // shadow, light passes over the G-buffer, and the god rays are drawn in the HDR chain's targets.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
 local readmeView = init.ReadmeView
 function init.ReadmeView()
@@ -1208,6 +1219,9 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 // above them, and the sparks thrown round them and the flames' light change
 // the floor below.
 TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
+    // On a software OpenGL: the sparks are self-illuminated particles, which only the G-buffer's stencil
+    // keeps in place.
+    const PassesOn passes("RT_GBuffer 1");
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Fire/Fire.ps.xml\", \"FX/Smoke/Smoke.ps.xml\", \"FX/Sparks/Sparks.ps.xml\"}]])",
@@ -1280,6 +1294,9 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
 // has settled holds the scorch's dark burn on the floor under the altar's
 // glass and the beam's pale strip across the right of the view.
 TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
+    // On a software OpenGL: the scorch is a decal drawn into the G-buffer, checked in the full frame
+    // (G-buffer and HDR chain).
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Scorch/Scorch.ps.xml\", \"FX/Beam/Beam.ps.xml\"}]])",
@@ -1340,6 +1357,8 @@ TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
 // on the floor and the altar's glass below them, which the frame before the
 // fire does not have.
 TEST_F(ProgramRun, CryptAltarFireLightsTheFloorBelowItOnOpenGL) {
+    // On a software OpenGL: the fire's light falls through the light passes over the G-buffer.
+    const PassesOn passes("RT_GBuffer 1");
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Fire/Fire.ps.xml\"}]])",

@@ -371,6 +371,8 @@ TEST_F(ProgramRun, TheInteractivePeerPutsOutACryptTorchAndTheNextPictureShowsIt)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "software-drawn frames run in the normal build only";
 #endif
+    // On a software OpenGL: the torch's pool of light falls through the light passes over the G-buffer.
+    const PassesOn passes("RT_GBuffer 1");
     std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
 local editArrives = Level.KestrelArrives
 function Level.KestrelArrives(kestrel)

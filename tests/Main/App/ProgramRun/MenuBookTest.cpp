@@ -121,6 +121,9 @@ TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
 // passes found the G-buffer's depth and stencil cleared, or the book's
 // surface colour was zero.)
 TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
+    // On a software OpenGL: the candle's light is a light pass over the G-buffer, and the god rays are
+    // tone-mapped by the HDR chain.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/menu.bmp";
     // Held open, and the menu level does not hand over to the crypt.
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'open' init.LoadSecondLevel = function() end", 1);

@@ -130,6 +130,17 @@ inline std::string StartSettings() {
     return std::string("ThreadAffinity 0") + (own && *own ? std::string("; ") + own : std::string());
 }
 
+// Passes the software OpenGL's own preset switches off, set on by name for a
+// test about them (its runs' DUSKMIRE_SETTINGS while it lives); each test
+// says why. The values are the card's: RT_GBuffer 1, RT_HDR 2.
+class PassesOn {
+public:
+    explicit PassesOn(const char* settings) { ::setenv("DUSKMIRE_SETTINGS", settings, 1); }
+    ~PassesOn() { ::unsetenv("DUSKMIRE_SETTINGS"); }
+    PassesOn(const PassesOn&) = delete;
+    PassesOn& operator=(const PassesOn&) = delete;
+};
+
 // The environment a run starts with: the test's own, ThreadAffinity 0 set at
 // start-up, and the settings of a headless run of frames (or of
 // seconds) on the recording device, or on OpenGL with screenshot.
