@@ -337,7 +337,9 @@ bool cAICharStMov::ChooseTurn(const V3D& direction, float value) {
     cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
     const cActClass* c = w ? w->GetActClass() : nullptr;
     char name[160];
-    std::snprintf(name, sizeof(name), "%s%s", w ? w->GetActionPrefix() : "", base);
+    // The action set of this very step: a block that has just set its own
+    // must not be cut by a turn from the set it left.
+    std::snprintf(name, sizeof(name), "%s%s", w ? w->CurrentActionPrefix().c_str() : "", base);
     if (!ctrl || !c || !c->FindAction(name))
         return false;
     ctrl->PlayAction(name, true, 1.0f);

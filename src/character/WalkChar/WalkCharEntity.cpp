@@ -347,7 +347,7 @@ void cWalkCharEntity::SetActionSet(const char* name) {
         ExtraSufix.resize(EXTRA_SUFIX_MAX);
 }
 
-void cWalkCharEntity::RebuildActionPrefix() {
+std::string cWalkCharEntity::CurrentActionPrefix() {
     std::string prefix = ExtraSufix;
     cActCtrl* ctrl = GetActCtrl();
     const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
@@ -357,6 +357,11 @@ void cWalkCharEntity::RebuildActionPrefix() {
         prefix += oWeapCtrl->GetActionPrefix();
     if (isCrouch)
         prefix += "Duck";
+    return prefix;
+}
+
+void cWalkCharEntity::RebuildActionPrefix() {
+    const std::string prefix = CurrentActionPrefix();
     bPrefixChanged = prefix != ActionPrefix;
     ActionPrefix = prefix;
 }

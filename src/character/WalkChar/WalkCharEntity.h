@@ -90,6 +90,9 @@ public:
     void SetActionSet(const char* name);
     const char* GetExtraSufix() const { return ExtraSufix.c_str(); }
     const char* GetActionPrefix() const { return ActionPrefix.c_str(); }
+    // The prefix the next movement step builds: the action set set this
+    // step already counts.
+    std::string CurrentActionPrefix();
     void RebuildActionPrefix();
     // A weapon's show step: the prefix takes the new weapon at once, and the
     // next movement step still sees the change.

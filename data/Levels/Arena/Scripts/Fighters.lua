@@ -73,6 +73,12 @@ ArenaFighters.KINDS = {
         -- nor push) and strikes the ground only after a long wait, so its
         -- turns go to close and run attacks, which take it among the small ones
         attack = { 5, 3, 3, 4, 1.5 },
+        -- behind its front block (channel 0 plays a "Block" action) it
+        -- takes Kestrel's blow on its guard
+        blocks = function(e)
+            local ok, action = pcall(function() return e.oActCtrl.Action end)
+            return ok and type(action) == "string" and string.find(action, "Block", 1, true) ~= nil
+        end,
         hooks = { "OnStartRageFX" },
     },
     -- The goblins and the warthog: their classes from the shared fighters'

@@ -161,6 +161,39 @@ TEST_F(ProgramRun, ArenaSpiderSpitsAndChupacabraHidesAndTaunts) {
 // small trolls out of its way and rages once its life falls below its
 // threshold.
 TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
+    // Where the big troll faces as each front block starts and half a second
+    // into it: the angle between its heading and the way to Kestrel.
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "blockwatch", "init.BlockWatch")
+end
+local function offKestrel(troll, kestrel)
+    local t, k = troll.Pos, kestrel.Pos
+    local dx, dz = k.x - t.x, k.z - t.z
+    local yaw = math.rad(troll.Ang.y)
+    local c = (-math.sin(yaw) * dx - math.cos(yaw) * dz) / math.max(math.sqrt(dx * dx + dz * dz), 1)
+    return math.deg(math.acos(math.max(-1, math.min(1, c))))
+end
+function init.BlockWatch()
+    local troll, kestrel = Game.GetEntity("TrollBig01"), Game.GetEntity("Kestrel")
+    if troll == nil or kestrel == nil or troll.oActCtrl == nil then
+        return
+    end
+    local now, action = Game.GetTime(), troll.oActCtrl.Action or ""
+    if string.find(action, "Block", 1, true) == nil then
+        init.blockFrom, init.blockSeen = nil, nil
+    elseif init.blockFrom == nil then
+        init.blockFrom = now
+        print(string.format("Fight: TrollBig01 blocks %.0f degrees off Kestrel", offKestrel(troll, kestrel)))
+    elseif not init.blockSeen and now - init.blockFrom >= 0.5 then
+        init.blockSeen = true
+        print(string.format("Fight: TrollBig01 is %.0f degrees off Kestrel half a second on", offKestrel(troll, kestrel)))
+    end
+    Game.AddScheduledFunc(now + 0.05, "blockwatch", "init.BlockWatch")
+end
+)";
     RunResult r = RunArena(game, "TrollSmall,TrollSmall,TrollBig", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     for (const char* line : {"Arena: 4 rocks for TrollSmall, a club for TrollBig\n",
@@ -188,6 +221,24 @@ TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
                                                         "AttackTrollBig0", "RunAttack", "RunAttack0", "RunRage",
                                                         "AttackGround", "PickAttack", "BlockFrontAttack"}))
         << r.log;
+    // Its front block: taken up as Kestrel's blow comes, the blow taken on
+    // its guard, the troll come round to face him half a second on (from a
+    // block taken up at least 45 degrees off), and the block ended by its
+    // counter or its block end.
+    const std::vector<std::string> big = ArenaPlays(r, "TrollBig01");
+    EXPECT_TRUE(PlaysAnyOf(big, {"BlockFrontInit"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(big, {"BlockFrontAttack", "BlockFrontAttack0", "BlockFrontEnd"})) << r.log;
+    EXPECT_NE(At(r, "Arena: TrollBig01 blocks Kestrel's blow\n"), std::string::npos) << r.log;
+    bool turned = false;
+    for (size_t at = At(r, "Fight: TrollBig01 blocks "); at != std::string::npos;
+         at = r.log.find("Fight: TrollBig01 blocks ", at + 1)) {
+        int from = -1, to = -1;
+        const size_t on = r.log.find("Fight: TrollBig01 is ", at);
+        if (std::sscanf(r.log.c_str() + at, "Fight: TrollBig01 blocks %d degrees", &from) == 1 &&
+            on != std::string::npos && std::sscanf(r.log.c_str() + on, "Fight: TrollBig01 is %d degrees", &to) == 1)
+            turned = turned || (from >= 45 && to <= 20);
+    }
+    EXPECT_TRUE(turned) << r.log;
     const std::string rageLine = "Arena hook: TrollBig.OnStartRageFX(TrollBig01)\n";
     const size_t rage = At(r, rageLine);
     EXPECT_NE(rage, std::string::npos) << r.log;
