@@ -156,6 +156,9 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
 // tested no world meshes or lights from the book's camera, or drew before the
 // rig's lights had their device data.)
 TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
+    // On a software OpenGL: the open book's god rays are tone-mapped by the
+    // HDR chain; without it they wash the whole book out white.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/page.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
              "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
@@ -272,6 +275,9 @@ TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
 // menu's 2D layer picture, fills the middle of the frame where, at the loop
 // position the fade ends in, the darker spine lies (MenuBookShowsLitOnOpenGL).
 TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
+    // On a software OpenGL: the open book's god rays are tone-mapped by the
+    // HDR chain; without it they wash the whole book out white.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/fadein.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
@@ -314,10 +320,46 @@ TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Halfway through the forward turn on OpenGL the two pages show the two page
+// pictures: the lifted right page the 2D layer drawn this frame, the left
+// page the one the menu kept from before the turn; both carry the layer's
+// structure, neither is blank.
+TEST_F(ProgramRun, MenuBookTurnsAPageWithBothPagePicturesOnOpenGL) {
+    // On a software OpenGL: the open book's god rays are tone-mapped by the
+    // HDR chain; without it they wash the whole book out white.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
+    const std::string shot = home.Root() + "/turn.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "init.LoadSecondLevel = function() end", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "1.85", 1);
+    // The kept picture is copied while the book lies closed, well before the
+    // turn: those frames are drawn too, as a player's are.
+    ::setenv("DUSKMIRE_DRAW_BEFORE_SHOTS", "5", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: turned forward, turning back\n"});
+    ::unsetenv("DUSKMIRE_DRAW_BEFORE_SHOTS");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t turning = At(r, "Menu: open, turning forward\n");
+    const size_t turned = At(r, "Menu: turned forward, turning back\n");
+    ASSERT_NE(turning, std::string::npos) << r.log;
+    const std::string file = ShotBetween(r.log, shot, turning, turned);
+    ASSERT_FALSE(file.empty()) << "no picture during the turn\n" << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(file));
+    ExpectThePagesPicture(s, 0.35f, 0.3f, 0.46f, 0.65f, "the left page, the kept picture");
+    ExpectThePagesPicture(s, 0.64f, 0.2f, 0.4f, 0.6f, "the lifted right page, this frame's picture");
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's Escape event (Esc in play): the book comes up over the game
 // and its pages show the in-game menu's page that the 2D layer draws, its
 // title and entries.
 TEST_F(ProgramRun, InGameMenusEntriesShowOnTheBooksPagesOnOpenGL) {
+    // On a software OpenGL: the open book's god rays are tone-mapped by the
+    // HDR chain; without it they wash the whole book out white.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/ingame.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[Game.AddScheduledFunc(Game.GetTime() + 1, "
