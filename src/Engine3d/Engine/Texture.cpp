@@ -269,6 +269,40 @@ HRESULT CTextura::LoadFromFile(bool decode) {
     return D3D_OK;
 }
 
+void CTextura::NoteSeenBounds(const CImageRGBA& level, uint32_t index) {
+    const int w = level.GetWidth(), h = level.GetHeight();
+    const uint8_t* p = level.GetPixels();
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; p && y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (p[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] != 0) {
+                x0 = x < x0 ? x : x0;
+                x1 = x > x1 ? x : x1;
+                y0 = y < y0 ? y : y0;
+                y1 = y > y1 ? y : y1;
+            }
+    float* out = seenUV[index];
+    if (x1 < 0) {
+        out[0] = out[1] = 1;
+        out[2] = out[3] = 0; // nothing seen
+    } else {
+        // A linear fetch weighs a texel from half a texel outside it.
+        auto clamp01 = [](float f) { return f < 0 ? 0.0f : f > 1 ? 1.0f : f; };
+        out[0] = clamp01((float(x0) - 0.5f) / float(w));
+        out[1] = clamp01((float(y0) - 0.5f) / float(h));
+        out[2] = clamp01((float(x1) + 1.5f) / float(w));
+        out[3] = clamp01((float(y1) + 1.5f) / float(h));
+    }
+    if (index > 0) {
+        const float* above = seenUV[index - 1];
+        for (int i = 0; i < 2; ++i) {
+            out[i] = above[i] < out[i] ? above[i] : out[i];
+            out[i + 2] = above[i + 2] > out[i + 2] ? above[i + 2] : out[i + 2];
+        }
+    }
+    seenLevels = int32_t(index) + 1;
+}
+
 HRESULT CTextura::FillLevel(IDirect3DTexture9* target, const CImageRGBA& source, uint32_t level) {
     D3DSURFACE_DESC desc;
     HRESULT hr = target->GetLevelDesc(level, &desc);
@@ -291,6 +325,9 @@ HRESULT CTextura::FillLevel(IDirect3DTexture9* target, const CImageRGBA& source,
         if (v.MipmapColor)
             work.Fill(level == 1 ? 0x8000FF00u : level == 2 ? 0x80FF0000u : 0x800000FFu);
     }
+    if (level == uint32_t(seenLevels) && level < uint32_t(kMaxSeenLevels) &&
+        (desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_A4R4G4B4))
+        NoteSeenBounds(work, level);
     IDirect3DDevice9* device = Device();
     IDirect3DSurface9* scratch = nullptr;
     hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &scratch);
@@ -370,6 +407,7 @@ HRESULT CTextura::CreateDeviceTexture() {
             format = D3DFMT_A4R4G4B4;
             D3DXCheckTextureRequirements(device, &w, &h, nullptr, 0, &format, D3DPOOL_MANAGED);
         }
+        seenLevels = 0;
         levels = wantsMipmaps ? 0 : 1;
         if (levels == 0)
             levels = uint32_t(MipLevelCount(int(w), int(h)));

@@ -53,6 +53,7 @@ public:
     HRESULT CreateDeviceTexture();
     // Fills a level from the source and, with mipmaps, the levels below it.
     HRESULT FillLevel(IDirect3DTexture9* target, const CImageRGBA& source, uint32_t level);
+    void NoteSeenBounds(const CImageRGBA& level, uint32_t index);
 
     char fileName[TEX_NAME_MAX + 1];
     char opacityName[TEX_NAME_MAX + 1];
@@ -82,6 +83,14 @@ public:
     uint8_t* fileData = nullptr;
     int32_t fileSize = 0;
     int32_t lastUsedFrame = 0;
+    // Where a drawn texel can weigh anything (alpha above zero, widened by
+    // the linear filter's half-texel reach), as texture coordinates
+    // {u0, v0, u1, v1}; entry k covers levels 0..k. Made while the decoded
+    // levels upload (the pixels are gone after), so drawers may cut fully
+    // transparent margins; none for textures made straight from their files.
+    static constexpr int kMaxSeenLevels = 16;
+    float seenUV[kMaxSeenLevels][4] = {};
+    int32_t seenLevels = 0;
 };
 
 // E_INVALIDARG without a name (or a refused one); 0 when the pair exists

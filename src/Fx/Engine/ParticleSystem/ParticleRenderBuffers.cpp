@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
@@ -287,6 +288,7 @@ void ParticleRender_BeginFrame() {
     b.camera.position = GetCameraPosition();
     b.camera.projection = GetProjectionMatrix();
     M4DMultiply(b.camera.view, &b.camera.viewProjection, b.camera.projection);
+    GetViewportSize(&b.camera.viewportWidth, &b.camera.viewportHeight);
     PS::ParticleRender_ResetFrameTargets();
     b.commandCount = 0;
     b.overflow = false;

@@ -124,6 +124,7 @@ uint32_t PackParticleColorLit(const float* rgb, const float* light, float alpha)
 struct ParticleFrameCamera {
     M4D view, camera, projection, viewProjection;
     V3D position;
+    uint32_t viewportWidth = 0, viewportHeight = 0; // as the frame began
 };
 const ParticleFrameCamera& ParticleRender_Camera();
 CLuz* ParticleRender_SharedLight();

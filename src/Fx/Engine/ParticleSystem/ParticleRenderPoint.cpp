@@ -1,8 +1,10 @@
 #include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
 
 #include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/MultiSprite.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/Passes/LightAtPoint.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
@@ -14,6 +16,7 @@
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
 #include "Global/Math/VectorInline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -435,10 +438,107 @@ uint32_t CParticleRenderPoint::SpriteColour(const CParticlePoint& p, const Sprit
     return colour;
 }
 
+const CTextura* CParticleRenderPoint::SeenBoundsSource() const {
+    const CMaterial* m = GetMaterial();
+    if (!m || GetParticleVars().ps_drawwire || PointMode == PARTICLE_POINTMODE_TRIANGLE ||
+        Orientation != PARTICLE_ORIENTATION_VIEW)
+        return nullptr;
+    // Only where a texel of alpha 0 leaves the target as it was.
+    if (m->srcBlend != BLEND_SRCALPHA || (m->dstBlend != BLEND_ONE && m->dstBlend != BLEND_INVSRCALPHA) ||
+        m->depthWrite || !(m->flags & kParticleMaterialDiffuseAlpha))
+        return nullptr;
+    if (m_shader != PARTICLE_SHADER_NONE && m_shader != PARTICLE_SHADER_DEFAULT && m_shader != PARTICLE_SHADER_SOFTZ)
+        return nullptr;
+    if (m_pass == PSI::PARTICLE_PASS_DUDV || !PS::CanDefer(m_pass))
+        return nullptr;
+    const CMapaMat* map = m->maps[MAT_SLOT_DIFFUSE];
+    if (!map || map->animated || map->textureEffect || !map->current || !map->current->texture)
+        return nullptr;
+    const CTextura* t = map->current->texture;
+    const bool own = !map->current->device || map->current->device == t->deviceTexture;
+    return t->seenLevels > 0 && t->deviceTexture && own ? t : nullptr;
+}
+
+void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
+    for (int i = 0; i < 4; ++i)
+        if (!(s->u[i] >= -1e-4f && s->u[i] <= 1.0001f && s->v[i] >= -1e-4f && s->v[i] <= 1.0001f))
+            return;
+    const float du = s->u[1] - s->u[0], dv = s->v[2] - s->v[0];
+    if (du == 0 || dv == 0)
+        return;
+    // The quad's edges on screen, in pixels.
+    const ParticleFrameCamera& cam = ParticleRender_Camera();
+    const M4D& vp = cam.viewProjection;
+    const uint32_t width = cam.viewportWidth, height = cam.viewportHeight;
+    float sx[3], sy[3];
+    for (int i = 0; i < 3; ++i) {
+        float x, y, w;
+        M4DTransformPointComponents(&x, &y, nullptr, &w, s->corner[i], vp);
+        if (!(w > 1e-6f))
+            return;
+        sx[i] = x / w * 0.5f * float(width);
+        sy[i] = y / w * 0.5f * float(height);
+    }
+    const float ax = sx[1] - sx[0], ay = sy[1] - sy[0], bx = sx[2] - sx[0], by = sy[2] - sy[0];
+    const float det = ax * by - ay * bx;
+    if (!(std::fabs(det) > 1e-6f))
+        return;
+    // Texels per pixel along the screen's axes (the quad is flat on screen,
+    // so they hold over all of it), then the levels that may be fetched:
+    // the one below the nearest for trilinear blends, half a level for the
+    // rasteriser's own estimate.
+    const float tu = std::fabs(du) * float(texture.width), tv = std::fabs(dv) * float(texture.height);
+    const float cx = std::hypot(tu * by, tv * ay) / std::fabs(det), cy = std::hypot(tu * bx, tv * ax) / std::fabs(det);
+    const float rho = cx > cy ? cx : cy;
+    if (!(rho > 0) || width == 0 || height == 0)
+        return;
+    int level = std::max(0, int(std::floor(std::log2(rho) + 0.5f)) + 1);
+    level = std::min(level, texture.seenLevels - 1);
+    const float* b = texture.seenUV[level];
+    if (b[0] > b[2] || b[1] > b[3]) {
+        for (int i = 1; i < 4; ++i)
+            s->corner[i] = s->corner[0];
+        return;
+    }
+    // The parameters along the top edge (u) and the left edge (v), in order.
+    float t0 = (b[0] - s->u[0]) / du, t1 = (b[2] - s->u[0]) / du;
+    float r0 = (b[1] - s->v[0]) / dv, r1 = (b[3] - s->v[0]) / dv;
+    if (t0 > t1)
+        std::swap(t0, t1);
+    if (r0 > r1)
+        std::swap(r0, r1);
+    t0 = t0 < 0 ? 0 : t0, t1 = t1 > 1 ? 1 : t1;
+    r0 = r0 < 0 ? 0 : r0, r1 = r1 > 1 ? 1 : r1;
+    if (t0 == 0 && t1 == 1 && r0 == 0 && r1 == 1)
+        return;
+    if (t0 >= t1 || r0 >= r1) {
+        for (int i = 1; i < 4; ++i)
+            s->corner[i] = s->corner[0];
+        return;
+    }
+    const V3D o = s->corner[0], across = s->corner[1] - s->corner[0], down = s->corner[2] - s->corner[0];
+    const float u0 = s->u[0], v0 = s->v[0];
+    const float ts[4] = {t0, t1, t0, t1}, rs[4] = {r0, r0, r1, r1};
+    for (int i = 0; i < 4; ++i) {
+        s->corner[i] = o + across * ts[i] + down * rs[i];
+        s->u[i] = u0 + du * ts[i];
+        s->v[i] = v0 + dv * rs[i];
+    }
+}
+
 void CParticleRenderPoint::Render(float, PtrList& particles, const M4D* placement) {
     const bool quad = PointMode != PARTICLE_POINTMODE_TRIANGLE;
+    const CTextura* seen = SeenBoundsSource();
     RenderRuns(particles, placement, kParticleVertexFVF, int(sizeof(ParticleVertex)), false,
-               [&](const CParticlePoint& p, const Sprite& s, uint8_t* at) {
+               [&](const CParticlePoint& p, const Sprite& built, uint8_t* at) {
+                   Sprite cut;
+                   const Sprite* sp = &built;
+                   if (seen) {
+                       cut = built;
+                       CutToSeenBounds(*seen, &cut);
+                       sp = &cut;
+                   }
+                   const Sprite& s = *sp;
                    const uint32_t colour = SpriteColour(p, s);
                    ParticleVertex* v = reinterpret_cast<ParticleVertex*>(at);
                    if (quad) {

@@ -6,12 +6,16 @@
 // it can sort by camera distance. The light renderer builds the same sprites
 // with a 48-byte vertex that carries corner normals and a tangent for its
 // lighting shader, and asks the shader for the light nearest the system.
+// Point quads are cut to their texture's seen bounds where that keeps the
+// picture, so fully transparent margins cost no fragments.
 #pragma once
 
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
+
+class CTextura;
 
 namespace PS {
 
@@ -125,6 +129,15 @@ public:
     uint32_t SpriteColour(const CParticlePoint& particle, const Sprite& sprite) const;
     // The VIEW / Y axes of the last Begin.
     static void GetFrameAxes(V3D* right, V3D* up);
+    // The diffuse texture's seen bounds when cutting a sprite to them draws
+    // the same picture (a view-facing quad, alpha-weighted blend, no depth
+    // write, a program that multiplies by the texel's alpha), else null.
+    const CTextura* SeenBoundsSource() const;
+    // Cuts the quad to the part where its texels can weigh anything at the
+    // mip levels its size on screen may sample; one with nothing seen
+    // collapses to a point. Quads whose texture coordinates leave the
+    // texture or that are not flat on screen stay as they are.
+    static void CutToSeenBounds(const CTextura& texture, Sprite* sprite);
 
 protected:
     // The VIEW and Y axes into the pair (per Begin).

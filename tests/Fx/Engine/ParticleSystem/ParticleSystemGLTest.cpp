@@ -2,11 +2,15 @@
 // driver on OpenGL (EGL surfaceless): one stored sprite in front of the
 // camera, recorded on the worker ("ps_cb" 1) or drawn at once ("ps_cb" 0),
 // lands at the middle of the frame and nowhere else; a light-rendered sprite
-// is brighter on the side facing a point light. Skipped where no OpenGL
-// context starts.
+// is brighter on the side facing a point light; sprites cut to their
+// texture's seen part draw the picture of the whole quads with fewer
+// fragments. Skipped where no OpenGL context starts.
 #include "ParticleKit.h"
 
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Engine/TextureCache.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "FileSys/FilePak/PackArchive.h"
@@ -18,7 +22,11 @@
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace ptest;
 
@@ -36,11 +44,13 @@ const char* const kSprite =
     " <ParticleInstance/>\n"
     "</ParticleSystem>\n";
 
+IDirect3DDevice9* g_textureDevice = nullptr;
+
 struct ParticleSystemGL : RenderCoreTest {
     std::string log;
     char old[4096] = {};
-    bool Start() {
-        if (!UseGL(64, 64))
+    bool Start(int size = 64) {
+        if (!UseGL(size, size))
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
@@ -50,16 +60,29 @@ struct ParticleSystemGL : RenderCoreTest {
         ParticleSystem_Init();
         return ParticleSystem_InitRender();
     }
+    // Materials load their pictures from files as the program's do.
+    void LoadTexturesFromFiles() {
+        g_textureDevice = device;
+        GetTextureManagerHooks().device = [] { return g_textureDevice; };
+        InstallTextureImageDecoder();
+        InstallMaterialTextureHooks();
+        const char* none[4] = {nullptr, nullptr, nullptr, nullptr};
+        SetTextureNameTemplates(none);
+    }
     void TearDown() override {
         ParticleSystem_CleanUpRender();
         ParticleSystem_CleanUp();
+        FreeAllTextures();
+        GetTextureManagerHooks() = TextureManagerHooks();
+        SetMaterialTextureHooks(MaterialTextureHooks());
         SetDebugSink(nullptr, nullptr);
         GetParticleVars() = ParticleVars();
         SetCameraMatrices(M4D(), M4D());
         RenderCoreTest::TearDown();
     }
-    // One frame of the game's particle calls on a black target.
-    void Frame() {
+    // One frame of the game's particle calls on a black target; with a
+    // count, the fragments the particle pass ran.
+    void Frame(uint32_t* fragments = nullptr) {
         ASSERT_TRUE(cache->BeginScene());
         RenderCore_BeginFrame();
         RenderMultiplier = 1;
@@ -72,12 +95,67 @@ struct ParticleSystemGL : RenderCoreTest {
         ParticleSystem_BeginFrame();
         ParticleSystem_SyncUpdate();
         ParticleSystem_WaitWorker();
+        IDirect3DQuery9* query = nullptr;
+        if (fragments && device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query) == D3D_OK)
+            query->Issue(D3DISSUE_BEGIN);
         ParticleSystem_RenderPass(PSI::PARTICLE_PASS_MODELS);
+        if (query) {
+            query->Issue(D3DISSUE_END);
+            *fragments = 0;
+            while (query->GetData(fragments, sizeof(*fragments), D3DGETDATA_FLUSH) == S_FALSE) {
+            }
+            query->Release();
+        }
         ParticleSystem_EndFrame();
         cache->EndScene();
         device->Present();
     }
 };
+
+void WriteFile(const char* name, const std::string& bytes) {
+    FILE* f = std::fopen(name, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A rain drop's picture: white, seen only in a thin column down the middle
+// with its alpha fading toward the ends.
+std::string DropPicture() {
+    const int w = 16, h = 64;
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = char(w), t[14] = char(h), t[16] = 32, t[17] = 0x28;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int a = 0;
+            if (x >= 6 && x <= 9 && y >= 4 && y < 60) {
+                const int end = std::min(y - 4, 59 - y);
+                a = std::min(255, 12 + end * 12) / (x == 6 || x == 9 ? 8 : 1);
+            }
+            t += std::string("\xff\xff\xff", 3);
+            t += char(a);
+        }
+    return t;
+}
+
+const char* const kDrops =
+    "<ParticleSystem VisibilityBounding=\"False\">\n"
+    " <ParticleBatch>\n"
+    "  <ParticleRender Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"PS_Drop\" "
+    "DiffuseMap=\"drop.alpha.tga\" TileU=\"False\" TileV=\"False\" MipMap=\"True\" ZWrite=\"False\" "
+    "DiffuseAlpha=\"True\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"/>\n"
+    "  <ParticleEmitter Type=\"PARTICLE_EMITTER_STATIC\">\n"
+    // Near and magnified, stretched and turned, small enough for the coarse levels.
+    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(-0.3,0,0.5)\" Size=\"1.2\" Color=\"(1,0.8,0.6,1)\"/>\n"
+    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.35,0.2,0.5)\" Size=\"0.9\" Scale=\"(0.5,1.5)\" "
+    "Rotation=\"0.6\" Color=\"(0.5,1,1,0.7)\"/>\n"
+    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.5,-0.6,0.5)\" Size=\"0.12\" Color=\"(1,1,1,1)\"/>\n"
+    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(-0.6,-0.7,0.5)\" Size=\"0.04\" Color=\"(1,1,1,1)\"/>\n"
+    "  </ParticleEmitter>\n"
+    " </ParticleBatch>\n"
+    " <ParticleInstance/>\n"
+    "</ParticleSystem>\n";
 
 } // namespace
 
@@ -167,4 +245,52 @@ TEST_F(ParticleSystemGL, ALitSpriteIsBrighterOnTheSideFacingTheLight) {
     EXPECT_GT(lit, dark + 60) << lit << " against " << dark;
     EXPECT_GT(dark, 0u) << "the far side keeps its ambient share";
     EXPECT_EQ(pixels[2 * w + 2] & 0xFFFFFFu, 0u);
+}
+
+TEST_F(ParticleSystemGL, SpritesCutToTheirPicturesSeenPartDrawTheSamePictureWithFewerFragments) {
+    if (!Start(128))
+        GTEST_SKIP() << "no OpenGL context";
+    LoadTexturesFromFiles();
+    WriteFile("drop.alpha.tga", DropPicture());
+    WriteFile("drops.ps.xml", kDrops);
+    MountGamePacks("", "");
+    XML::FlushXmlFileCache();
+    IParticleSystem ps;
+    ASSERT_TRUE(ps.ParseFromXML("drops.ps.xml")) << log;
+    ps.SetActive(true);
+    GetParticleVars().ps_cb = 0;
+    auto picture = [this] {
+        const uint32_t* pixels = nullptr;
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        return std::vector<uint32_t>(pixels, pixels + size_t(w) * h);
+    };
+    // The first frame makes the texture, and with it the seen bounds.
+    Frame();
+    CTextura* texture = nullptr;
+    for (CTextura* t = GetTextureList(); t; t = t->next)
+        if (std::strstr(t->fileName, "drop.alpha.tga"))
+            texture = t;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_GT(texture->seenLevels, 1);
+    uint32_t cutFragments = 0, wholeFragments = 0;
+    Frame(&cutFragments);
+    const std::vector<uint32_t> cut = picture();
+    texture->seenLevels = 0; // the whole quads again
+    Frame(&wholeFragments);
+    const std::vector<uint32_t> whole = picture();
+    ps.SetActive(false);
+    UnmountPacks();
+
+    ASSERT_EQ(cut.size(), whole.size());
+    int lit = 0, worst = 0;
+    for (size_t i = 0; i < cut.size(); ++i) {
+        lit += (whole[i] & 0xFFFFFFu) != 0;
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(int((cut[i] >> shift) & 0xFF) - int((whole[i] >> shift) & 0xFF)));
+    }
+    EXPECT_GT(lit, 200) << "the drops drew";
+    EXPECT_LE(worst, 1) << "the cut quads change the picture";
+    EXPECT_GT(wholeFragments, 0u);
+    EXPECT_LT(cutFragments * 2, wholeFragments) << cutFragments << " of " << wholeFragments;
 }
