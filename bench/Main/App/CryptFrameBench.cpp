@@ -6,7 +6,10 @@
 // same frame drawn again, the world where it stands) and one textured
 // full-screen quad drawn with raw GL at the back buffer's size in the same
 // context, the software rasteriser's per-pixel floor. The median round of
-// each counts; a round plays a fixed half second of the game. The timed frame is kept as a screenshot and, with a preset
+// each counts; a round plays a fixed half second of the game. Two moments
+// are timed so: the nave after the title, then the cloister under its rain
+// (from 20.75 s of play), whose drops cover the screen many times over. Each timed
+// frame is kept as a screenshot and, with a preset
 // that leaves passes out, compared with the full frame of the same moment
 // by the picture-structure check before the figure is printed: a picture
 // the check refuses is not counted. Prints the ratio (target: the played
@@ -26,7 +29,8 @@
 // its own, which names the passes it leaves out (printed beside the figure).
 // --default-settings skips the probe's preset: the figure with the settings
 // the program ships with, at the same size. --screenshot=PATH keeps the
-// timed frame there (and the full frame in PATH.full.bmp).
+// timed frame there (and the full frame in PATH.full.bmp), the rain's in
+// PATH.rain.bmp.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -62,6 +66,9 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr int kPlayedPerRound = 30; // half a second of play a round
+// Seconds of play where the walk crosses the cloister under its rain: the
+// rounds' 2.5 s of frames stay under it (from about 25 s the view leaves).
+constexpr double kCryptRainMoment = 20.75;
 
 TexturedQuad g_quad;
 TexturedQuad g_reads[3]; // two, three and four pictures
@@ -94,6 +101,7 @@ const char* const kFloorNames[FLOOR_KINDS] = {
 TexturedQuad g_floors[FLOOR_KINDS];
 double g_floorMs[FLOOR_KINDS] = {};
 double g_plainMs = 0;
+double g_readsMs[3] = {};
 int g_pixels = 0;
 
 QuadShape FloorShape(FloorKind kind, GLenum scene) {
@@ -227,6 +235,107 @@ void BM_QuadReading(benchmark::State& state) {
         q.Draw();
 }
 
+
+// The rounds at the moment the crypt stands: the played frame and the quad
+// take turns (with the floor quads once), then each pass's time, the timed
+// frame kept and judged, and the figure. False when nothing was timed.
+bool TimeMoment(const char* moment, bool withFloors, bool preset, const std::string& presetText,
+                const std::string& shotCopy) {
+    g_drawingMs.clear();
+    benchmark::ClearRegisteredBenchmarks();
+    for (int round = 0; round < QuickCount(kRounds); ++round) {
+        // A count, not a time: the rounds span the same stretch of play on a
+        // slow or a loaded machine, so the frame kept after them is of the
+        // moment timed rather than wherever seconds of frames have taken
+        // the walk.
+        benchmark::RegisterBenchmark("BM_PlayedFrame", BM_PlayedFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(QuickCount(kPlayedPerRound));
+        benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(QuickSeconds(0.3));
+    }
+    if (withFloors) {
+        benchmark::RegisterBenchmark("BM_FloorQuad", BM_FloorQuad)
+            ->DenseRange(0, FLOOR_KINDS - 1)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(QuickCount(3))
+            ->MinTime(QuickSeconds(0.2));
+        benchmark::RegisterBenchmark("BM_QuadReading", BM_QuadReading)
+            ->DenseRange(2, 4)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(QuickCount(3))
+            ->MinTime(QuickSeconds(0.3));
+    }
+    const double startedAt = CryptPlayTime();
+    std::printf("the crypt %s, from %.2f s of play:\n", moment, startedAt);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double played = reporter.Median("BM_PlayedFrame"), drawn = Median(g_drawingMs) * 1e-3;
+    const double quad = reporter.Median("BM_QuadFrame");
+    g_plainMs = quad * 1e3;
+    g_pixels = int(g_pRenderStateCache->GetBackBufferWidth() * g_pRenderStateCache->GetBackBufferHeight());
+    if (withFloors) {
+        for (int k = 0; k < FLOOR_KINDS; ++k)
+            g_floorMs[k] = reporter.Fastest("BM_FloorQuad/" + std::to_string(k)) * 1e3;
+        for (int n = 2; n <= 4; ++n)
+            g_readsMs[n - 2] = reporter.Fastest("BM_QuadReading/" + std::to_string(n)) * 1e3;
+    }
+    PrintPassTimes(PlayCryptFrame, quad * 1e3, PassFloorMs, g_pixels);
+    const double playedUntil = CryptPlayTime();
+
+    // The frame the rounds timed, played once more and kept, and the full
+    // frame of that moment: the shipped values of the preset's switches.
+    CryptPicture frame, full;
+    const std::string shot = ScratchFolder() + "/crypt-frame.bmp", fullShot = ScratchFolder() + "/crypt-full.bmp";
+    const bool kept = KeepCryptFrame(true, &frame) && SaveCryptPicture(frame, shot);
+    bool differs = false;
+    for (const PresetSwitch& s : PresetSwitches())
+        differs = differs || s.shipped != s.preset;
+    std::string verdict = kept ? "" : "the timed frame could not be kept";
+    if (kept && differs) {
+        // Both drawn where the world stands, so they show the same moment.
+        KeepCryptFrame(false, &frame);
+        SaveCryptPicture(frame, shot);
+        UsePresetSwitches(false);
+        for (int i = 0; i < QuickCount(10, 2); ++i)
+            DrawCryptFrame();
+        const bool fullKept = KeepCryptFrame(false, &full) && SaveCryptPicture(full, fullShot);
+        UsePresetSwitches(true);
+        for (int i = 0; i < 3; ++i)
+            DrawCryptFrame();
+        verdict = fullKept ? PictureVerdict(shot, fullShot) : "the full frame could not be kept";
+    } else if (kept) {
+        verdict = "the full frame itself";
+    }
+    if (kept && !shotCopy.empty()) {
+        std::error_code ec;
+        std::filesystem::copy_file(shot, shotCopy, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec && differs)
+            std::filesystem::copy_file(fullShot, shotCopy + ".full.bmp",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        std::printf("screenshot: %s%s%s\n", shotCopy.c_str(), differs ? ", the full frame beside it in " : "",
+                    differs ? (shotCopy + ".full.bmp").c_str() : "");
+    }
+    const bool accepted = verdict.rfind("accepted", 0) == 0 || verdict == "the full frame itself";
+    std::printf("picture at %.2f s: %s\n", playedUntil, verdict.c_str());
+
+    if (!(played > 0 && drawn > 0 && quad > 0))
+        return false;
+    const double r = played / quad;
+    std::printf("played crypt frame %s (world step and drawing, the median of %d rounds from %.2f s) %.3f ms, its "
+                "drawing alone %.3f ms, textured full-screen quad %.3f ms (the per-pixel floor): %.2f x the quad "
+                "(drawing alone %.2f x)",
+                moment, QuickCount(kRounds), startedAt, played * 1e3, drawn * 1e3, quad * 1e3, r, drawn / quad);
+    if (preset)
+        std::printf(", target <= 8 %s; %s\n",
+                    !accepted ? "NOT COUNTED (the picture is not the game's)" : r <= 8 ? "ok" : "ABOVE TARGET",
+                    presetText.c_str());
+    else
+        std::printf(" (shipped settings)\n");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -279,91 +388,17 @@ int main(int argc, char** argv) {
         for (TexturedQuad& q : g_floors)
             q.Draw();
     }
-    // The played frame and the quad take turns, round by round.
-    for (int round = 0; round < QuickCount(kRounds); ++round) {
-        // A count, not a time: the rounds span the same stretch of play on a
-        // slow or a loaded machine, so the frame kept after them is of the
-        // moment timed rather than wherever seconds of frames have taken
-        // the walk.
-        benchmark::RegisterBenchmark("BM_PlayedFrame", BM_PlayedFrame)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(QuickCount(kPlayedPerRound));
-        benchmark::RegisterBenchmark("BM_QuadFrame", BM_QuadFrame)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(QuickSeconds(0.3));
-    }
-    benchmark::RegisterBenchmark("BM_FloorQuad", BM_FloorQuad)
-        ->DenseRange(0, FLOOR_KINDS - 1)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(QuickCount(3))
-        ->MinTime(QuickSeconds(0.2));
-    benchmark::RegisterBenchmark("BM_QuadReading", BM_QuadReading)
-        ->DenseRange(2, 4)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(QuickCount(3))
-        ->MinTime(QuickSeconds(0.3));
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double played = reporter.Median("BM_PlayedFrame"), drawn = Median(g_drawingMs) * 1e-3;
-    const double quad = reporter.Median("BM_QuadFrame");
-    g_plainMs = quad * 1e3;
-    g_pixels = w * h;
-    for (int k = 0; k < FLOOR_KINDS; ++k)
-        g_floorMs[k] = reporter.Fastest("BM_FloorQuad/" + std::to_string(k)) * 1e3;
-    PrintPassTimes(PlayCryptFrame, quad * 1e3, PassFloorMs, g_pixels);
-    const double playedUntil = CryptPlayTime();
-
-    // The frame the rounds timed, played once more and kept, and the full
-    // frame of that moment: the shipped values of the preset's switches.
-    CryptPicture frame, full;
-    const std::string shot = ScratchFolder() + "/crypt-frame.bmp", fullShot = ScratchFolder() + "/crypt-full.bmp";
-    const bool kept = KeepCryptFrame(true, &frame) && SaveCryptPicture(frame, shot);
-    bool differs = false;
-    for (const PresetSwitch& s : PresetSwitches())
-        differs = differs || s.shipped != s.preset;
-    std::string verdict = kept ? "" : "the timed frame could not be kept";
-    if (kept && differs) {
-        // Both drawn where the world stands, so they show the same moment.
-        KeepCryptFrame(false, &frame);
-        SaveCryptPicture(frame, shot);
-        UsePresetSwitches(false);
-        for (int i = 0; i < QuickCount(10, 2); ++i)
-            DrawCryptFrame();
-        const bool fullKept = KeepCryptFrame(false, &full) && SaveCryptPicture(full, fullShot);
-        UsePresetSwitches(true);
-        for (int i = 0; i < 3; ++i)
-            DrawCryptFrame();
-        verdict = fullKept ? PictureVerdict(shot, fullShot) : "the full frame could not be kept";
-    } else if (kept) {
-        verdict = "the full frame itself";
-    }
-    if (kept && !shotCopy.empty()) {
-        std::error_code ec;
-        std::filesystem::copy_file(shot, shotCopy, std::filesystem::copy_options::overwrite_existing, ec);
-        if (!ec && differs)
-            std::filesystem::copy_file(fullShot, shotCopy + ".full.bmp",
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        std::printf("screenshot: %s%s%s\n", shotCopy.c_str(), differs ? ", the full frame beside it in " : "",
-                    differs ? (shotCopy + ".full.bmp").c_str() : "");
-    }
-    const bool accepted = verdict.rfind("accepted", 0) == 0 || verdict == "the full frame itself";
-    std::printf("picture at %.2f s: %s\n", playedUntil, verdict.c_str());
-
-    if (played > 0 && drawn > 0 && quad > 0) {
-        const double r = played / quad;
-        std::printf("played crypt frame (world step and drawing, the median of %d rounds) %.3f ms, its drawing "
-                    "alone %.3f ms, textured full-screen quad %.3f ms (the per-pixel floor): %.2f x the quad "
-                    "(drawing alone %.2f x)",
-                    QuickCount(kRounds), played * 1e3, drawn * 1e3, quad * 1e3, r, drawn / quad);
-        if (preset)
-            std::printf(", target <= 8 %s; %s\n",
-                        !accepted ? "NOT COUNTED (the picture is not the game's)" : r <= 8 ? "ok" : "ABOVE TARGET",
-                        presetText.c_str());
-        else
-            std::printf(" (shipped settings)\n");
-    }
+    // The moment after the title, then the same under the cloister's rain.
+    TimeMoment("after the title", true, preset, presetText, shotCopy);
+    for (int i = 0; i < 100000 && CryptPlayTime() < kCryptRainMoment && !CryptApp()->IsQuit(); ++i)
+        PlayCryptFrame();
+    std::string rainCopy = shotCopy;
+    if (!rainCopy.empty())
+        rainCopy += ".rain.bmp";
+    TimeMoment("under the rain", false, preset, presetText, rainCopy);
+    const double quad = g_plainMs * 1e-3;
     for (int n = 2; n <= 4; ++n) {
-        const double t = reporter.Fastest("BM_QuadReading/" + std::to_string(n));
+        const double t = g_readsMs[n - 2] * 1e-3;
         if (t > 0 && quad > 0)
             std::printf("full-screen quad reading %d pictures: %.3f ms, %.2f quads\n", n, t * 1e3, t / quad);
     }
