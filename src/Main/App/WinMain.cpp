@@ -296,7 +296,7 @@ void ProbeHardware() {
     g_softwarePresetApplied = false;
     ApplyVideoCardPreset(ProbeAdapterLevel(&software));
     // DUSKMIRE_SOFTWARE_PRESET=0 keeps the card's row alone (the frame the
-    // picture tests compare).
+    // software preset's tests compare with).
     if (software && SoftwareRasterizerPresetWanted())
         ApplySoftwareRasterizerPreset();
     FitVideoToScreen();

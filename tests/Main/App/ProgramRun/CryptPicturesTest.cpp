@@ -1480,7 +1480,7 @@ TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
 }
 
 // On a software rasterizer the program's own probe picks the cheaper preset
-// (the other picture runs keep the card's row): the crypt is drawn by the
+// (whatever a hand-started test program was given): the crypt is drawn by the
 // forward scene, without the G-buffer and its light passes or the HDR
 // chain, and still shows the crypt, neither black nor washed out
 // (SoftwarePresetTest compares its structure with the card's frame).

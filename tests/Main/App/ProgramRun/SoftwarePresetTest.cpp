@@ -12,8 +12,8 @@ namespace {
 using namespace programrun;
 
 // DUSKMIRE_SOFTWARE_PRESET for the fixture's lifetime: unset, the program
-// picks its settings as on a player's machine (the suite's runs keep the
-// card's row); "0", the same run's frame with the card's preset alone.
+// picks its settings as on a player's machine (whatever a hand-started test
+// program was given); "0", the same run's frame with the card's preset alone.
 class PresetSetting {
 public:
     explicit PresetSetting(const char* value) {

@@ -170,11 +170,11 @@ TEST_F(ProgramRun, TheOpenGLWindowShowsTheCrypt) {
     EXPECT_NEAR(screen, own.mean, 0.05);
 }
 
-// On a software OpenGL the window takes the program's own cheaper preset (the
-// suite's runs keep the card's row): its first crypt frame, drawn with no
-// device call refused, keeps the structure of the card's window frame of the
-// same moment without the fog, one of the HDR chain's effects the preset
-// leaves out.
+// On a software OpenGL the window takes the program's own cheaper preset
+// (whatever a hand-started test program was given): its first crypt frame,
+// drawn with no device call refused, keeps the structure of the card's window
+// frame of the same moment without the fog, one of the HDR chain's effects
+// the preset leaves out.
 TEST_F(ProgramRun, TheSoftwarePresetsWindowKeepsTheCardFramesStructure) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "software-drawn frames in a window run in the normal build only";
