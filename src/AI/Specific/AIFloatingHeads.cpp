@@ -664,7 +664,10 @@ V3D cAIFloatingHeadsSteerCtrl::ComputeSteering(float) {
     const V3D target = EnemyEntityPosition(player);
     switch (mode) {
     case WANDER_PLAYER: {
-        V3D force = GetSteeringHelper()->SteerSeekXZ(*this, target) * RandRange(1.1f, 1.3f) +
+        // The factor is drawn before the vector: in one expression the two
+        // draws' order would be the compiler's, and so would the heads' play.
+        const float factor = RandRange(1.1f, 1.3f);
+        V3D force = GetSteeringHelper()->SteerSeekXZ(*this, target) * factor +
                     GetSteeringHelper()->RandomV3DInRange(5000.0f);
         force.y = 0.0f;
         return force;

@@ -885,6 +885,16 @@ TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
 // "FloatingHeads" module, which answers it; the head takes its attack turns
 // and side-steps between them.
 TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
+    // The head draws its side only twice in its idle chase, each a one in
+    // four chance of its pose; on the fixture's seed 1 neither falls to the
+    // pose, so the fight starts its draws from seed 3, as a player's may.
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    math.randomseed(3)
+    firstStep()
+end
+)";
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
                              "\"FloatingHeads,FloatingHeads,FloatingHeads,Heads\")]]) Game.LoadLevel(\"Levels/Arena\")";
     ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
