@@ -42,7 +42,9 @@ for _, action in ipairs(OWN.TrollBig) do
     OWN.TrollBigSwamp[#OWN.TrollBigSwamp + 1] = action
 end
 local FIGURE = { TrollBigSwamp = "TrollBig" }
-local FILES = { ObstacleBreaker = "PickAttack" }
+-- The big troll's step back while it blocks (its walk's prefix is then the
+-- block's action set) plays the figure's step back.
+local FILES = { ObstacleBreaker = "PickAttack", BlockBack = "Back" }
 -- Per class: life, radius, capsule height, walking and running speeds.
 local BODY = { TrollSmall = { 100, 35, 120, 180, 450 }, TrollBig = { 1000, 70, 240, 150, 500 },
                TrollBigSwamp = { 1000, 70, 240, 150, 500 } }
@@ -61,7 +63,7 @@ end
 
 local function moving(cls, path, action, v)
     Act.CreateAction(action)
-    Act.SetAct("AnmFilePath", path .. action .. ".M3D")
+    Act.SetAct("AnmFilePath", path .. (FILES[action] or action) .. ".M3D")
     Act.SetAct("UseUserControl", 1)
     Act.SetAct("RotSpeed", 300)
     Act.SetAct("UseDisp", 1)
@@ -104,6 +106,9 @@ function Trolls.BuildClass(name)
     moving(cls, path, "StrLeft", V3D(body[4], 0, 0))
     moving(cls, path, "StrRight", V3D(-body[4], 0, 0))
     moving(cls, path, "Back", V3D(0, 0, body[4]))
+    if name ~= "TrollSmall" then
+        moving(cls, path, "BlockBack", V3D(0, 0, body[4]))
+    end
     if name == "TrollSmall" then
         moving(cls, path, "EscapeWalk", V3D(0, 0, -body[4]))
         moving(cls, path, "EscapeRun", V3D(0, 0, -body[5]))

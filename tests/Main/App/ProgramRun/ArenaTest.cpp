@@ -229,6 +229,8 @@ end
     EXPECT_TRUE(PlaysAnyOf(big, {"BlockFrontInit"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(big, {"BlockFrontAttack", "BlockFrontAttack0", "BlockFrontEnd"})) << r.log;
     EXPECT_NE(At(r, "Arena: TrollBig01 blocks Kestrel's blow\n"), std::string::npos) << r.log;
+    // Backing off while it blocks, it finds its guarded step back.
+    EXPECT_EQ(At(r, "'TrollBig' has no action 'BlockBack'"), std::string::npos) << r.log;
     bool turned = false;
     for (size_t at = At(r, "Fight: TrollBig01 blocks "); at != std::string::npos;
          at = r.log.find("Fight: TrollBig01 blocks ", at + 1)) {
