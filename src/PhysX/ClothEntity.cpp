@@ -360,7 +360,11 @@ bool cPxCloth::RayCast(const V3D& origin, const V3D& direction, NxU32* vertex, b
     if (maxDistanceSq && !((Engine(hit) - origin).LengthSq() < *maxDistanceSq))
         return false;
     if (tear) {
-        V3D n(float(Rand()) / 32768.0f, float(Rand()) / 32768.0f, float(Rand()) / 32768.0f);
+        // One draw a statement, z first: as arguments their order would be the compiler's.
+        V3D n;
+        n.z = float(Rand()) / 32768.0f;
+        n.y = float(Rand()) / 32768.0f;
+        n.x = float(Rand()) / 32768.0f;
         cloth->tearVertex(v, Nx(n.Normalized()));
     }
     return true;

@@ -504,7 +504,9 @@ void cAIArchfiend::CreatePhase2Rings() {
             V3D centre = EnemyEntityPosition(about);
             if (const auto* wc = dynamic_cast<const cWalkCharEntity*>(about))
                 centre.y -= wc->GetBodyHeight();
-            const V3D u = Unit(V3D(RandRange(-1.0f, 1.0f), 0.0f, RandRange(-1.0f, 1.0f)));
+            // The draws are apart, z first: as arguments their order would be the compiler's.
+            const float uz = RandRange(-1.0f, 1.0f);
+            const V3D u = Unit(V3D(RandRange(-1.0f, 1.0f), 0.0f, uz));
             const float h = RandRange(-100.0f, 100.0f);
             const V3D at = centre + u * (0.4f * radius + h);
             m_rings.push_back(new CArchfiendRing(this, at, radius, dark, 1, centre, direction));

@@ -999,8 +999,11 @@ void cAICrowF::SetSteerState(int state, bool subtree) {
     case 0: {
         arrived = false;
         PlayAction("FlyInit");
-        risePoint =
-            CreaturePosition(e) + V3D(CreatureRand01() * 400.0f - 200.0f, -200.0f, CreatureRand01() * 400.0f - 200.0f);
+        {
+            // The draws are apart, z first: as arguments their order would be the compiler's.
+            const float dz = CreatureRand01() * 400.0f - 200.0f;
+            risePoint = CreaturePosition(e) + V3D(CreatureRand01() * 400.0f - 200.0f, -200.0f, dz);
+        }
         if (root)
             CreatureCallScript("CrowF.OnElevate", me);
         break;

@@ -227,7 +227,10 @@ bool cAIWargGreat::StartChase() {
     if (!target)
         return false;
     stChaseParams p;
-    p.Set(target, 500.0f, 1500.0f + RandRange(0.0f, 1000.0f), Rand() % 2 == 0 ? 1.0f : 0.5f, 3.0f, true);
+    // The draws are apart, the speed first: as arguments their order would be the compiler's.
+    const float speed = Rand() % 2 == 0 ? 1.0f : 0.5f;
+    const float range = 1500.0f + RandRange(0.0f, 1000.0f);
+    p.Set(target, 500.0f, range, speed, 3.0f, true);
     const char* desc = "CHASE WARG GREAT STATE CHAR";
     return InstallState(this, RequestComponent(&desc, &p));
 }

@@ -84,7 +84,11 @@ float GlowShare(float strength) {
 } // namespace
 
 V3D cObjectLight::RandomPoint() {
-    V3D d(RandRange(-1.0f, 1.0f), RandRange(-1.0f, 1.0f), RandRange(-1.0f, 1.0f));
+    // One draw a statement, z first: as arguments their order would be the compiler's.
+    V3D d;
+    d.z = RandRange(-1.0f, 1.0f);
+    d.y = RandRange(-1.0f, 1.0f);
+    d.x = RandRange(-1.0f, 1.0f);
     const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (len < 1e-6f)
         d = V3D(0.0f, 1.0f, 0.0f);

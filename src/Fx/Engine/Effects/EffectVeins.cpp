@@ -69,7 +69,10 @@ bool CEffectVeins::Begin(const char* params) {
         points[i] = start + direction * (length * float(i) / float(pointCount - 1));
         amplitudes[i] = 0;
         if (i > 0 && i < pointCount - 1) {
-            points[i] = points[i] + RandomRotatedVector() * (5 + 20 * VeinRandom());
+            // One draw a statement, the length first: in one expression their
+            // order would be the compiler's.
+            const float reach = 5 + 20 * VeinRandom();
+            points[i] = points[i] + RandomRotatedVector() * reach;
             amplitudes[i] = 10 + 15 * VeinRandom();
         }
         angles[i] = 2 * kTwoPi * VeinRandom() - kTwoPi;
@@ -180,8 +183,10 @@ bool CEffectExplosion::Begin(const char* params) {
         V3D curve[4];
         curve[0] = centre + direction * (70 + 80 * VeinRandom());
         curve[3] = centre + direction * (550 + 200 * VeinRandom());
-        curve[1] = (curve[0] + curve[3]) * 0.5f + RandomRotatedVector() * (30 + 65 * VeinRandom()) +
-                   V3D(0, 180 + 130 * VeinRandom(), 0);
+        const float lift = 180 + 130 * VeinRandom();
+        const float bendLength = 30 + 65 * VeinRandom();
+        const V3D bend = RandomRotatedVector();
+        curve[1] = (curve[0] + curve[3]) * 0.5f + bend * bendLength + V3D(0, lift, 0);
         curve[2] = (curve[1] + curve[3]) * 0.5f;
         V3D weighted[4];
         BezierPrepare(4, curve, weighted);
@@ -192,7 +197,8 @@ bool CEffectExplosion::Begin(const char* params) {
             const float u = 1 - float(j) * 0.016666668f, t = 1 - u;
             V3D p;
             BezierEvaluate(4, weighted, &p, t);
-            seed->SetPosition(p + RandomRotatedVector() * (15 * VeinRandom()));
+            const float spread = 15 * VeinRandom();
+            seed->SetPosition(p + RandomRotatedVector() * spread);
             seed->SetSize((60 + 20 * VeinRandom()) * (0.5f + 1.9f * u));
             seed->SetSizeSpeed((25 + 10 * VeinRandom()) * (0.3f + 1.6f * u));
             seed->SetLife(-0.15f * t);
