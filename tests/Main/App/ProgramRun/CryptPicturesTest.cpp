@@ -544,9 +544,9 @@ TEST_F(ProgramRun, CryptBlursMotionAndShimmersAsTheChestOpens) {
 // (The sheet's slots were once 8 by 8 texels, dots of a few pixels whose
 // count passed or failed by one.)
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
-    // On a software OpenGL: without the G-buffer the crypt's fight takes another course (the lycan runs
-    // where it would wait), so its first hit comes elsewhere.
-    const PassesOn passes("RT_GBuffer 1");
+    // On a software OpenGL: the crypt's fight takes another course in the cheaper frame (without the
+    // G-buffer the lycan runs where it would wait), so its first hit comes elsewhere; the full frame.
+    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);

@@ -43,14 +43,14 @@ private:
 struct CardFrame : PresetSetting {
     CardFrame() : PresetSetting("0") {}
 };
-// The card's frame less its fog: the fog is one of the HDR chain's effects,
-// which a frame without the chain (RT_HDR 0) leaves out, and its haze hides
-// the walls the cheaper frame shows.
-struct CardFrameWithoutFog : CardFrame {
-    CardFrameWithoutFog() { ::setenv("DUSKMIRE_SETTINGS", "RT_Fog 0", 1); }
-    ~CardFrameWithoutFog() { ::unsetenv("DUSKMIRE_SETTINGS"); }
-    CardFrameWithoutFog(const CardFrameWithoutFog&) = delete;
-    CardFrameWithoutFog& operator=(const CardFrameWithoutFog&) = delete;
+// The card's frame less its fog and god rays: a frame without the HDR chain
+// (RT_HDR 0) leaves out the fog, one of the chain's effects whose haze hides
+// the walls the cheaper frame shows, and the god rays, which need its tone map.
+struct CardFrameLessTheChain : CardFrame {
+    CardFrameLessTheChain() { ::setenv("DUSKMIRE_SETTINGS", "RT_Fog 0; RT_GodRays 0", 1); }
+    ~CardFrameLessTheChain() { ::unsetenv("DUSKMIRE_SETTINGS"); }
+    CardFrameLessTheChain(const CardFrameLessTheChain&) = delete;
+    CardFrameLessTheChain& operator=(const CardFrameLessTheChain&) = delete;
 };
 struct PlayersFrame : PresetSetting {
     PlayersFrame() : PresetSetting(nullptr) {}
@@ -84,7 +84,7 @@ TEST_F(ProgramRun, TheSoftwarePresetsDefaultRunKeepsTheCardFramesStructure) {
         own = RunProgram(game, 0, 40.1, home.Root() + "/own.bmp");
     }
     {
-        CardFrameWithoutFog reference;
+        CardFrameLessTheChain reference;
         card = RunProgram(game, 0, 40.1, home.Root() + "/card.bmp");
     }
     ::unsetenv("DUSKMIRE_SCREEN");
@@ -112,7 +112,7 @@ TEST_F(ProgramRun, EachSwitchOfTheSoftwarePresetKeepsTheCryptsStructure) {
         RunProgram(game, 0, 15.1, home.Root() + "/card.bmp");
     }
     {
-        CardFrameWithoutFog reference;
+        CardFrameLessTheChain reference;
         RunProgram(game, 0, 15.1, home.Root() + "/clear.bmp");
     }
     // Without the HDR chain the fog goes too: those frames are compared with
@@ -169,6 +169,7 @@ TEST_F(ProgramRun, TheSoftwarePresetsMenuPageHudBoardAndLoadingScreenKeepTheirSt
     } cases[] = {
         {"menu page", "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end",
          "1.6", "BookScene: the picture composited through its mask\n", ""},
+        {"open book", "MenuBookHold = 'open' init.LoadSecondLevel = function() end", "1.4", "Menu: open, held\n", ""},
         {"HUD and in-game menu",
          "SampleShowcase = 1 Game.Set(\"RenderDebugScorer\", 1) Game.Set(\"ActualScorerPos\", \"FocusScorerPos\") "
          "Game.LoadLevel(\"Levels/Crypt\")",
@@ -191,7 +192,7 @@ TEST_F(ProgramRun, TheSoftwarePresetsMenuPageHudBoardAndLoadingScreenKeepTheirSt
             r = RunProgram(game, 0, kMaxRunSeconds, own, {c.line}, c.kind);
         }
         {
-            CardFrameWithoutFog cardFrame;
+            CardFrameLessTheChain cardFrame;
             reference = RunProgram(game, 0, kMaxRunSeconds, card, {c.line}, c.kind);
         }
         ::unsetenv("DUSKMIRE_DRAW_FROM");
