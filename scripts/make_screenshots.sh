@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the README's pictures of the default run: one OpenGL run of the
+# Writes docs/PLAYING.md's pictures of the default run: one OpenGL run of the
 # sample as scripts/run.sh starts it (the menu, then the crypt by its
 # recorded walk), each frame counting a twentieth of a second, with the
 # frames at 16, 25 and 40 s kept as docs/default-16s.png, docs/default-25s.png

@@ -362,7 +362,7 @@ TEST_F(ProgramRun, TheInteractivePeerSendsTypedLinesAndAnswersTheGamesQuestionsA
     EXPECT_TRUE(changed) << log;
 }
 
-// A person edits the crypt as the README has it: from the interactive peer
+// A person edits the crypt as docs/editor-host.md has it: from the interactive peer
 // the first torch's helper is put out, and the next picture of the view
 // held on that torch has lost its pool of light, while the second torch's
 // burns on. The peer shows that change in a few lines, not the frames'

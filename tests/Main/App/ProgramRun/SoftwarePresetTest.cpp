@@ -72,7 +72,7 @@ void ExpectNoRefusedCall(const RunResult& r, const std::string& what) {
     EXPECT_EQ(r.log.find("device call refused"), std::string::npos) << what << "\n" << r.log;
 }
 
-// The default run's three photographed moments, as the README's pictures.
+// The default run's three photographed moments, as docs/PLAYING.md's pictures.
 TEST_F(ProgramRun, TheSoftwarePresetsDefaultRunKeepsTheCardFramesStructure) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
