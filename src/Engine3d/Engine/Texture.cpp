@@ -273,14 +273,22 @@ void CTextura::NoteSeenBounds(const CImageRGBA& level, uint32_t index) {
     const int w = level.GetWidth(), h = level.GetHeight();
     const uint8_t* p = level.GetPixels();
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; p && y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (p[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] != 0) {
-                x0 = x < x0 ? x : x0;
-                x1 = x > x1 ? x : x1;
-                y0 = y < y0 ? y : y0;
-                y1 = y > y1 ? y : y1;
-            }
+    // A row's seen span is its first and last texel of alpha above zero.
+    for (int y = 0; p && y < h; ++y) {
+        const uint8_t* alpha = p + size_t(y) * size_t(w) * 4 + 3;
+        int first = 0;
+        while (first < w && alpha[size_t(first) * 4] == 0)
+            ++first;
+        if (first == w)
+            continue;
+        int last = w - 1;
+        while (alpha[size_t(last) * 4] == 0)
+            --last;
+        x0 = first < x0 ? first : x0;
+        x1 = last > x1 ? last : x1;
+        y0 = y < y0 ? y : y0;
+        y1 = y;
+    }
     float* out = seenUV[index];
     if (x1 < 0) {
         out[0] = out[1] = 1;

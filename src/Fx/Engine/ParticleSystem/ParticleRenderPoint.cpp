@@ -495,11 +495,12 @@ void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
     int level = std::max(0, int(std::floor(std::log2(rho) + 0.5f)) + 1);
     level = std::min(level, texture.seenLevels - 1);
     const float* b = texture.seenUV[level];
-    if (b[0] > b[2] || b[1] > b[3]) {
+    const auto collapse = [s] {
         for (int i = 1; i < 4; ++i)
             s->corner[i] = s->corner[0];
-        return;
-    }
+    };
+    if (b[0] > b[2] || b[1] > b[3])
+        return collapse();
     // The parameters along the top edge (u) and the left edge (v), in order.
     float t0 = (b[0] - s->u[0]) / du, t1 = (b[2] - s->u[0]) / du;
     float r0 = (b[1] - s->v[0]) / dv, r1 = (b[3] - s->v[0]) / dv;
@@ -511,11 +512,8 @@ void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
     r0 = r0 < 0 ? 0 : r0, r1 = r1 > 1 ? 1 : r1;
     if (t0 == 0 && t1 == 1 && r0 == 0 && r1 == 1)
         return;
-    if (t0 >= t1 || r0 >= r1) {
-        for (int i = 1; i < 4; ++i)
-            s->corner[i] = s->corner[0];
-        return;
-    }
+    if (t0 >= t1 || r0 >= r1)
+        return collapse();
     const V3D o = s->corner[0], across = s->corner[1] - s->corner[0], down = s->corner[2] - s->corner[0];
     const float u0 = s->u[0], v0 = s->v[0];
     const float ts[4] = {t0, t1, t0, t1}, rs[4] = {r0, r0, r1, r1};
