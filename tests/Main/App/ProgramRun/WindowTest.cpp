@@ -982,13 +982,10 @@ TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
     VirtualDisplay display(home.Root() + "/screen");
     ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
     const std::string logPath = home.Root() + "/window.log";
-    std::vector<std::pair<std::string, std::string>> env = {{"DUSKMIRE_FRAME_RATE", ""},
-                                                            {"DUSKMIRE_FRAMES", std::to_string(3600 * 60)}};
-#if defined(__SANITIZE_ADDRESS__)
-    // Software-drawn window frames take too long under the sanitizers.
-    env.push_back({"DUSKMIRE_RENDER", "recording"});
-#endif
-    pid_t pid = StartWindowRun(game, display.name, logPath, env);
+    pid_t pid = StartWindowRun(game, display.name, logPath,
+                               {{"DUSKMIRE_RENDER", "recording"},
+                                {"DUSKMIRE_FRAME_RATE", ""},
+                                {"DUSKMIRE_FRAMES", std::to_string(3600 * 60)}});
     ASSERT_GT(pid, 0);
     const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
     auto keys = [&](const std::string& what) {
