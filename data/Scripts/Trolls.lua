@@ -21,13 +21,14 @@ local COMMON = { "Relax", "RelaxCombat", "RelaxCombat0", "StrLeftEnd", "StrRight
                  "TurnLeft", "TurnRight", "Turn90Left", "Turn90Right", "Turn180", "Attack", "Attack1",
                  "AttackTrollBig", "RunAttack", "RunAttack0", "HitSoftFront", "HitMedFront", "HitHardFront",
                  "HitSoftBack", "HitMedBack", "HitHardBack", "HitSoftLeft", "HitMedLeft", "HitHardLeft",
-                 "HitSoftRight", "HitMedRight", "HitHardRight", "HitDeath", "HitFall", "Crazy", "CrazyEnd", "Jump" }
+                 "HitSoftRight", "HitMedRight", "HitHardRight", "HitDeath", "HitFall", "Crazy", "CrazyEnd", "Jump",
+                 "Fall" }
 local OWN = {
     TrollSmall = { "RelaxCombat1", "RelaxCombat2", "Attack2", "RunAttack1", "ThrowRock", "ThrowRockLeft",
                    "ThrowRockRight", "ThrowRockBack", "ThrowRockNoneLeft", "ThrowRockNoneLeft0", "ThrowRockNoneRight",
                    "ThrowRockNoneRight0", "ThrowRockNoneBack", "ThrowRockNoneBack0", "Panic", "PanicInit",
                    "HitTrollBig", "HitTrollBig0", "HitTrollBig1", "HitTrollBigSoft", "EscapeRunEnd", "EscapeTurn180",
-                   "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right", "PickRock" },
+                   "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right", "EscapeRelax", "PickRock" },
     TrollBig = { "Attack0", "AttackTrollBig0", "AttackAir", "AttackGround", "RunRage", "PickAttack", "PickAttack0",
                  "PickAttack1", "PickHit", "PickHitCounter", "PickTurnLeft", "PickTurnRight", "BlockFrontInit",
                  "BlockFront", "BlockFrontEnd", "BlockFrontAttack", "BlockFrontAttack0", "BlockTurnLeft",
@@ -42,9 +43,13 @@ for _, action in ipairs(OWN.TrollBig) do
     OWN.TrollBigSwamp[#OWN.TrollBigSwamp + 1] = action
 end
 local FIGURE = { TrollBigSwamp = "TrollBig" }
--- The big troll's step back while it blocks (its walk's prefix is then the
--- block's action set) plays the figure's step back.
-local FILES = { ObstacleBreaker = "PickAttack", BlockBack = "Back" }
+-- The walk asks its gaits and idle with the action set as prefix: the big
+-- troll's side steps and step back while it blocks, and the small troll's
+-- side steps, step back and idle while it escapes, play the figure's own. A
+-- fall (a fighter set down above the floor) holds the idle pose until it lands.
+local FILES = { ObstacleBreaker = "PickAttack", BlockBack = "Back", BlockStrLeft = "StrLeft",
+                BlockStrRight = "StrRight", EscapeStrLeft = "StrLeft", EscapeStrRight = "StrRight",
+                EscapeBack = "Back", EscapeRelax = "Relax", Fall = "Relax" }
 -- Per class: life, radius, capsule height, walking and running speeds.
 local BODY = { TrollSmall = { 100, 35, 120, 180, 450 }, TrollBig = { 1000, 70, 240, 150, 500 },
                TrollBigSwamp = { 1000, 70, 240, 150, 500 } }
@@ -100,7 +105,8 @@ function Trolls.BuildClass(name)
     Act.SetCls("HiCapsule", body[3])
     cls.bShowLifeBar = true
     -- Walking, running, the side steps and the step back carry the body
-    -- (left is +x of its own frame); the small troll escapes on its own walk and run.
+    -- (left is +x of its own frame); the small troll escapes on its own walk and
+    -- run, and sidesteps and steps back on the plain ones.
     moving(cls, path, "Walk", V3D(0, 0, -body[4]))
     moving(cls, path, "Run", V3D(0, 0, -body[5]))
     moving(cls, path, "StrLeft", V3D(body[4], 0, 0))
@@ -108,10 +114,15 @@ function Trolls.BuildClass(name)
     moving(cls, path, "Back", V3D(0, 0, body[4]))
     if name ~= "TrollSmall" then
         moving(cls, path, "BlockBack", V3D(0, 0, body[4]))
+        moving(cls, path, "BlockStrLeft", V3D(body[4], 0, 0))
+        moving(cls, path, "BlockStrRight", V3D(-body[4], 0, 0))
     end
     if name == "TrollSmall" then
         moving(cls, path, "EscapeWalk", V3D(0, 0, -body[4]))
         moving(cls, path, "EscapeRun", V3D(0, 0, -body[5]))
+        moving(cls, path, "EscapeStrLeft", V3D(body[4], 0, 0))
+        moving(cls, path, "EscapeStrRight", V3D(-body[4], 0, 0))
+        moving(cls, path, "EscapeBack", V3D(0, 0, body[4]))
     end
     for _, list in ipairs({ COMMON, OWN[name] }) do
         for _, action in ipairs(list) do
@@ -122,14 +133,14 @@ function Trolls.BuildClass(name)
             if action == "ObstacleBreaker" or (name == "TrollBigSwamp" and action == "PickAttack") then
                 Act.SetAct("Chanel", 1)
             end
-            if action:find("Relax") ~= nil or action == "Panic" then
+            if action:find("Relax") ~= nil or action == "Panic" or action == "Fall" then
                 Act.SetAct("isLoop", 1)
             else
                 -- every other action hands back to the combat pose when it ends
                 Act.SetAct("NextToLaunch", "RelaxCombat")
             end
             local steps = action:find("Turn") ~= nil or action:find("ThrowRockNone") ~= nil or action:sub(-3) == "End"
-            if action:find("Relax") == nil and action ~= "Panic" and not steps then
+            if action:find("Relax") == nil and action ~= "Panic" and action ~= "Fall" and not steps then
                 -- attacks, throws, blocks and hits run out before the chase moves it again
                 Act.SetAct("PriorityLevel", 1)
             end

@@ -215,6 +215,10 @@ end
     });
     EXPECT_TRUE(thrown || starts("RunAttack")) << r.log;
     EXPECT_TRUE(starts("Escape")) << r.log;
+    // Escaping, it sidesteps on its own gaits, and entering above the floor
+    // it falls in a pose of its own before its first step.
+    EXPECT_TRUE(PlaysAnyOf(small, {"EscapeStrLeft", "EscapeStrRight"})) << r.log;
+    EXPECT_EQ(ArenaPlays(r, "TrollSmall01").front(), "Fall") << r.log;
     // the big troll's push
     EXPECT_TRUE(starts("HitTrollBig")) << r.log;
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "TrollBig01"), {"Attack", "Attack0", "Attack1", "AttackTrollBig",
@@ -229,8 +233,10 @@ end
     EXPECT_TRUE(PlaysAnyOf(big, {"BlockFrontInit"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(big, {"BlockFrontAttack", "BlockFrontAttack0", "BlockFrontEnd"})) << r.log;
     EXPECT_NE(At(r, "Arena: TrollBig01 blocks Kestrel's blow\n"), std::string::npos) << r.log;
-    // Backing off while it blocks, it finds its guarded step back.
-    EXPECT_EQ(At(r, "'TrollBig' has no action 'BlockBack'"), std::string::npos) << r.log;
+    // Backing off or sidestepping while it blocks, and the small trolls'
+    // escape, find the guarded and escaping gaits the walk asks for.
+    for (const char* cls : {"'TrollBig' has no action", "'TrollSmall' has no action"})
+        EXPECT_EQ(At(r, cls), std::string::npos) << cls << r.log;
     bool turned = false;
     for (size_t at = At(r, "Fight: TrollBig01 blocks "); at != std::string::npos;
          at = r.log.find("Fight: TrollBig01 blocks ", at + 1)) {
