@@ -1178,6 +1178,29 @@ void ForwardScene(bool clearDepth) {
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     World(2);
     SetTransparentQueue(2);
+    // Grass, trees and leaves between the world and the models, as in the
+    // G-buffer's fill, through the vegetation pass's own programs (their
+    // blades are spread from their roots only there).
+    PassTimingMark("scene vegetation");
+    SetCurrentRenderPass(RENDERPASS_VEGETATION);
+    if ((List(0, RENDERPASS_VEGETATION) || List(1, RENDERPASS_VEGETATION)) && Effect(RENDEREFFECT_VEGETATION)) {
+        RenderPassHooks& h = GetRenderPassHooks();
+        if (h.vegetationForward)
+            h.vegetationForward(true);
+        if (Active(RENDEREFFECT_VEGETATION)) {
+            if (List(0, RENDERPASS_VEGETATION))
+                World(2);
+            if (List(1, RENDERPASS_VEGETATION))
+                Models();
+            RenderEffect(RENDEREFFECT_VEGETATION);
+        }
+        if (h.vegetationForward)
+            h.vegetationForward(false);
+        FixedPipeline();
+        c->SetCullMode(D3DCULL_NONE);
+        c->SetStencilEnable(false);
+    }
+    SetCurrentRenderPass(RENDERPASS_STANDARD);
     PassTimingMark("scene models");
     Models();
     SetCurrentRenderPass(0);

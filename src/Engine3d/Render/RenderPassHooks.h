@@ -30,6 +30,10 @@ struct RenderPassHooks {
     void (*reflectionDrawDebug)() = nullptr;
     // Prepares the water and glass (0x2000) or the mist (0x4000) pass after its IsActive.
     void (*wavesBeginPass)(uint32_t passBits) = nullptr;
+    // The frame without a G-buffer draws the vegetation pass into the one
+    // target bound (on) and gives it back to the G-buffer's fill (off); on
+    // also moves the wind on, which the G-buffer's start does otherwise.
+    void (*vegetationForward)(bool on) = nullptr;
     // The menu frame's god rays: the occlusion pass begun with a strength, a
     // sun point and an extrude (false when the effect declines), the white
     // occluder's program bound, then the rays blurred and composed.

@@ -6,7 +6,8 @@
 // value (r), the size value (g), the card's random value (b) and the light or
 // ambient-occlusion value (a). The vertex program spreads the corner along the
 // camera's axes, so blades and leaves face the camera, and sways it with the
-// wind. Constants arrive as vec4 registers; matrices row-major.
+// wind. Constants arrive as vec4 registers; matrices row-major. FORWARD is
+// the frame without a G-buffer: the surface colour goes to its one target.
 //#include <Common>
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
@@ -188,9 +189,11 @@ void MainVS() {
 #endif
 
 #ifdef PIXEL_SHADER
+#ifndef FORWARD
 layout(location = 1) out vec4 dx_FragData1;
 layout(location = 2) out vec4 dx_FragData2;
 layout(location = 3) out vec4 dx_FragData3;
+#endif
 in vec4 vColor;
 in vec2 vTex;
 in vec3 vNormal;
@@ -267,10 +270,14 @@ void MainPS() {
 #endif
     }
 #endif
+#ifdef FORWARD
+    dx_FragColor = vec4(colour, 1.0);
+#else
     float depth = vDepth.y != 0.0 ? vDepth.x / vDepth.y : 1.0;
     dx_FragColor = vec4(depth, 0.0, 0.0, 1.0);
     dx_FragData1 = vec4(colour, 1.0);
     dx_FragData2 = vec4(n * 0.5 + 0.5, gloss);
     dx_FragData3 = vec4(shine, wet);
+#endif
 }
 #endif

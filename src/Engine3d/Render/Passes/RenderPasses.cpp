@@ -1,6 +1,7 @@
 #include "Engine3d/Render/Passes/RenderPasses.h"
 
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/MaterialShader.h"
@@ -180,6 +181,14 @@ void WavesBeginPass(uint32_t passBits) {
     if (RT::CWaves* w = RT::GetWaves())
         w->BeginPass(passBits);
 }
+void VegetationForward(bool on) {
+    RT::CVegetation* v = RT::GetVegetationEffect();
+    if (!v)
+        return;
+    if (on && !v->forward)
+        v->UpdateWind(RenderClock().scaledElapsed);
+    v->forward = on;
+}
 void ReflectionDrawDebug() {
     if (RT::CReflection* r = RT::GetReflection())
         r->DrawDebug();
@@ -258,6 +267,7 @@ void InstallRenderPasses() {
     h.drawLightQueryDebug = DrawLightQueryDebug;
     h.reflectionDrawDebug = ReflectionDrawDebug;
     h.wavesBeginPass = WavesBeginPass;
+    h.vegetationForward = VegetationForward;
     // The menu's sun needs no facing test: it stands where the book is seen from.
     h.godRaysBegin = [](float value, float x, float y, float z, float extrude) {
         return RT::CGodRays::BeginOcclusion(x, y, z, value, extrude, false);

@@ -161,13 +161,14 @@ std::string VegetationVertexDefines(uint32_t key) {
     return d;
 }
 
-std::string VegetationPixelDefines(uint32_t key) {
+std::string VegetationPixelDefines(uint32_t key, bool forward) {
     std::string d;
     AppendIf(&d, GetTextureVars().NormalDXT != 0, "DXTNORMAL;");
     static const char* const names[6] = {"ALPHATEST;", "DOUBLEFACE;", "DISOLVE;",
                                          "DEBUGCOLOR;", "WET;",       "WET_REFLECTION;"};
     for (int i = 0; i < 6; ++i)
         AppendIf(&d, (key >> i) & 1, names[i]);
+    AppendIf(&d, forward, "FORWARD;");
     d += "DOUBLEFACE_SIGN;";
     return d;
 }
@@ -213,6 +214,7 @@ bool CVegetation::Create() {
                 continue;
             UpdateMovies(false);
             m_pixel[k].valid = true;
+            m_forwardPixel[k].valid = true;
         }
         m_programsTried = true;
     }
@@ -287,13 +289,15 @@ void CVegetation::FreePrograms() {
         }
         s = Slot();
     }
-    for (Slot& s : m_pixel) {
-        if (auto* r = static_cast<VegetationPixelProgram*>(s.record)) {
-            unbind(&r->program);
-            delete r;
+    for (Slot* set : {m_pixel, m_forwardPixel})
+        for (int k = 0; k < kVegetationPixelKeys; ++k) {
+            Slot& s = set[k];
+            if (auto* r = static_cast<VegetationPixelProgram*>(s.record)) {
+                unbind(&r->program);
+                delete r;
+            }
+            s = Slot();
         }
-        s = Slot();
-    }
     m_programsTried = false;
 }
 
@@ -342,16 +346,18 @@ VegetationVertexProgram* CVegetation::VertexProgram(uint32_t key) {
 }
 
 VegetationPixelProgram* CVegetation::PixelProgram(uint32_t key) {
-    if (key >= uint32_t(kVegetationPixelKeys) || !m_pixel[key].valid)
+    Slot* set = forward ? m_forwardPixel : m_pixel;
+    if (key >= uint32_t(kVegetationPixelKeys) || !set[key].valid)
         return nullptr;
-    Slot& s = m_pixel[key];
+    Slot& s = set[key];
     if (!s.tried) {
         s.tried = true;
         auto* r = new VegetationPixelProgram;
-        if (!r->program.CreateShader(kSource, VegetationPixelDefines(key).c_str(), nullptr, "MainPS", nullptr,
-                                     nullptr) ||
+        if (!r->program.CreateShader(kSource, VegetationPixelDefines(key, forward).c_str(), nullptr, "MainPS",
+                                     nullptr, nullptr) ||
             !r->program.GetPixelShader()) {
-            DebugPrintf("ERROR : RTVegetation: pixel program 0x%X does not build; its parts draw nothing\n", key);
+            DebugPrintf("ERROR : RTVegetation: pixel program 0x%X%s does not build; its parts draw nothing\n", key,
+                        forward ? " (forward)" : "");
             delete r;
             return nullptr;
         }
@@ -429,8 +435,9 @@ void CVegetation::SetMaterial(CMaterial* material) {
     RenderPipelineMatCacheState& cache = RenderPipelineMatCache();
     const void* model = facts.present ? facts.model : nullptr;
     if (pv.RP_MatCache != 0 && cache.valid && cache.lastMaterial == material && cache.lastDissolve == dissolve &&
-        cache.lastModel == model && m_pixelDrawable)
+        cache.lastModel == model && m_pixelDrawable && m_cachedForward == forward)
         return;
+    m_cachedForward = forward;
     cache.lastMaterial = material;
     cache.lastDissolve = dissolve;
     cache.lastModel = const_cast<void*>(model);

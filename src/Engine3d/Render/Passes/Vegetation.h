@@ -51,7 +51,7 @@ bool VegetationVertexKeyBuilt(uint32_t key);
 bool VegetationPixelKeyBuilt(uint32_t key);
 // The define texts of a key, with the current NormalDXT.
 std::string VegetationVertexDefines(uint32_t key);
-std::string VegetationPixelDefines(uint32_t key);
+std::string VegetationPixelDefines(uint32_t key, bool forward = false);
 
 // The eleven vegetation handles, in the order SetVegetationConstants takes them.
 enum { kVegetationHandleCount = 11 };
@@ -122,6 +122,9 @@ public:
     CWindPreset* presets[kWindPresetSlots] = {};
     uint32_t vertexKey = 0;
     uint32_t pixelKey = 0;
+    // Set while the frame without a G-buffer draws the pass: the pixel
+    // programs then write the surface colour into the one target bound.
+    bool forward = false;
 
 private:
     struct Slot {
@@ -133,6 +136,8 @@ private:
 
     Slot m_vertex[kVegetationVertexKeys];
     Slot m_pixel[kVegetationPixelKeys];
+    Slot m_forwardPixel[kVegetationPixelKeys];
+    bool m_cachedForward = false;
     CRenderPipeline* m_previous = nullptr;
     RenderStatsCounters m_snapshot;
     bool m_drawable = true;

@@ -1,5 +1,6 @@
 // Runs of the crypt that check what is drawn: passes, HUD items and pictures.
 #include "Main/App/ProgramRun/ProgramRunFixture.h"
+#include "PictureStructure.h"
 
 namespace {
 
@@ -825,9 +826,6 @@ TEST_F(ProgramRun, CryptMenuShowsTheCapturedFrameFadingWithItsSlide) {
 // hides the HUD layers and holds the world still, so the last frame shows
 // the blades the vegetation pass drew over the flagstones.
 TEST_F(ProgramRun, CryptGrassShowsGreenOverItsPatchOnOpenGL) {
-    // On a software OpenGL: the grass is drawn by the vegetation effect's pass in the full frame (G-buffer
-    // and HDR chain); the forward scene draws none.
-    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
 local kestrelArrives = init.KestrelArrives
 function init.KestrelArrives()
@@ -851,12 +849,23 @@ function init.GrassFrame()
     print("Frame: over the grass")
 end
 )";
-    const std::string shot = home.Root() + "/grass.bmp";
+    const std::string shot = home.Root() + "/grass.bmp", card = home.Root() + "/grass-card.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     // The view is over the grass near 1.9 s of the frame clock; the frames before it are not drawn.
     ::setenv("DUSKMIRE_DRAW_FROM", "1.5", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: over the grass\n"});
+    // On a software OpenGL, the same view in the card's frame (less the HDR
+    // chain's fog, which the cheaper frame has not got) as the reference.
+    const bool preset = At(r, "software rasterizer: its own preset on top of the card's\n") != std::string::npos;
+    RunResult reference;
+    if (preset) {
+        ::setenv("DUSKMIRE_SOFTWARE_PRESET", "0", 1);
+        ::setenv("DUSKMIRE_SETTINGS", "RT_Fog 0", 1);
+        reference = RunProgram(game, 0, kMaxRunSeconds, card, {"Frame: over the grass\n"});
+        ::unsetenv("DUSKMIRE_SETTINGS");
+        ::unsetenv("DUSKMIRE_SOFTWARE_PRESET");
+    }
     ::unsetenv("DUSKMIRE_DRAW_FROM");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -880,6 +889,14 @@ end
     const int w = s.width, h = s.rows;
     const int middle = green(w / 4, h / 4, 3 * w / 4, 3 * h / 4);
     EXPECT_GT(middle, w * h / 40) << "blades over the patch in the middle of the frame";
+    if (preset) {
+        // The blades stand where the card's frame has them, block by block.
+        EXPECT_EQ(reference.exitCode, 0) << reference.log;
+        const PictureRGBA8 a = ReadPictureBmp(shot), b = ReadPictureBmp(card);
+        ASSERT_TRUE(b.Valid()) << card;
+        const PictureStructureResult m = ComparePictureStructure(a, b);
+        EXPECT_TRUE(m.matches) << m.Explain();
+    }
 }
 
 // The README view on OpenGL, asked for by the line scripts/make_screenshot.sh
