@@ -1,6 +1,8 @@
 // The fixed pipeline: the material's texture times the vertex colour.
 // SPRITE2D takes positions already on the screen (rows downwards); DECAL
-// keeps the texture's alpha for blending over what lies beneath.
+// keeps the texture's alpha for blending over what lies beneath. DEPTH
+// writes the post-projection depth alone, as the G-buffer's depth target
+// holds it, for a frame without one.
 //#include <Common>
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
@@ -16,6 +18,9 @@ uniform vec4 EnableSkinning;
 uniform vec4 Bones[3];
 out vec4 vColor;
 out vec2 vTex;
+#ifdef DEPTH
+out vec2 vDepth;
+#endif
 void vstest20() {
 #ifdef SPRITE2D
     gl_Position = vec4(inPos.x, -inPos.y, inPos.z, 1.0);
@@ -24,11 +29,17 @@ void vstest20() {
 #endif
     vColor = inColor;
     vTex = inTex;
+#ifdef DEPTH
+    vDepth = gl_Position.zw;
+#endif
 }
 #endif
 #ifdef PIXEL_SHADER
 in vec4 vColor;
 in vec2 vTex;
+#ifdef DEPTH
+in vec2 vDepth;
+#endif
 uniform sampler2D s0;
 uniform vec4 Camera;
 uniform vec4 LightPos;
@@ -43,6 +54,9 @@ uniform vec4 ShadowMap_Params;
 uniform vec4 ShadowMap_Mat[4];
 uniform vec4 ShadowMap_MatZoom;
 void pstest20() {
+#ifdef DEPTH
+    dx_FragColor = vec4(vDepth.y != 0.0 ? vDepth.x / vDepth.y : 1.0, 0.0, 0.0, 1.0);
+#else
     vec4 t = texture(s0, vTex);
     vec4 c = vec4(t.rgb * vColor.rgb, t.a);
 #ifdef SPRITE2D
@@ -53,5 +67,6 @@ void pstest20() {
     c.a *= vColor.a;
 #endif
     dx_FragColor = c;
+#endif
 }
 #endif

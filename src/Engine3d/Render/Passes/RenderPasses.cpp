@@ -24,6 +24,7 @@
 #include "Engine3d/Render/Passes/Waves.h"
 #include "Engine3d/Render/Passes/VegetationBuilders.h"
 #include "Engine3d/Render/VegetationMesh.h"
+#include "Engine3d/Render/Passes/SceneDepth.h"
 #include "Engine3d/Render/Passes/ShadowVolume.h"
 #include "Engine3d/Render/Passes/Terrain.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
@@ -208,6 +209,7 @@ void InstallRenderPasses() {
     // The font shader draws text with effects through the G-buffer's text target.
     GetGrafico2DHooks().textTarget = RT::CGBuffer::TextTarget;
     AddDeviceObjectHooks(nullptr, RT::CGBuffer::ReleaseTextTarget);
+    AddDeviceObjectHooks(nullptr, RT::ReleaseSceneDepth);
     RenderEffectEntry shadowMap;
     shadowMap.create = MakeShadowMap;
     shadowMap.enabled = ShadowMapOn;

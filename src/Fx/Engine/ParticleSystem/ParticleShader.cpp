@@ -7,6 +7,7 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/MotionEffects.h"
+#include "Engine3d/Render/Passes/SceneDepth.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -235,12 +236,11 @@ void CParticleShader::WriteMatrix(int index, const M4D& m) {
     Write(index, m.m, 16);
 }
 
-void CParticleShader::BindDepthTexture() {
+void CParticleShader::BindDepthTexture(CRenderTarget* depth) {
     CRenderStateCache* c = Cache();
-    RT::CGBuffer* g = RT::GetGBuffer();
-    if (!c || !g)
+    if (!c || (!depth && !RT::GetGBuffer()))
         return;
-    c->SetTexture(10, g->depthTarget ? g->depthTarget->GetTexture() : nullptr);
+    c->SetTexture(10, depth ? depth->GetTexture() : nullptr);
     c->SetSamplerAddressUV(10, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
     c->SetSamplerFilter(10, D3DTEXF_POINT, D3DTEXF_NONE, 1);
 }
@@ -267,6 +267,13 @@ void CParticleShader::SunStep() {
 void CParticleShader::Apply(CParticleRender* renderer, CMaterial* material) {
     CRenderStateCache* c = Cache();
     RT::CGBuffer* g = RT::GetGBuffer();
+    const float* planes = g ? g->depthPlanes : nullptr;
+    CRenderTarget* depth = g ? g->depthTarget : nullptr;
+    // A decal projects onto the scene's depth: a frame without a G-buffer
+    // draws it now, before this draw's states are set.
+    if (!g && (m_kind == PARTICLE_SHADER_DECAL || m_kind == PARTICLE_SHADER_DECALGREYALPHA ||
+               m_kind == PARTICLE_SHADER_DECALALPHARAMP))
+        depth = RT::SceneDepthTarget(&planes);
     if (material)
         ApplyMaterialStates(material);
     const bool alphaTest = SV.ps_alphatest != 0 && renderer && renderer->GetAlphaTest();
@@ -292,8 +299,8 @@ void CParticleShader::Apply(CParticleRender* renderer, CMaterial* material) {
     const float mod = GetParticleVars().ps_colormod > 0 ? GetParticleVars().ps_colormod : 1.0f;
     WriteVector(PSC_ColorMult, mod, mod, mod, renderer ? renderer->GetAlpha() : 1.0f);
     auto depthPlanes = [&] {
-        if (g)
-            Write(PSC_DepthPlanes, g->depthPlanes, 4);
+        if (planes)
+            Write(PSC_DepthPlanes, planes, 4);
     };
     CMapaMat* env = material ? material->maps[MAT_SLOT_ENV] : nullptr;
     CMapaMat* bump = material ? material->maps[MAT_SLOT_BUMP] : nullptr;
@@ -303,7 +310,7 @@ void CParticleShader::Apply(CParticleRender* renderer, CMaterial* material) {
         const MotionEffectVars& mv = GetMotionEffectVars();
         const float s = mv.RT_DeformationScale * mv.RT_PixelMotionBlurValue * 4.0f;
         WriteVector(PSC_SoftZDistance, s, s, s, s);
-        BindDepthTexture();
+        BindDepthTexture(depth);
         break;
     }
     case PARTICLE_SHADER_SOFTZ:
@@ -313,7 +320,7 @@ void CParticleShader::Apply(CParticleRender* renderer, CMaterial* material) {
         if (!(renderer && renderer->GetType() == PARTICLE_RENDER_POINT && g_softZ && g_softZ(renderer, &d)))
             d = 100.0f;
         WriteVector(PSC_SoftZDistance, d, d, d, d);
-        BindDepthTexture();
+        BindDepthTexture(depth);
         break;
     }
     case PARTICLE_SHADER_GLASS:
@@ -330,7 +337,7 @@ void CParticleShader::Apply(CParticleRender* renderer, CMaterial* material) {
             inverse = M4D();
         WriteMatrix(PSC_matViewProjectionInv, inverse);
         WriteMatrix(PSC_WorldView, Multiply(world, view));
-        BindDepthTexture();
+        BindDepthTexture(depth);
         break;
     }
     case PARTICLE_SHADER_BLOODSPLAT:

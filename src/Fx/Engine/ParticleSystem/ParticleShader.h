@@ -14,6 +14,8 @@
 
 class CMaterial;
 
+class CRenderTarget;
+
 namespace PS {
 
 class CParticleRender;
@@ -98,7 +100,8 @@ private:
     void Write(int index, const float* values, int count);
     void WriteVector(int index, float x, float y, float z, float w);
     void WriteMatrix(int index, const M4D& m);
-    void BindDepthTexture();
+    // The scene's depth on sampler 10; nothing is bound without one.
+    void BindDepthTexture(CRenderTarget* depth);
     void ShadowStep();
     void SunStep();
 

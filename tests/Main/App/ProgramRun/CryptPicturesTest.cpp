@@ -1308,12 +1308,11 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
 // The altar's scorch and the beam on OpenGL, placed by the crypt's script
 // two seconds after it fixed the view over the altar: against the last frame
 // before them (and before the chest's burst), the first frame once the burst
-// has settled holds the scorch's dark burn on the floor under the altar's
-// glass and the beam's pale strip across the right of the view.
+// has settled holds the scorch's dark burn on the altar (on the floor under
+// its glass, or on the glass where the frame without the G-buffer and the
+// glass pass draws it solid) and the beam's pale strip across the right of
+// the view.
 TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
-    // On a software OpenGL: the scorch is a decal drawn into the G-buffer, checked in the full frame
-    // (G-buffer and HDR chain).
-    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Scorch/Scorch.ps.xml\", \"FX/Beam/Beam.ps.xml\"}]])",
@@ -1363,7 +1362,7 @@ TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
     // Without the systems these boxes change in some hundreds of pixels (the
     // torches' flicker, the chapel's ray); the scorch darkens thousands, the
     // beam lights thousands.
-    const int scorch = count(3 / 8.0f, 5 / 8.0f, 5 / 8.0f, 7 / 8.0f, -1);
+    const int scorch = count(3 / 8.0f, 5 / 8.0f, 4 / 8.0f, 7 / 8.0f, -1);
     const int beam = count(5 / 8.0f, 1.0f, 2 / 8.0f, 3 / 8.0f, 1);
     std::printf("altar: scorch darkens %d pixels, the beam lights %d\n", scorch, beam);
     EXPECT_GT(scorch, 4000) << bare << " -> " << lit;
