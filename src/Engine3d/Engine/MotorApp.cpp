@@ -1175,6 +1175,14 @@ void ForwardScene(bool clearDepth) {
     // every later pass's are drawn at once. Left on the first queue, which
     // nothing flushes, they would never be drawn.
     SetTransparentQueue(1);
+    // Marked in the stencil as the G-buffer's fill marks them (world 2,
+    // models 4): the sky's particles and the god rays' occluders test it to
+    // stay where nothing was drawn. The cache's own operation numbers
+    // (1 keep, 2 replace), not the device's.
+    c->SetStencilEnable(true);
+    c->SetStencilOps(1, 1, 2);
+    c->SetStencilWriteMask(0xFF);
+    c->SetStencilFunc(D3DCMP_ALWAYS, 2, 0xFFFFFFFFu);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     World(2);
     SetTransparentQueue(2);
@@ -1202,8 +1210,14 @@ void ForwardScene(bool clearDepth) {
     }
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     PassTimingMark("scene models");
+    c->SetStencilEnable(true);
+    c->SetStencilOps(1, 1, 2);
+    c->SetStencilFunc(D3DCMP_ALWAYS, 4, 0xFFFFFFFFu);
     Models();
     SetCurrentRenderPass(0);
+    c->SetStencilEnable(false);
+    c->SetStencilOps(1, 1, 1);
+    c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
 }
 
 void DrawGameFrame() {
@@ -1289,8 +1303,8 @@ void DrawGameFrame() {
     // The self-illumination step draws the sky with the level scene, after
     // the scene's depth: the sky pixels the walls hide are then never shaded,
     // and a sky drawn here first as well would only be painted over.
-    // Not so in the forward scene: nothing marks its geometry in the
-    // stencil, so that step's level scene would draw the sky over the walls.
+    // Not so in the forward scene, which draws its sky first, behind the
+    // whole scene, and marks no self-illuminated geometry for that step.
     const bool selfIlumStep = !forward && V.RP_SelfIlum >= 2;
     const bool selfIlumDrawsSky = selfIlumStep && Effect(RENDEREFFECT_SELFILUM);
     CMundo* skyWorld = GetWorld3D();
@@ -1354,18 +1368,22 @@ void DrawGameFrame() {
         H.particleWaitWorker();
     // 11
     PassTimingMark("self-illuminated particles");
-    if (selfIlumStep && Active(RENDEREFFECT_SELFILUM)) {
+    if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
         Particles(2);
-        c->SetAlphaBlendEnable(false);
-        c->SetZEnable(true);
-        c->SetZWriteEnable(false);
-        c->SetZFunc(D3DCMP_EQUAL);
-        c->SetStencilFunc(D3DCMP_EQUAL, 1, 0xFFFFFFFFu);
-        SetCurrentRenderPass(RENDERPASS_SELFILUM);
-        if (List(0, RENDERPASS_SELFILUM))
-            World(2);
-        if (List(1, RENDERPASS_SELFILUM))
-            Models();
+        // The geometry this step draws again is what the G-buffer marked 1;
+        // the forward scene marks none.
+        if (!forward) {
+            c->SetAlphaBlendEnable(false);
+            c->SetZEnable(true);
+            c->SetZWriteEnable(false);
+            c->SetZFunc(D3DCMP_EQUAL);
+            c->SetStencilFunc(D3DCMP_EQUAL, 1, 0xFFFFFFFFu);
+            SetCurrentRenderPass(RENDERPASS_SELFILUM);
+            if (List(0, RENDERPASS_SELFILUM))
+                World(2);
+            if (List(1, RENDERPASS_SELFILUM))
+                Models();
+        }
         RenderEffect(RENDEREFFECT_SELFILUM);
         SetCurrentRenderPass(0);
     }

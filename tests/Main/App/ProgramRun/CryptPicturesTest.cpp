@@ -1236,8 +1236,9 @@ TEST_F(ProgramRun, CryptRayBetweenTheChapelsPillarsShowsOnOpenGL) {
 // above them, and the sparks thrown round them and the flames' light change
 // the floor below.
 TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
-    // On a software OpenGL: the sparks are self-illuminated particles, which only the G-buffer's stencil
-    // keeps in place.
+    // On a software OpenGL: the flames' light falls through the light passes over the G-buffer, and most
+    // of the pixels that change round the fire and below it are that light (the sparks and the smoke show
+    // on the forward frame too).
     const PassesOn passes("RT_GBuffer 1");
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "

@@ -151,6 +151,51 @@ TEST_F(ProgramRun, EachSwitchOfTheSoftwarePresetKeepsTheCryptsStructure) {
         GTEST_SKIP() << "not a software rasterizer: the last case was the card's frame";
 }
 
+// The crypt's sky tint 15 s into a run nobody plays: the view's top quarter
+// is sky above the wall, all of it behind the tint's quad. The preset's sky
+// takes the tint as the G-buffer frame of the same settings draws it, and
+// the wall below keeps its bricks. (Without a stencil marking the scene the
+// tint covered the walls too; the forward frame then left it out, and its
+// sky stayed untinted, twice as bright.)
+TEST_F(ProgramRun, TheSoftwarePresetsSkyTakesTheCryptsTintAndItsWallKeepsItsBricks) {
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "15", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult own, filled;
+    {
+        PlayersFrame player;
+        own = RunProgram(game, 0, 15.1, home.Root() + "/still.bmp");
+        // The reference: the same settings with the G-buffer, whose fill marks the scene in the stencil.
+        ::setenv("DUSKMIRE_SETTINGS", "RT_GBuffer 1", 1);
+        filled = RunProgram(game, 0, 15.1, home.Root() + "/gbuffer.bmp");
+        ::unsetenv("DUSKMIRE_SETTINGS");
+    }
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    EXPECT_EQ(own.exitCode, 0) << own.log;
+    EXPECT_EQ(filled.exitCode, 0) << filled.log;
+    if (!OnSoftwareRasterizer(own))
+        GTEST_SKIP() << "not a software rasterizer";
+    Shot a, b;
+    ASSERT_TRUE(a.Read(home.Root() + "/still-15.bmp"));
+    ASSERT_TRUE(b.Read(home.Root() + "/gbuffer-15.bmp"));
+    ASSERT_EQ(a.width, b.width);
+    long skyOff = 0, skyPixels = 0, bricks = 0, wallPixels = 0;
+    for (int y = 0; y < a.rows / 4; y += 2)
+        for (int x = 0; x < a.width; x += 2, ++skyPixels) {
+            const std::array<int, 3> p = a.Pixel(x, y), q = b.Pixel(x, y);
+            skyOff += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+        }
+    for (int y = a.rows * 45 / 100; y < a.rows * 55 / 100; y += 2)
+        for (int x = 0; x < a.width; x += 2, ++wallPixels) {
+            const std::array<int, 3> p = a.Pixel(x, y);
+            bricks += p[0] > p[2] + 20;
+        }
+    std::printf("sky: %ld of %ld pixels off the G-buffer frame's; wall: %ld of %ld red\n", skyOff, skyPixels, bricks,
+                wallPixels);
+    EXPECT_LT(skyOff, skyPixels / 20) << "the tinted sky";
+    EXPECT_GT(bricks, wallPixels / 2) << "the wall's bricks under it";
+}
+
 // The menu book's page with the book world's picture, the crypt's HUD with
 // the in-game menu over the frame, the war game's board and the crypt's
 // loading screen, each with the preset and with the card's frame. (Without
