@@ -3,6 +3,9 @@
 // keeps the texture's alpha for blending over what lies beneath. DEPTH
 // writes the post-projection depth alone, as the G-buffer's depth target
 // holds it, for a frame without one.
+// Levels.w 1: the level's own geometry, whose vertex alpha is the map's
+// baked openness (1 open .. 0 closed), not an opacity: it darkens the
+// colour instead.
 //#include <Common>
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
@@ -64,7 +67,9 @@ void pstest20() {
     if (Levels.x > 0.5)
         c.a *= vColor.a;
 #else
-    c.a *= vColor.a;
+    float openness = clamp(vColor.a, 0.0, 1.0);
+    c.rgb *= mix(1.0, openness, Levels.w);
+    c.a *= mix(vColor.a, 1.0, Levels.w);
 #endif
     dx_FragColor = c;
 #endif

@@ -1184,7 +1184,9 @@ void ForwardScene(bool clearDepth) {
     c->SetStencilWriteMask(0xFF);
     c->SetStencilFunc(D3DCMP_ALWAYS, 2, 0xFFFFFFFFu);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
+    SetFixedPipelineDrawsWorld(true);
     World(2);
+    SetFixedPipelineDrawsWorld(false);
     SetTransparentQueue(2);
     // Grass, trees and leaves between the world and the models, as in the
     // G-buffer's fill, through the vegetation pass's own programs (their

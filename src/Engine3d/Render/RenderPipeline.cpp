@@ -7,6 +7,7 @@
 #include "Engine3d/Render/RenderPipeline.h"
 
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
@@ -75,6 +76,7 @@ CRenderPipeline* g_pipeline = &g_fixedPipeline;
 CFixedProgram g_fixedPrograms[3];
 CFixedProgram* g_currentFixed = nullptr;
 uint32_t g_currentPass = 0;
+bool g_fixedDrawsWorld = false;
 uint32_t g_modelFXMask = 0;
 uint32_t g_scenePassBits[3] = {0, 0, 0};
 float g_cameraPos[4] = {0, 0, 0, 1};
@@ -171,9 +173,17 @@ void CRenderPipeline_Fixed::SetMaterial(CMaterial* material) {
         g_pRenderStateCache->SetShaderProgram(fp->program, fp->hasVertex, fp->hasPixel);
     if (fp->handles[CFixedProgram::PS_Levels].stage) {
         float levels[4] = {(material->flags & 0x20000) ? 1.0f : 0.0f, (material->flags & 0x80) ? 1.0f : 0.0f,
-                           g_currentPass ? RenderMultiplier : 1.0f, 0};
+                           g_currentPass ? RenderMultiplier : 1.0f,
+                           g_fixedDrawsWorld && ShaderTypeAlphaIsOpenness(material->shaderType) ? 1.0f : 0.0f};
         SetShaderConstantVector(fp->handles[CFixedProgram::PS_Levels], levels);
     }
+}
+
+void SetFixedPipelineDrawsWorld(bool on) {
+    // The material cache must not carry the openness switch across.
+    if (on != g_fixedDrawsWorld)
+        RenderPipelineMatCache().valid = false;
+    g_fixedDrawsWorld = on;
 }
 
 void CRenderPipeline_Fixed::ApplyTransforms() {

@@ -104,6 +104,10 @@ CFixedProgram* GetFixedProgram(int index);
 CFixedProgram* GetCurrentFixedProgram();
 // The fixed program a material is drawn with.
 int FixedProgramFor(const CMaterial* material);
+// While on, the fixed pipeline draws the level's own geometry: a material
+// whose vertex alpha carries the map's baked openness darkens its colour by
+// it, as the lit frame darkens the ambient light (the fourth "Levels" value).
+void SetFixedPipelineDrawsWorld(bool on);
 
 CRenderPipeline* GetRenderPipeline();
 // Installs a pipeline (null: the fixed one); answers the previous one.

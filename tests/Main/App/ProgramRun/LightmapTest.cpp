@@ -30,9 +30,6 @@ std::vector<int> MaterialCounts(const std::string& log) {
 }
 
 TEST_F(ProgramRun, TheCryptPlaysTheLightMapsLightmapcCompiledAndFreesThem) {
-    // On a software OpenGL: the light maps' occlusion shows under the lit G-buffer frame; the forward
-    // scene draws its textures unlit.
-    const PassesOn passes("RT_GBuffer 1");
     const std::string lit = home.Root() + "/lit";
     const int tool = RunLightmapc(home.Root() + "/lightmapc.log",
                                   {"--resolution", "40", "--out", lit, game, "Levels/Crypt/Map/Map3D.m3d"});
