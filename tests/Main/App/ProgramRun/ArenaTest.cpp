@@ -888,6 +888,62 @@ TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// A wall between a rag doll and Kestrel: once it has struck him in the open
+// he steps behind the raised ledge, which stands between them. Its line to
+// him blocked, the doll drops the attack it had chosen and, its bugs ready,
+// vomits them at once instead of standing at the wall or swinging through
+// it; when he steps out into its sight again it attacks him.
+TEST_F(ProgramRun, ArenaRagDollBehindAWallDropsItsAttackForItsBugs) {
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+init.arena.spare = function(name) return true end
+init.arena.fighterAt = function(behaviour, index) return V3D(300, 0, -1100) end
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    local kestrel = Game.GetEntity("Kestrel")
+    kestrel.Pos = V3D(1300, kestrel.Pos.y, -1100)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "wallwatch", "init.WallWatch")
+end
+function init.WallWatch()
+    local doll, kestrel = Game.GetEntity("RagDoll01"), Game.GetEntity("Kestrel")
+    if doll == nil or kestrel == nil or doll.oActCtrl == nil then
+        return
+    end
+    local action = doll.oActCtrl.Action or ""
+    local attacking = string.sub(action, 1, 6) == "Attack"
+    if init.wall == nil and init.struck and not attacking then
+        init.wall = true
+        kestrel.Pos = V3D(2100, kestrel.Pos.y, -1100)
+        print("Fight: Kestrel steps behind the ledge")
+    elseif init.wall and not init.open and init.vomited and action ~= "Vomit" then
+        init.open = true
+        kestrel.Pos = V3D(1100, kestrel.Pos.y, -1100)
+        print("Fight: Kestrel steps out from behind the ledge")
+    end
+    init.struck = init.struck or attacking
+    init.vomited = init.vomited or (init.wall and action == "Vomit")
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "wallwatch", "init.WallWatch")
+end
+)";
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"RagDoll\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 15.0);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t behind = At(r, "Fight: Kestrel steps behind the ledge\n");
+    const size_t out = At(r, "Fight: Kestrel steps out from behind the ledge\n");
+    ASSERT_NE(behind, std::string::npos) << r.log;
+    ASSERT_NE(out, std::string::npos) << r.log;
+    const std::string walled = r.log.substr(behind, out - behind);
+    const size_t vomit = walled.find("Arena: RagDoll01 plays Vomit\n");
+    ASSERT_NE(vomit, std::string::npos) << r.log;
+    EXPECT_EQ(walled.rfind("Arena: RagDoll01 plays Relax\n", vomit), std::string::npos) << r.log;
+    EXPECT_EQ(walled.find("Arena: RagDoll01 plays Attack"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: RagDoll01 plays Attack", out), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Three floating heads and a head: the heads appear, one is selected and
 // announced while Kestrel keeps still, and its whip catch reaches the arena's
 // "FloatingHeads" module, which answers it; the head takes its attack turns
