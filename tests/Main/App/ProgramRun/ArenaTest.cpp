@@ -1006,6 +1006,46 @@ TEST_F(ProgramRun, ArenaArchfiendSendsSwampSpheresThatReachKestrel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The later content's boss with the attackers held from its entry (as a
+// scene holds them): the team manager gives it no attack turn, yet two
+// seconds into its chase it asks for its own attack and strikes.
+TEST_F(ProgramRun, ArenaVizavoHeldFromAttackingStrikesTwoSecondsIntoItsChase) {
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+init.arena.spare = function(name) return true end
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    AISpec.StopAllAttackers()
+    print("Fight: the attackers are held")
+    Game.AddScheduledFunc(Game.GetTime() + 1.9, "vizavoheld", "init.VizavoHeld")
+end
+function init.VizavoHeld()
+    print("Fight: 1.9 s on")
+end
+)";
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Vizavo\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 8.0);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t held = At(r, "Fight: the attackers are held\n");
+    const size_t on = At(r, "Fight: 1.9 s on\n");
+    ASSERT_NE(held, std::string::npos) << r.log;
+    ASSERT_NE(on, std::string::npos) << r.log;
+    const char* const attacks[] = {"SwingMid", "DoubleSwingMid", "BladeMid", "CrusherShort", "StompShort",
+                                   "SpearShort", "DashMove", "JumpInitMove"};
+    const auto firstAttack = [&](size_t from) {
+        size_t first = std::string::npos;
+        for (const char* a : attacks)
+            first = std::min(first, r.log.find(std::string("Arena: Vizavo01 plays ") + a, from));
+        return first;
+    };
+    EXPECT_GT(firstAttack(held), on) << r.log;
+    EXPECT_NE(firstAttack(on), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The later content's boss in the arena: its first pustule opens as it wakes
 // and it taunts; blows take the pustule to its floor, where it breaks and the
 // jump, the return to the arena's centre and the blind special follow; the
