@@ -274,7 +274,7 @@ inline __attribute__((always_inline)) void CParticleEmitterDynamic::BeginStep(St
     // Without motions (most emitters, and every birth of the rain) the plan
     // stays empty and the step is a leaf: no loop, no registers to save.
     if ((Motions && Motions->Count() > 0) || !m_motionsBefore.empty() || !m_motionsAfter.empty())
-        PlanMotions();
+        PlanMotions(s);
     FillStep(k, s);
 }
 
@@ -292,7 +292,46 @@ inline __attribute__((always_inline)) void CParticleEmitterDynamic::FillStep(Ste
     k->afterCount = m_motionsAfter.size();
 }
 
-void CParticleEmitterDynamic::PlanMotions() {
+namespace {
+
+// The kinds called directly take their step's values here: the Vector its
+// push (s x Vector), the Chaos its 1 / TimeStep and whether it is timed
+// (mode 1), the SpeedDamp its limit's settings and whether the step is a
+// single sub-step (mode 1).
+CParticleEmitterDynamic::PlannedMotion Plan(CParticleMotion* m, float s) {
+    CParticleEmitterDynamic::PlannedMotion planned{m, DirectKind(m), 0, {0, 0, 0, 0}};
+    switch (planned.direct) {
+    case kDirectVector: {
+        const V3D push = s * static_cast<CParticleMotionVector*>(m)->Vector;
+        planned.value[0] = push.x;
+        planned.value[1] = push.y;
+        planned.value[2] = push.z;
+        break;
+    }
+    case kDirectChaos: {
+        auto* c = static_cast<CParticleMotionChaos*>(m);
+        planned.mode = c->TimeStep > 0;
+        planned.value[0] = c->PlannedInverse();
+        break;
+    }
+    case kDirectSpeedDamp: {
+        auto* d = static_cast<CParticleMotionSpeedDamp*>(m);
+        planned.mode = d->SubStepCount <= 0 && d->SubStepRemainder >= 0.000001f;
+        planned.value[0] = d->TimeToMinValue;
+        planned.value[1] = d->MinValue;
+        planned.value[2] = d->MaxValue - d->MinValue;
+        planned.value[3] = d->MaxValue;
+        break;
+    }
+    default:
+        break;
+    }
+    return planned;
+}
+
+} // namespace
+
+void CParticleEmitterDynamic::PlanMotions(float s) {
     // Types up to kLastBeforeMotion act before the integration, up to the
     // first later one in the list; the later ones all act after it.
     if (!m_motionsBefore.empty())
@@ -307,13 +346,13 @@ void CParticleEmitterDynamic::PlanMotions() {
             if (type > kLastBeforeMotion)
                 after = true;
             if (!after)
-                m_motionsBefore.push_back({m, DirectKind(m)});
+                m_motionsBefore.push_back(Plan(m, s));
         }
         if (after)
             for (PtrList::Node* n = Motions->First(); n; n = n->next) {
                 CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
                 if (m->GetType() >= kLastBeforeMotion)
-                    m_motionsAfter.push_back({m, DirectKind(m)});
+                    m_motionsAfter.push_back(Plan(m, s));
             }
     }
 }
@@ -333,13 +372,13 @@ inline __attribute__((always_inline)) void ApplyMotion(const CParticleEmitterDyn
     CParticleMotion* m = planned.motion;
     switch (planned.direct) {
     case kDirectVector:
-        static_cast<CParticleMotionVector*>(m)->CParticleMotionVector::ApplyToParticle(s, p);
+        p->Position = p->Position + V3D(planned.value[0], planned.value[1], planned.value[2]);
         break;
     case kDirectSpeedDamp:
-        static_cast<CParticleMotionSpeedDamp*>(m)->CParticleMotionSpeedDamp::ApplyToParticle(s, p);
+        static_cast<CParticleMotionSpeedDamp*>(m)->ApplyPlanned(p, planned.value, planned.mode != 0);
         break;
     case kDirectChaos:
-        static_cast<CParticleMotionChaos*>(m)->CParticleMotionChaos::ApplyToParticle(s, p);
+        static_cast<CParticleMotionChaos*>(m)->ApplyPlanned(s, p, planned.mode != 0, planned.value[0]);
         break;
     default:
         m->ApplyToParticle(s, p);
@@ -355,15 +394,29 @@ template <bool kLean>
 inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynamic(CParticleDynamic* p,
                                                                                    const StepState& k) {
     const float s = k.s;
-    const float lifeTime = p->LifeTime == 0 ? kLargestFloat : p->LifeTime;
+    // No motion changes the life time: its later readers read it again
+    // rather than hold it through the motions.
     p->Life += s;
     const float life = p->Life;
-    if (lifeTime < life)
+    if ((p->LifeTime == 0 ? kLargestFloat : p->LifeTime) < life)
         return false;
 
-    if constexpr (!kLean)
-        for (size_t i = 0; i < k.beforeCount; ++i)
-            ApplyMotion(k.before[i], s, p);
+    if constexpr (!kLean) {
+        // The first three by place: each place's kind stays the same from
+        // particle to particle, so its branch is always foreseen.
+        const size_t n = k.beforeCount;
+        if (n > 0) {
+            ApplyMotion(k.before[0], s, p);
+            if (n > 1) {
+                ApplyMotion(k.before[1], s, p);
+                if (n > 2) {
+                    ApplyMotion(k.before[2], s, p);
+                    for (size_t i = 3; i < n; ++i)
+                        ApplyMotion(k.before[i], s, p);
+                }
+            }
+        }
+    }
     if (k.updateMotion) {
         // Only a particle with a body asks for the body hooks.
         CParticleDynamic_PhysicsInfo* body = !kLean && p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
@@ -409,7 +462,7 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     // reads as 0 and which costs dearly in arithmetic.
     float f = 0;
     if (extras) {
-        f = p->LifeTime == 0 ? 0.0f : life / lifeTime;
+        f = p->LifeTime == 0 ? 0.0f : life / p->LifeTime;
         if (p->ColorRamp)
             p->ColorRamp->GetVector4(&p->Color, f);
         if (p->SizeRamp)
@@ -453,6 +506,7 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     }
     if (AlphaFade > 0) {
         const float b = AlphaFadeInTime > 0 ? Clamp01(p->Life / AlphaFadeInTime) : 1.0f;
+        const float lifeTime = p->LifeTime == 0 ? kLargestFloat : p->LifeTime;
         const float d = AlphaFadeOutTime > 0 ? Clamp01((lifeTime - p->Life) / AlphaFadeOutTime) : 1.0f;
         p->Color.w = std::min(AlphaFadeEmitter, std::min(b, d) * AlphaFade);
     }

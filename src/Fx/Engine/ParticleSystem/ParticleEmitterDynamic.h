@@ -196,9 +196,13 @@ public:
     bool StickyBirth = false;
 
     // A motion of the step with the kind the walk calls directly (0: none).
+    // The kind's values for the step, worked out once for every particle
+    // (PlanMotions tells what each holds).
     struct PlannedMotion {
         CParticleMotion* motion;
         int direct;
+        int mode;
+        float value[4];
     };
 
 protected:
@@ -220,8 +224,8 @@ private:
     bool PlaceParticle(CParticle* particle, const M4D* birthMatrix);
     // BeginStep's values, the plan left as it is.
     void FillStep(StepState* state, float s) const;
-    // Rebuilds the motion lists the step walks.
-    void PlanMotions();
+    // Rebuilds the motion lists a step of s seconds walks.
+    void PlanMotions(float s);
     template <bool kLean> bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
     // No motion to plan or apply, and no body to follow: a birth's step in most emitters.
     bool CanStepLean(const CParticleDynamic* p) const;

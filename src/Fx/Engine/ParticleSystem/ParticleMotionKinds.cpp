@@ -102,6 +102,22 @@ int CParticleMotionVector::Values(ParticleValueRef* out) const {
 
 // Chaos ----------------------------------------------------------------------------
 
+// Out of line: most steps pass it by, and the walks stay small.
+void CParticleMotionChaos::Turn(CParticleDynamic* p) {
+    const float s = Speed < 0.001f ? 0.001f : Speed;
+    const double k = std::trunc(double(p->Life + Clock) * double(1.0f / s));
+    // The low half of k: a huge clock wraps rather than overflowing.
+    const int64_t whole = (k < 9.0e18 && k > -9.0e18) ? int64_t(k) : 0;
+    const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(uint64_t(whole)) + 1u);
+    Random.Seed(seed);
+    const float u1 = Random.NextUnit();
+    const float u2 = Random.NextUnit();
+    const float u3 = Random.NextUnit();
+    const float t = motionsteps::kTwoPi;
+    const V3D w = motionsteps::RotateByEulerTable(V3D(1, 1, 1), V3D(t * u1, t * u2, t * u3));
+    p->Acceleration = Power * w;
+}
+
 void CParticleMotionChaos::WriteAttributes(XML::Writer& w) {
     w.WriteAttributeFloat("Power", Power);
     w.WriteAttributeFloat("Speed", Speed);

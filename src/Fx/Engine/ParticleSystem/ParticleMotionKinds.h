@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 class BSpline;
 class CModelo;
@@ -81,6 +84,24 @@ public:
     float TimeStep = 0;
     float Clock = 0;
     RandomState Random;
+
+private:
+    // 1 / TimeStep, worked out again only when the step changes.
+    float Inverse() {
+        if (TimeStep != m_inverseOf) {
+            m_inverseOf = TimeStep;
+            m_inverse = 1.0f / TimeStep;
+        }
+        return m_inverse;
+    }
+    // The new acceleration, drawn when the particle's time passes a step.
+    void Turn(CParticleDynamic* p);
+
+public:
+    // ApplyToParticle with the step's test planned: timed is TimeStep > 0,
+    // inverse its 1 / TimeStep.
+    void ApplyPlanned(float dt, CParticleDynamic* p, bool timed, float inverse);
+    float PlannedInverse() { return TimeStep > 0 ? Inverse() : 0.0f; }
 
 private:
     float m_inverseOf = 0, m_inverse = 0;
@@ -187,10 +208,17 @@ public:
     void Step(float dt, CParticleEmitterDynamic* emitter) override;
     // The damp's sub-steps with this kind's own, called directly.
     void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    // ApplyToParticle with the step's settings planned: TimeToMinValue,
+    // MinValue, MaxValue - MinValue and MaxValue; single: the step is one
+    // sub-step of SubStepRemainder.
+    void ApplyPlanned(CParticleDynamic* p, const float* limits, bool single);
     V3D Gravity;
 
 protected:
     void SubStep(CParticleDynamic* p, float limit, float h) override;
+
+private:
+    static void Move(CParticleDynamic* p, float limit, float h, const V3D& gravity);
 };
 
 // Stretches the sprite with its speed, within ScaleMin and ScaleMax.
@@ -389,7 +417,7 @@ inline float Trunc(float v) {
 
 // (x, y, z) turned about z by the third angle, then about x by the first,
 // then about y by the second, with the table sine and cosine.
-inline V3D RotateByEulerTable(const V3D& v, const V3D& a) {
+inline __attribute__((always_inline)) V3D RotateByEulerTable(const V3D& v, const V3D& a) {
     float sp, cp, sw, cw, sr, cr;
     ParticleSinCos(a.x, &sp, &cp);
     ParticleSinCos(a.y, &sw, &cw);
@@ -401,56 +429,97 @@ inline V3D RotateByEulerTable(const V3D& v, const V3D& a) {
     return V3D(x1 * cw + z1 * sw, y2, z1 * cw - x1 * sw);
 }
 
+// std::sqrt's value without its error report (the walk never reads errno).
+inline float SquareRoot(float v) {
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(v)));
+#else
+    return std::sqrt(v);
+#endif
+}
+
 // The damps' limit at a life.
-inline __attribute__((always_inline)) float DampLimit(const CParticleMotionDamp& d, float life) {
-    if (!(d.TimeToMinValue > 0))
-        return life > 0 ? d.MinValue : d.MaxValue;
-    const float a = life / d.TimeToMinValue;
+inline __attribute__((always_inline)) float DampLimit(float timeToMin, float least, float most, float life) {
+    if (!(timeToMin > 0))
+        return life > 0 ? least : most;
+    const float a = life / timeToMin;
     if (a >= 1)
-        return d.MinValue;
-    return d.MinValue + (1 - 2.9f * a + 2.8f * a * a - 0.9f * a * a * a) * (d.MaxValue - d.MinValue);
+        return least;
+    return least + (1 - 2.9f * a + 2.8f * a * a - 0.9f * a * a * a) * (most - least);
+}
+
+// DampLimit with MaxValue - MinValue worked out before.
+inline __attribute__((always_inline)) float DampLimitOfSpan(float timeToMin, float least, float span, float most,
+                                                            float life) {
+    if (!(timeToMin > 0))
+        return life > 0 ? least : most;
+    const float a = life / timeToMin;
+    if (a >= 1)
+        return least;
+    return least + (1 - 2.9f * a + 2.8f * a * a - 0.9f * a * a * a) * span;
+}
+
+inline __attribute__((always_inline)) float DampLimit(const CParticleMotionDamp& d, float life) {
+    return DampLimit(d.TimeToMinValue, d.MinValue, d.MaxValue, life);
 }
 
 } // namespace motionsteps
 
 inline __attribute__((always_inline)) void CParticleMotionChaos::ApplyToParticle(float dt, CParticleDynamic* p) {
-    if (TimeStep > 0) {
-        // The same quotient as a multiple's passing test, kept while the step stays.
-        if (TimeStep != m_inverseOf) {
-            m_inverseOf = TimeStep;
-            m_inverse = 1.0f / TimeStep;
-        }
-        if (motionsteps::Trunc(p->Life * m_inverse) == motionsteps::Trunc((p->Life - dt) * m_inverse))
+    // The same quotient as a multiple's passing test, kept while the step stays.
+    ApplyPlanned(dt, p, TimeStep > 0, PlannedInverse());
+}
+
+inline __attribute__((always_inline)) void CParticleMotionChaos::ApplyPlanned(float dt, CParticleDynamic* p, bool timed,
+                                                                             float inverse) {
+    if (timed) {
+        const float now = p->Life * inverse, before = (p->Life - dt) * inverse;
+        // Under 2^23 the whole parts compare as integers.
+        if (std::fabs(now) < 8388608.0f && std::fabs(before) < 8388608.0f) {
+            if (int32_t(now) == int32_t(before))
+                return;
+        } else if (motionsteps::Trunc(now) == motionsteps::Trunc(before)) {
             return;
+        }
     }
-    const float s = Speed < 0.001f ? 0.001f : Speed;
-    const double k = std::trunc(double(p->Life + Clock) * double(1.0f / s));
-    // The low half of k: a huge clock wraps rather than overflowing.
-    const int64_t whole = (k < 9.0e18 && k > -9.0e18) ? int64_t(k) : 0;
-    const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(uint64_t(whole)) + 1u);
-    Random.Seed(seed);
-    const float u1 = Random.NextUnit();
-    const float u2 = Random.NextUnit();
-    const float u3 = Random.NextUnit();
-    const float t = motionsteps::kTwoPi;
-    const V3D w = motionsteps::RotateByEulerTable(V3D(1, 1, 1), V3D(t * u1, t * u2, t * u3));
-    p->Acceleration = Power * w;
+    Turn(p);
+}
+
+inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::Move(CParticleDynamic* p, float limit, float h,
+                                                                         const V3D& gravity) {
+    const V3D v = p->Velocity + h * (gravity + p->Acceleration);
+    const float s = motionsteps::SquareRoot(v.x * v.x + v.y * v.y + v.z * v.z);
+    // min(s, limit) along v / s: under the limit that is v itself, and only
+    // a speed over it waits on a division (a still particle at a negative
+    // limit takes the limit times its zero speed, as v / 0 leaves v).
+    const V3D w = s > limit ? (s > 0 ? limit / s : limit) * v : v;
+    p->Velocity = w;
+    p->SetPosition(p->GetPosition() + h * w);
 }
 
 inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::ApplyToParticle(float, CParticleDynamic* p) {
     const float limit = motionsteps::DampLimit(*this, p->Life);
     for (int32_t i = 0; i < SubStepCount; ++i)
-        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepLength);
+        Move(p, limit, SubStepLength, Gravity);
     if (SubStepRemainder >= 0.000001f)
-        CParticleMotionSpeedDamp::SubStep(p, limit, SubStepRemainder);
+        Move(p, limit, SubStepRemainder, Gravity);
+}
+
+inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::ApplyPlanned(CParticleDynamic* p,
+                                                                                 const float* limits, bool single) {
+    const float limit = motionsteps::DampLimitOfSpan(limits[0], limits[1], limits[2], limits[3], p->Life);
+    if (single) {
+        Move(p, limit, SubStepRemainder, Gravity);
+        return;
+    }
+    for (int32_t i = 0; i < SubStepCount; ++i)
+        Move(p, limit, SubStepLength, Gravity);
+    if (SubStepRemainder >= 0.000001f)
+        Move(p, limit, SubStepRemainder, Gravity);
 }
 
 inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::SubStep(CParticleDynamic* p, float limit, float h) {
-    const V3D v = p->Velocity + h * (Gravity + p->Acceleration);
-    const float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    const V3D dir = s > 0 ? (1.0f / s) * v : v;
-    p->Velocity = std::min(s, limit) * dir;
-    p->SetPosition(p->GetPosition() + h * p->Velocity);
+    Move(p, limit, h, Gravity);
 }
 
 } // namespace PS

@@ -148,6 +148,9 @@ inline int ParticleSinCosIndex(float angle) {
         return 0;
     // (N - 1) - ((-t) mod N) for a negative angle is (N - 1) + (t rem N).
     const int t = int(product);
+    // Most angles are within the first turn: no remainder to take.
+    if (unsigned(t) < unsigned(kParticleSinCosCount) && angle >= 0)
+        return t;
     return t % kParticleSinCosCount + (angle < 0 ? kParticleSinCosCount - 1 : 0);
 }
 // The table's entry computed, for use before start-up.

@@ -206,6 +206,22 @@ TEST_F(Motions, DampSubStepsSignsAndCurve) {
     CParticleDynamic* still = Particle();
     d->ApplyToParticle(0.1f, still);
     EXPECT_EQ(still->Velocity, V3D(0, 0, 0));
+    // Over the limit the speed is held at it along its way; under it the
+    // velocity stays as it was, and so do the position's steps.
+    d->MaxValue = d->MinValue = 5;
+    d->Step(0.05f, e);
+    d->Gravity = V3D(0, 0, 0);
+    const struct {
+        V3D velocity, held;
+    } speeds[] = {{V3D(6, 8, 0), V3D(3, 4, 0)}, {V3D(0, -3, 4), V3D(0, -3, 4)}, {V3D(0.5f, 0, 0), V3D(0.5f, 0, 0)}};
+    for (const auto& c : speeds) {
+        CParticleDynamic* fast = Particle();
+        fast->Velocity = c.velocity;
+        d->ApplyToParticle(0.05f, fast);
+        EXPECT_NEAR((fast->Velocity - c.held).Length(), 0, 1e-5f) << c.velocity.x << " " << c.velocity.y;
+        EXPECT_NEAR((fast->Position - 0.05f * c.held).Length(), 0, 1e-5f);
+    }
+    d->MaxValue = d->MinValue = 1000;
 
     // The curve: MaxValue at birth, MinValue from TimeToMinValue on.
     d->MaxValue = 10;
