@@ -260,6 +260,23 @@ bool TurnsWithSpine(const Object& o) {
     return false;
 }
 
+// A page's block: its faces wound front side out (Box's face inwards, so
+// that back-face culling leaves its underside in view), and its top showing
+// the page picture upright to the reader: the picture's rows run along x,
+// its first row along the page's edge at -y.
+Mesh PageBox(float sx, float sy, float sz, int material) {
+    Mesh m = Box(sx, sy, sz, material);
+    // The top's corners 4, 6, 7, 5 take (0, 0), (0, 1), (1, 1), (1, 0).
+    m.uvFaces[2] = {0, 3, 2};
+    m.uvFaces[3] = {0, 2, 1};
+    for (size_t f = 0; f < m.faces.size(); ++f) {
+        std::swap(m.faces[f][1], m.faces[f][2]);
+        std::swap(m.uvFaces[f][1], m.uvFaces[f][2]);
+        std::swap(m.normals[f][1], m.normals[f][2]);
+    }
+    return m;
+}
+
 // A page of the menu's book: its map names the book-page effect of a page
 // kind, so the page's top shows the whole of the menu's page picture (its
 // own white while the menu offers none).
@@ -302,7 +319,8 @@ Scene TravelBookModel(const std::string& sceneName) {
         Object o = Node(p.name, p.parent, p.at);
         if (p.half[0] > 0) {
             o.kind = "Geometria";
-            o.mesh = Box(p.half[0], p.half[1], p.half[2], p.material);
+            const bool page = p.material == 1 || p.material == 3;
+            o.mesh = (page ? PageBox : Box)(p.half[0], p.half[1], p.half[2], p.material);
         }
         // Closed: the left half lies folded over the right one.
         if (TurnsWithSpine(o)) {

@@ -156,8 +156,8 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
 // tested no world meshes or lights from the book's camera, or drew before the
 // rig's lights had their device data.)
 TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
-    // On a software OpenGL: the open book's god rays are tone-mapped by the
-    // HDR chain; without it they wash the whole book out white.
+    // On a software OpenGL: without the HDR chain the book world's picture comes out black, with the
+    // G-buffer as without it; the full frame.
     const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/page.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
@@ -275,9 +275,6 @@ TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
 // menu's 2D layer picture, fills the middle of the frame where, at the loop
 // position the fade ends in, the darker spine lies (MenuBookShowsLitOnOpenGL).
 TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
-    // On a software OpenGL: the open book's god rays are tone-mapped by the
-    // HDR chain; without it they wash the whole book out white.
-    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/fadein.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
@@ -325,9 +322,10 @@ TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
 // page the one the menu kept from before the turn; both carry the layer's
 // structure, neither is blank.
 TEST_F(ProgramRun, MenuBookTurnsAPageWithBothPagePicturesOnOpenGL) {
-    // On a software OpenGL: the open book's god rays are tone-mapped by the
-    // HDR chain; without it they wash the whole book out white.
-    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
+    // On a software OpenGL: the lifted page's picture is the 2D layer drawn this frame, which the
+    // G-buffer's fill reads from the target the forward scene draws the book into; there the page stays
+    // plain.
+    const PassesOn passes("RT_GBuffer 1");
     const std::string shot = home.Root() + "/turn.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
@@ -357,9 +355,6 @@ TEST_F(ProgramRun, MenuBookTurnsAPageWithBothPagePicturesOnOpenGL) {
 // and its pages show the in-game menu's page that the 2D layer draws, its
 // title and entries.
 TEST_F(ProgramRun, InGameMenusEntriesShowOnTheBooksPagesOnOpenGL) {
-    // On a software OpenGL: the open book's god rays are tone-mapped by the
-    // HDR chain; without it they wash the whole book out white.
-    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/ingame.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[Game.AddScheduledFunc(Game.GetTime() + 1, "
