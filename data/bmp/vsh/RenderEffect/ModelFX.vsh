@@ -5,6 +5,8 @@
 // Pixel variants: BLEND (tinted, blended by its alpha), GLOW (the glow map's
 // glow component added), GLOW_FLICK, BURN, PHANTOM (inner and edge colours
 // by the view angle), SELECTED (a rim highlight), BOOKPAPERMASK (alpha only).
+// BLEND_DECAL: drawn in the G-buffer's decal step, where only the surface
+// colour target (the second output) takes writes; it gets the decal's colour.
 //#include <Common>
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
@@ -85,6 +87,9 @@ uniform vec4 Alpha;
 uniform vec4 Color;
 uniform vec4 Params1;
 uniform vec4 Params2;
+#ifdef BLEND_DECAL
+layout(location = 1) out vec4 dx_FragData1;
+#endif
 
 // 0 facing the camera, 1 at the silhouette.
 float Rim() {
@@ -109,6 +114,10 @@ void MainPS() {
     c.a *= vColor.a;
 #endif
     dx_FragColor = vec4(c.rgb * RenderMult.rgb, c.a);
+#ifdef BLEND_DECAL
+    // The surface colour is the picture's own, before the frame's light scale.
+    dx_FragData1 = c;
+#endif
 #elif defined(GLOW)
     float g = dot(t, Color) * Alpha.x;
 #ifdef GLOW_FLICK

@@ -10,12 +10,14 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/AmbientOcclusion.h"
 #include "Engine3d/Render/Passes/DeferredLighting.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
+#include "Engine3d/Render/Passes/ModelFXRender.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/ShadowVolume.h"
@@ -25,6 +27,7 @@
 #include "Engine3d/Render/RenderTarget.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,9 @@ constexpr uint32_t kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFV
 struct Scene {
     CMaterial* material = nullptr;
     std::vector<LitVertex> triangles;
+    // Drawn in the G-buffer's decal step only, as a decal material is.
+    CMaterial* decal = nullptr;
+    std::vector<LitVertex> decalTriangles;
 };
 Scene& TheScene() {
     static Scene s;
@@ -52,10 +58,15 @@ Scene& TheScene() {
 
 void DrawTheScene() {
     Scene& s = TheScene();
+    const bool decalStep = (GetCurrentRenderPass() & RENDERPASS_DECAL) != 0;
+    CMaterial* m = decalStep ? s.decal : s.material;
+    const std::vector<LitVertex>& t = decalStep ? s.decalTriangles : s.triangles;
+    if (!m || t.empty())
+        return;
     SetWorldMatrix(g_IdentityMatrix);
-    ApplyMaterial(s.material);
+    ApplyMaterial(m);
     GetRenderPipeline()->ApplyTransforms();
-    DrawUserPrimitives(2, s.triangles.data(), kLitFVF, sizeof(LitVertex), uint32_t(s.triangles.size() / 3));
+    DrawUserPrimitives(2, t.data(), kLitFVF, sizeof(LitVertex), uint32_t(t.size() / 3));
 }
 
 void Quad(std::vector<LitVertex>* out, const V3D& a, const V3D& b, const V3D& c, const V3D& d, const V3D& n) {
@@ -151,6 +162,11 @@ struct DeferredGL : RenderCoreTest {
         if (TheScene().material && TheScene().material->maps[MAT_SLOT_DIFFUSE])
             TheScene().material->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
         delete TheScene().material;
+        if (CMaterial* d = TheScene().decal) {
+            d->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
+            DestroyModelFXMaterialShader(d);
+            delete d;
+        }
         TheScene() = Scene();
         for (int index : {1, 5})
             if (CMaterial* m = GetDefaultMaterial(index))
@@ -270,6 +286,42 @@ TEST_F(DeferredGL, OmniLightFallsOffFromItsCentreAndStopsAtItsRange) {
     EXPECT_LT(middle, centre);
     EXPECT_GT(middle, 0);
     EXPECT_EQ(outside, 0) << "black beyond its range";
+}
+
+// A decal material (a Blend material marked as a decal) over the wall's left
+// half colours the surface there in the G-buffer's decal step: the lit
+// picture shows it red where the wall beside it is lit white.
+TEST_F(DeferredGL, DecalColoursTheSurfaceTheLightsShow) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Scene& s = TheScene();
+    Quad(&s.triangles, V3D(-10, 10, 10), V3D(10, 10, 10), V3D(-10, -10, 10), V3D(10, -10, 10), V3D(0, 0, -1));
+    Quad(&s.decalTriangles, V3D(-10, 10, 10), V3D(0, 10, 10), V3D(-10, -10, 10), V3D(0, -10, 10), V3D(0, 0, -1));
+    s.decal = new CMaterial;
+    s.decal->shaderType = SHADER_TYPE_BLEND;
+    s.decal->flags |= MATF_DECAL;
+    s.decal->SetTexture(MAT_SLOT_DIFFUSE, "decal.tga");
+    textures.push_back(Solid(device, 0xFFFF0000u));
+    GiveTexture(s.decal->maps[MAT_SLOT_DIFFUSE], textures.back());
+    ASSERT_TRUE(CreateModelFXMaterialShader(s.decal));
+    ASSERT_NE(s.decal->shaderData, nullptr);
+    // "Filter" blending with a white tint: the decal's opaque red covers the surface.
+    const int32_t filter = 1;
+    std::memcpy(s.decal->shaderData->GetParam(2)->GetData(), &filter, sizeof(filter));
+    const float white[4] = {1, 1, 1, 1};
+    std::memcpy(s.decal->shaderData->GetParam(3)->GetData(), white, sizeof(white));
+    SetScenePassBits(0, RENDERPASS_STANDARD | RENDERPASS_DECAL);
+    MakeOmni(&LightA(), V3D(0, 0, 8), 6);
+    Frame({{&LightA(), 0}});
+    EXPECT_FALSE(Logged("ERROR")) << "a program failed on the GL device";
+    auto channel = [&](int x, int y, int shift) { return int((pixels[size_t(y) * w + size_t(x)] >> shift) & 0xFF); };
+    // Two columns either side of the light's centre, equally lit.
+    const int decalRed = channel(28, 32, 16), decalGreen = channel(28, 32, 8);
+    const int wallRed = channel(36, 32, 16), wallGreen = channel(36, 32, 8);
+    EXPECT_GT(wallGreen, 100) << "the wall beside the decal is lit white";
+    EXPECT_NEAR(wallRed, wallGreen, 8);
+    EXPECT_GT(decalRed, 100) << "the decal is lit";
+    EXPECT_LT(decalGreen, decalRed / 4) << "the decal's red colours the surface the light shows";
 }
 
 // Two lights of different stencil groups each light only the geometry the
