@@ -11,7 +11,9 @@
 // (from 20.75 s of play), whose drops cover the screen many times over. Each timed
 // frame is kept as a screenshot and, with a preset
 // that leaves passes out, compared with the full frame of the same moment
-// by the picture-structure check before the figure is printed: a picture
+// (without the fog and god rays when the preset has no HDR chain, in whose
+// targets they live) by the picture-structure check before the figure is
+// printed: a picture
 // the check refuses is not counted. Prints the ratio (target: the played
 // frame at most 8 x the quad with the preset a software OpenGL gets), each
 // pass's time in quads, and what quads reading two, three and four

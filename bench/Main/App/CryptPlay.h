@@ -61,12 +61,34 @@ inline std::vector<PresetSwitch>& PresetSwitches() {
     return switches;
 }
 
+// The passes that live in the HDR chain's targets, which a preset without
+// the chain (RT_HDR 0) leaves out with it: the fog, whose haze hides the
+// walls the cheaper frame shows, and the god rays. The full frame a picture
+// of such a preset is judged against leaves them out too, as the software
+// preset's picture tests do.
+inline const char* const* PassesOfTheHdrChain() {
+    static const char* const names[] = {"RT_Fog", "RT_GodRays", nullptr};
+    return names;
+}
+
 // Sets each of the preset's switches to the preset's value or the shipped
-// one and makes the frame again with them (as the console's "reset3d").
+// one and makes the frame again with them (as the console's "reset3d"). The
+// shipped values make the full frame the preset's picture is judged against:
+// less the HDR chain's fog and god rays when the preset has no HDR chain.
 inline void UsePresetSwitches(bool preset) {
-    for (const PresetSwitch& s : PresetSwitches())
+    bool chainOff = false;
+    for (const PresetSwitch& s : PresetSwitches()) {
         if (auto* v = dynamic_cast<cIGvar*>(FindGvar(s.name.c_str())))
             v->SetValue(preset ? s.preset : s.shipped);
+        chainOff = chainOff || (s.name == "RT_HDR" && s.preset == 0 && s.shipped != 0);
+    }
+    static int kept[2] = {1, 1};
+    for (int i = 0; chainOff && PassesOfTheHdrChain()[i]; ++i)
+        if (auto* v = dynamic_cast<cIGvar*>(FindGvar(PassesOfTheHdrChain()[i]))) {
+            if (!preset)
+                kept[i] = v->GetValue();
+            v->SetValue(preset ? kept[i] : 0);
+        }
     ResetEngine3D_All();
 }
 
