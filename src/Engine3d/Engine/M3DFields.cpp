@@ -147,7 +147,10 @@ inline const char* QuickTextFloat(const char* p, float* value) {
     if (static_cast<unsigned long>(count - 1) > 18 || (*d | 0x20) == 'e')
         return nullptr;
     float f = 0.0f;
-    if (w != 0) {
+    if (fraction == 0 && w < (uint64_t(1) << 24)) {
+        // a whole number a float holds exactly, as the double's rounding gives it
+        f = float(uint32_t(w));
+    } else if (w != 0) {
         if (w > (uint64_t(1) << 53))
             return nullptr;
         // whole numbers need no division; with 19 digits at most the value
@@ -638,6 +641,84 @@ void M3DReadIndex(int expected) {
     int v = ReadIndexValue();
     if (M3DOk() && v != expected)
         ReportEngineErrorText(1, "Indice no válido: %d != %d\n'%s'", v, expected, M3D().path);
+}
+
+namespace {
+
+// The values of a mesh line after its index, as ReadFloatValue or
+// ReadIntValue one at a time give them: the plain numbers are read here
+// with the cursor kept in a local, any other goes through the value's own
+// reader from the cursor where it starts. A failed read leaves the rest 0.
+template <class T, class Quick, class Slow>
+__attribute__((always_inline)) inline void ReadLineValues(T* values, int count, Quick quick, Slow slow) {
+    const char* p = LeeDatosCursor();
+    for (int i = 0; i < count; ++i) {
+        T v;
+        if (const char* end = quick(SkipTabsAndBlanks(p), &v)) {
+            p = SkipTabsAndBlanks(end);
+        } else {
+            LeeDatosSetCursor(p);
+            v = slow(false);
+            p = LeeDatosCursor();
+            if (!M3DOk()) {
+                values[i] = v;
+                for (int j = i + 1; j < count; ++j)
+                    values[j] = T(0);
+                return;
+            }
+        }
+        values[i] = v;
+    }
+    LeeDatosSetCursor(p);
+}
+
+// M3DReadIndex(expected) in text without the debug log; false: the long
+// way, nothing read.
+__attribute__((always_inline)) inline bool QuickIndexLine(int expected) {
+    if (!M3DOk() || g_m3dLoad.binary || g_m3dLoad.log)
+        return false;
+    TextNewField("");
+    if (!M3DOk())
+        return true;
+    const int v = TextIntValue(false);
+    const char* p = LeeDatosCursor();
+    if (*p)
+        LeeDatosSetCursor(p + 1); // the separator after the index
+    if (M3DOk() && v != expected)
+        ReportEngineErrorText(1, "Indice no válido: %d != %d\n'%s'", v, expected, M3D().path);
+    return true;
+}
+
+} // namespace
+
+void M3DReadIndexedFloats(int expected, float* values, int count) {
+    if (!QuickIndexLine(expected)) {
+        M3DReadIndex(expected);
+        for (int i = 0; i < count; ++i)
+            values[i] = M3DReadFloat(nullptr);
+        return;
+    }
+    if (!M3DOk()) {
+        for (int i = 0; i < count; ++i)
+            values[i] = 0.0f;
+        return;
+    }
+    ReadLineValues(values, count, QuickTextFloat, SlowFloatValue);
+}
+
+void M3DReadIndexedInts(int expected, int* values, int count) {
+    if (!QuickIndexLine(expected)) {
+        M3DReadIndex(expected);
+        for (int i = 0; i < count; ++i)
+            values[i] = M3DReadInt(nullptr);
+        return;
+    }
+    if (!M3DOk()) {
+        for (int i = 0; i < count; ++i)
+            values[i] = 0;
+        return;
+    }
+    ReadLineValues(values, count, QuickTextInt, SlowIntValue);
 }
 
 V3D M3DReadVector(const char* label) {

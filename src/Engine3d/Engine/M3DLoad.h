@@ -137,6 +137,10 @@ void M3DReadWord(const char* label, char* buffer, int size);
 void M3DReadIndex(int expected);
 int M3DReadIndexValue();
 V3D M3DReadVector(const char* label); // swapped
+// M3DReadIndex(expected) and then count M3DReadFloat(nullptr) or
+// M3DReadInt(nullptr), the values of the line read at once.
+void M3DReadIndexedFloats(int expected, float* values, int count);
+void M3DReadIndexedInts(int expected, int* values, int count);
 // A count field, refused (the read ends) when negative, above limit or above
 // what the bytes left could hold at minBytes an item.
 int M3DReadCount(const char* label, int minBytes, int limit);

@@ -111,10 +111,8 @@ void ReadChannelBlock(CMallaTri* mesh, int entries, int corner, int mappingChann
     std::vector<V3D> values;
     values.resize(size_t(entries));
     for (int i = 0; i < entries && M3DOk(); ++i) {
-        M3DReadIndex(i);
         float v[3];
-        for (float& x : v)
-            x = M3DReadFloat(nullptr);
+        M3DReadIndexedFloats(i, v, 3);
         if (mappingChannel == 11)
             for (float& x : v)
                 x = 1.0f - x;
@@ -125,10 +123,8 @@ void ReadChannelBlock(CMallaTri* mesh, int entries, int corner, int mappingChann
     mesh->CreateChannel(corner);
     const CornerChannel* ch = mesh->GetChannel(corner);
     for (int f = 0; f < mesh->GetTriangleCount() && M3DOk(); ++f) {
-        M3DReadIndex(f);
         int k[3];
-        for (int& x : k)
-            x = M3DReadInt(nullptr);
+        M3DReadIndexedInts(f, k, 3);
         if (!M3DOk())
             break;
         if (k[0] < 0 || k[1] < 0 || k[2] < 0 || k[0] >= entries || k[1] >= entries || k[2] >= entries) {
@@ -258,8 +254,9 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     dropped.assign(size_t(nf), 0);
 
     for (int i = 0; i < nv && M3DOk(); ++i) {
-        M3DReadIndex(i);
-        V3D p = M3DReadVector(nullptr);
+        float xyz[3];
+        M3DReadIndexedFloats(i, xyz, 3);
+        V3D p(xyz[0], xyz[2], xyz[1]);
         V3D out = p;
         M4DTransformPoint(&out, p, M);
         mesh->SetVertex(i, out);
@@ -273,11 +270,10 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     corners.assign(size_t(nf) * 3, 0);
     CMaterial* marked = nullptr;
     for (int f = 0; f < nf && M3DOk(); ++f) {
-        M3DReadIndex(f);
-        int k[3];
-        for (int& x : k)
-            x = M3DReadInt(nullptr);
-        int sub = M3DReadInt(nullptr);
+        int values[4];
+        M3DReadIndexedInts(f, values, 4);
+        int k[3] = {values[0], values[1], values[2]};
+        int sub = values[3];
         if (!M3DOk())
             break;
         std::memcpy(&corners[size_t(f) * 3], k, sizeof(k));
@@ -297,17 +293,15 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
         mesh->SetTriangleFlags(f, triFlags);
     }
     for (int i = 0; i < nt && M3DOk(); ++i) {
-        M3DReadIndex(i);
-        float u = M3DReadFloat(nullptr);
-        float v = M3DReadFloat(nullptr);
+        float uv[2];
+        M3DReadIndexedFloats(i, uv, 2);
+        const float u = uv[0], v = uv[1];
         mesh->SetUV(i, u * c.preScaleU, (1.0f - v) * c.preScaleV);
     }
     if (nt > 0)
         for (int f = 0; f < nf && M3DOk(); ++f) {
-            M3DReadIndex(f);
             int k[3];
-            for (int& x : k)
-                x = M3DReadInt(nullptr);
+            M3DReadIndexedInts(f, k, 3);
             if (!M3DOk())
                 break;
             if (!CornersInside(k, nt)) {
@@ -335,8 +329,9 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     for (int f = 0; f < nf && M3DOk(); ++f) {
         V3D n[3];
         for (int j = 0; j < 3 && M3DOk(); ++j) {
-            M3DReadIndex(corners[size_t(f) * 3 + size_t(j)]);
-            n[j] = UnitNormal(M3DReadVector(nullptr), N);
+            float xyz[3];
+            M3DReadIndexedFloats(corners[size_t(f) * 3 + size_t(j)], xyz, 3);
+            n[j] = UnitNormal(V3D(xyz[0], xyz[2], xyz[1]), N);
         }
         if (M3DOk() && !dropped[size_t(f)])
             mesh->SetTriangleNormals(f, n[0], n[2], n[1]);
