@@ -903,7 +903,7 @@ void DrawVideoFrame() {
     c->EndScene();
 }
 
-void MenuForwardScene();
+void MenuForwardScene(bool world);
 
 void DrawMenuScenePass() {
     SetCurrentRenderPass(0);
@@ -918,7 +918,7 @@ void DrawMenuScenePass() {
     const bool deferred = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
     ActivateAndClear(8, deferred ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     if (!deferred)
-        MenuForwardScene();
+        MenuForwardScene(true);
     if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);
         LevelScene();
@@ -947,8 +947,9 @@ void DrawMenuScenePass() {
 }
 
 // Until a deferred-lighting effect reads the G-buffer, the menu's models are
-// drawn forward, textured through the fixed pipeline, as the game frame's are.
-void MenuForwardScene() {
+// drawn forward, textured through the fixed pipeline, as the game frame's are;
+// the book's page picture takes its world's level along.
+void MenuForwardScene(bool world) {
     CRenderStateCache* c = Cache();
     Step("menu forward scene");
     FixedPipeline();
@@ -959,6 +960,8 @@ void MenuForwardScene() {
     c->SetColorWriteMask(true, true, true, true);
     c->SetCullMode(D3DCULL_NONE);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
+    if (world)
+        World(2);
     Models();
     SetCurrentRenderPass(0);
 }
@@ -1117,7 +1120,7 @@ void DrawMenuFrame() {
     if (V.RP_Lighting_Menu)
         MenuLights();
     if (!deferred)
-        MenuForwardScene();
+        MenuForwardScene(false);
     FixedPipeline();
     TextureFilters();
     GBufferDebugViews();

@@ -154,11 +154,9 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
 // desaturated) inside the mask's middle, not black and not one flat colour
 // there. (Black meant the pre-pass cleared the G-buffer's depth and stencil,
 // tested no world meshes or lights from the book's camera, or drew before the
-// rig's lights had their device data.)
+// rig's lights had their device data, or, in the frame without the G-buffer,
+// that the book's models were drawn without their world.)
 TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
-    // On a software OpenGL: without the HDR chain the book world's picture comes out black, with the
-    // G-buffer as without it; the full frame.
-    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
     const std::string shot = home.Root() + "/page.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
              "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
