@@ -261,17 +261,17 @@ TEST_F(DeferredFrameFixture, GameFrameRunsEffectsAndPassesInOrder) {
 }
 
 // Without deferred lighting (a software OpenGL's preset) the level and its
-// models are drawn once, forward, after the sky. The self-illumination steps
-// stay out: nothing marks the forward scene's geometry in the stencil, so
-// their level scene would paint the sky over the walls.
+// models are drawn once, forward, after the sky. Of the self-illumination
+// steps only the sky's particles follow (the forward scene marks its
+// geometry in the stencil for them); the level scene, whose sky the forward
+// frame drew first, stays out.
 TEST_F(EngineFixture, GameFrameWithoutDeferredLightingDrawsTheSceneForward) {
     GameFrameScene scene;
     App()->RenderFrame();
-    ExpectStepsInOrder({"game frame", "ParticleSystem_SyncUpdate", "RenderSky", "world", "models", "particles 1",
-                        "RENDEREFFECT_MODELFXRENDER", "RENDEREFFECT_FOG", "RENDEREFFECT_HDRFINALPASS", "hud"});
+    ExpectStepsInOrder({"game frame", "ParticleSystem_SyncUpdate", "RenderSky", "world", "models", "particles 2",
+                        "RENDEREFFECT_SELFILUM", "particles 1", "RENDEREFFECT_MODELFXRENDER", "RENDEREFFECT_FOG",
+                        "RENDEREFFECT_HDRFINALPASS", "hud"});
     EXPECT_EQ(Index("level scene"), -1);
-    EXPECT_EQ(Index("RENDEREFFECT_SELFILUM"), -1);
-    EXPECT_EQ(Index("particles 2"), -1);
 }
 
 TEST_F(EngineFixture, CrossFadeBlendsWhilePresentingAndAlwaysCountsDown) {
