@@ -21,7 +21,6 @@
 #include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/ScreenEffectValues.h"
 #include "Global/Gvar/Gvar.h"
-#include "Global/Math/Random.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
@@ -211,10 +210,6 @@ int GetAppVideoCardPower() {
     if (g && g->GetType() == GVAR_TYPE_INT)
         return static_cast<cIGvar*>(g)->GetValue();
     return 5;
-}
-
-float RandUnit() {
-    return float(Rand() & 0x7FFF) / 32767.0f;
 }
 
 } // namespace
@@ -781,7 +776,7 @@ bool CFocus::Render() {
     M4DMultiply(view, &cur, proj);
     const float r = V.RT_FocusMovRand;
     for (int i = 12; i < 15; ++i)
-        view.m[i] += -r + RandUnit() * 2 * r;
+        view.m[i] += -r + jitter.NextUnit() * 2 * r;
     M4D last;
     M4DMultiply(view, &last, proj);
     std::copy(cur.m, cur.m + 16, currentView);

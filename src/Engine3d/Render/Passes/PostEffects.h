@@ -7,6 +7,7 @@
 #include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/ShaderProgram.h"
+#include "Engine3d/Util/RandomState.h"
 
 class CRenderTarget;
 
@@ -115,6 +116,9 @@ public:
     CRenderTarget* destination = nullptr;
     CRenderPipeline* saved = nullptr;
     float lastView[16] = {}, currentView[16] = {};
+    // The camera jitter's own draws: the shared generator is the play's, and
+    // a frame drawn without this pass must play the same.
+    RandomState jitter;
     // Parts drawn into the mask since IsActive.
     int maskParts = 0;
 };

@@ -382,21 +382,19 @@ TEST_F(PostEffectsTest, FocusPointFallbackAndJitter) {
     EXPECT_TRUE(f->Render());
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(f->lastView[i], f->currentView[i]) << i;
-    // A seeded run repeats its jitter.
+    // The jitter comes from the pass's own draws: the game's shared ones come
+    // out as without the pass, or a seeded fight played another way in a
+    // frame drawn without it.
     v.RT_FocusMovRand = 2;
-    float first[16];
+    SRand(7);
+    const int game[3] = {Rand(), Rand(), Rand()};
     SRand(7);
     Bind(8);
     ASSERT_TRUE(f->IsActive());
     f->Render();
-    std::copy(f->lastView, f->lastView + 16, first);
-    EXPECT_NE(first[12], f->currentView[12]);
-    SRand(7);
-    Bind(8);
-    ASSERT_TRUE(f->IsActive());
-    f->Render();
-    for (int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(f->lastView[i], first[i]);
+    EXPECT_NE(f->lastView[12], f->currentView[12]);
+    for (int draw : game)
+        EXPECT_EQ(Rand(), draw);
 }
 
 // The mask pass takes only models whose focus effect is switched on, and

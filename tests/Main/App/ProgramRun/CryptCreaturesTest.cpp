@@ -66,6 +66,51 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The fight does not depend on how the frame is drawn: the same seeded run on
+// the frame clock, once with the card's frame and once with the software
+// OpenGL's cheaper one (no G-buffer, HDR chain, waves or reflection, set by
+// name), plays the same actions of the lycanthrope and of Kestrel, in the
+// same order, to the lycanthrope's death. (The full frame's depth-of-field
+// jitter drew from the game's generator, so in the cheaper frame the
+// lycanthrope ran where it would stand in its combat pose.)
+TEST_F(ProgramRun, CryptLycanFightPlaysTheSameWithAndWithoutTheGBuffer) {
+    const auto plays = [](const RunResult& r) {
+        std::vector<std::string> out;
+        const size_t from = r.log.find("init: second level Levels/Crypt running\n");
+        const size_t to = r.log.find("Enemy: Lycan dies\n");
+        if (from == std::string::npos || to == std::string::npos || to < from)
+            return out;
+        std::istringstream in(r.log.substr(from, to - from));
+        for (std::string line; std::getline(in, line);)
+            for (const char* head : {"Enemy: Lycan ", "Player: Kestrel at ", "Event \"Lycan\" (0,", "Event \"Kestrel\" (0,"})
+                if (line.compare(0, std::strlen(head), head) == 0)
+                    out.push_back(line);
+        return out;
+    };
+    std::vector<std::vector<std::string>> fights;
+    for (const char* settings : {"RT_GBuffer 1; RT_HDR 2", "RT_GBuffer 0; RT_HDR 0; RT_Waves 0; RT_Reflection 0"}) {
+        if (!fights.empty()) {
+            // each run from the data as shipped and fresh user folders
+            for (const fs::directory_entry& entry : fs::directory_iterator(home.Root()))
+                fs::remove_all(entry.path());
+            stale.clear();
+            SetUp();
+        }
+        ::setenv("DUSKMIRE_SETTINGS", settings, 1);
+        const RunResult r = RunLycanFight({"Enemy: Lycan dies\n"});
+        ::unsetenv("DUSKMIRE_SETTINGS");
+        fights.push_back(plays(r));
+        ASSERT_GT(fights.back().size(), 10u) << settings << "\n" << r.log;
+    }
+    const std::vector<std::string>& card = fights[0];
+    const std::vector<std::string>& cheaper = fights[1];
+    const size_t n = std::min(card.size(), cheaper.size());
+    const size_t first = size_t(std::mismatch(card.begin(), card.begin() + long(n), cheaper.begin()).first - card.begin());
+    EXPECT_EQ(first, n) << "first difference: '" << card[first] << "' in the card's frame, '" << cheaper[first]
+                        << "' in the cheaper one";
+    EXPECT_EQ(card.size(), cheaper.size());
+}
+
 // The crypt's AI check: the map validator's printout and its report at load
 // go to the log, then the enemy name list, the body test and the exclusion
 // lookup of the script's check.

@@ -536,8 +536,9 @@ TEST_F(ProgramRun, CryptBlursMotionAndShimmersAsTheChestOpens) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
-// On OpenGL, in the crypt's view when the lycanthrope is first hit: Kestrel's
-// life gauge stands over his head in the middle of the frame, full and green
+// On OpenGL, in the crypt's view at 15 s of the frame clock, Kestrel facing
+// the lycanthrope before its first blow: Kestrel's life gauge stands over his
+// head in the middle of the frame, full and green
 // with its white outline and the orange stamina orbs on both sides, and the
 // stamina meter's orange slots show at the left edge, halfway down. The head
 // item's box at the top (x 270 to 370, y 20 to 120 of the 640 by 480 layer)
@@ -545,23 +546,22 @@ TEST_F(ProgramRun, CryptBlursMotionAndShimmersAsTheChestOpens) {
 // (The sheet's slots were once 8 by 8 texels, dots of a few pixels whose
 // count passed or failed by one.)
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
-    // On a software OpenGL: the crypt's fight takes another course in the cheaper frame (without the
-    // G-buffer the lycan runs where it would wait), so its first hit comes elsewhere; the full frame.
-    const PassesOn passes("RT_GBuffer 1; RT_HDR 2");
-    const std::string shot = home.Root() + "/gauges.bmp";
+    const std::string shot = home.Root() + "/gauges.bmp", timed = home.Root() + "/gauges-15.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    // The hit comes near 15 s of the frame clock; the walk to it is not drawn.
-    ::setenv("DUSKMIRE_DRAW_FROM", "13", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
-    ::unsetenv("DUSKMIRE_DRAW_FROM");
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "15", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + timed});
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "bShowLifeBar can't write"), std::string::npos) << r.log;
-    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    const size_t written = At(r, "screenshot written: " + timed);
+    ASSERT_NE(written, std::string::npos) << r.log;
+    EXPECT_LT(At(r, "Enemy: Lycan sees Kestrel at "), written) << r.log;
+    EXPECT_GT(At(r, "Enemy: Lycan hit by Kestrel, life 60\n"), written) << r.log;
     Shot s;
-    ASSERT_TRUE(s.Read(shot));
+    ASSERT_TRUE(s.Read(timed));
     auto count = [&](float x0, float x1, float y0, float y1, auto test) {
         int n = 0;
         for (int y = int(y0 * float(s.rows)); y < int(y1 * float(s.rows)); ++y)
