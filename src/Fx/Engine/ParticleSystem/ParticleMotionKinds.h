@@ -474,27 +474,48 @@ inline __attribute__((always_inline)) void CParticleMotionChaos::ApplyPlanned(fl
                                                                              float inverse) {
     if (timed) {
         const float now = p->Life * inverse, before = (p->Life - dt) * inverse;
-        // Under 2^23 the whole parts compare as integers.
-        if (std::fabs(now) < 8388608.0f && std::fabs(before) < 8388608.0f) {
-            if (int32_t(now) == int32_t(before))
+#if defined(__SSE__)
+        // The processor's truncation gives the whole part of every float
+        // within the int range and INT32_MIN for any other (NaN included),
+        // which the exact way then decides.
+        const int32_t a = _mm_cvttss_si32(_mm_set_ss(now)), b = _mm_cvttss_si32(_mm_set_ss(before));
+        if (a != INT32_MIN && b != INT32_MIN) {
+            if (a == b)
                 return;
         } else if (motionsteps::Trunc(now) == motionsteps::Trunc(before)) {
             return;
         }
+#else
+        if (motionsteps::Trunc(now) == motionsteps::Trunc(before))
+            return;
+#endif
     }
     Turn(p);
 }
 
 inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::Move(CParticleDynamic* p, float limit, float h,
                                                                          const V3D& gravity) {
-    const V3D v = p->Velocity + h * (gravity + p->Acceleration);
-    const float s = motionsteps::SquareRoot(v.x * v.x + v.y * v.y + v.z * v.z);
+    // Component by component, as the emitter's own integration: the vector
+    // temporaries cost shuffles and stores in the walk.
+    float vx = p->Velocity.x + h * (gravity.x + p->Acceleration.x);
+    float vy = p->Velocity.y + h * (gravity.y + p->Acceleration.y);
+    float vz = p->Velocity.z + h * (gravity.z + p->Acceleration.z);
+    const float s = motionsteps::SquareRoot(vx * vx + vy * vy + vz * vz);
     // min(s, limit) along v / s: under the limit that is v itself, and only
     // a speed over it waits on a division (a still particle at a negative
     // limit takes the limit times its zero speed, as v / 0 leaves v).
-    const V3D w = s > limit ? (s > 0 ? limit / s : limit) * v : v;
-    p->Velocity = w;
-    p->SetPosition(p->GetPosition() + h * w);
+    if (s > limit) {
+        const float k = s > 0 ? limit / s : limit;
+        vx *= k;
+        vy *= k;
+        vz *= k;
+    }
+    p->Velocity.x = vx;
+    p->Velocity.y = vy;
+    p->Velocity.z = vz;
+    p->Position.x = p->Position.x + h * vx;
+    p->Position.y = p->Position.y + h * vy;
+    p->Position.z = p->Position.z + h * vz;
 }
 
 inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::ApplyToParticle(float, CParticleDynamic* p) {

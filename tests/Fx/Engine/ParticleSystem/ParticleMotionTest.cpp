@@ -146,7 +146,9 @@ TEST_F(Motions, ChaosTurnsOnlyAsLifePassesItsStepAndByIdentity) {
         float life, dt;
         bool turns;
     } steps[] = {{0.1f, 0.1f, false}, {0.2f, 0.1f, false}, {0.3f, 0.1f, true},
-                 {0.45f, 0.1f, false}, {0.55f, 0.1f, true}, {0.8f, 0.1f, true}};
+                 {0.45f, 0.1f, false}, {0.55f, 0.1f, true}, {0.8f, 0.1f, true},
+                 // Long lives: whole floats past 2^23, and past the int range.
+                 {1.0e7f, 1.0f, true}, {1.0e9f, 0.1f, false}, {1.0e9f, 1000.0f, true}};
     for (const auto& s : steps) {
         p->Life = s.life;
         p->Acceleration = untouched;
