@@ -23,8 +23,11 @@ for LEVEL in "${LEVELS[@]}"; do
     mkdir -p "$RUN/config" "$RUN/data" "$RUN/state" "$RUN/runtime"
     chmod 700 "$RUN/runtime"
     LOG="$RUN/run.log"
+    # A graph measured for many classes (the arena's fighters) builds for
+    # longer than a script step may run in play.
     XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/data" XDG_STATE_HOME="$RUN/state" \
-        XDG_RUNTIME_DIR="$RUN/runtime" DUSKMIRE_CONSOLE="Game.LoadLevel(\"Levels/$LEVEL\")" \
+        XDG_RUNTIME_DIR="$RUN/runtime" DUSKMIRE_SETTINGS="LuaStepTimeLimit 0" \
+        DUSKMIRE_CONSOLE="Game.LoadLevel(\"Levels/$LEVEL\")" \
         DUSKMIRE_FRAMES="${DUSKMIRE_FRAMES:-40}" "$ROOT/scripts/run.sh" >"$LOG" 2>&1 || true
     if ! grep -q "Graphs: $NAME built" "$LOG"; then
         grep -i "graph\|error" "$LOG" | tail -20 >&2 || true

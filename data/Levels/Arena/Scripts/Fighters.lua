@@ -850,8 +850,10 @@ ArenaFighters.CLASSES = {
     },
     -- The floating heads idle in "Relax" (the pose their selection and
     -- appearances wait for); an appearance makes the head count as active.
+    -- Their module builds their class as a flyer's (flyer), as the final
+    -- boss's module builds the swamp thing's.
     FloatingHeads = {
-        life = 100, radius = 30, speed = { 100, 200 }, idle = "Relax",
+        life = 100, radius = 30, speed = { 100, 200 }, idle = "Relax", flyer = true,
         actions = { "Appear", "Appear0", "Disappear", "WhipFhCatchWin", "WhipFhCatchLoseEnd",
                     "WhipFhCatchLoseEndHit" },
         runsOut = { Appear = true, Appear0 = true, WhipFhCatchLoseEnd = true, WhipFhCatchLoseEndHit = true },
@@ -863,7 +865,7 @@ ArenaFighters.CLASSES = {
         events = { { "Inmolation", "OnAfterAttack", 0.95 }, { "Attack", "OnAfterAttack", 0.95 } },
     },
     SwampThing = {
-        life = 10, radius = 20, speed = { 100, 200 }, idle = "Relax",
+        life = 10, radius = 20, speed = { 100, 200 }, idle = "Relax", flyer = true,
         actions = {},
         events = {},
     },
@@ -1233,6 +1235,34 @@ do
 end
 
 -- The frame event that reports each action as it starts.
+-- The giant spider and the chupacabra ({ action, AI method, moment }).
+ArenaFighters.CLASSES.SpiderGiant = {
+    life = 1000, radius = 90, speed = { 250, 500 },
+    actions = { "Attack", "Attack0", "SpitInit", "SpitLoop", "SpitEnd", "AirSpitInit", "AirSpitEnd",
+                "WhipSgCatchedInit", "WhipSgRideHitSoft", "WhipSgRideHitMed", "WhipSgRideHitDeath" },
+    files = { Back = "Walk", AttackFail = "Relax", CrazyInit = "Crazy", Blind = "Crazy", BlindInit = "Crazy",
+              BlindEnd = "CrazyEnd" },
+    events = { { "Attack", "CreateHitWindow", 0.2 }, { "Attack0", "CreateHitWindow", 0.2 },
+               { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+               -- the spit's turn ends with its first part; the loop and the end follow by themselves
+               { "SpitInit", "OnPrepareSpit", 0.1 }, { "SpitInit", "OnAfterAttack", 0.9 },
+               { "SpitLoop", "SpitWeb", 0.5 }, { "SpitEnd", "OnEndSpit", 0.9 },
+               { "AirSpitInit", "SpitWeb", 0.5 }, { "AirSpitInit", "OnAfterAttack", 0.9 }, { "WhipSgCatchedInit", "RecoverFromCatch", 0.95 },
+               { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+}
+ArenaFighters.CLASSES.Chupacabra = {
+    life = 300, radius = 40, speed = { 200, 400 },
+    actions = { "Appear", "Disappear", "Attack0", "StopDagger", "StopDagger1", "StopDagger2", "StopDagger3",
+                "StopDagger4", "PanicLoop", "PanicHit", "PanicHit0", "PanicHit1", "FairyAttack" },
+    files = { WalkInit = "Walk", WalkEnd = "Walk", Run = "Walk", RunInit = "Walk", RunEnd = "Walk",
+              RelaxCombat0 = "RelaxCombat", RelaxCombat1 = "RelaxCombat", StrLeft = "Walk", StrRight = "Walk",
+              TurnLeft = "Relax", TurnRight = "Relax", Back = "Walk", HitSoftFront = "PanicHit0",
+              HitMedFront = "PanicHit0", HitHardFront = "PanicHit1", DodgeRight = "Disappear",
+              DodgeLeft = "Disappear", DodgeBack = "Disappear", AttackFail = "Relax", CrazyInit = "Crazy",
+              BlindInit = "Blind", BlindEnd = "CrazyEnd" },
+    -- the vanishing ends by showing itself again, one point on when moving on
+    events = { { "Disappear", "OnAppear", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+}
 -- The flame skeleton plays the skeleton warrior's actions from its own model.
 ArenaFighters.CLASSES.SkeletonFlame = ArenaFighters.CLASSES.SkeletonWarrior
 -- The final boss's summons: reapers of its two colours in the reaper's figure.
@@ -1406,7 +1436,8 @@ function ArenaFighters.BuildClass(name)
     return cls
 end
 
--- The classes of the named behaviours (every kind when none is named).
+-- The classes of the named behaviours (every kind when none is named),
+-- those the level's graph script built already among them.
 function ArenaFighters.BuildClasses(behaviours)
     local built = {}
     local wanted = {}
@@ -1422,12 +1453,51 @@ function ArenaFighters.BuildClasses(behaviours)
     end
     table.sort(names)
     for _, name in ipairs(names) do
-        if (behaviours == nil or wanted[name]) and Act.GetClass(name) == nil and
-            ArenaFighters.BuildClass(name) ~= nil then
+        if (behaviours == nil or wanted[name]) and
+            (Act.GetClass(name) ~= nil or ArenaFighters.BuildClass(name) ~= nil) then
             built[#built + 1] = name
         end
     end
     return built
+end
+
+-- The classes that walk the arena's floor, built when missing: its floor
+-- graph is measured for each, so that any of them can plan a way round what
+-- stands between it and Kestrel (the flyers keep to the 3D graph, and those
+-- their modules build are left for them). The goblin's and the warthog's
+-- come from the shared fighters' module. A class
+-- whose body is wider than its root stands high (the giant spider, the
+-- warthog, the creeping ones, the heads, the bugs, the swamp thing) is left
+-- out: its body's sphere at its root meets the floor, so no cell would pass
+-- its test and the graph would not be built for the others either.
+function ArenaFighters.FloorWalkers()
+    local names = {}
+    for name, def in pairs(ArenaFighters.CLASSES) do
+        if not def.fly and not def.flyer then
+            names[#names + 1] = name
+        end
+    end
+    table.sort(names)
+    local built = {}
+    for _, name in ipairs(names) do
+        if Act.GetClass(name) ~= nil or ArenaFighters.BuildClass(name) ~= nil then
+            built[#built + 1] = name
+        end
+    end
+    Game.PreloadLibrary("Scripts/Fighters.lua", "Fighters", true)
+    for _, k in ipairs({ { "Goblin", "BuildGoblinClass" }, { "Warthog", "BuildWarthogClass" } }) do
+        if Act.GetClass(k[1]) ~= nil or Fighters[k[2]]() ~= nil then
+            built[#built + 1] = k[1]
+        end
+    end
+    local walkers = {}
+    for _, name in ipairs(built) do
+        local root = AISpec.CalculateFloorDist(name)
+        if root ~= nil and Act.GetClass(name).Radius <= root then
+            walkers[#walkers + 1] = name
+        end
+    end
+    return walkers
 end
 
 function ArenaFighters.main()

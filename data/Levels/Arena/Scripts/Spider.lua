@@ -1,5 +1,5 @@
--- The arena's giant spider and chupacabra: their classes (built with the
--- other fighters' from the rows added here), their places, the chupacabra's
+-- The arena's giant spider and chupacabra (their classes are rows of the
+-- arena's fighters' table): their places, the chupacabra's
 -- chain of four patrol points, the frame events that call their AI's script
 -- methods, the spit's web ball, and the hook modules their AI and web balls
 -- call ("SpiderGiant", "Chupacabra", "Actions", "TeamTalk", "FXDamage"),
@@ -39,35 +39,6 @@ local function callAI(name, method)
         end
     end
 end
-
--- The classes, built by the arena with the others' ({ action, AI method, moment }).
-ArenaFighters.CLASSES.SpiderGiant = {
-    life = 1000, radius = 90, speed = { 250, 500 },
-    actions = { "Attack", "Attack0", "SpitInit", "SpitLoop", "SpitEnd", "AirSpitInit", "AirSpitEnd",
-                "WhipSgCatchedInit", "WhipSgRideHitSoft", "WhipSgRideHitMed", "WhipSgRideHitDeath" },
-    files = { Back = "Walk", AttackFail = "Relax", CrazyInit = "Crazy", Blind = "Crazy", BlindInit = "Crazy",
-              BlindEnd = "CrazyEnd" },
-    events = { { "Attack", "CreateHitWindow", 0.2 }, { "Attack0", "CreateHitWindow", 0.2 },
-               { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
-               -- the spit's turn ends with its first part; the loop and the end follow by themselves
-               { "SpitInit", "OnPrepareSpit", 0.1 }, { "SpitInit", "OnAfterAttack", 0.9 },
-               { "SpitLoop", "SpitWeb", 0.5 }, { "SpitEnd", "OnEndSpit", 0.9 },
-               { "AirSpitInit", "SpitWeb", 0.5 }, { "AirSpitInit", "OnAfterAttack", 0.9 }, { "WhipSgCatchedInit", "RecoverFromCatch", 0.95 },
-               { "CrazyEnd", "OnCrazyEnd", 0.02 } },
-}
-ArenaFighters.CLASSES.Chupacabra = {
-    life = 300, radius = 40, speed = { 200, 400 },
-    actions = { "Appear", "Disappear", "Attack0", "StopDagger", "StopDagger1", "StopDagger2", "StopDagger3",
-                "StopDagger4", "PanicLoop", "PanicHit", "PanicHit0", "PanicHit1", "FairyAttack" },
-    files = { WalkInit = "Walk", WalkEnd = "Walk", Run = "Walk", RunInit = "Walk", RunEnd = "Walk",
-              RelaxCombat0 = "RelaxCombat", RelaxCombat1 = "RelaxCombat", StrLeft = "Walk", StrRight = "Walk",
-              TurnLeft = "Relax", TurnRight = "Relax", Back = "Walk", HitSoftFront = "PanicHit0",
-              HitMedFront = "PanicHit0", HitHardFront = "PanicHit1", DodgeRight = "Disappear",
-              DodgeLeft = "Disappear", DodgeBack = "Disappear", AttackFail = "Relax", CrazyInit = "Crazy",
-              BlindInit = "Blind", BlindEnd = "CrazyEnd" },
-    -- the vanishing ends by showing itself again, one point on when moving on
-    events = { { "Disappear", "OnAppear", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
-}
 
 -- The frame events' AI methods that the shared level module lacks.
 for _, method in ipairs({ "CreateHitWindow", "OnPrepareSpit", "OnEndSpit", "RecoverFromCatch" }) do

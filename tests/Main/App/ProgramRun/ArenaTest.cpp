@@ -889,10 +889,11 @@ TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
 }
 
 // A wall between a rag doll and Kestrel: once it has struck him in the open
-// he steps behind the raised ledge, which stands between them. Its line to
-// him blocked, the doll drops the attack it had chosen and, its bugs ready,
-// vomits them at once instead of standing at the wall or swinging through
-// it; when he steps out into its sight again it attacks him.
+// he steps behind the raised ledge. The doll goes round the ledge's near
+// face, and where the ledge's corner still stands between them, its line to
+// him blocked, it drops the attack it had chosen and vomits its bugs instead
+// of swinging through the corner or running on; when he steps out into its
+// sight again it attacks him.
 TEST_F(ProgramRun, ArenaRagDollBehindAWallDropsItsAttackForItsBugs) {
     std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
 init.arena.spare = function(name) return true end
@@ -915,6 +916,8 @@ function init.WallWatch()
         init.wall = true
         kestrel.Pos = V3D(2100, kestrel.Pos.y, -1100)
         print("Fight: Kestrel steps behind the ledge")
+    elseif init.wall and not init.vomited and action == "Vomit" then
+        print(string.format("Fight: RagDoll01 vomits at x %.0f", doll.Pos.x))
     elseif init.wall and not init.open and init.vomited and action ~= "Vomit" then
         init.open = true
         kestrel.Pos = V3D(1100, kestrel.Pos.y, -1100)
@@ -936,11 +939,57 @@ end
     ASSERT_NE(behind, std::string::npos) << r.log;
     ASSERT_NE(out, std::string::npos) << r.log;
     const std::string walled = r.log.substr(behind, out - behind);
-    const size_t vomit = walled.find("Arena: RagDoll01 plays Vomit\n");
-    ASSERT_NE(vomit, std::string::npos) << r.log;
-    EXPECT_EQ(walled.rfind("Arena: RagDoll01 plays Relax\n", vomit), std::string::npos) << r.log;
+    ASSERT_NE(walled.find("Arena: RagDoll01 plays Vomit\n"), std::string::npos) << r.log;
     EXPECT_EQ(walled.find("Arena: RagDoll01 plays Attack"), std::string::npos) << r.log;
+    // round the ledge's near face (x 1500), which it planned its way past
+    const std::string vomitAt = "Fight: RagDoll01 vomits at x ";
+    const size_t at = walled.find(vomitAt);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_GT(std::stoi(walled.substr(at + vomitAt.size())), 1500) << r.log;
+    EXPECT_EQ(At(r, "CreatePath"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Arena: RagDoll01 plays Attack", out), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The raised ledge between a ghoul and Kestrel from the start (he stands
+// past its far face, x 1900): the ghoul plans its way round the ledge on the
+// arena's floor graph, which is measured for its class, and strikes him from
+// beside him instead of running into the ledge's near face (x 1500).
+TEST_F(ProgramRun, ArenaGhoulGoesRoundTheLedgeToStrikeKestrel) {
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+init.arena.spare = function(name) return true end
+init.arena.fighterAt = function(behaviour, index) return V3D(300, 0, -1100) end
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    local kestrel = Game.GetEntity("Kestrel")
+    kestrel.Pos = V3D(2100, kestrel.Pos.y, -1100)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "ledgewatch", "init.LedgeWatch")
+end
+function init.LedgeWatch()
+    local ghoul = Game.GetEntity("Ghoul01")
+    if ghoul == nil or ghoul.oActCtrl == nil then
+        return
+    end
+    if string.sub(ghoul.oActCtrl.Action or "", 1, 6) == "Attack" then
+        print(string.format("Fight: Ghoul01 strikes from x %.0f", ghoul.Pos.x))
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "ledgewatch", "init.LedgeWatch")
+end
+)";
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Ghoul\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 25.0);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const std::string strikesAt = "Fight: Ghoul01 strikes from x ";
+    const size_t at = At(r, strikesAt);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_GT(std::stoi(r.log.substr(at + strikesAt.size())), 1500) << r.log;
+    EXPECT_NE(At(r, "Arena: Ghoul01 plays Attack"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "CreatePath"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
