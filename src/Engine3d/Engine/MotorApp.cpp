@@ -1104,6 +1104,15 @@ void DrawMenuFrame() {
                 Step("menu 2D layer kept");
                 g_pRenderFrame->CopyTarget(layer, kept, true, false);
             }
+            // Without the G-buffer's fill, which reads this frame's layer
+            // from target 8, the book is drawn into target 8 itself: a page
+            // showing this frame's layer reads the copy in target 7.
+            CRenderTarget* copy = Target(7);
+            const bool filled = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
+            if (!filled && copy && copy != Target(9) && g_pRenderFrame) {
+                Step("menu 2D layer copied for the forward book");
+                g_pRenderFrame->CopyTarget(layer, copy, true, false);
+            }
         }
     }
     // The 2D layer set transforms of its own: the book is tested and drawn

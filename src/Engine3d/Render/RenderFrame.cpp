@@ -309,15 +309,16 @@ bool RenderFrame_Init() {
     } else {
         // Without the HDR chain the frame still keeps, at 8 bits, the
         // pictures its own steps read back: the scene and the menu's 2D
-        // layer (8), the book pages' picture (10), the frame kept for the
-        // menu and the cross fade (11) and the book scene's picture (23).
+        // layer (8), that layer's copy for a book drawn into 8 itself (7),
+        // the book pages' picture (10), the frame kept for the menu and the
+        // cross fade (11) and the book scene's picture (23).
         // Drawn straight into the back buffer, the menu's pages and its
         // background had nothing to show. The chain's effects go, and with
         // target 9 the passes that go from 8 to it: the menu's god rays,
         // which no tone map would bring back into range, washed the open
         // book out white.
         DebugPrintf("RT: 8-bit targets without the HDR chain\n");
-        for (int k : {8, 10})
+        for (int k : {7, 8, 10})
             if (!f->MakeTarget(&f->m_targets[k], RTF_ARGB_8, w, h, true, nullptr, 0, nullptr))
                 return false;
         if (!keptPictures())

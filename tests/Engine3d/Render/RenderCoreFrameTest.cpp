@@ -119,10 +119,11 @@ TEST_F(RenderCoreTest, FrameSlotsFollowTheHdrMode) {
             generic += f->GetTarget(i) != nullptr;
         EXPECT_EQ(generic, k.generic) << k.rt << k.hdr << k.gen;
         // Without the HDR chain the pictures the frame reads back stay, at
-        // 8 bits; the chain's own (6, 7, 9) go.
+        // 8 bits (7: the menu layer's copy for a book drawn into 8); the
+        // chain's own (6, 9) go.
         const bool ldr = k.rt != 0 && k.hdr == 0;
         for (int slot : {6, 7, 8, 9, 10, 11, 23})
-            EXPECT_EQ(f->GetTarget(slot) != nullptr, k.hdrTargets || (ldr && slot != 6 && slot != 7 && slot != 9))
+            EXPECT_EQ(f->GetTarget(slot) != nullptr, k.hdrTargets || (ldr && slot != 6 && slot != 9))
                 << "slot " << slot << " hdr " << k.hdr;
         EXPECT_EQ(f->GetProgram(12) != nullptr, k.rt != 0);
         if (ldr) {

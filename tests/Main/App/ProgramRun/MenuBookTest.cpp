@@ -320,10 +320,6 @@ TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
 // page the one the menu kept from before the turn; both carry the layer's
 // structure, neither is blank.
 TEST_F(ProgramRun, MenuBookTurnsAPageWithBothPagePicturesOnOpenGL) {
-    // On a software OpenGL: the lifted page's picture is the 2D layer drawn this frame, which the
-    // G-buffer's fill reads from the target the forward scene draws the book into; there the page stays
-    // plain.
-    const PassesOn passes("RT_GBuffer 1");
     const std::string shot = home.Root() + "/turn.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "init.LoadSecondLevel = function() end", 1);
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
