@@ -331,6 +331,15 @@ function Level.KestrelArrives(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "villagefirst", "init.VillageFirstStep")
 end
 
+-- The other walker of the village's floor graph, the great warg: its class
+-- made for the build to measure and for the graph's reading to find. The
+-- villagers' walker figure stands its root on the floor, so its body's
+-- sphere meets the floor at every cell and no graph can be measured for it.
+function init.LoadVillageWalkers()
+    loadWargClass()
+    return { "WargGreat" }
+end
+
 -- After the shared libraries: the village's navigation graphs.
 function Level.Ready()
     Game.PreloadLibrary("Levels/1_1_Besieged_Village/Scripts/Graphs.lua", "VillageGraphs", true)

@@ -50,6 +50,8 @@ TEST_F(ProgramRun, VillageGreatWargRetreatsToTheFountainAndComesDown) {
             attacks.insert(a);
     }
     EXPECT_GT(attacks.size(), 1u) << r.log;
+    // its paths run on a floor graph measured for its class
+    EXPECT_EQ(At(r, "TIPO: WargGreat"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
