@@ -36,6 +36,29 @@ TEST(M3DSampleData, RepositoryFilesAreWhatTheWriterMakes) {
     }
 }
 
+// The sample geometry's faces are wound as their normals point, so the
+// G-buffer's back-face culling keeps the sides seen from outside: the rooms'
+// floors and walls and their crates (the boxes every sample model and level
+// is built of) alike.
+TEST(M3DSampleData, FacesAreWoundAsTheirNormalsPoint) {
+    const m3dw::Scene chain = m3dw::SectorChain(1);
+    int boxes = 0;
+    for (const m3dw::Object& o : chain.objects) {
+        const m3dw::Mesh& m = o.mesh;
+        boxes += o.name.find("crate") != std::string::npos && !m.faces.empty();
+        ASSERT_EQ(m.normals.size(), m.faces.size()) << o.name;
+        for (size_t f = 0; f < m.faces.size(); ++f) {
+            const m3dw::Vec3 &a = m.vertices[size_t(m.faces[f][0])], &b = m.vertices[size_t(m.faces[f][1])],
+                             &c = m.vertices[size_t(m.faces[f][2])];
+            const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const m3dw::Vec3& declared = m.normals[f][0];
+            EXPECT_GT(n[0] * declared[0] + n[1] * declared[1] + n[2] * declared[2], 0.0f) << o.name << " face " << f;
+        }
+    }
+    EXPECT_EQ(boxes, 4);
+}
+
 std::string LowerName(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;

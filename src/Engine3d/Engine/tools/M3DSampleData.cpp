@@ -15,6 +15,8 @@ namespace m3dw {
 
 namespace {
 
+// A box standing on its pivot, its faces wound as their normals point
+// (outwards, as a quad's are): seen from outside where the G-buffer culls.
 Mesh Box(float sx, float sy, float sz, int material) {
     Mesh m;
     m.material = material;
@@ -24,10 +26,10 @@ Mesh Box(float sx, float sy, float sz, int material) {
     const Vec3 normals[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
     m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int q = 0; q < 6; ++q) {
-        m.faces.push_back({quads[q][0], quads[q][1], quads[q][2], 0});
-        m.faces.push_back({quads[q][0], quads[q][2], quads[q][3], 0});
-        m.uvFaces.push_back({0, 1, 2});
-        m.uvFaces.push_back({0, 2, 3});
+        m.faces.push_back({quads[q][0], quads[q][2], quads[q][1], 0});
+        m.faces.push_back({quads[q][0], quads[q][3], quads[q][2], 0});
+        m.uvFaces.push_back({0, 2, 1});
+        m.uvFaces.push_back({0, 3, 2});
         m.normals.push_back({normals[q], normals[q], normals[q]});
         m.normals.push_back({normals[q], normals[q], normals[q]});
     }
@@ -108,6 +110,10 @@ Scene SkyModel(const std::string& bitmap) {
     Object dome = Node("Dome", "DC_Root", {0, 0, 0});
     dome.kind = "Geometria";
     dome.mesh = Box(4000, 4000, 4000, 0);
+    for (auto& f : dome.mesh.faces)
+        std::swap(f[1], f[2]);
+    for (auto& f : dome.mesh.uvFaces)
+        std::swap(f[1], f[2]);
     s.objects.push_back(dome);
     // The picture shows as it is.
     return WhiteVertexColours(s);
@@ -260,20 +266,13 @@ bool TurnsWithSpine(const Object& o) {
     return false;
 }
 
-// A page's block: its faces wound front side out (Box's face inwards, so
-// that back-face culling leaves its underside in view), and its top showing
-// the page picture upright to the reader: the picture's rows run along x,
-// its first row along the page's edge at -y.
+// A page's block: its top showing the page picture upright to the reader:
+// the picture's rows run along x, its first row along the page's edge at -y.
 Mesh PageBox(float sx, float sy, float sz, int material) {
     Mesh m = Box(sx, sy, sz, material);
     // The top's corners 4, 6, 7, 5 take (0, 0), (0, 1), (1, 1), (1, 0).
-    m.uvFaces[2] = {0, 3, 2};
-    m.uvFaces[3] = {0, 2, 1};
-    for (size_t f = 0; f < m.faces.size(); ++f) {
-        std::swap(m.faces[f][1], m.faces[f][2]);
-        std::swap(m.uvFaces[f][1], m.uvFaces[f][2]);
-        std::swap(m.normals[f][1], m.normals[f][2]);
-    }
+    m.uvFaces[2] = {0, 2, 3};
+    m.uvFaces[3] = {0, 1, 2};
     return m;
 }
 

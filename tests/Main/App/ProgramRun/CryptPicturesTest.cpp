@@ -1309,19 +1309,29 @@ TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
 // The altar's scorch and the beam on OpenGL, placed by the crypt's script
 // two seconds after it fixed the view over the altar: against the last frame
 // before them (and before the chest's burst), the first frame once the burst
-// has settled holds the scorch's dark burn on the altar (on the floor under
-// its glass, or on the glass where the frame without the G-buffer and the
-// glass pass draws it solid) and the beam's pale strip across the right of
-// the view.
+// has settled holds the scorch's dark burn on the tomb's top and the beam's
+// pale strip across the right of the view. On a software OpenGL the settled
+// picture also keeps the structure of the card's frame of the same moment.
 TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
              "{\"FX/Scorch/Scorch.ps.xml\", \"FX/Beam/Beam.ps.xml\"}]])",
              1);
     ::setenv("DUSKMIRE_SCREENSHOT_AT", kAltarShots, 1);
-    const std::string shot = home.Root() + "/scorch.bmp";
+    const std::string shot = home.Root() + "/scorch.bmp", card = home.Root() + "/scorch-card.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/scorch-7.bmp"});
+    // The card's frame without the HDR chain's fog, which the cheaper frame has not got.
+    const bool preset = At(r, "software rasterizer: its own preset on top of the card's\n") != std::string::npos;
+    RunResult reference;
+    if (preset) {
+        ::setenv("DUSKMIRE_SOFTWARE_PRESET", "0", 1);
+        ::setenv("DUSKMIRE_SETTINGS", "RT_Fog 0", 1);
+        reference =
+            RunProgram(game, 0, kMaxRunSeconds, card, {"screenshot written: " + home.Root() + "/scorch-card-7.bmp"});
+        ::unsetenv("DUSKMIRE_SETTINGS");
+        ::unsetenv("DUSKMIRE_SOFTWARE_PRESET");
+    }
     ::unsetenv("DUSKMIRE_SCREEN");
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -1368,6 +1378,14 @@ TEST_F(ProgramRun, CryptAltarShowsItsScorchAndBeamOnOpenGL) {
     std::printf("altar: scorch darkens %d pixels, the beam lights %d\n", scorch, beam);
     EXPECT_GT(scorch, 4000) << bare << " -> " << lit;
     EXPECT_GT(beam, 2000) << bare << " -> " << lit;
+    if (preset) {
+        EXPECT_EQ(reference.exitCode, 0) << reference.log;
+        const std::string settled = home.Root() + "/scorch-card-" + std::to_string(kAltarSettledShot) + ".bmp";
+        const PictureRGBA8 a = ReadPictureBmp(lit), b = ReadPictureBmp(settled);
+        ASSERT_TRUE(b.Valid()) << settled;
+        const PictureStructureResult m = ComparePictureStructure(a, b);
+        EXPECT_TRUE(m.matches) << m.Explain();
+    }
 }
 
 // The altar's fire alone on OpenGL: its flames on the altar, and their light

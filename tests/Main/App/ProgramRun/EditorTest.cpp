@@ -495,9 +495,10 @@ end
         return float(sum) / float(3 * n);
     };
     // The first torch's pool of light in the middle of the view goes out;
-    // the second's, at the left, burns on (well past its flicker).
+    // the second's on the floor at the left, above the tomb (whose side the
+    // first torch lights), burns on (well past its flicker).
     const float middle = mean(before, 0.4f, 0.6f, 0.4f, 0.6f), out = mean(after, 0.4f, 0.6f, 0.4f, 0.6f);
-    const float left = mean(before, 0.02f, 0.25f, 0.55f, 0.7f), burns = mean(after, 0.02f, 0.25f, 0.55f, 0.7f);
+    const float left = mean(before, 0.08f, 0.2f, 0.42f, 0.5f), burns = mean(after, 0.08f, 0.2f, 0.42f, 0.5f);
     std::printf("the middle's brightness %.0f then %.0f, the left's %.0f then %.0f\n", middle, out, left, burns);
     EXPECT_LT(out, middle * 0.7f) << "the first torch's light still falls in the middle";
     EXPECT_NEAR(burns, left, 20.0f) << "the second torch's light changed too";
