@@ -960,10 +960,33 @@ void MenuForwardScene(bool world) {
     c->SetColorWriteMask(true, true, true, true);
     c->SetCullMode(D3DCULL_NONE);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
-    if (world)
+    // Marked in the stencil as the G-buffer's fill marks them (world 2,
+    // models 4; the cache's operation numbers, 2 replace): the menu's god
+    // rays shine only where the stencil is clear, and unmarked the book
+    // itself was washed out white under them.
+    c->SetStencilEnable(true);
+    c->SetStencilOps(1, 1, 2);
+    c->SetStencilWriteMask(0xFF);
+    if (world) {
+        c->SetStencilFunc(D3DCMP_ALWAYS, 2, 0xFFFFFFFFu);
         World(2);
+    }
+    c->SetStencilFunc(D3DCMP_ALWAYS, 4, 0xFFFFFFFFu);
     Models();
     SetCurrentRenderPass(0);
+    c->SetStencilEnable(false);
+    c->SetStencilOps(1, 1, 1);
+    c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
+}
+
+namespace {
+// Set from the menu frame's copy of its 2D layer until the book drawn into
+// target 8 has read it.
+bool g_menuLayerCopied = false;
+}  // namespace
+
+CRenderTarget* MenuLayerCopyForBook() {
+    return g_menuLayerCopied ? Target(7) : nullptr;
 }
 
 // The book lies in the G-buffer like any model, so each light slot's light
@@ -1037,6 +1060,7 @@ void MenuGodRays() {
 
 void DrawMenuFrame() {
     EngineAppState().lastMenuFrame = RenderFrameCounter();
+    g_menuLayerCopied = false;
     CRenderStateCache* c = Cache();
     if (!c || !c->BeginScene())
         return;
@@ -1106,12 +1130,15 @@ void DrawMenuFrame() {
             }
             // Without the G-buffer's fill, which reads this frame's layer
             // from target 8, the book is drawn into target 8 itself: a page
-            // showing this frame's layer reads the copy in target 7.
+            // showing this frame's layer reads the copy in target 7. With
+            // the 8-bit HDR chain that is target 9, which no step writes
+            // before the book is drawn.
             CRenderTarget* copy = Target(7);
             const bool filled = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
-            if (!filled && copy && copy != Target(9) && g_pRenderFrame) {
+            if (!filled && copy && g_pRenderFrame) {
                 Step("menu 2D layer copied for the forward book");
                 g_pRenderFrame->CopyTarget(layer, copy, true, false);
+                g_menuLayerCopied = true;
             }
         }
     }
@@ -1130,6 +1157,8 @@ void DrawMenuFrame() {
         MenuLights();
     if (!deferred)
         MenuForwardScene(false);
+    // The later passes write target 7 (the god rays, the HDR chain's 9).
+    g_menuLayerCopied = false;
     FixedPipeline();
     TextureFilters();
     GBufferDebugViews();

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class CRenderStateCache;
+class CRenderTarget;
 
 // The render clock, recomputed by CMotorApp::UpdateFrame.
 struct sRenderClock {
@@ -174,6 +175,9 @@ CMotorApp* GetMotorApp();
 void DrawLoadingTickFrame();
 void DrawMenuFrame();
 void DrawMenuScenePass();
+// The copy of this frame's menu 2D layer that a book drawn into that layer's
+// own target reads; null outside the draw it is made for.
+CRenderTarget* MenuLayerCopyForBook();
 void DrawVideoFrame();
 void DrawGameFrame();
 

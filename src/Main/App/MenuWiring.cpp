@@ -31,14 +31,14 @@ void InstallMenuWiring() {
     // Page picture 0 is the menu frame's kept copy of its 2D layer (target
     // 10); picture 1 is the layer it draws this frame (target 8), which the
     // G-buffer's fill reads. A frame without the fill draws the book into
-    // target 8 itself and reads the layer's copy in target 7; a page drawn
+    // target 8 itself and reads the menu frame's copy of the layer; a page drawn
     // into the target of its picture keeps its own map rather than read the
     // target it writes.
     GetTextureEffectHooks().bookPageTexture = [](int target) -> IDirect3DTexture9* {
         const int frameTarget = target == 0 ? 10 : target == 1 ? 8 : -1;
         CRenderTarget* page = frameTarget >= 0 && g_pRenderFrame ? g_pRenderFrame->GetTarget(frameTarget) : nullptr;
-        CRenderTarget* copy = g_pRenderFrame ? g_pRenderFrame->GetTarget(7) : nullptr;
-        if (target == 1 && page && page == g_pCurrentRenderTarget && copy != g_pRenderFrame->GetTarget(9))
+        CRenderTarget* copy = MenuLayerCopyForBook();
+        if (target == 1 && page && page == g_pCurrentRenderTarget && copy)
             page = copy;
         return page && page != g_pCurrentRenderTarget ? page->GetTexture() : nullptr;
     };

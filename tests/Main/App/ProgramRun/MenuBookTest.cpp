@@ -18,6 +18,17 @@ void ExpectThePagesPicture(const Shot& s, float fx, float above, float band, flo
     }
 }
 
+// The book's page pictures with the software OpenGL's own settings (no
+// G-buffer, no HDR chain) and with either set back on by name, as a card
+// between the two has them: each frame reads only the targets it wrote for
+// the pages. The book world's picture is lighter than the page's green with
+// its fog (made by the HDR chain) or unlit (drawn without the G-buffer);
+// lit by its lights and without its fog it is dark, though not black.
+const struct BookPasses {
+    const char* settings;
+    bool worldLight;
+} kBookPassesOn[] = {{"", true}, {"RT_GBuffer 1; RT_HDR 0", false}, {"RT_GBuffer 0; RT_HDR 2", true}};
+
 // The menu's camera scene: its frame events listed at level start, the cut
 // to the rig's second camera, and view 0 handed back to the player's camera
 // when the script deletes the controller.
@@ -43,8 +54,8 @@ TEST_F(ProgramRun, MenuBookFadesInOpensTurnsClosesAndFadesOut) {
     for (const char* line :
          {"Menu: start, book fades in\n", "Menu: faded in, opening\n", "Menu: open, turning forward\n",
           "Menu: page turn begins\n", "Menu: turned forward, turning back\n", "Menu: page turn begins\n",
-          "Menu: turned back, closing\n", "Menu: closing\n", "Menu: closed, fading out\n",
-          "Menu: fade-out begins\n", "Menu: faded out\n"}) {
+          "Menu: turned back, closing\n", "Menu: closing\n", "Menu: closed, fading out\n", "Menu: fade-out begins\n",
+          "Menu: faded out\n"}) {
         at = r.log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << r.log;
         ++at;
@@ -93,10 +104,12 @@ TEST_F(ProgramRun, MenuBookPageKeepsBothWorldsThroughADeviceReset) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t reset = At(r, "ResetEngine3D_All\n");
     ASSERT_NE(reset, std::string::npos) << r.log;
-    const size_t again = r.log.find("BookScene: device objects made again for the book's world and the level's\n", reset);
+    const size_t again =
+        r.log.find("BookScene: device objects made again for the book's world and the level's\n", reset);
     ASSERT_NE(again, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
-              std::string::npos)
+    EXPECT_NE(
+        r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
+        std::string::npos)
         << r.log;
     EXPECT_EQ(At(r, "reset refused"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "ERROR : BookScene"), std::string::npos) << r.log;
@@ -157,36 +170,45 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
 // rig's lights had their device data, or, in the frame without the G-buffer,
 // that the book's models were drawn without their world.)
 TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
-    const std::string shot = home.Root() + "/page.bmp";
-    ::setenv("DUSKMIRE_CONSOLE",
-             "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
-    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    // The page is held near 2 s of the frame clock; the frames before it are not drawn.
-    ::setenv("DUSKMIRE_DRAW_FROM", "1.6", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
-                             {"Menu: book page held\n", "BookScene: the picture composited through its mask\n"});
-    ::unsetenv("DUSKMIRE_DRAW_FROM");
-    ::unsetenv("DUSKMIRE_SCREEN");
-    ::unsetenv("DUSKMIRE_CONSOLE");
-    EXPECT_EQ(r.exitCode, 0) << r.log;
-    EXPECT_NE(At(r, "Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23"),
-              std::string::npos)
-        << r.log;
-    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
-    Shot s;
-    ASSERT_TRUE(s.Read(shot));
-    int least = 255, most = 0;
-    BookPicture(s, &least, &most);
-    EXPECT_GT(most, 12) << "the book world lit, not black";
-    EXPECT_GE(most - least, 5) << "the book world, not a flat picture";
-    // The right page shows the 2D layer with the book world's picture in
-    // its upper left, grey, beside the page picture's green.
-    const std::array<int, 3> world = s.At(0.585f, 0.34f), green = s.At(0.7f, 0.34f);
-    EXPECT_LE(std::max({world[0], world[1], world[2]}) - std::min({world[0], world[1], world[2]}), 12)
-        << "the book world's grey on the page";
-    EXPECT_GT(world[0], green[0] + 40) << "the book world's picture, not the page's green";
-    EXPECT_GT(green[1], green[0] + 20) << "the page picture's green beside it";
-    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    for (size_t k = 0; k < std::size(kBookPassesOn); ++k) {
+        const char* passes = kBookPassesOn[k].settings;
+        SCOPED_TRACE(*passes ? passes : "the software OpenGL's own settings");
+        const PassesOn on(passes);
+        const std::string shot = home.Root() + "/page" + std::to_string(k) + ".bmp";
+        ::setenv("DUSKMIRE_CONSOLE",
+                 "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
+        ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+        // The page is held near 2 s of the frame clock; the frames before it are not drawn.
+        ::setenv("DUSKMIRE_DRAW_FROM", "1.6", 1);
+        RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
+                                 {"Menu: book page held\n", "BookScene: the picture composited through its mask\n"});
+        ::unsetenv("DUSKMIRE_DRAW_FROM");
+        ::unsetenv("DUSKMIRE_SCREEN");
+        ::unsetenv("DUSKMIRE_CONSOLE");
+        EXPECT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_NE(At(r, "Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23"),
+                  std::string::npos)
+            << r.log;
+        ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+        Shot s;
+        ASSERT_TRUE(s.Read(shot));
+        int least = 255, most = 0;
+        BookPicture(s, &least, &most);
+        EXPECT_GT(most, 12) << "the book world lit, not black";
+        EXPECT_GE(most - least, 5) << "the book world, not a flat picture";
+        // The right page shows the 2D layer with the book world's picture in
+        // its upper left, grey, beside the page picture's green.
+        const std::array<int, 3> world = s.At(0.585f, 0.34f), green = s.At(0.7f, 0.34f);
+        // The HDR chain's menu levels tint it warm, blue to 0.93 of red.
+        const int brightest = std::max({world[0], world[1], world[2]});
+        EXPECT_LE(brightest - std::min({world[0], world[1], world[2]}), 12 + brightest / 12)
+            << "the book world's grey on the page";
+        if (kBookPassesOn[k].worldLight) {
+            EXPECT_GT(world[0], green[0] + 40) << "the book world's picture, not the page's green";
+        }
+        EXPECT_GT(green[1], green[0] + 20) << "the page picture's green beside it";
+        EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    }
 }
 
 // A device reset while the page is held on OpenGL: the picture drawn again
@@ -320,29 +342,34 @@ TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
 // page the one the menu kept from before the turn; both carry the layer's
 // structure, neither is blank.
 TEST_F(ProgramRun, MenuBookTurnsAPageWithBothPagePicturesOnOpenGL) {
-    const std::string shot = home.Root() + "/turn.bmp";
-    ::setenv("DUSKMIRE_CONSOLE", "init.LoadSecondLevel = function() end", 1);
-    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "1.85", 1);
-    // The kept picture is copied while the book lies closed, well before the
-    // turn: those frames are drawn too, as a player's are.
-    ::setenv("DUSKMIRE_DRAW_BEFORE_SHOTS", "5", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: turned forward, turning back\n"});
-    ::unsetenv("DUSKMIRE_DRAW_BEFORE_SHOTS");
-    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
-    ::unsetenv("DUSKMIRE_SCREEN");
-    ::unsetenv("DUSKMIRE_CONSOLE");
-    EXPECT_EQ(r.exitCode, 0) << r.log;
-    const size_t turning = At(r, "Menu: open, turning forward\n");
-    const size_t turned = At(r, "Menu: turned forward, turning back\n");
-    ASSERT_NE(turning, std::string::npos) << r.log;
-    const std::string file = ShotBetween(r.log, shot, turning, turned);
-    ASSERT_FALSE(file.empty()) << "no picture during the turn\n" << r.log;
-    Shot s;
-    ASSERT_TRUE(s.Read(file));
-    ExpectThePagesPicture(s, 0.35f, 0.3f, 0.46f, 0.65f, "the left page, the kept picture");
-    ExpectThePagesPicture(s, 0.64f, 0.2f, 0.4f, 0.6f, "the lifted right page, this frame's picture");
-    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    for (size_t k = 0; k < std::size(kBookPassesOn); ++k) {
+        const char* passes = kBookPassesOn[k].settings;
+        SCOPED_TRACE(*passes ? passes : "the software OpenGL's own settings");
+        const PassesOn on(passes);
+        const std::string shot = home.Root() + "/turn" + std::to_string(k) + ".bmp";
+        ::setenv("DUSKMIRE_CONSOLE", "init.LoadSecondLevel = function() end", 1);
+        ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+        ::setenv("DUSKMIRE_SCREENSHOT_AT", "1.85", 1);
+        // The kept picture is copied while the book lies closed, well before the
+        // turn: those frames are drawn too, as a player's are.
+        ::setenv("DUSKMIRE_DRAW_BEFORE_SHOTS", "5", 1);
+        RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: turned forward, turning back\n"});
+        ::unsetenv("DUSKMIRE_DRAW_BEFORE_SHOTS");
+        ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+        ::unsetenv("DUSKMIRE_SCREEN");
+        ::unsetenv("DUSKMIRE_CONSOLE");
+        EXPECT_EQ(r.exitCode, 0) << r.log;
+        const size_t turning = At(r, "Menu: open, turning forward\n");
+        const size_t turned = At(r, "Menu: turned forward, turning back\n");
+        ASSERT_NE(turning, std::string::npos) << r.log;
+        const std::string file = ShotBetween(r.log, shot, turning, turned);
+        ASSERT_FALSE(file.empty()) << "no picture during the turn\n" << r.log;
+        Shot s;
+        ASSERT_TRUE(s.Read(file));
+        ExpectThePagesPicture(s, 0.35f, 0.3f, 0.46f, 0.65f, "the left page, the kept picture");
+        ExpectThePagesPicture(s, 0.64f, 0.2f, 0.4f, 0.6f, "the lifted right page, this frame's picture");
+        EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    }
 }
 
 // The crypt's Escape event (Esc in play): the book comes up over the game
@@ -388,4 +415,4 @@ TEST_F(ProgramRun, InGameMenusEntriesShowOnTheBooksPagesOnOpenGL) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-}  // namespace
+} // namespace
