@@ -513,14 +513,18 @@ bool CGBuffer::IsActive() {
     LoadWetTextures();
     if (RT::CVegetation* vegetation = RT::GetVegetationEffect())
         vegetation->UpdateWind(RenderClock().scaledElapsed);
+    ComputeDepthPlanes(depthPlanes);
+    return true;
+}
+
+void ComputeDepthPlanes(float planes[4]) {
     float nearPlane = 1, farPlane = 1000;
     GetNearFar(&nearPlane, &farPlane);
     const float range = farPlane - nearPlane;
-    depthPlanes[0] = nearPlane;
-    depthPlanes[1] = farPlane;
-    depthPlanes[2] = range != 0 ? farPlane / range : 1;
-    depthPlanes[3] = range != 0 ? nearPlane * farPlane / range : 1;
-    return true;
+    planes[0] = nearPlane;
+    planes[1] = farPlane;
+    planes[2] = range != 0 ? farPlane / range : 1;
+    planes[3] = range != 0 ? nearPlane * farPlane / range : 1;
 }
 
 bool CGBuffer::Render() {

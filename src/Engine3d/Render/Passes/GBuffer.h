@@ -164,6 +164,9 @@ private:
 
 // The G-buffer of the current render frame, or null.
 CGBuffer* GetGBuffer();
+// The camera's near and far planes and the two terms that turn a stored
+// depth back into a distance, as the depth readers expect them.
+void ComputeDepthPlanes(float planes[4]);
 
 } // namespace RT
 

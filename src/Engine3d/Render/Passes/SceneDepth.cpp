@@ -151,13 +151,7 @@ CRenderTarget* SceneDepthTarget(const float** depthPlanes) {
     if (!(g_drawn && g_drawnFrame == frame)) {
         if (!Prepare(g_pRenderFrame->width, g_pRenderFrame->height))
             return nullptr;
-        float nearPlane = 1, farPlane = 1000;
-        GetNearFar(&nearPlane, &farPlane);
-        const float range = farPlane - nearPlane;
-        g_planes[0] = nearPlane;
-        g_planes[1] = farPlane;
-        g_planes[2] = range != 0 ? farPlane / range : 1;
-        g_planes[3] = range != 0 ? nearPlane * farPlane / range : 1;
+        ComputeDepthPlanes(g_planes);
         Draw();
         g_drawn = true;
         g_drawnFrame = frame;
