@@ -946,6 +946,21 @@ void DrawMenuScenePass() {
     Flush();
 }
 
+// Geometry drawn from here on is marked ref in the stencil as the G-buffer's
+// fill marks it (world 2, models 4), in the cache's own operation numbers
+// (1 keep, 2 replace), not the device's.
+static void MarkInStencil(CRenderStateCache* c, uint32_t ref) {
+    c->SetStencilEnable(true);
+    c->SetStencilOps(1, 1, 2);
+    c->SetStencilFunc(D3DCMP_ALWAYS, ref, 0xFFFFFFFFu);
+}
+
+static void EndStencilMarks(CRenderStateCache* c) {
+    c->SetStencilEnable(false);
+    c->SetStencilOps(1, 1, 1);
+    c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
+}
+
 // Until a deferred-lighting effect reads the G-buffer, the menu's models are
 // drawn forward, textured through the fixed pipeline, as the game frame's are;
 // the book's page picture takes its world's level along.
@@ -960,23 +975,17 @@ void MenuForwardScene(bool world) {
     c->SetColorWriteMask(true, true, true, true);
     c->SetCullMode(D3DCULL_NONE);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
-    // Marked in the stencil as the G-buffer's fill marks them (world 2,
-    // models 4; the cache's operation numbers, 2 replace): the menu's god
-    // rays shine only where the stencil is clear, and unmarked the book
-    // itself was washed out white under them.
-    c->SetStencilEnable(true);
-    c->SetStencilOps(1, 1, 2);
+    // The menu's god rays shine only where the stencil is clear: unmarked,
+    // the book itself was washed out white under them.
     c->SetStencilWriteMask(0xFF);
     if (world) {
-        c->SetStencilFunc(D3DCMP_ALWAYS, 2, 0xFFFFFFFFu);
+        MarkInStencil(c, 2);
         World(2);
     }
-    c->SetStencilFunc(D3DCMP_ALWAYS, 4, 0xFFFFFFFFu);
+    MarkInStencil(c, 4);
     Models();
     SetCurrentRenderPass(0);
-    c->SetStencilEnable(false);
-    c->SetStencilOps(1, 1, 1);
-    c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
+    EndStencilMarks(c);
 }
 
 namespace {
@@ -1216,14 +1225,10 @@ void ForwardScene(bool clearDepth) {
     // every later pass's are drawn at once. Left on the first queue, which
     // nothing flushes, they would never be drawn.
     SetTransparentQueue(1);
-    // Marked in the stencil as the G-buffer's fill marks them (world 2,
-    // models 4): the sky's particles and the god rays' occluders test it to
-    // stay where nothing was drawn. The cache's own operation numbers
-    // (1 keep, 2 replace), not the device's.
-    c->SetStencilEnable(true);
-    c->SetStencilOps(1, 1, 2);
+    // The sky's particles and the god rays' occluders test the stencil to
+    // stay where nothing was drawn.
     c->SetStencilWriteMask(0xFF);
-    c->SetStencilFunc(D3DCMP_ALWAYS, 2, 0xFFFFFFFFu);
+    MarkInStencil(c, 2);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     SetFixedPipelineDrawsWorld(true);
     World(2);
@@ -1253,14 +1258,10 @@ void ForwardScene(bool clearDepth) {
     }
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     PassTimingMark("scene models");
-    c->SetStencilEnable(true);
-    c->SetStencilOps(1, 1, 2);
-    c->SetStencilFunc(D3DCMP_ALWAYS, 4, 0xFFFFFFFFu);
+    MarkInStencil(c, 4);
     Models();
     SetCurrentRenderPass(0);
-    c->SetStencilEnable(false);
-    c->SetStencilOps(1, 1, 1);
-    c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
+    EndStencilMarks(c);
 }
 
 void DrawGameFrame() {
