@@ -689,9 +689,49 @@ __attribute__((always_inline)) inline bool QuickIndexLine(int expected) {
     return true;
 }
 
+inline bool EndsNumber(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The usual mesh line read in place from the line reader's block, with the
+// values QuickIndexLine and ReadLineValues give it: blanks, the index, ':',
+// count plain numbers each ended by a blank or the line's end, and the line
+// feed within the line reader's limit. Any other line (a comment, a blank
+// line, one across the block's end, other number forms, more or fewer
+// values) is left unread for the line reader: false.
+template <class T, class Quick>
+__attribute__((always_inline)) inline bool PlainMeshLine(int expected, T* values, int count, Quick quick) {
+    if (!M3DOk() || g_m3dLoad.binary || g_m3dLoad.log)
+        return false;
+    const char* const start = LeeDatosPendingBytes();
+    int32_t index;
+    const char* p = QuickTextInt(SkipTabsAndBlanks(start), &index);
+    if (!p)
+        return false;
+    p = SkipTabsAndBlanks(p);
+    if (*p != ':')
+        return false;
+    ++p;
+    for (int i = 0; i < count; ++i) {
+        p = quick(SkipTabsAndBlanks(p), &values[i]);
+        if (!p || !EndsNumber(*p))
+            return false;
+    }
+    p = SkipTabsAndBlanks(p);
+    p += *p == '\r';
+    if (*p != '\n' || p - start >= LEEDATOS_LINE_SIZE - 1)
+        return false;
+    LeeDatosTakeLine(p + 1);
+    if (index != expected)
+        ReportEngineErrorText(1, "Indice no válido: %d != %d\n'%s'", index, expected, M3D().path);
+    return true;
+}
+
 } // namespace
 
 void M3DReadIndexedFloats(int expected, float* values, int count) {
+    if (PlainMeshLine(expected, values, count, QuickTextFloat))
+        return;
     if (!QuickIndexLine(expected)) {
         M3DReadIndex(expected);
         for (int i = 0; i < count; ++i)
@@ -707,6 +747,8 @@ void M3DReadIndexedFloats(int expected, float* values, int count) {
 }
 
 void M3DReadIndexedInts(int expected, int* values, int count) {
+    if (PlainMeshLine(expected, values, count, QuickTextInt))
+        return;
     if (!QuickIndexLine(expected)) {
         M3DReadIndex(expected);
         for (int i = 0; i < count; ++i)

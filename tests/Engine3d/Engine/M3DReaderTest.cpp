@@ -149,56 +149,68 @@ TEST_F(M3DReaderTest, TextIntegers) {
 
 // A mesh line read at once gives what its index and values read one at a
 // time give: the values, the reports and where the next read starts, for
-// plain numbers and for the ones that take the long way mid-line.
+// plain numbers, for the ones that take the long way mid-line and for lines
+// of other forms, also where the read-ahead block ends inside a line.
 TEST_F(M3DReaderTest, MeshLinesReadAtOnceAsValueByValue) {
     struct Case {
         const char* line;
         int expected;
         bool floats;
     } cases[] = {
-        {"0: 1 -2 3.5 ", 0, true},        {"1:\t1e2 +4 -0", 1, true},    {"2: 5 x 7 ", 2, true},
-        {"3: 8", 3, true},                 {"9: 1 2 3 ", 4, true},         {"5: 0.25 2.50 1234567.125 9 ", 5, true},
-        {"6: 1 2 3 4 ", 6, false},         {"7: 7x 8 9 1 ", 7, false},     {"8: 1\t 2 99999999999 3 ", 8, false},
-        {"9: 4 5", 9, false},              {"3: 1 2 3 0 ", 10, false},
+        {"0: 1 -2 3.5 ", 0, true},        {"1:\t1e2 +4 -0", 1, true},     {"2: 5 x 7 ", 2, true},
+        {"3: 8", 3, true},                 {"9: 1 2 3 ", 4, true},          {"5: 0.25 2.50 1234567.125 9 ", 5, true},
+        {"6: 1 2 3 4 ", 6, false},         {"7: 7x 8 9 1 ", 7, false},      {"8: 1\t 2 99999999999 3 ", 8, false},
+        {"9: 4 5", 9, false},              {"3: 1 2 3 0 ", 10, false},      {" 11 :\t-1.5 2\t3\r", 11, true},
+        {"12: 1 2 3 # note", 12, true},    {"13: 1-2 3", 13, true},         {"14: 1 2 3 4", 14, true},
+        {"15:1 2 3\t \r", 15, true},      {"16; 1 2 3", 16, true},         {"17: 1 2 3 4\r", 17, false},
+        {"18: 1 2 3 4 5 ", 18, false},     {"19: 1 2 3", 19, false},        {"20: 1 2 3 \x80", 20, true},
     };
-    std::string text;
+    std::string lines;
     for (const Case& k : cases)
-        text += std::string(k.line) + "\n" + k.line + "\n";
-    WriteFileBytes("lines.txt", text);
-    M3DLoadContext& c = M3D();
-    c = M3DLoadContext();
-    c.binary = false;
-    LeeDatosOpen(nullptr, "lines.txt", false);
-    for (const Case& k : cases) {
-        const int n = k.floats ? 3 : 4;
-        float f1[4] = {}, f2[4] = {};
-        int i1[4] = {}, i2[4] = {};
-        int before = reports.Count("");
-        M3DReadIndex(k.expected);
-        for (int i = 0; i < n; ++i) {
+        lines += std::string(k.line) + "\n" + k.line + "\n";
+    // comment lines before the table move the block's end into its first lines
+    for (size_t pad : {size_t(0), size_t(65533), size_t(65527)}) {
+        std::string text;
+        for (; text.size() + 100 <= pad;)
+            text += "#" + std::string(98, '-') + "\n";
+        if (text.size() < pad)
+            text += "#" + std::string(pad - text.size() - 2, '-') + "\n";
+        WriteFileBytes("lines.txt", text + lines);
+        M3DLoadContext& c = M3D();
+        c = M3DLoadContext();
+        c.binary = false;
+        LeeDatosOpen(nullptr, "lines.txt", false);
+        for (const Case& k : cases) {
+            const int n = k.floats ? 3 : 4;
+            float f1[4] = {}, f2[4] = {};
+            int i1[4] = {}, i2[4] = {};
+            int before = reports.Count("");
+            M3DReadIndex(k.expected);
+            for (int i = 0; i < n; ++i) {
+                if (k.floats)
+                    f1[i] = M3DReadFloat(nullptr);
+                else
+                    i1[i] = M3DReadInt(nullptr);
+            }
+            const int oneByOne = reports.Count("") - before;
+            const std::string restOne = LeeDatosCursor();
+            before = reports.Count("");
             if (k.floats)
-                f1[i] = M3DReadFloat(nullptr);
+                M3DReadIndexedFloats(k.expected, f2, n);
             else
-                i1[i] = M3DReadInt(nullptr);
+                M3DReadIndexedInts(k.expected, i2, n);
+            EXPECT_EQ(reports.Count("") - before, oneByOne) << k.line << " pad " << pad;
+            EXPECT_EQ(LeeDatosCursor(), restOne) << k.line << " pad " << pad;
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(std::memcmp(&f1[i], &f2[i], sizeof(float)), 0) << k.line << " value " << i << " pad " << pad;
+                EXPECT_EQ(i1[i], i2[i]) << k.line << " value " << i << " pad " << pad;
+            }
+            EXPECT_TRUE(M3DOk()) << k.line;
         }
-        const int oneByOne = reports.Count("") - before;
-        const std::string restOne = LeeDatosCursor();
-        before = reports.Count("");
-        if (k.floats)
-            M3DReadIndexedFloats(k.expected, f2, n);
-        else
-            M3DReadIndexedInts(k.expected, i2, n);
-        EXPECT_EQ(reports.Count("") - before, oneByOne) << k.line;
-        EXPECT_EQ(LeeDatosCursor(), restOne) << k.line;
-        for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(std::memcmp(&f1[i], &f2[i], sizeof(float)), 0) << k.line << " value " << i;
-            EXPECT_EQ(i1[i], i2[i]) << k.line << " value " << i;
-        }
-        EXPECT_TRUE(M3DOk()) << k.line;
+        EXPECT_GT(reports.Count("no válido"), 0) << "the broken numbers are reported";
+        LeeDatosClose();
+        c = M3DLoadContext();
     }
-    EXPECT_GT(reports.Count("no válido"), 0) << "the broken numbers are reported";
-    LeeDatosClose();
-    c = M3DLoadContext();
 }
 
 // Text yes/no values: "si" or "no" in any case, anything else refused as no.

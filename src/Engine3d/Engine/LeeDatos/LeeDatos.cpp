@@ -49,6 +49,7 @@ bool Refill(sInputRecord* r) {
     size_t got = StdFileRead(r->block, 1, READ_AHEAD, r->file);
     r->blockUsed = 0;
     r->blockFill = int(got);
+    r->block[got] = 0; // ends the pending bytes
     return got > 0;
 }
 
@@ -383,6 +384,24 @@ void LeeDatosError(const char* format, ...) {
     SafeVsnprintf(message, sizeof(message), format, args);
     va_end(args);
     ReportEngineErrorText(1, "error: %s: %s", LeeDatosFileName(), message);
+}
+
+const char* LeeDatosPendingBytes() {
+    sInputRecord* r = g_current;
+    return r ? reinterpret_cast<const char*>(r->block + r->blockUsed) : g_emptyLine;
+}
+
+void LeeDatosTakeLine(const char* next) {
+    sInputRecord* r = g_current;
+    if (!r)
+        return;
+    int n = int(reinterpret_cast<const unsigned char*>(next) - (r->block + r->blockUsed));
+    if (n < 0 || n > r->blockFill - r->blockUsed)
+        return;
+    r->blockUsed += n;
+    r->consumed += n;
+    g_endOfFile = false;
+    g_cursor = g_emptyLine;
 }
 
 const char* LeeDatosFileName() {

@@ -41,6 +41,13 @@ inline const char* LeeDatosCursor() {
 inline void LeeDatosSetCursor(const char* cursor) {
     leedatos_detail::g_cursor = const_cast<char*>(cursor ? cursor : leedatos_detail::g_emptyLine);
 }
+// The unread bytes of the current file's read block, for a caller that
+// reads a usual line in place: they end at a zero byte (the block's end or
+// one in the file), so a scan needs no other bound. Empty without a file.
+const char* LeeDatosPendingBytes();
+// The pending bytes up to next (past a line feed found in them) taken as
+// the line just read, used up: the cursor is left at an empty text.
+void LeeDatosTakeLine(const char* next);
 // Name of the file on top of the stack ("" when none).
 const char* LeeDatosFileName();
 // Bytes between the file position and the end (0 without a file): the bound
