@@ -496,6 +496,66 @@ __attribute__((always_inline)) inline float ReadFloatValue(bool wrap) {
     return v;
 }
 
+// Usual lines are read in place from the line reader's block, with the
+// values the line reader's way gives them; any line of another form (a
+// comment, a blank line, one across the block's end, other number forms,
+// more or fewer values, another label) is left unread for that way.
+inline bool PlainLinesOn() {
+    return M3DOk() && !g_m3dLoad.binary && !g_m3dLoad.log;
+}
+
+inline bool EndsNumber(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Past the blanks and the line feed that end a usual line starting at
+// start, within the line reader's limit; null for any other end.
+inline const char* PlainLineEnd(const char* start, const char* p) {
+    p = SkipTabsAndBlanks(p);
+    p += *p == '\r';
+    if (*p != '\n' || p - start >= LEEDATOS_LINE_SIZE - 1)
+        return nullptr;
+    return p + 1;
+}
+
+// count plain numbers from p, each ended by a blank or the line's end.
+template <class T, class Quick>
+__attribute__((always_inline)) inline const char* PlainValues(const char* p, T* values, int count, Quick quick) {
+    for (int i = 0; i < count && p; ++i) {
+        p = quick(SkipTabsAndBlanks(p), &values[i]);
+        if (p && !EndsNumber(*p))
+            p = nullptr;
+    }
+    return p;
+}
+
+// The pending line past label and its blanks when it starts with label.
+inline const char* PlainLabel(const char* start, const char* label) {
+    const char* p = start;
+    for (const char* l = label; *l; ++l, ++p)
+        if (*p != *l)
+            return nullptr;
+    return SkipTabsAndBlanks(p);
+}
+
+// A labelled field of count plain numbers and nothing else; false: nothing read.
+template <class T, class Quick>
+__attribute__((always_inline)) inline bool PlainField(const char* label, T* values, int count, Quick quick) {
+    if (!label || !*label || !g_m3dLoad.labelled || !PlainLinesOn())
+        return false;
+    const char* start = LeeDatosPendingBytes();
+    const char* p = PlainLabel(start, label);
+    if (p)
+        p = PlainValues(p, values, count, quick);
+    if (p)
+        p = PlainLineEnd(start, p);
+    if (!p)
+        return false;
+    g_field = label;
+    LeeDatosTakeLine(p);
+    return true;
+}
+
 } // namespace
 
 void M3DReadLabel(const char* label) {
@@ -521,12 +581,18 @@ void M3DReadLabel(const char* label) {
 
 // A value on the current line (no label) is most of a mesh: no call for its label.
 int M3DReadInt(const char* label) {
+    int32_t v;
+    if (PlainField(label, &v, 1, QuickTextInt))
+        return v;
     if (label)
         M3DReadLabel(label);
     return M3DOk() ? ReadIntValue(false) : 0;
 }
 
 float M3DReadFloat(const char* label) {
+    float v;
+    if (PlainField(label, &v, 1, QuickTextFloat))
+        return v;
     if (label)
         M3DReadLabel(label);
     return M3DOk() ? ReadFloatValue(false) : 0.0f;
@@ -541,6 +607,19 @@ bool M3DReadBool(const char* label) {
         M3DReadLabel(label);
         v = M3DOk() && ReadBinaryInt() != 0;
     } else {
+        // a usual line of "si" or "no" read in place
+        if (label && *label && !c.log) {
+            const char* start = LeeDatosPendingBytes();
+            const char* p = PlainLabel(start, label);
+            const char a = p ? char(p[0] | 0x20) : 0, b = p && p[0] ? char(p[1] | 0x20) : 0;
+            const bool yes = a == 's' && b == 'i', no = a == 'n' && b == 'o';
+            const char* next = yes || no ? PlainLineEnd(start, p + 2) : nullptr;
+            if (next) {
+                g_field = label;
+                LeeDatosTakeLine(next);
+                return yes;
+            }
+        }
         g_field = label ? label : "";
         Echo("\n%-20s", g_field);
         // the label is always there in text, whatever the header says
@@ -564,8 +643,66 @@ bool M3DReadBool(const char* label) {
     return v;
 }
 
+namespace {
+
+// The text between quotes of a usual name line (nothing after the closing
+// quote), up to size - 1 bytes, read in place; false: nothing read.
+bool PlainName(const char* label, char* buffer, int size) {
+    if (!label || !*label || !g_m3dLoad.labelled || !PlainLinesOn())
+        return false;
+    const char* start = LeeDatosPendingBytes();
+    const char* p = PlainLabel(start, label);
+    if (!p || *p != '"')
+        return false;
+    const char* name = ++p;
+    while (*p && *p != '"' && *p != '\r' && *p != '\n' && *p != '#')
+        ++p;
+    if (*p != '"' || p - name > size - 1)
+        return false;
+    // a value may follow on the line (a bone's weight): only a name ending it
+    const char* next = PlainLineEnd(start, p + 1);
+    if (!next)
+        return false;
+    std::memcpy(buffer, name, size_t(p - name));
+    buffer[p - name] = 0;
+    g_field = label;
+    LeeDatosTakeLine(next);
+    return true;
+}
+
+// The rest of a usual word line (its trailing blanks cut), up to size - 1
+// bytes, read in place; false: nothing read.
+bool PlainWord(const char* label, char* buffer, int size) {
+    if (!label || !*label || !g_m3dLoad.labelled || !PlainLinesOn())
+        return false;
+    const char* start = LeeDatosPendingBytes();
+    const char* word = PlainLabel(start, label);
+    if (!word)
+        return false;
+    const char* p = word;
+    while (*p && *p != '\n' && *p != '#')
+        ++p;
+    if (*p != '\n' || p - start >= LEEDATOS_LINE_SIZE - 1)
+        return false;
+    const char* next = p + 1;
+    // the line reader's trailing cut: controls, blanks and bytes of 128 and above
+    while (p > word && (static_cast<unsigned char>(p[-1]) <= 32 || static_cast<unsigned char>(p[-1]) >= 128))
+        --p;
+    if (p - word > size - 1)
+        return false;
+    std::memcpy(buffer, word, size_t(p - word));
+    buffer[p - word] = 0;
+    g_field = label;
+    LeeDatosTakeLine(next);
+    return true;
+}
+
+} // namespace
+
 void M3DReadName(const char* label, char* buffer, int size) {
     buffer[0] = 0;
+    if (PlainName(label, buffer, size))
+        return;
     M3DReadLabel(label);
     if (!M3DOk())
         return;
@@ -593,6 +730,8 @@ void M3DReadName(const char* label, char* buffer, int size) {
 
 void M3DReadWord(const char* label, char* buffer, int size) {
     buffer[0] = 0;
+    if (PlainWord(label, buffer, size))
+        return;
     M3DReadLabel(label);
     if (!M3DOk())
         return;
@@ -689,19 +828,11 @@ __attribute__((always_inline)) inline bool QuickIndexLine(int expected) {
     return true;
 }
 
-inline bool EndsNumber(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The usual mesh line read in place from the line reader's block, with the
-// values QuickIndexLine and ReadLineValues give it: blanks, the index, ':',
-// count plain numbers each ended by a blank or the line's end, and the line
-// feed within the line reader's limit. Any other line (a comment, a blank
-// line, one across the block's end, other number forms, more or fewer
-// values) is left unread for the line reader: false.
+// A usual mesh line read in place: blanks, the index, ':' and count plain
+// numbers, as QuickIndexLine and ReadLineValues read it; false: nothing read.
 template <class T, class Quick>
 __attribute__((always_inline)) inline bool PlainMeshLine(int expected, T* values, int count, Quick quick) {
-    if (!M3DOk() || g_m3dLoad.binary || g_m3dLoad.log)
+    if (!PlainLinesOn())
         return false;
     const char* const start = LeeDatosPendingBytes();
     int32_t index;
@@ -711,17 +842,12 @@ __attribute__((always_inline)) inline bool PlainMeshLine(int expected, T* values
     p = SkipTabsAndBlanks(p);
     if (*p != ':')
         return false;
-    ++p;
-    for (int i = 0; i < count; ++i) {
-        p = quick(SkipTabsAndBlanks(p), &values[i]);
-        if (!p || !EndsNumber(*p))
-            return false;
-    }
-    p = SkipTabsAndBlanks(p);
-    p += *p == '\r';
-    if (*p != '\n' || p - start >= LEEDATOS_LINE_SIZE - 1)
+    p = PlainValues(p + 1, values, count, quick);
+    if (p)
+        p = PlainLineEnd(start, p);
+    if (!p)
         return false;
-    LeeDatosTakeLine(p + 1);
+    LeeDatosTakeLine(p);
     if (index != expected)
         ReportEngineErrorText(1, "Indice no válido: %d != %d\n'%s'", index, expected, M3D().path);
     return true;
@@ -764,6 +890,9 @@ void M3DReadIndexedInts(int expected, int* values, int count) {
 }
 
 V3D M3DReadVector(const char* label) {
+    float v[3];
+    if (PlainField(label, v, 3, QuickTextFloat))
+        return V3D(v[0], v[2], v[1]);
     if (label)
         M3DReadLabel(label);
     float x = M3DOk() ? ReadFloatValue(false) : 0;
@@ -796,12 +925,18 @@ void M3DReadTransformParts(const char* name, M3DTransformParts* parts) {
     M3DTransformParts p;
     p.position = M3DReadVector("MT_Pos:");
     p.sign = M3DReadFloat("MT_Signo:");
-    V3D axis = M3DReadVector("MT_Rot:"); // swapped
-    float a = M3DOk() ? ReadFloatValue(false) : 0;
-    QuatFromAxisAngle(&p.rotation, -axis, a);
-    axis = M3DReadVector("MT_RotEsc:");
-    a = M3DOk() ? ReadFloatValue(false) : 0;
-    QuatFromAxisAngle(&p.stretchRotation, -axis, a);
+    // an axis (swapped) and its angle on one line
+    auto axisAngle = [](const char* label, V4D* q) {
+        float v[4];
+        if (!PlainField(label, v, 4, QuickTextFloat)) {
+            V3D axis = M3DReadVector(label);
+            v[0] = axis.x, v[1] = axis.z, v[2] = axis.y;
+            v[3] = M3DOk() ? ReadFloatValue(false) : 0;
+        }
+        QuatFromAxisAngle(q, -V3D(v[0], v[2], v[1]), v[3]);
+    };
+    axisAngle("MT_Rot:", &p.rotation);
+    axisAngle("MT_RotEsc:", &p.stretchRotation);
     p.scale = M3DReadVector("MT_Esc:");
     if (M3DOk())
         *parts = p;
