@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +214,106 @@ TEST_F(M3DReaderTest, MeshLinesReadAtOnceAsValueByValue) {
         LeeDatosClose();
         c = M3DLoadContext();
     }
+}
+
+// A labelled line read in place from the read-ahead block gives what the
+// line reader gives (the way the debug log takes): the value, the reports
+// and where the next field starts, for usual lines and for lines of other
+// forms, also where the block ends inside a line.
+TEST_F(M3DReaderTest, LabelledLinesReadInPlaceAsByTheLineReader) {
+    enum Kind { Int, Float, Vector, Bool, Name, Word };
+    struct Case {
+        Kind kind;
+        std::string line;
+    } cases[] = {
+        {Int, "Cuenta: 12"},           {Int, "Cuenta:\t-7 \r"},        {Int, "Cuenta: 12 13"},
+        {Int, "Cuenta: 1x"},           {Int, "Cuenta: # nada"},        {Int, "Cuenta: 99999999999"},
+        {Int, " Cuenta: 5"},           {Int, "Cuentas: 5"},            {Int, "Cuenta: 5 \x80"},
+        {Float, "Peso: 0.25"},         {Float, "Peso: 1e2"},           {Float, "Peso: -0"},
+        {Float, "Peso: .5"},           {Float, "Peso: x"},             {Float, "Peso: 1.5#"},
+        {Vector, "Pos: 1 -2 3.5"},     {Vector, "Pos: 1 2"},           {Vector, "Pos: 1 2 3 4"},
+        {Vector, "Pos:\t1\t2\t3\t\r"}, {Vector, "Pos: 1,2,3"},         {Vector, "Pos: 1 2 3\v"},
+        {Bool, "Oculto: si"},          {Bool, "Oculto: NO \r"},        {Bool, "Oculto: sip"},
+        {Bool, "Oculto:si#"},          {Bool, "Oculto: s"},            {Bool, "Oculto:"},
+        {Name, "Nombre: \"Caja\""},    {Name, "Nombre: \"a#b\""},      {Name, "Nombre: \"abierto"},
+        {Name, "Nombre: \"Caja\" 0.5"}, {Name, "Nombre: 'x'"},         {Name, "Nombre: \"\xc3\xa9\" \r"},
+        {Name, "Nombre: \"" + std::string(40, 'n') + "\""},
+        {Word, "Tipo: Malla"},         {Word, "Tipo: dos palabras  \r"}, {Word, "Tipo: \x80x\x80 "},
+        {Word, "Tipo:"},               {Word, "Tipo: a#b"},            {Word, "Tipo: " + std::string(40, 'w')},
+    };
+    const char* labels[] = {"Cuenta:", "Peso:", "Pos:", "Oculto:", "Nombre:", "Tipo:"};
+    std::string lines;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        lines += cases[i].line + "\nFin: " + std::to_string(i) + "\n";
+    // a field's value as text, and the field after it to show where the read stopped
+    auto readAll = [&](bool lineReader) {
+        std::vector<std::string> seen;
+        M3DLoadContext& c = M3D();
+        c = M3DLoadContext();
+        c.binary = false;
+        c.labelled = true;
+        FILE* echo = lineReader ? std::tmpfile() : nullptr;
+        c.log = echo;
+        LeeDatosOpen(nullptr, "fields.txt", false);
+        for (const Case& k : cases) {
+            const size_t reportsBefore = reports.reports.size(), logBefore = log.lines.size();
+            const char* label = labels[k.kind];
+            std::string v;
+            char text[32];
+            switch (k.kind) {
+            case Int:
+                v = std::to_string(M3DReadInt(label));
+                break;
+            case Float: {
+                float f = M3DReadFloat(label);
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                v = std::to_string(bits);
+                break;
+            }
+            case Vector: {
+                V3D p = M3DReadVector(label);
+                v = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+                break;
+            }
+            case Bool:
+                v = M3DReadBool(label) ? "si" : "no";
+                break;
+            case Name:
+                M3DReadName(label, text, sizeof(text));
+                v = text;
+                break;
+            case Word:
+                M3DReadWord(label, text, sizeof(text));
+                v = text;
+                break;
+            }
+            v += " next " + std::to_string(M3DReadInt("Fin:")) + (M3DOk() ? "" : " failed");
+            for (size_t i = reportsBefore; i < reports.reports.size(); ++i)
+                v += " | " + reports.reports[i].second;
+            for (size_t i = logBefore; i < log.lines.size(); ++i)
+                v += " | " + log.lines[i];
+            seen.push_back(v);
+        }
+        LeeDatosClose();
+        c = M3DLoadContext();
+        if (echo)
+            std::fclose(echo);
+        return seen;
+    };
+    for (size_t pad : {size_t(0), size_t(65533), size_t(65527)}) {
+        std::string text;
+        for (; text.size() + 100 <= pad;)
+            text += "#" + std::string(98, '-') + "\n";
+        if (text.size() < pad)
+            text += "#" + std::string(pad - text.size() - 2, '-') + "\n";
+        WriteFileBytes("fields.txt", text + lines);
+        const std::vector<std::string> inPlace = readAll(false), byLine = readAll(true);
+        ASSERT_EQ(inPlace.size(), byLine.size());
+        for (size_t i = 0; i < inPlace.size(); ++i)
+            EXPECT_EQ(inPlace[i], byLine[i]) << cases[i].line << " pad " << pad;
+    }
+    EXPECT_GT(reports.Count("no válido"), 0) << "the broken values are reported";
 }
 
 // Text yes/no values: "si" or "no" in any case, anything else refused as no.
