@@ -49,29 +49,48 @@ void BM_BinaryScene(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_binaryBytes));
 }
 
-// The comparison: the same file read whole and cut into tokens the way the
-// line reader does (blank-separated, a '#' cutting the rest of its line), in
-// one pass over the bytes with nothing built from them.
+// The comparison: the same file read 64 KB at a time, as the line reader
+// reads it, and cut into tokens the way the line reader does (blank-
+// separated, a '#' cutting the rest of its line), in one pass over the bytes
+// with nothing built from them. Each 64 bytes' token starts and '#' bytes
+// are counted in one loop the compiler vectorises; 64 bytes holding a '#'
+// (or in a comment, or at the block's end) are taken byte by byte.
 void BM_PlainTokenizer(benchmark::State& state) {
-    std::vector<char> buffer(g_textBytes + 1);
+    std::vector<unsigned char> block(64 * 1024);
     for (auto _ : state) {
         FILE* f = std::fopen("bench.M3D", "rb");
-        size_t n = f ? std::fread(buffer.data(), 1, g_textBytes, f) : 0;
+        size_t tokens = 0, n = 0;
+        bool prevBlank = true, inComment = false;
+        while (f && (n = std::fread(block.data(), 1, block.size(), f)) > 0) {
+            const unsigned char *c = block.data(), *end = c + n;
+            while (c < end) {
+                if (!inComment && end - c >= 64) {
+                    unsigned starts = prevBlank && c[0] > 32, hashes = c[0] == '#';
+                    for (int i = 1; i < 64; ++i) {
+                        starts += (c[i - 1] <= 32) & (c[i] > 32);
+                        hashes |= c[i] == '#';
+                    }
+                    if (!hashes) {
+                        tokens += starts;
+                        prevBlank = c[63] <= 32;
+                        c += 64;
+                        continue;
+                    }
+                }
+                for (const unsigned char* stop = end - c >= 64 ? c + 64 : end; c < stop; ++c) {
+                    if (inComment || *c == '#') {
+                        inComment = *c != '\n';
+                        prevBlank = true;
+                        continue;
+                    }
+                    const bool blank = *c <= 32;
+                    tokens += prevBlank && !blank;
+                    prevBlank = blank;
+                }
+            }
+        }
         if (f)
             std::fclose(f);
-        size_t tokens = 0;
-        bool inToken = false;
-        for (const char *c = buffer.data(), *end = c + n; c < end; ++c) {
-            if (*c == '#') {
-                while (c < end && *c != '\n')
-                    ++c;
-                inToken = false;
-                continue;
-            }
-            const bool blank = static_cast<unsigned char>(*c) <= 32;
-            tokens += !blank && !inToken;
-            inToken = !blank;
-        }
         benchmark::DoNotOptimize(tokens);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_textBytes));
