@@ -45,6 +45,11 @@ struct ClientState {
     cNetConnection* connection = nullptr;
     std::vector<unsigned char> unreliable, reliable;
     cEntity* scriptCreated = nullptr; // made by ClientCreate while this record is read
+    // From the join, and again when the server names a level, until that
+    // level's load has ended: the world here is not the server's yet, and a
+    // player made in it would be made (and named to the script) once more
+    // when the load replaces it.
+    bool levelAwaited = false;
 };
 ClientState g_client;
 
@@ -205,7 +210,12 @@ void cServerNetManager::SendUpdate(uint32_t now) {
 
 void cServerNetManager::OnReceive(const unsigned char* unreliable, int unreliableLength, const unsigned char* reliable,
                                   int reliableLength) {
-    if (unreliableLength > 4 && NetworkMode()) {
+    // A snapshot sent with the level message is of that level, not this one.
+    const bool levelMessage =
+        reliableLength > 0 && (reliable[0] == NET_SV_LEVEL || reliable[0] == NET_SV_CHANGE_LEVEL);
+    if (levelMessage)
+        g_client.levelAwaited = true;
+    if (unreliableLength > 4 && NetworkMode() && !g_client.levelAwaited) {
         int own = -1;
         ReadSnapshot(unreliable, unreliableLength, &own, MakeMissing, AfterRead);
         g_client.scriptCreated = nullptr;
@@ -313,6 +323,7 @@ bool OpenClient(const char* host, int port) {
     SetNetManagerFactory(MakeServerManager);
     g_client.unreliable.assign(NET_RECEIVE_BUFFER, 0);
     g_client.reliable.assign(NET_RECEIVE_BUFFER, 0);
+    g_client.levelAwaited = true;
     g_client.connection = new cNetConnection(-1);
     ClearClientCallbacks();
     NetResetNames();
@@ -390,9 +401,12 @@ bool ClientUpdate() {
     return got;
 }
 
+// The application calls this as each level load ends.
 void RequestServerFullUpdate() {
-    if (IsClientActive() && g_client.connection)
+    if (IsClientActive() && g_client.connection) {
+        g_client.levelAwaited = false;
         g_client.connection->RequestFullUpdate();
+    }
 }
 
 bool SendUsrString(int index, const char* text) {

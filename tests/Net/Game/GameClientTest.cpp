@@ -34,6 +34,29 @@ protected:
     void Reply(const Bytes& message = {}, const Bytes& unreliable = {}) {
         server.Send(NetSockAddrPort(server.last), message, unreliable);
     }
+    // The server names its level and the client's load of it ends (the
+    // application then asks for a full update, acknowledged here): from now
+    // on the client reads the server's snapshots. The join must be taken.
+    void EnterServerLevel() {
+        Reply(LevelMessage("Levels/Crypt"));
+        Update();
+        RequestServerFullUpdate();
+        RawPacket p;
+        for (int i = 0; i < 10 && p.reliable != Bytes{NET_CL_FULL_UPDATE}; ++i) {
+            Update();
+            server.Take(&p, 100);
+        }
+        ASSERT_EQ(p.reliable, Bytes{NET_CL_FULL_UPDATE});
+        Reply();
+        Update();
+        ASSERT_FALSE(Pending({NET_CL_FULL_UPDATE}));
+    }
+    static Bytes LevelMessage(const std::string& level) {
+        Bytes m{NET_SV_LEVEL, uint8_t(level.size())};
+        m.insert(m.end(), level.begin(), level.end());
+        m.push_back(0);
+        return m;
+    }
     // Whether a queued reliable message of the client equals m.
     bool Pending(const Bytes& m) {
         cNetConnection* c = GetClientConnection();
@@ -145,6 +168,17 @@ TEST_F(GameClient, SnapshotsMakeWalkingCharactersAndNameThePlayer) {
     Update();
     RawPacket p;
     ASSERT_TRUE(server.Take(&p));
+    // Before the server's level is loaded here its snapshots make nothing:
+    // the load would replace what they made, and the player would be named
+    // twice. One comes with the level message, as the server's first does.
+    Reply(LevelMessage("Levels/Crypt"), snapshot);
+    EXPECT_TRUE(Update());
+    EXPECT_EQ(world->FindEntity("net3"), nullptr);
+    EXPECT_EQ(Calls(), "");
+    Reply({}, snapshot);
+    EXPECT_TRUE(Update());
+    EXPECT_EQ(world->FindEntity("net3"), nullptr);
+    RequestServerFullUpdate(); // the load has ended
     LogNetData.SetValue(1);
     Reply({}, snapshot);
     EXPECT_TRUE(Update());
@@ -181,6 +215,7 @@ TEST_F(GameClient, ARecordItCannotMakeAsksForAFullUpdateAndEndsTheSnapshot) {
     Update();
     RawPacket p;
     ASSERT_TRUE(server.Take(&p));
+    EnterServerLevel();
     cFileMem& f = NetBeginMessage();
     sNetSnapshotHeader h;
     h.ownRecord = 0xFFFF;
