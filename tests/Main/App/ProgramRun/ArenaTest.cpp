@@ -820,13 +820,17 @@ function init.GhoulShot()
     Game.Pause(true)
     local x, y = Scorer.Get2DPos(Game.GetEntity("Ghoul01").Pos)
     print(string.format("Frame: Ghoul01 at %.2f %.2f", x, y))
+    Scorer.AddScheduledFunc(0, 1, "ghoulheld", "init.GhoulHeld")
+end
+function init.GhoulHeld()
+    print("Frame: the ghoul held a second")
 end
 )";
     std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << FightViewScript("Ghoul01", 2.5);
     const std::string shot = home.Root() + "/ghoul.bmp";
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     ::setenv("DUSKMIRE_SCREENSHOT_AT", FightViewShotTimes(12).c_str(), 1);
-    RunResult r = RunArena(game, "Ghoul", {"Frame: Ghoul01 at "}, shot);
+    RunResult r = RunArena(game, "Ghoul", {"Frame: the ghoul held a second\n"}, shot);
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     ::unsetenv("DUSKMIRE_SCREEN");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -836,9 +840,14 @@ end
     ASSERT_NE(framed, std::string::npos) << r.log;
     float vx = 0, vy = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + framed, "Frame: Ghoul01 at %f %f", &vx, &vy), 2) << r.log;
-    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    // The first timed picture after the world stood still: the frame the run
+    // ends on may be one it updated without drawing, older than the still.
+    const std::string written = "screenshot written: " + home.Root() + "/ghoul-";
+    const size_t still = r.log.find(written, framed);
+    ASSERT_LT(still, r.log.find("Frame: the ghoul held a second\n")) << r.log;
+    const size_t name = still + std::strlen("screenshot written: ");
     Shot s;
-    ASSERT_TRUE(s.Read(shot));
+    ASSERT_TRUE(s.Read(r.log.substr(name, r.log.find(" (", name) - name))) << r.log;
     const int width = s.width, h = s.rows;
     int px = 0, py = 0;
     s.HudPixel(vx, vy, &px, &py);
