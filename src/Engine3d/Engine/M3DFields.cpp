@@ -130,6 +130,12 @@ inline const char* QuickTextFloat(const char* p, float* value) {
                                     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const bool negative = *p == '-';
     const char* q = p + negative;
+    // one digit alone, as most indices, normals and texture corners are
+    if (IsDigit(q[0]) && !IsDigit(q[1]) && q[1] != '.' && (q[1] | 0x20) != 'e') {
+        const float f = float(q[0] - '0');
+        *value = negative ? -f : f;
+        return q + 1;
+    }
     const char* d = q;
     uint64_t w = 0;
     while (IsDigit(*d))
@@ -440,6 +446,11 @@ inline const char* SkipTabsAndBlanks(const char* p) {
 inline const char* QuickTextInt(const char* p, int32_t* value) {
     const bool negative = *p == '-';
     const char* q = p + negative;
+    if (IsDigit(q[0]) && !IsDigit(q[1])) {
+        const int32_t v = q[0] - '0';
+        *value = negative ? -v : v;
+        return q + 1;
+    }
     const char* d = q;
     int32_t v = 0;
     while (IsDigit(*d) && d - q < 9)
