@@ -79,84 +79,139 @@ BENCHMARK(BM_EmittersVectorChaosSpeedDamp)->Unit(benchmark::kMicrosecond);
 // The three motions' per-particle work written plainly over the same
 // records, walked with the update's look-ahead: the life's step and test,
 // the vector's push, the chaos's turn test and, on a turn, the same seeded
-// draw of three angles (the minimal-standard generator's numbers, its
-// product reduced by the modulus's form, seeded with four steps; a table
-// sine and cosine) turning (1, 1, 1) into the acceleration, and the speed
-// damp's step (gravity and acceleration in, the speed held under the damp
-// curve, the position moved).
+// draw of three angles (the minimal-standard generator's fifth to seventh
+// numbers from the seed, each one product by its multiplier's power reduced
+// by the modulus's form; the runtime's sine and cosine tables) turning
+// (1, 1, 1) into the acceleration, and the speed damp's step (gravity and
+// acceleration in, the speed held under the damp curve, the position moved).
+// It gives the update's numbers to the last bit (main checks that).
+constexpr float kPush[3] = {0.1f * kStep, 0 * kStep, 0 * kStep};
+
+inline float UnitAfter(uint64_t start, uint64_t power) {
+    uint64_t x = start * power;
+    x = (x & 2147483647u) + (x >> 31);
+    x = (x & 2147483647u) + (x >> 31);
+    x = x >= 2147483647u ? x - 2147483647u : x;
+    return float(double(x == 0 ? 2147483647u : x) / 2147483648.0);
+}
+
+inline int TableIndex(float u) {
+    const int i = int(6.2831855f * u * kParticleSinCosFactor);
+    return i >= kParticleSinCosCount ? i - kParticleSinCosCount : i;
+}
+
+void PlainStep(Emitters& e, float clock) {
+    constexpr int kAhead = 12;
+    const float* sine = g_particleSinTable;
+    const float* cosine = g_particleCosTable;
+    const float power = 0.5f, turnsPerSecond = 1 / 0.25f, gy = -9.8f;
+    const float most = 20, least = 5, timeToLeast = 100;
+    for (auto* d : e.list) {
+        PS::PtrList::Node* ahead = d->GetParticles().First();
+        for (int k = 0; k < kAhead && ahead; ++k)
+            ahead = ahead->next;
+        for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next) {
+            if (ahead) {
+                const char* block = static_cast<const char*>(ahead->value);
+                for (int line = 0; line < 256; line += 64)
+                    __builtin_prefetch(block + line);
+                ahead = ahead->next;
+            }
+            auto* p = static_cast<PS::CParticleDynamic*>(n->value);
+            const float life = p->Life + kStep;
+            p->Life = life;
+            if (p->LifeTime != 0 && p->LifeTime < life)
+                continue;
+            p->Position = p->Position + V3D(kPush[0], kPush[1], kPush[2]);
+            if (int32_t(life * turnsPerSecond) != int32_t((life - kStep) * turnsPerSecond)) {
+                const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(int64_t(life + clock)) + 1u);
+                const uint64_t start = seed % 2147483647u;
+                const int a = TableIndex(UnitAfter(start, 2078669041u)), b = TableIndex(UnitAfter(start, 407355683u)),
+                          c = TableIndex(UnitAfter(start, 1105902161u));
+                const float x1 = cosine[c] - sine[c], y1 = cosine[c] + sine[c];
+                const float y2 = y1 * cosine[a] - sine[a], z1 = cosine[a] + y1 * sine[a];
+                p->Acceleration = V3D(power * (x1 * cosine[b] + z1 * sine[b]), power * y2,
+                                      power * (z1 * cosine[b] - x1 * sine[b]));
+            }
+            const float t = life / timeToLeast;
+            const float limit =
+                t >= 1 ? least : least + (1 - 2.9f * t + 2.8f * t * t - 0.9f * t * t * t) * (most - least);
+            const float vx = p->Velocity.x + kStep * p->Acceleration.x;
+            const float vy = p->Velocity.y + kStep * (gy + p->Acceleration.y);
+            const float vz = p->Velocity.z + kStep * p->Acceleration.z;
+            const float speed = std::sqrt(vx * vx + vy * vy + vz * vz);
+            const float k = speed > limit ? limit / speed : 1.0f;
+            p->Velocity = V3D(k * vx, k * vy, k * vz);
+            p->Position = p->Position + kStep * p->Velocity;
+        }
+    }
+}
+
 void BM_PlainMotionsFloor(benchmark::State& state) {
     Emitters e(true);
-    constexpr int kTable = 1440, kAhead = 12;
-    static float sine[kTable], cosine[kTable];
-    for (int i = 0; i < kTable; ++i) {
-        sine[i] = std::sin(float(i) * 6.2831855f / kTable);
-        cosine[i] = std::cos(float(i) * 6.2831855f / kTable);
-    }
-    const float push = 0.1f * kStep, power = 0.5f, turnsPerSecond = 1 / 0.25f, gy = -9.8f;
-    const float most = 20, least = 5, rampRate = 1 / 100.0f;
     float clock = 0;
     for (auto _ : state) {
         clock += kStep;
-        for (auto* d : e.list) {
-            PS::PtrList::Node* ahead = d->GetParticles().First();
-            for (int k = 0; k < kAhead && ahead; ++k)
-                ahead = ahead->next;
-            for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next) {
-                if (ahead) {
-                    const char* block = static_cast<const char*>(ahead->value);
-                    for (int line = 0; line < 256; line += 64)
-                        __builtin_prefetch(block + line);
-                    ahead = ahead->next;
-                }
-                auto* p = static_cast<PS::CParticleDynamic*>(n->value);
-                const float life = p->Life + kStep;
-                p->Life = life;
-                if (p->LifeTime != 0 && p->LifeTime < life)
-                    continue;
-                p->Position.x += push;
-                if (int32_t(life * turnsPerSecond) != int32_t((life - kStep) * turnsPerSecond)) {
-                    const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(int64_t(life + clock)) + 1u);
-                    uint64_t x = seed % 2147483647u;
-                    const auto step = [&x] {
-                        x *= 48271u;
-                        x = (x & 2147483647u) + (x >> 31);
-                        x = x >= 2147483647u ? x - 2147483647u : x;
-                    };
-                    for (int i = 0; i < 4; ++i)
-                        step();
-                    int a[3];
-                    for (int& angle : a) {
-                        step();
-                        angle = int(float(double(x) / 2147483648.0) * float(kTable));
-                        angle = angle >= kTable ? angle - kTable : angle;
-                    }
-                    const float x1 = cosine[a[2]] - sine[a[2]], y1 = cosine[a[2]] + sine[a[2]];
-                    const float y2 = y1 * cosine[a[0]] - sine[a[0]], z1 = cosine[a[0]] + y1 * sine[a[0]];
-                    p->Acceleration = V3D(power * (x1 * cosine[a[1]] + z1 * sine[a[1]]), power * y2,
-                                          power * (z1 * cosine[a[1]] - x1 * sine[a[1]]));
-                }
-                const float t = life * rampRate;
-                const float limit =
-                    t >= 1 ? least : least + (1 - 2.9f * t + 2.8f * t * t - 0.9f * t * t * t) * (most - least);
-                const float vx = p->Velocity.x + kStep * p->Acceleration.x;
-                const float vy = p->Velocity.y + kStep * (gy + p->Acceleration.y);
-                const float vz = p->Velocity.z + kStep * p->Acceleration.z;
-                const float speed = std::sqrt(vx * vx + vy * vy + vz * vz);
-                const float k = speed > limit ? limit / speed : 1.0f;
-                p->Velocity = V3D(k * vx, k * vy, k * vz);
-                p->Position = p->Position + kStep * p->Velocity;
-            }
-        }
+        PlainStep(e, clock);
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_PlainMotionsFloor)->Unit(benchmark::kMicrosecond);
+
+// The floor against the update over the same records, step by step: each
+// step's records after the update, then the floor's from the same start.
+bool FloorMatchesUpdate() {
+    struct Record {
+        V3D position, velocity, acceleration;
+        float life;
+        bool operator==(const Record& o) const {
+            return position == o.position && velocity == o.velocity && acceleration == o.acceleration &&
+                   life == o.life;
+        }
+    };
+    Emitters e(true);
+    const auto read = [&e] {
+        std::vector<Record> out;
+        for (auto* d : e.list)
+            for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next) {
+                auto* p = static_cast<PS::CParticleDynamic*>(n->value);
+                out.push_back({p->Position, p->Velocity, p->Acceleration, p->Life});
+            }
+        return out;
+    };
+    const auto write = [&e](const std::vector<Record>& records) {
+        size_t i = 0;
+        for (auto* d : e.list)
+            for (PS::PtrList::Node* n = d->GetParticles().First(); n; n = n->next, ++i) {
+                auto* p = static_cast<PS::CParticleDynamic*>(n->value);
+                p->Position = records[i].position;
+                p->Velocity = records[i].velocity;
+                p->Acceleration = records[i].acceleration;
+                p->Life = records[i].life;
+            }
+    };
+    float clock = 0;
+    for (int step = 0; step < 30; ++step) {
+        const std::vector<Record> before = read();
+        for (auto* d : e.list)
+            d->Update(kStep, false, true);
+        const std::vector<Record> updated = read();
+        write(before);
+        clock += kStep;
+        PlainStep(e, clock);
+        if (read() != updated)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ParticleSystem_Init();
+    if (!FloorMatchesUpdate())
+        std::printf("warning: the plain floor's particles differ from the update's\n");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double with = reporter.Fastest("BM_EmittersVectorChaosSpeedDamp");

@@ -109,10 +109,13 @@ void CParticleMotionChaos::Turn(CParticleDynamic* p) {
     // The low half of k: a huge clock wraps rather than overflowing.
     const int64_t whole = (k < 9.0e18 && k > -9.0e18) ? int64_t(k) : 0;
     const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(uint64_t(whole)) + 1u);
-    Random.Seed(seed);
-    const float u1 = Random.NextUnit();
-    const float u2 = Random.NextUnit();
-    const float u3 = Random.NextUnit();
+    // The generator's fifth, sixth and seventh numbers from the seed (the
+    // four seeding steps and three draws), each in one product of its own
+    // rather than at the end of seven steps in a row.
+    const uint64_t start = seed % 2147483647u;
+    const float u1 = motionsteps::UnitAfter(start, 2078669041u);
+    const float u2 = motionsteps::UnitAfter(start, 407355683u);
+    const float u3 = motionsteps::UnitAfter(start, 1105902161u);
     const float t = motionsteps::kTwoPi;
     const V3D w = motionsteps::RotateByEulerTable(V3D(1, 1, 1), V3D(t * u1, t * u2, t * u3));
     p->Acceleration = Power * w;

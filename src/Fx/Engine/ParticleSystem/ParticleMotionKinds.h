@@ -7,7 +7,6 @@
 // alone. Types 2 to 13 act before the emitter's integration, 15 to 21 after.
 #pragma once
 
-#include "Engine3d/Util/RandomState.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -72,7 +71,6 @@ protected:
 class CParticleMotionChaos : public CParticleMotion {
 public:
     static constexpr float kMinTimeStep = 0.1f;
-    CParticleMotionChaos() : Random(123456789u) {}
     int GetType() const override { return PARTICLE_MOTION_CHAOS; }
     const char* GetTypeName() const override { return "PARTICLE_MOTION_CHAOS"; }
     void Step(float dt, CParticleEmitterDynamic*) override { Clock += dt; }
@@ -83,7 +81,6 @@ public:
     float Speed = 1.0f;
     float TimeStep = 0;
     float Clock = 0;
-    RandomState Random;
 
 private:
     // 1 / TimeStep, worked out again only when the step changes.
@@ -413,6 +410,18 @@ constexpr float kTwoPi = 6.2831855f;
 // is whole already (NaN and infinities pass through unchanged).
 inline float Trunc(float v) {
     return std::fabs(v) < 8388608.0f ? float(int32_t(v)) : v;
+}
+
+// RandomState's NextUnit after the steps whose multiplier is power: the
+// state start x power modulo 2^31 - 1, which the steps reach one product at
+// a time (a state of 0 stays at the modulus itself, as the steps leave it).
+inline float UnitAfter(uint64_t start, uint64_t power) {
+    constexpr uint64_t kModulus = 2147483647u;
+    uint64_t x = start * power;
+    x = (x & kModulus) + (x >> 31);
+    x = (x & kModulus) + (x >> 31);
+    x = x >= kModulus ? x - kModulus : x;
+    return static_cast<float>(double(x == 0 ? kModulus : x) / 2147483648.0);
 }
 
 // (x, y, z) turned about z by the third angle, then about x by the first,

@@ -12,6 +12,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/ValueRamp.h"
@@ -536,6 +537,93 @@ TEST_F(DynamicEmitter, MotionsStepOnceAndActBeforeOrAfterTheIntegration) {
         e->DeleteMotion(e->GetMotion(0));
     EXPECT_EQ(e->Motions, nullptr) << "the list goes with its last motion";
     EXPECT_FALSE(e->AddMotion(12345)) << "a type no factory makes adds nothing";
+}
+
+// The walk calls the Vector, Chaos and SpeedDamp motions with their step's
+// values worked out once; each particle must come out of it exactly as the
+// motions' own calls leave it, step after step, in either order of the list.
+TEST_F(DynamicEmitter, TheWalkMovesParticlesAsTheMotionsOwnCallsDo) {
+    struct Setup {
+        int order[3];
+        float step, chaosTimeStep, chaosSpeed;
+    };
+    const Setup setups[] = {
+        {{PARTICLE_MOTION_VECTOR, PARTICLE_MOTION_CHAOS, PARTICLE_MOTION_SPEEDDAMP}, 1.0f / 60, 0.25f, 1},
+        // Sub-steps of the damp, and a chaos that turns every step by its clock.
+        {{PARTICLE_MOTION_SPEEDDAMP, PARTICLE_MOTION_VECTOR, PARTICLE_MOTION_CHAOS}, 0.12f, 0, 0.5f},
+    };
+    const auto set = [](CParticleMotion* m, const Setup& s) {
+        if (auto* v = dynamic_cast<CParticleMotionVector*>(m))
+            v->Vector = V3D(0.1f, 0.2f, -0.3f);
+        if (auto* c = dynamic_cast<CParticleMotionChaos*>(m)) {
+            c->Power = 0.5f;
+            c->TimeStep = s.chaosTimeStep;
+            c->Speed = s.chaosSpeed;
+        }
+        if (auto* d = dynamic_cast<CParticleMotionSpeedDamp*>(m)) {
+            d->MaxValue = 20;
+            d->MinValue = 5;
+            d->TimeToMinValue = 3;
+        }
+    };
+    struct State {
+        V3D position, velocity, acceleration;
+        float life;
+    };
+    const auto same = [](const State& a, const State& b) {
+        return a.position == b.position && a.velocity == b.velocity && a.acceleration == b.acceleration &&
+               a.life == b.life;
+    };
+    for (const Setup& s : setups) {
+        CParticleEmitterDynamic* e = Make();
+        e->Gravity = V3D(0, -9.8f, 0);
+        std::vector<CParticleMotion*> own;
+        for (int type : s.order) {
+            CParticleMotion* m = CreateParticleMotion(type);
+            set(m, s);
+            e->AppendMotion(m);
+            own.push_back(CreateParticleMotion(type));
+            set(own.back(), s);
+        }
+        std::vector<CParticleDynamic*> ps;
+        for (int i = 0; i < 40; ++i) {
+            CParticleDynamic* p = AddLive(e);
+            p->Velocity = V3D(float(i % 7) * 4 - 12, float(i % 5), float(i % 3) - 1);
+            p->Life = float(i % 15) * s.step;
+            ps.push_back(p);
+        }
+        const auto read = [&ps] {
+            std::vector<State> out;
+            for (CParticleDynamic* p : ps)
+                out.push_back({p->Position, p->Velocity, p->Acceleration, p->Life});
+            return out;
+        };
+        int differ = 0;
+        for (int step = 0; step < 60; ++step) {
+            const std::vector<State> before = read();
+            e->Update(s.step, false, true);
+            const std::vector<State> walked = read();
+            // The same step again through each motion's own call.
+            for (CParticleMotion* m : own)
+                m->Step(s.step, e);
+            for (size_t i = 0; i < ps.size(); ++i) {
+                CParticleDynamic* p = ps[i];
+                p->Position = before[i].position;
+                p->Velocity = before[i].velocity;
+                p->Acceleration = before[i].acceleration;
+                p->Life = before[i].life + s.step;
+                for (CParticleMotion* m : own)
+                    m->ApplyToParticle(s.step, p);
+            }
+            const std::vector<State> called = read();
+            for (size_t i = 0; i < ps.size(); ++i)
+                differ += !same(walked[i], called[i]);
+        }
+        EXPECT_EQ(differ, 0) << "order " << s.order[0] << " " << s.order[1] << " " << s.order[2];
+        EXPECT_NE(ps[3]->Acceleration, V3D(0, 0, 0)) << "the chaos turned";
+        for (CParticleMotion* m : own)
+            DeleteParticleMotion(m);
+    }
 }
 
 TEST_F(DynamicEmitter, EditingParametersAndTheFamilies) {

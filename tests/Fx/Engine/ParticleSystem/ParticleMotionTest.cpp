@@ -5,6 +5,7 @@
 // sticky and vertex pulls, Bezier, trails, the physics turn); XML and clones.
 #include "MotionKit.h"
 
+#include "Engine3d/Util/RandomState.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
 #include "Global/Math/Quaternion.h"
 
@@ -181,6 +182,14 @@ TEST_F(Motions, ChaosTurnsOnlyAsLifePassesItsStepAndByIdentity) {
     c->ApplyToParticle(0.1f, other);
     c->ApplyToParticle(0.1f, p);
     EXPECT_EQ(p->Acceleration, again) << "the order of the particles does not matter";
+    // The turn is the generator's fifth to seventh numbers from the seed
+    // (identity mod 4095) x (the whole part of (Life + Clock) / Speed, plus 1).
+    for (uint32_t identity : {p->GetIdentity(), other->GetIdentity()}) {
+        RandomState r((identity % 4095u) * 2u); // (9 + 2) / 10: 1
+        const float u1 = r.NextUnit(), u2 = r.NextUnit(), u3 = r.NextUnit();
+        const V3D turned = 2 * motionsteps::RotateByEulerTable(V3D(1, 1, 1), motionsteps::kTwoPi * V3D(u1, u2, u3));
+        EXPECT_EQ(identity == p->GetIdentity() ? p->Acceleration : other->Acceleration, turned) << identity;
+    }
 }
 
 TEST_F(Motions, DampSubStepsSignsAndCurve) {
