@@ -255,7 +255,8 @@ struct CParticleEmitterDynamic::StepState {
 
 namespace {
 
-enum DirectMotion { kThroughTable = 0, kDirectVector, kDirectSpeedDamp, kDirectChaos };
+// kNoMotion fills the first three places of a shorter list.
+enum DirectMotion { kThroughTable = 0, kDirectVector, kDirectSpeedDamp, kDirectChaos, kNoMotion };
 
 // By the object's exact class: another class may report the same type.
 int DirectKind(const CParticleMotion* m) {
@@ -348,6 +349,10 @@ void CParticleEmitterDynamic::PlanMotions(float s) {
             if (!after)
                 m_motionsBefore.push_back(Plan(m, s));
         }
+        // The walk takes the first three places without counting.
+        if (!m_motionsBefore.empty())
+            while (m_motionsBefore.size() < 3)
+                m_motionsBefore.push_back({nullptr, kNoMotion, 0, {0, 0, 0, 0}});
         if (after)
             for (PtrList::Node* n = Motions->First(); n; n = n->next) {
                 CParticleMotion* m = static_cast<CParticleMotion*>(n->value);
@@ -380,8 +385,11 @@ inline __attribute__((always_inline)) void ApplyMotion(const CParticleEmitterDyn
     case kDirectChaos:
         static_cast<CParticleMotionChaos*>(m)->ApplyPlanned(s, p, planned.mode != 0, planned.value[0]);
         break;
-    default:
+    case kThroughTable:
         m->ApplyToParticle(s, p);
+        break;
+    default:
+        break;
     }
 }
 
@@ -398,23 +406,21 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     // rather than hold it through the motions.
     p->Life += s;
     const float life = p->Life;
-    if ((p->LifeTime == 0 ? kLargestFloat : p->LifeTime) < life)
+    // An endless life (0) ends only past the largest float.
+    if (p->LifeTime < life && (p->LifeTime != 0 || kLargestFloat < life))
         return false;
 
     if constexpr (!kLean) {
-        // The first three by place: each place's kind stays the same from
-        // particle to particle, so its branch is always foreseen.
+        // The first three by place (a list of one or two is filled up to
+        // three): each place's kind stays the same from particle to
+        // particle, so its branch is always foreseen.
         const size_t n = k.beforeCount;
         if (n > 0) {
             ApplyMotion(k.before[0], s, p);
-            if (n > 1) {
-                ApplyMotion(k.before[1], s, p);
-                if (n > 2) {
-                    ApplyMotion(k.before[2], s, p);
-                    for (size_t i = 3; i < n; ++i)
-                        ApplyMotion(k.before[i], s, p);
-                }
-            }
+            ApplyMotion(k.before[1], s, p);
+            ApplyMotion(k.before[2], s, p);
+            for (size_t i = 3; i < n; ++i)
+                ApplyMotion(k.before[i], s, p);
         }
     }
     if (k.updateMotion) {
@@ -456,6 +462,9 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     const bool extras = (uintptr_t(p->ColorRamp) | uintptr_t(p->SizeRamp) | uintptr_t(p->RotationRamp) |
                          Bits(p->SizeSpeed) | Bits(p->ScaleSpeed.x) | Bits(p->ScaleSpeed.y) | Bits(p->RotationSpeed) |
                          uint8_t(p->SpriteIndexMin)) != 0;
+    // Nor is its size or scale negative: no sign bit, no test of the three.
+    if (!extras && int32_t(Bits(p->Size) | Bits(p->Scale.x) | Bits(p->Scale.y)) >= 0)
+        return TailStep<kLean>(p, k);
     // Only the ramps and the sprite read the life's fraction (of the life
     // before the motions): most particles skip the division. Over the largest
     // float an endless life's fraction is 0 or a denormal, which every ramp
@@ -493,6 +502,12 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
             p->SpriteIndex = int8_t(p->SpriteIndexMin + int(h * float(p->SpriteIndexMax - p->SpriteIndexMin)));
         }
     }
+    return TailStep<kLean>(p, k);
+}
+
+template <bool kLean>
+inline __attribute__((always_inline)) bool CParticleEmitterDynamic::TailStep(CParticleDynamic* p, const StepState& k) {
+    const float s = k.s;
     // The walk over the list tests these once a particle; a birth reads them
     // where they act, as it steps one particle.
     if constexpr (!kLean)

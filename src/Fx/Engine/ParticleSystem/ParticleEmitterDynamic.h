@@ -227,6 +227,8 @@ private:
     // Rebuilds the motion lists a step of s seconds walks.
     void PlanMotions(float s);
     template <bool kLean> bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
+    // UpdateDynamic's end: the orientation and the alpha fade.
+    template <bool kLean> bool TailStep(CParticleDynamic* p, const StepState& k);
     // No motion to plan or apply, and no body to follow: a birth's step in most emitters.
     bool CanStepLean(const CParticleDynamic* p) const;
     // UpdateParticle's step where CanStepLean holds: no loops, no body.

@@ -105,8 +105,9 @@ int CParticleMotionVector::Values(ParticleValueRef* out) const {
 // Out of line: most steps pass it by, and the walks stay small.
 void CParticleMotionChaos::Turn(CParticleDynamic* p) {
     const float s = Speed < 0.001f ? 0.001f : Speed;
-    const double k = std::trunc(double(p->Life + Clock) * double(1.0f / s));
-    // The low half of k: a huge clock wraps rather than overflowing.
+    const double k = double(p->Life + Clock) * double(1.0f / s);
+    // The low half of k's whole part (the conversion truncates): a huge
+    // clock wraps rather than overflowing.
     const int64_t whole = (k < 9.0e18 && k > -9.0e18) ? int64_t(k) : 0;
     const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(uint64_t(whole)) + 1u);
     // The generator's fifth, sixth and seventh numbers from the seed (the
@@ -116,8 +117,7 @@ void CParticleMotionChaos::Turn(CParticleDynamic* p) {
     const float u1 = motionsteps::UnitAfter(start, 2078669041u);
     const float u2 = motionsteps::UnitAfter(start, 407355683u);
     const float u3 = motionsteps::UnitAfter(start, 1105902161u);
-    const float t = motionsteps::kTwoPi;
-    const V3D w = motionsteps::RotateByEulerTable(V3D(1, 1, 1), V3D(t * u1, t * u2, t * u3));
+    const V3D w = motionsteps::RotateOnesByTurns(u1, u2, u3);
     p->Acceleration = Power * w;
 }
 

@@ -438,6 +438,32 @@ inline __attribute__((always_inline)) V3D RotateByEulerTable(const V3D& v, const
     return V3D(x1 * cw + z1 * sw, y2, z1 * cw - x1 * sw);
 }
 
+// RotateByEulerTable((1, 1, 1), 2 pi x (a, b, c)) for turns in [0, 1],
+// whose angles need no range tests to find their table entries.
+inline __attribute__((always_inline)) V3D RotateOnesByTurns(float a, float b, float c) {
+    const auto index = [](float turn) {
+        const int i = int(kTwoPi * turn * kParticleSinCosFactor);
+        return i >= kParticleSinCosCount ? i - kParticleSinCosCount : i;
+    };
+    float sp, cp, sw, cw, sr, cr;
+    const int ia = index(a), ib = index(b), ic = index(c);
+    if (g_particleSinTable) {
+        sp = g_particleSinTable[ia];
+        cp = g_particleCosTable[ia];
+        sw = g_particleSinTable[ib];
+        cw = g_particleCosTable[ib];
+        sr = g_particleSinTable[ic];
+        cr = g_particleCosTable[ic];
+    } else {
+        ParticleSinCosComputed(ia, &sp, &cp);
+        ParticleSinCosComputed(ib, &sw, &cw);
+        ParticleSinCosComputed(ic, &sr, &cr);
+    }
+    const float x1 = cr - sr, y1 = cr + sr;
+    const float y2 = y1 * cp - sp, z1 = cp + y1 * sp;
+    return V3D(x1 * cw + z1 * sw, y2, z1 * cw - x1 * sw);
+}
+
 // std::sqrt's value without its error report (the walk never reads errno).
 inline float SquareRoot(float v) {
 #if defined(__SSE__)
@@ -488,12 +514,10 @@ inline __attribute__((always_inline)) void CParticleMotionChaos::ApplyPlanned(fl
         // within the int range and INT32_MIN for any other (NaN included),
         // which the exact way then decides.
         const int32_t a = _mm_cvttss_si32(_mm_set_ss(now)), b = _mm_cvttss_si32(_mm_set_ss(before));
-        if (a != INT32_MIN && b != INT32_MIN) {
-            if (a == b)
-                return;
-        } else if (motionsteps::Trunc(now) == motionsteps::Trunc(before)) {
+        if (a == b && a != INT32_MIN)
             return;
-        }
+        if ((a == INT32_MIN || b == INT32_MIN) && motionsteps::Trunc(now) == motionsteps::Trunc(before))
+            return;
 #else
         if (motionsteps::Trunc(now) == motionsteps::Trunc(before))
             return;
