@@ -60,8 +60,20 @@ struct Emitters {
     }
 };
 
+// Steps before the timing: four seconds of fall take every particle past
+// the speed damp's limit, so each run times the same kind of step from its
+// first iteration (before that the damp divides for none of them).
+constexpr int kWarmUpSteps = 240;
+
+void WarmUp(Emitters& e) {
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        for (auto* d : e.list)
+            d->Update(kStep, false, true);
+}
+
 void BM_EmittersWithoutMotions(benchmark::State& state) {
     Emitters e(false);
+    WarmUp(e);
     for (auto _ : state)
         for (auto* d : e.list)
             d->Update(kStep, false, true);
@@ -70,6 +82,7 @@ BENCHMARK(BM_EmittersWithoutMotions)->Unit(benchmark::kMicrosecond);
 
 void BM_EmittersVectorChaosSpeedDamp(benchmark::State& state) {
     Emitters e(true);
+    WarmUp(e);
     for (auto _ : state)
         for (auto* d : e.list)
             d->Update(kStep, false, true);
@@ -81,7 +94,8 @@ BENCHMARK(BM_EmittersVectorChaosSpeedDamp)->Unit(benchmark::kMicrosecond);
 // the vector's push, the chaos's turn test and, on a turn, the same seeded
 // draw of three angles (the minimal-standard generator's fifth to seventh
 // numbers from the seed, each one product by its multiplier's power reduced
-// by the modulus's form; the runtime's sine and cosine tables) turning
+// by the modulus's form, as the seed itself; the runtime's sine and cosine
+// tables) turning
 // (1, 1, 1) into the acceleration, and the speed damp's step (gravity and
 // acceleration in, the speed held under the damp curve, the position moved).
 // It gives the update's numbers to the last bit (main checks that).
@@ -92,7 +106,7 @@ inline float UnitAfter(uint64_t start, uint64_t power) {
     x = (x & 2147483647u) + (x >> 31);
     x = (x & 2147483647u) + (x >> 31);
     x = x >= 2147483647u ? x - 2147483647u : x;
-    return float(double(x == 0 ? 2147483647u : x) / 2147483648.0);
+    return float(x == 0 ? 2147483647u : x) * 0x1p-31f;
 }
 
 inline int TableIndex(float u) {
@@ -125,7 +139,8 @@ void PlainStep(Emitters& e, float clock) {
             p->Position = p->Position + V3D(kPush[0], kPush[1], kPush[2]);
             if (int32_t(life * turnsPerSecond) != int32_t((life - kStep) * turnsPerSecond)) {
                 const uint32_t seed = (p->GetIdentity() % 4095u) * (uint32_t(int64_t(life + clock)) + 1u);
-                const uint64_t start = seed % 2147483647u;
+                const uint64_t folded = (seed & 2147483647u) + (seed >> 31);
+                const uint64_t start = folded >= 2147483647u ? folded - 2147483647u : folded;
                 const int a = TableIndex(UnitAfter(start, 2078669041u)), b = TableIndex(UnitAfter(start, 407355683u)),
                           c = TableIndex(UnitAfter(start, 1105902161u));
                 const float x1 = cosine[c] - sine[c], y1 = cosine[c] + sine[c];
@@ -149,7 +164,11 @@ void PlainStep(Emitters& e, float clock) {
 
 void BM_PlainMotionsFloor(benchmark::State& state) {
     Emitters e(true);
+    // The update's warm-up, its chaos clock and all (the floor's numbers are the update's).
+    WarmUp(e);
     float clock = 0;
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        clock += kStep;
     for (auto _ : state) {
         clock += kStep;
         PlainStep(e, clock);
@@ -221,6 +240,11 @@ int main(int argc, char** argv) {
         std::printf("Vector, Chaos and SpeedDamp motions / no motions: %.3f (at most 2.5; floor %.3f, the motions' "
                     "work written plainly over the records)\n",
                     with / without, floor / without);
+    const double withMedian = reporter.Median("BM_EmittersVectorChaosSpeedDamp");
+    const double floorMedian = reporter.Median("BM_PlainMotionsFloor");
+    if (withMedian > 0 && floorMedian > 0)
+        std::printf("the motions' update / their plain floor: %.3f in the medians of the runs (at most 1.5)\n",
+                    withMedian / floorMedian);
     ParticleSystem_CleanUp();
     benchmark::Shutdown();
     return 0;

@@ -105,7 +105,13 @@ int CParticleMotionVector::Values(ParticleValueRef* out) const {
 // Out of line: most steps pass it by, and the walks stay small.
 void CParticleMotionChaos::Turn(CParticleDynamic* p) {
     const float s = Speed < 0.001f ? 0.001f : Speed;
-    const double k = double(p->Life + Clock) * double(1.0f / s);
+    // 1 / Speed kept while the speed stays: the division sat at the head of
+    // the turn's long chain.
+    if (s != m_speedOf) {
+        m_speedOf = s;
+        m_speedInverse = 1.0f / s;
+    }
+    const double k = double(p->Life + Clock) * double(m_speedInverse);
     // The low half of k's whole part (the conversion truncates): a huge
     // clock wraps rather than overflowing.
     const int64_t whole = (k < 9.0e18 && k > -9.0e18) ? int64_t(k) : 0;
@@ -113,7 +119,7 @@ void CParticleMotionChaos::Turn(CParticleDynamic* p) {
     // The generator's fifth, sixth and seventh numbers from the seed (the
     // four seeding steps and three draws), each in one product of its own
     // rather than at the end of seven steps in a row.
-    const uint64_t start = seed % 2147483647u;
+    const uint64_t start = motionsteps::Modulus(seed);
     const float u1 = motionsteps::UnitAfter(start, 2078669041u);
     const float u2 = motionsteps::UnitAfter(start, 407355683u);
     const float u3 = motionsteps::UnitAfter(start, 1105902161u);

@@ -102,6 +102,7 @@ public:
 
 private:
     float m_inverseOf = 0, m_inverse = 0;
+    float m_speedOf = 0, m_speedInverse = 0;
 
 protected:
     int Values(ParticleValueRef* out) const override;
@@ -412,6 +413,13 @@ inline float Trunc(float v) {
     return std::fabs(v) < 8388608.0f ? float(int32_t(v)) : v;
 }
 
+// v modulo 2^31 - 1 by the modulus's form (2^31 = 1 modulo it): a shorter
+// wait than the division's multiply and shifts.
+inline uint64_t Modulus(uint32_t v) {
+    const uint64_t x = (v & 2147483647u) + (v >> 31);
+    return x >= 2147483647u ? x - 2147483647u : x;
+}
+
 // RandomState's NextUnit after the steps whose multiplier is power: the
 // state start x power modulo 2^31 - 1, which the steps reach one product at
 // a time (a state of 0 stays at the modulus itself, as the steps leave it).
@@ -421,7 +429,9 @@ inline float UnitAfter(uint64_t start, uint64_t power) {
     x = (x & kModulus) + (x >> 31);
     x = (x & kModulus) + (x >> 31);
     x = x >= kModulus ? x - kModulus : x;
-    return static_cast<float>(double(x == 0 ? kModulus : x) / 2147483648.0);
+    // The float of x / 2^31 is the float of x scaled by 2^-31 (a power of
+    // two): one conversion and no double.
+    return static_cast<float>(x == 0 ? kModulus : x) * 0x1p-31f;
 }
 
 // (x, y, z) turned about z by the third angle, then about x by the first,
