@@ -29,7 +29,10 @@ inline void WaitForGpu() {
 // What a floor quad draws: the targets it writes and the pictures it reads
 // (their formats), whether it adds onto its target (one plus one, as a light
 // pass does) and whether it tests and writes a depth-stencil buffer (as the
-// G-buffer's geometry does). The default is the textured quad.
+// G-buffer's geometry does). A filter's quad reads its one picture `taps`
+// times a pixel, `tapStep` texels apart around the pixel's place, from a
+// picture of its own size (a reduction reads a larger one), nearest or
+// linear. The default is the textured quad.
 struct QuadShape {
     static constexpr int kMax = 4;
     int reads = 1;
@@ -38,7 +41,28 @@ struct QuadShape {
     GLenum targetFormats[kMax] = {GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8};
     bool blend = false;
     bool depth = false;
+    int taps = 1;
+    float tapStep = 1;
+    int readWidth = 0, readHeight = 0; // 0: the target's
+    bool nearest = false;
 };
+
+// The texel offsets of a filter of n taps: a 2 x 2 box for four, else the
+// taps of a diamond around the centre (13: the 5 x 5 Gauss's), in rings.
+inline void FilterTapOffsets(int n, std::vector<float>* xy) {
+    xy->clear();
+    if (n == 4) {
+        for (float y : {-0.5f, 0.5f})
+            for (float x : {-0.5f, 0.5f})
+                xy->insert(xy->end(), {x, y});
+        return;
+    }
+    for (int ring = 0; int(xy->size()) / 2 < n; ++ring)
+        for (int y = -ring; y <= ring && int(xy->size()) / 2 < n; ++y)
+            for (int x = -ring; x <= ring && int(xy->size()) / 2 < n; ++x)
+                if ((x < 0 ? -x : x) + (y < 0 ? -y : y) == ring)
+                    xy->insert(xy->end(), {float(x), float(y)});
+}
 
 // The raw GL side: its own targets, pictures, program and vertex array. The
 // device keeps what it last set in the context, so the quad puts back every
@@ -72,7 +96,10 @@ struct TexturedQuad {
         shape = q;
         shape.reads = q.reads < 1 ? 1 : q.reads > kMaxReads ? kMaxReads : q.reads;
         shape.targets = q.targets < 1 ? 1 : q.targets > kMaxReads ? kMaxReads : q.targets;
+        shape.taps = shape.reads > 1 || q.taps < 1 ? 1 : q.taps;
         reads = shape.reads;
+        const int readWidth = q.readWidth > 0 ? q.readWidth : width;
+        const int readHeight = q.readHeight > 0 ? q.readHeight : height;
         // Put back at the end: the device keeps what it last bound.
         GLint saved[7];
         glGetIntegerv(GL_RENDERBUFFER_BINDING, &saved[6]);
@@ -96,9 +123,27 @@ struct TexturedQuad {
         for (int i = 1; i < reads; ++i)
             fs += " + texture(p" + std::to_string(i) + ", uv)";
         fs += ";\n";
-        for (int i = 0; i < shape.targets; ++i)
+        if (shape.taps > 1) {
+            // Offsets and weight are constants: no plainer filter reads as much.
+            std::vector<float> xy;
+            FilterTapOffsets(shape.taps, &xy);
+            char tap[160];
+            fs = "#version 330 core\nin vec2 uv;\nuniform sampler2D p0;\nlayout(location = 0) out vec4 colour0;\n"
+                 "void main() {\n    vec4 c = vec4(0.0);\n";
+            for (int i = 0; i < shape.taps; ++i) {
+                std::snprintf(tap, sizeof(tap), "    c += texture(p0, uv + vec2(%.9g, %.9g));\n",
+                              double(xy[size_t(2 * i)] * shape.tapStep) / readWidth,
+                              double(xy[size_t(2 * i + 1)] * shape.tapStep) / readHeight);
+                fs += tap;
+            }
+            std::snprintf(tap, sizeof(tap), "    colour0 = c * %.9g;\n}\n", 1.0 / shape.taps);
+            fs += tap;
+            shape.targets = 1;
+        }
+        for (int i = 0; shape.taps == 1 && i < shape.targets; ++i)
             fs += "    colour" + std::to_string(i) + " = c;\n";
-        fs += "}\n";
+        if (shape.taps == 1)
+            fs += "}\n";
         GLuint v = Stage(GL_VERTEX_SHADER, vs), f = Stage(GL_FRAGMENT_SHADER, fs.c_str());
         program = glCreateProgram();
         glAttachShader(program, v);
@@ -122,17 +167,18 @@ struct TexturedQuad {
         glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
         glEnableVertexAttribArray(0);
-        std::vector<uint32_t> pixels(size_t(width) * height);
+        std::vector<uint32_t> pixels(size_t(readWidth) * readHeight);
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
         glActiveTexture(GL_TEXTURE0);
         glGenTextures(reads, textures);
         for (int i = 0; i < reads; ++i) {
             glBindTexture(GL_TEXTURE_2D, textures[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(shape.readFormats[i]), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                         pixels.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(shape.readFormats[i]), readWidth, readHeight, 0, GL_BGRA,
+                         GL_UNSIGNED_BYTE, pixels.data());
+            const GLint filter = shape.nearest ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         }
         glGenTextures(shape.targets, targets);
         glGenFramebuffers(1, &fbo);

@@ -25,7 +25,9 @@
 // light pass adding onto the scene target, reading the G-buffer's four
 // pictures; a post pass reading the scene and the
 // depth; the depth of field's composite reading three pictures and the HDR
-// final pass three), timed in the same process.
+// final pass three; the scene blur's two reductions, each quad at its
+// target's size reading its taps: four of the scene, then thirteen of the
+// half-size copy), timed in the same process.
 //
 // The preset is the one the program's probe picks: on a software rasterizer
 // its own, which names the passes it leaves out (printed beside the figure).
@@ -35,6 +37,7 @@
 // PATH.rain.bmp.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderTarget.h"
@@ -87,6 +90,8 @@ enum FloorKind {
     FLOOR_HDR,
     FLOOR_HDR_FINAL,
     FLOOR_MOTION_BLUR,
+    FLOOR_BLUR_HALF,
+    FLOOR_BLUR_QUARTER,
     FLOOR_KINDS
 };
 const char* const kFloorNames[FLOOR_KINDS] = {
@@ -99,14 +104,17 @@ const char* const kFloorNames[FLOOR_KINDS] = {
     "depth of field: scene target, reading the scene, the blurred scene and the depth",
     "HDR: RGBA8 target, reading the scene and one RGBA8 picture",
     "HDR final: RGBA8 target, reading the scene and two RGBA8 pictures",
-    "motion blur: scene target, reading the scene, the velocity, the depth and the distortion"};
+    "motion blur: scene target, reading the scene, the velocity, the depth and the distortion",
+    "scene blur's half-size copy: half-size scene target, four nearest taps of the scene a pixel",
+    "scene blur's quarter-size blur: quarter-size scene target, 13 linear taps of the half-size copy a pixel"};
 TexturedQuad g_floors[FLOOR_KINDS];
 double g_floorMs[FLOOR_KINDS] = {};
 double g_plainMs = 0;
 double g_readsMs[3] = {};
 int g_pixels = 0;
 
-QuadShape FloorShape(FloorKind kind, GLenum scene) {
+// w x h: the scene's size; the blur's sizes from its base.
+QuadShape FloorShape(FloorKind kind, GLenum scene, int w, int h, int blurWidth, int blurHeight) {
     QuadShape q;
     switch (kind) {
     case FLOOR_GBUFFER: // a material's colour, normal and specular maps
@@ -155,6 +163,22 @@ QuadShape FloorShape(FloorKind kind, GLenum scene) {
         q.reads = 3;
         q.readFormats[0] = scene;
         break;
+    case FLOOR_BLUR_HALF: // each pixel averages its 2 x 2 texels of the scene
+        q.targetFormats[0] = scene;
+        q.readFormats[0] = scene;
+        q.taps = 4;
+        q.readWidth = w;
+        q.readHeight = h;
+        q.nearest = true;
+        break;
+    case FLOOR_BLUR_QUARTER: // the 5 x 5 Gauss's 13 taps of the half-size copy, a quarter-size texel apart
+        q.targetFormats[0] = scene;
+        q.readFormats[0] = scene;
+        q.taps = 13;
+        q.tapStep = 2;
+        q.readWidth = blurWidth / 2;
+        q.readHeight = blurHeight / 2;
+        break;
     default:
         q.reads = 2;
         q.readFormats[0] = scene;
@@ -180,7 +204,7 @@ double PassFloorMs(const char* name, uint64_t fragments) {
                                 {"blend, glow, decals", FLOOR_SCENE_ADD},
                                 {"waves", FLOOR_POST},
                                 {"fog", FLOOR_POST},
-                                {"scene blur", FLOOR_SCENE},
+                                {"scene blur", FLOOR_BLUR_HALF},
                                 {"depth of field, focus", FLOOR_DOF},
                                 {"particles, phantom", FLOOR_SCENE_ADD},
                                 {"motion blur", FLOOR_MOTION_BLUR},
@@ -192,6 +216,13 @@ double PassFloorMs(const char* name, uint64_t fragments) {
                                 {"final copy", -1}};
     if (fragments == 0 || g_pixels <= 0)
         return -1;
+    if (std::strcmp(name, "scene blur") == 0) {
+        // Two reductions: their fragments together at the two quads' cost.
+        const double drawn = double(g_floors[FLOOR_BLUR_HALF].width) * g_floors[FLOOR_BLUR_HALF].height +
+                             double(g_floors[FLOOR_BLUR_QUARTER].width) * g_floors[FLOOR_BLUR_QUARTER].height;
+        const double ms = g_floorMs[FLOOR_BLUR_HALF] + g_floorMs[FLOOR_BLUR_QUARTER];
+        return ms > 0 && drawn > 0 ? double(fragments) / drawn * ms : -1;
+    }
     for (const Row& r : kRows)
         if (std::strcmp(r.pass, name) == 0) {
             const double ms = r.kind < 0 ? g_plainMs : g_floorMs[r.kind];
@@ -376,9 +407,15 @@ int main(int argc, char** argv) {
     }
     CRenderTarget* scene = g_pRenderFrame ? g_pRenderFrame->GetTarget(8) : nullptr;
     const GLenum sceneFormat = scene && scene->GetFormat() == RTF_ARGB_16F ? GL_RGBA16F : GL_RGBA8;
+    int blurWidth = 0, blurHeight = 0;
+    RT::SceneBlurBase(w, h, &blurWidth, &blurHeight);
     bool floors = true;
-    for (int k = 0; k < FLOOR_KINDS; ++k)
-        floors = g_floors[k].Create(w, h, FloorShape(FloorKind(k), sceneFormat)) && floors;
+    for (int k = 0; k < FLOOR_KINDS; ++k) {
+        const int scale = k == FLOOR_BLUR_HALF ? 2 : k == FLOOR_BLUR_QUARTER ? 4 : 0;
+        floors = g_floors[k].Create(scale ? blurWidth / scale : w, scale ? blurHeight / scale : h,
+                                    FloorShape(FloorKind(k), sceneFormat, w, h, blurWidth, blurHeight)) &&
+                 floors;
+    }
     if (!floors) {
         std::printf("the raw GL quad could not be set up\n");
         StopCrypt();
