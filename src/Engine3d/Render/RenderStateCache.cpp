@@ -600,6 +600,23 @@ void SetVertexDeclarationLookup(VertexDeclarationLookup lookup) {
 
 namespace {
 
+struct HeldClear {
+    bool waiting = false;
+    bool issued = false;
+    uint32_t flags = 0;
+    uint32_t colour = 0;
+};
+HeldClear g_heldClear;
+
+void IssueHeldClear() {
+    if (!g_heldClear.waiting)
+        return;
+    g_heldClear.waiting = false;
+    g_heldClear.issued = true;
+    if (g_pRenderStateCache)
+        g_pRenderStateCache->Clear(g_heldClear.flags, g_heldClear.colour, 1.0f, 0);
+}
+
 void CountDraw(D3DPRIMITIVETYPE type, uint32_t primitives) {
     RenderStatsCounters& s = RenderStats();
     ++s.drawCalls;
@@ -610,12 +627,27 @@ void CountDraw(D3DPRIMITIVETYPE type, uint32_t primitives) {
 
 } // namespace
 
+void ClearBeforeNextDraw(uint32_t flags, uint32_t colour) {
+    g_heldClear = HeldClear{true, false, flags, colour};
+}
+
+void DropClearBeforeNextDraw() {
+    g_heldClear.waiting = false;
+}
+
+bool EndClearBeforeNextDraw() {
+    const bool issued = g_heldClear.issued;
+    g_heldClear = HeldClear();
+    return issued;
+}
+
 void DrawPrimitives(uint32_t kind, CVertexBufferD3D* vertexBuffer, uint32_t fvf, uint32_t stride, uint32_t byteOffset,
                     uint32_t startVertex, uint32_t primitiveCount) {
     IDirect3DDevice9* device = CacheDevice();
     D3DPRIMITIVETYPE type = PrimitiveKindToDevice(kind);
     if (!DrawingOn() || !device || !vertexBuffer || type == 0)
         return;
+    IssueHeldClear();
     device->SetFVF(fvf);
     device->SetStreamSource(0, vertexBuffer->Buffer(), byteOffset, stride);
     device->DrawPrimitive(type, startVertex, primitiveCount);
@@ -646,6 +678,7 @@ void DrawIndexedBuffers(uint32_t kind, CVertexBufferD3D* vertexBuffer, CIndexBuf
     D3DPRIMITIVETYPE type = PrimitiveKindToDevice(kind);
     if (!DrawingOn() || !device || !vertexBuffer || !indexBuffer || type == 0)
         return;
+    IssueHeldClear();
     BindVertexLayout(vertexBuffer, fvf, stride);
     device->SetStreamSource(0, vertexBuffer->Buffer(), byteOffset, stride);
     device->SetIndices(indexBuffer->Buffer());
@@ -665,6 +698,7 @@ void DrawUserPrimitives(uint32_t kind, const void* vertices, uint32_t fvf, uint3
     D3DPRIMITIVETYPE type = PrimitiveKindToDevice(kind);
     if (!DrawingOn() || !device || !vertices || type == 0 || primitiveCount == 0)
         return;
+    IssueHeldClear();
     device->SetFVF(fvf);
     device->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
     CountDraw(type, primitiveCount);

@@ -222,6 +222,14 @@ bool& RenderStateCacheDeviceReady();
 typedef IDirect3DVertexDeclaration9* (*VertexDeclarationLookup)(uint32_t fvf, uint32_t stride);
 void SetVertexDeclarationLookup(VertexDeclarationLookup lookup);
 
+// A clear of the bound target held until the next draw, for a pass that
+// often draws nothing there: clearing a full-screen target costs a software
+// rasteriser as much as a pass. Activating a target drops it; the end call
+// answers whether a draw issued it, and ends the wait either way.
+void ClearBeforeNextDraw(uint32_t flags, uint32_t colour);
+void DropClearBeforeNextDraw();
+bool EndClearBeforeNextDraw();
+
 void DrawPrimitives(uint32_t kind, CVertexBufferD3D* vertexBuffer, uint32_t fvf, uint32_t stride, uint32_t byteOffset,
                     uint32_t startVertex, uint32_t primitiveCount);
 void DrawTriangleList(CVertexBufferD3D* vertexBuffer, uint32_t fvf, uint32_t stride, uint32_t startVertex,

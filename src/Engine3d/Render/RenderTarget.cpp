@@ -144,6 +144,7 @@ void CRenderTarget::Release() {
 
 void CRenderTarget::Activate(bool attachMainDepth, CRenderTarget* t1, CRenderTarget* t2, CRenderTarget* t3) {
     m_resolved = false;
+    DropClearBeforeNextDraw();
     IDirect3DDevice9* device = Device();
     CRenderTarget* targets[4] = {this, t1, t2, t3};
     for (int i = 0; i < 4 && device; ++i) {

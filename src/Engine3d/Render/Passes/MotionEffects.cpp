@@ -162,6 +162,9 @@ float MenuFadeWeight() {
     return std::max(0.0f, std::min(1.0f, w));
 }
 
+// The frame whose deformation pass drew no distortion.
+int64_t g_emptyDistortionFrame = -1;
+
 // The distortion particles' target: 10 with 8-bit scene targets, else 6.
 CRenderTarget* DistortionTarget() {
     return FrameTarget(GetRenderFrameVars().RT_HDR == 2 ? 10 : 6);
@@ -232,7 +235,8 @@ bool CDeformation::IsActive() {
     c->SetZEnable(true);
     c->SetZWriteEnable(false);
     c->SetColorWriteMask(true, true, true, true);
-    c->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
+    // Cleared only if a distortion particle draws: most frames draw none.
+    ClearBeforeNextDraw(D3DCLEAR_TARGET, 0);
     UpdateTextureFilters();
     return true;
 }
@@ -240,6 +244,9 @@ bool CDeformation::IsActive() {
 bool CDeformation::Render() {
     FlushQueuedDraws();
     ResetDrawState();
+    // Nothing drawn: the target holds another pass's picture, which the
+    // composite reads as no distortion, as it would a cleared one.
+    g_emptyDistortionFrame = EndClearBeforeNextDraw() ? -1 : int64_t(GlobalFrameCounter());
     if (CRenderTarget* target = DistortionTarget())
         target->Resolve();
     // The distortion is a side picture the motion blur's composite reads:
@@ -471,7 +478,8 @@ bool CPixelMotionBlur::Render() {
                         double(w), double(m));
         }
     }
-    const float d = GetSceneSettingVars().RT_Deformation != 0 && !prePass ? 1.0f : 0.0f;
+    const bool empty = g_emptyDistortionFrame == int64_t(GlobalFrameCounter());
+    const float d = GetSceneSettingVars().RT_Deformation != 0 && !prePass && !empty ? 1.0f : 0.0f;
     lastVelocityPower = m * MV.RT_PixelMotionBlurVelPower * MV.RT_PixelMotionBlurValue;
     lastDeformationScale = d * MV.RT_DeformationScale * MV.RT_PixelMotionBlurValue;
     lastDeformationVelScale = d * MV.RT_DeformationVelScale * MV.RT_PixelMotionBlurValue;

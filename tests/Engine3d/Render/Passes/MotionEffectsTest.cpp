@@ -194,18 +194,28 @@ TEST_F(MotionEffectsTest, DeformationTermsAndTarget) {
     auto* d = static_cast<CDeformation*>(g_pRenderFrame->GetEffect(40));
     ASSERT_NE(d, nullptr);
     GetMotionEffectVars().RT_PixelMotionBlurValue = 2;
-    CRenderTarget* t8 = Bind(8);
-    ASSERT_TRUE(d->IsActive());
-    // 8-bit scene targets: the distortion goes to frame target 10.
-    EXPECT_EQ(g_pCurrentRenderTarget, g_pRenderFrame->GetTarget(10));
-    d->Render();
-    EXPECT_EQ(g_pCurrentRenderTarget, t8);
-    t8->Activate();
-    ASSERT_TRUE(b->IsActive());
-    b->Render();
-    EXPECT_FLOAT_EQ(b->lastDeformationScale, 0.5f);
-    EXPECT_FLOAT_EQ(b->lastDeformationVelScale, 0.04f);
-    EXPECT_FLOAT_EQ(b->lastVelocityPower, 0.01f);
+    // A frame whose particles draw a distortion, then one whose draw none:
+    // that one's target keeps another pass's picture, which the composite
+    // must not read as a distortion.
+    for (bool drawn : {true, false}) {
+        ++GlobalFrameCounter();
+        CRenderTarget* t8 = Bind(8);
+        ASSERT_TRUE(d->IsActive());
+        // 8-bit scene targets: the distortion goes to frame target 10.
+        EXPECT_EQ(g_pCurrentRenderTarget, g_pRenderFrame->GetTarget(10));
+        if (drawn) {
+            Vertex2D v[3] = {};
+            DrawUserPrimitives(2, v, kVertex2DFVF, sizeof(Vertex2D), 1);
+        }
+        d->Render();
+        EXPECT_EQ(g_pCurrentRenderTarget, t8);
+        t8->Activate();
+        ASSERT_TRUE(b->IsActive());
+        b->Render();
+        EXPECT_FLOAT_EQ(b->lastDeformationScale, drawn ? 0.5f : 0.0f) << drawn;
+        EXPECT_FLOAT_EQ(b->lastDeformationVelScale, drawn ? 0.04f : 0.0f) << drawn;
+        EXPECT_FLOAT_EQ(b->lastVelocityPower, 0.01f);
+    }
     // Off: the terms are 0, the deformation does not run, the composite still runs.
     GetSceneSettingVars().RT_Deformation = 0;
     Bind(8);
