@@ -864,7 +864,44 @@ __attribute__((always_inline)) inline bool PlainMeshLine(int expected, T* values
     return true;
 }
 
+// PlainMeshLine over rows lines at once, with one take of the lines read.
+template <class T, class Quick>
+__attribute__((always_inline)) inline int PlainMeshRows(const int* expected, int first, int rows, T* values, int count,
+                                                        Quick quick) {
+    if (rows <= 0 || !PlainLinesOn())
+        return 0;
+    const char* p = LeeDatosPendingBytes();
+    int i = 0;
+    for (; i < rows; ++i, values += count) {
+        const char* const line = p;
+        int32_t index;
+        const char* q = QuickTextInt(SkipTabsAndBlanks(line), &index);
+        if (!q || index != (expected ? expected[i] : first + i))
+            break;
+        q = SkipTabsAndBlanks(q);
+        if (*q != ':')
+            break;
+        q = PlainValues(q + 1, values, count, quick);
+        if (q)
+            q = PlainLineEnd(line, q);
+        if (!q)
+            break;
+        p = q;
+    }
+    if (i > 0)
+        LeeDatosTakeLine(p);
+    return i;
+}
+
 } // namespace
+
+int M3DReadPlainFloatRows(const int* expected, int first, int rows, float* values, int count) {
+    return PlainMeshRows(expected, first, rows, values, count, QuickTextFloat);
+}
+
+int M3DReadPlainIntRows(const int* expected, int first, int rows, int* values, int count) {
+    return PlainMeshRows(expected, first, rows, values, count, QuickTextInt);
+}
 
 void M3DReadIndexedFloats(int expected, float* values, int count) {
     if (PlainMeshLine(expected, values, count, QuickTextFloat))

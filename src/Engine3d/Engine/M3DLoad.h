@@ -110,6 +110,9 @@ struct M3DLoadContext {
     // a mesh's dropped faces and file corners, kept between meshes
     std::vector<uint8_t> meshDropped;
     std::vector<int> meshCorners;
+    // a mesh block's rows read at once
+    std::vector<float> meshFloatRows;
+    std::vector<int> meshIntRows;
     std::vector<M3DPendingSkin> skins;
     M3DNodeNames nodesByName;
     CNodo3D* lastNode = nullptr;
@@ -141,6 +144,13 @@ V3D M3DReadVector(const char* label); // swapped
 // M3DReadInt(nullptr), the values of the line read at once.
 void M3DReadIndexedFloats(int expected, float* values, int count);
 void M3DReadIndexedInts(int expected, int* values, int count);
+// Up to rows usual mesh lines read at once in text, row i of count plain
+// values after its index (expected[i], or first + i without expected) into
+// values + i * count: the rows read. It stops before any other line and
+// before an index not the one expected, which M3DReadIndexedFloats or
+// M3DReadIndexedInts then reads with its reports; 0 in binary.
+int M3DReadPlainFloatRows(const int* expected, int first, int rows, float* values, int count);
+int M3DReadPlainIntRows(const int* expected, int first, int rows, int* values, int count);
 // A count field, refused (the read ends) when negative, above limit or above
 // what the bytes left could hold at minBytes an item.
 int M3DReadCount(const char* label, int minBytes, int limit);

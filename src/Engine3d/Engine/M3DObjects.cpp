@@ -253,9 +253,17 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     std::vector<uint8_t>& dropped = c.meshDropped;
     dropped.assign(size_t(nf), 0);
 
+    // the usual lines of each block are read at once, any other one by one
+    std::vector<float>& floatRows = c.meshFloatRows;
+    std::vector<int>& intRows = c.meshIntRows;
+    floatRows.resize(size_t(nv) * 3);
+    int plain = M3DReadPlainFloatRows(nullptr, 0, nv, floatRows.data(), 3);
     for (int i = 0; i < nv && M3DOk(); ++i) {
-        float xyz[3];
-        M3DReadIndexedFloats(i, xyz, 3);
+        float* xyz = &floatRows[size_t(i) * 3];
+        if (i >= plain) {
+            M3DReadIndexedFloats(i, xyz, 3);
+            plain = i + 1 + M3DReadPlainFloatRows(nullptr, i + 1, nv - i - 1, xyz + 3, 3);
+        }
         V3D p(xyz[0], xyz[2], xyz[1]);
         V3D out = p;
         M4DTransformPoint(&out, p, M);
@@ -269,9 +277,14 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     std::vector<int>& corners = c.meshCorners;
     corners.assign(size_t(nf) * 3, 0);
     CMaterial* marked = nullptr;
+    intRows.resize(size_t(nf) * 4);
+    plain = M3DReadPlainIntRows(nullptr, 0, nf, intRows.data(), 4);
     for (int f = 0; f < nf && M3DOk(); ++f) {
-        int values[4];
-        M3DReadIndexedInts(f, values, 4);
+        int* values = &intRows[size_t(f) * 4];
+        if (f >= plain) {
+            M3DReadIndexedInts(f, values, 4);
+            plain = f + 1 + M3DReadPlainIntRows(nullptr, f + 1, nf - f - 1, values + 4, 4);
+        }
         int k[3] = {values[0], values[1], values[2]};
         int sub = values[3];
         if (!M3DOk())
@@ -292,16 +305,26 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
         }
         mesh->SetTriangleFlags(f, triFlags);
     }
+    floatRows.resize(size_t(nt) * 2);
+    plain = M3DReadPlainFloatRows(nullptr, 0, nt, floatRows.data(), 2);
     for (int i = 0; i < nt && M3DOk(); ++i) {
-        float uv[2];
-        M3DReadIndexedFloats(i, uv, 2);
+        float* uv = &floatRows[size_t(i) * 2];
+        if (i >= plain) {
+            M3DReadIndexedFloats(i, uv, 2);
+            plain = i + 1 + M3DReadPlainFloatRows(nullptr, i + 1, nt - i - 1, uv + 2, 2);
+        }
         const float u = uv[0], v = uv[1];
         mesh->SetUV(i, u * c.preScaleU, (1.0f - v) * c.preScaleV);
     }
-    if (nt > 0)
+    if (nt > 0) {
+        intRows.resize(size_t(nf) * 3);
+        plain = M3DReadPlainIntRows(nullptr, 0, nf, intRows.data(), 3);
         for (int f = 0; f < nf && M3DOk(); ++f) {
-            int k[3];
-            M3DReadIndexedInts(f, k, 3);
+            int* k = &intRows[size_t(f) * 3];
+            if (f >= plain) {
+                M3DReadIndexedInts(f, k, 3);
+                plain = f + 1 + M3DReadPlainIntRows(nullptr, f + 1, nf - f - 1, k + 3, 3);
+            }
             if (!M3DOk())
                 break;
             if (!CornersInside(k, nt)) {
@@ -312,6 +335,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
             }
             mesh->SetTriangleUVs(f, k[0], k[2], k[1]);
         }
+    }
     if (c.version > 14) {
         for (int guard = 0; guard < 256 && M3DOk(); ++guard) {
             int channel = M3DReadInt("MappingChannel:");
@@ -326,11 +350,19 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
         if (k > 0 && M3DOk())
             ReadChannelBlock(mesh, k, 0, 0, &dropped);
     }
+    // a normal's line is indexed by its corner's vertex
+    const int normals = nf * 3;
+    floatRows.resize(size_t(normals) * 3);
+    plain = M3DReadPlainFloatRows(corners.data(), 0, normals, floatRows.data(), 3);
     for (int f = 0; f < nf && M3DOk(); ++f) {
         V3D n[3];
         for (int j = 0; j < 3 && M3DOk(); ++j) {
-            float xyz[3];
-            M3DReadIndexedFloats(corners[size_t(f) * 3 + size_t(j)], xyz, 3);
+            const int row = f * 3 + j;
+            float* xyz = &floatRows[size_t(row) * 3];
+            if (row >= plain) {
+                M3DReadIndexedFloats(corners[size_t(row)], xyz, 3);
+                plain = row + 1 + M3DReadPlainFloatRows(&corners[size_t(row)] + 1, 0, normals - row - 1, xyz + 3, 3);
+            }
             n[j] = UnitNormal(V3D(xyz[0], xyz[2], xyz[1]), N);
         }
         if (M3DOk() && !dropped[size_t(f)])

@@ -216,6 +216,77 @@ TEST_F(M3DReaderTest, MeshLinesReadAtOnceAsValueByValue) {
     }
 }
 
+// A mesh block's rows read at once, the other lines one by one as the
+// geometry reader takes them, give what reading every line one by one
+// gives: the values, the reports and where the next field starts.
+TEST_F(M3DReaderTest, MeshRowsReadAtOnceAsLineByLine) {
+    const char* floatLines[] = {"0: 1 -2 3.5 ", "1:\t1e2 +4 -0", "2: 5 x 7 ", "3: 8", "9: 1 2 3 ",
+                                "5: 0.25 2.50 1234567.125 ", " 6 :\t-1.5 2\t3\r", "7: 1 2 3 # note", "8: 1 2 3",
+                                "9: 1 2 3 4", "10: -1 0 1"};
+    const char* intLines[] = {"0: 1 2 3 4 ", "1: 7x 8 9 1 ", "2: 1\t 2 99999999999 3 ", "3: 4 5", "9: 1 2 3 0 ",
+                              "5: 1 2 3 4\r", "6: 0 1 3 0"};
+    const int floatIndices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    std::string lines;
+    for (const char* l : floatLines)
+        lines += std::string(l) + "\n";
+    lines += "Fin: 1\n";
+    for (const char* l : intLines)
+        lines += std::string(l) + "\n";
+    lines += "Fin: 2\n";
+    const int nf = int(std::size(floatLines)), ni = int(std::size(intLines));
+    auto readAll = [&](bool rows) {
+        std::vector<std::string> seen;
+        M3DLoadContext& c = M3D();
+        c = M3DLoadContext();
+        c.binary = false;
+        c.labelled = true;
+        LeeDatosOpen(nullptr, "rows.txt", false);
+        const size_t before = reports.reports.size();
+        std::vector<float> f(size_t(nf) * 3);
+        std::vector<int> k(size_t(ni) * 4);
+        // the floats by their index table, the ints by first + i
+        int plain = rows ? M3DReadPlainFloatRows(floatIndices, 0, nf, f.data(), 3) : 0;
+        for (int i = 0; i < nf && M3DOk(); ++i)
+            if (i >= plain) {
+                M3DReadIndexedFloats(floatIndices[i], &f[size_t(i) * 3], 3);
+                if (rows)
+                    plain = i + 1 + M3DReadPlainFloatRows(floatIndices + i + 1, 0, nf - i - 1, &f[size_t(i) * 3] + 3, 3);
+            }
+        seen.push_back("fin " + std::to_string(M3DReadInt("Fin:")));
+        plain = rows ? M3DReadPlainIntRows(nullptr, 0, ni, k.data(), 4) : 0;
+        for (int i = 0; i < ni && M3DOk(); ++i)
+            if (i >= plain) {
+                M3DReadIndexedInts(i, &k[size_t(i) * 4], 4);
+                if (rows)
+                    plain = i + 1 + M3DReadPlainIntRows(nullptr, i + 1, ni - i - 1, &k[size_t(i) * 4] + 4, 4);
+            }
+        seen.push_back("fin " + std::to_string(M3DReadInt("Fin:")) + (M3DOk() ? "" : " failed"));
+        for (float v : f) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            seen.push_back(std::to_string(bits));
+        }
+        for (int v : k)
+            seen.push_back(std::to_string(v));
+        for (size_t i = before; i < reports.reports.size(); ++i)
+            seen.push_back(reports.reports[i].second);
+        LeeDatosClose();
+        c = M3DLoadContext();
+        return seen;
+    };
+    for (size_t pad : {size_t(0), size_t(65533), size_t(65527), size_t(65500)}) {
+        std::string text;
+        for (; text.size() + 100 <= pad;)
+            text += "#" + std::string(98, '-') + "\n";
+        if (text.size() < pad)
+            text += "#" + std::string(pad - text.size() - 2, '-') + "\n";
+        WriteFileBytes("rows.txt", text + lines);
+        EXPECT_EQ(readAll(true), readAll(false)) << "pad " << pad;
+    }
+    EXPECT_GT(reports.Count("Indice no válido"), 0) << "the wrong indices are reported";
+    EXPECT_GT(reports.Count("no válido: x"), 0) << "the broken numbers are reported";
+}
+
 // A labelled line read in place from the read-ahead block gives what the
 // line reader gives (the way the debug log takes): the value, the reports
 // and where the next field starts, for usual lines and for lines of other
