@@ -624,16 +624,22 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
     ASSERT_GE(run.size(), 5u) << log.substr(settled);
     // How far round the keys and the mouse turned him depends on how long
     // each was held, so some runs meet a wall within the reports and slide
-    // along it or stop: the run counts while he keeps his pace, from the
-    // third report (the first two bring his body round), or is the first
-    // stretch alone when the wall comes by the third.
+    // along it or stop: the run counts while he keeps his pace off the walls,
+    // from the third report (the first two bring his body round), or is the
+    // first stretch alone when the wall comes by the third. The crypt's walls
+    // run along the axes, so a stretch that keeps x or z is a slide along one,
+    // at much of his pace.
     auto stretch = [&](size_t i) { return std::hypot(run[i + 1][0] - run[i][0], run[i + 1][1] - run[i][1]); };
+    auto slides = [&](size_t i) {
+        return std::fabs(run[i + 1][0] - run[i][0]) < 0.5 || std::fabs(run[i + 1][1] - run[i][1]) < 0.5;
+    };
+    auto blocked = [&](size_t i) { return stretch(i) < 0.8 * stretch(i - 1) || slides(i); };
     size_t first = 2, last = 3;
-    if (stretch(2) < 0.8 * stretch(1)) {
-        first = stretch(1) < 0.8 * stretch(0) ? 0 : 1;
+    if (blocked(2)) {
+        first = blocked(1) ? 0 : 1;
         last = first + 1;
     }
-    while (last + 1 < run.size() && stretch(last) >= 0.8 * stretch(first))
+    while (last + 1 < run.size() && stretch(last) >= 0.8 * stretch(first) && !slides(last))
         ++last;
     const double dx = run[last][0] - run[first][0], dz = run[last][1] - run[first][1];
     ASSERT_GT(std::hypot(dx, dz), 100) << log.substr(settled, newRunEnd - settled);
