@@ -145,8 +145,8 @@ void PlainStep(Emitters& e, float clock) {
                           c = TableIndex(UnitAfter(start, 1105902161u));
                 const float x1 = cosine[c] - sine[c], y1 = cosine[c] + sine[c];
                 const float y2 = y1 * cosine[a] - sine[a], z1 = cosine[a] + y1 * sine[a];
-                p->Acceleration = V3D(power * (x1 * cosine[b] + z1 * sine[b]), power * y2,
-                                      power * (z1 * cosine[b] - x1 * sine[b]));
+                p->Acceleration =
+                    V3D(power * (x1 * cosine[b] + z1 * sine[b]), power * y2, power * (z1 * cosine[b] - x1 * sine[b]));
             }
             const float t = life / timeToLeast;
             const float limit =
@@ -184,8 +184,7 @@ bool FloorMatchesUpdate() {
         V3D position, velocity, acceleration;
         float life;
         bool operator==(const Record& o) const {
-            return position == o.position && velocity == o.velocity && acceleration == o.acceleration &&
-                   life == o.life;
+            return position == o.position && velocity == o.velocity && acceleration == o.acceleration && life == o.life;
         }
     };
     Emitters e(true);

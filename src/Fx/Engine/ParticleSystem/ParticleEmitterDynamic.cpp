@@ -246,6 +246,9 @@ void CParticleEmitterDynamic::PreUpdate() {
 struct CParticleEmitterDynamic::StepState {
     float s, h, gx, gy, gz;
     bool updateMotion;
+    // The integration or a motion after it: one test passes a particle by
+    // both where a SpeedDamp has taken the integration over.
+    bool middle;
     // Any of the orientation and alpha fade settings the walk ends with.
     bool tail;
     const PlannedMotion* before;
@@ -255,8 +258,18 @@ struct CParticleEmitterDynamic::StepState {
 
 namespace {
 
-// kNoMotion fills the first three places of a shorter list.
-enum DirectMotion { kThroughTable = 0, kDirectVector, kDirectSpeedDamp, kDirectChaos, kNoMotion };
+// One bit each, so the walk tells a place's kind by a test of its bit
+// rather than a switch's tree of compares; kNoMotion fills the first three
+// places of a shorter list. The Chaos's timed and untimed steps are kinds
+// of their own.
+enum DirectMotion {
+    kNoMotion = 0,
+    kDirectVector = 1,
+    kDirectSpeedDamp = 2,
+    kDirectChaos = 4,
+    kDirectChaosEveryStep = 8,
+    kThroughTable = 16
+};
 
 // By the object's exact class: another class may report the same type.
 int DirectKind(const CParticleMotion* m) {
@@ -286,6 +299,7 @@ inline __attribute__((always_inline)) void CParticleEmitterDynamic::FillStep(Ste
     k->gy = s * Gravity.y;
     k->gz = s * Gravity.z;
     k->updateMotion = UpdateMotion;
+    k->middle = UpdateMotion || !m_motionsAfter.empty();
     k->tail = OrientationMotionAlign || OrientationFromEmitterSpeed || AlphaFade > 0;
     k->before = m_motionsBefore.data();
     k->after = m_motionsAfter.data();
@@ -296,8 +310,8 @@ inline __attribute__((always_inline)) void CParticleEmitterDynamic::FillStep(Ste
 namespace {
 
 // The kinds called directly take their step's values here: the Vector its
-// push (s x Vector), the Chaos its 1 / TimeStep and whether it is timed
-// (mode 1), the SpeedDamp its limit's settings and whether the step is a
+// push (s x Vector), the Chaos its 1 / TimeStep (an untimed one turns every
+// step, a kind of its own), the SpeedDamp its limit's settings and whether the step is a
 // single sub-step (mode 1).
 CParticleEmitterDynamic::PlannedMotion Plan(CParticleMotion* m, float s) {
     CParticleEmitterDynamic::PlannedMotion planned{m, DirectKind(m), 0, {0, 0, 0, 0}};
@@ -311,7 +325,8 @@ CParticleEmitterDynamic::PlannedMotion Plan(CParticleMotion* m, float s) {
     }
     case kDirectChaos: {
         auto* c = static_cast<CParticleMotionChaos*>(m);
-        planned.mode = c->TimeStep > 0;
+        if (!(c->TimeStep > 0))
+            planned.direct = kDirectChaosEveryStep;
         planned.value[0] = c->PlannedInverse();
         break;
     }
@@ -375,22 +390,17 @@ inline uint32_t Bits(float v) {
 inline __attribute__((always_inline)) void ApplyMotion(const CParticleEmitterDynamic::PlannedMotion& planned, float s,
                                                         CParticleDynamic* p) {
     CParticleMotion* m = planned.motion;
-    switch (planned.direct) {
-    case kDirectVector:
+    const int kind = planned.direct;
+    if (kind & kDirectVector)
         p->Position = p->Position + V3D(planned.value[0], planned.value[1], planned.value[2]);
-        break;
-    case kDirectSpeedDamp:
+    else if (kind & kDirectSpeedDamp)
         static_cast<CParticleMotionSpeedDamp*>(m)->ApplyPlanned(p, planned.value, planned.mode != 0);
-        break;
-    case kDirectChaos:
-        static_cast<CParticleMotionChaos*>(m)->ApplyPlanned(s, p, planned.mode != 0, planned.value[0]);
-        break;
-    case kThroughTable:
+    else if (kind & kDirectChaos)
+        static_cast<CParticleMotionChaos*>(m)->ApplyPlanned(s, p, true, planned.value[0]);
+    else if (kind & kDirectChaosEveryStep)
+        static_cast<CParticleMotionChaos*>(m)->ApplyPlanned(s, p, false, 0);
+    else if (kind & kThroughTable)
         m->ApplyToParticle(s, p);
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace
@@ -423,40 +433,43 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
                 ApplyMotion(k.before[i], s, p);
         }
     }
-    if (k.updateMotion) {
-        // Only a particle with a body asks for the body hooks.
-        CParticleDynamic_PhysicsInfo* body = !kLean && p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
-        const ParticleBodyHooks* hooks = body ? &GetParticleBodyHooks() : nullptr;
-        if (hooks && (!hooks->readBody || !hooks->setBodyVelocity))
-            body = nullptr;
-        if (body) {
-            float q[4] = {0, 0, 0, 1};
-            hooks->readBody(body->body, &p->Position, &p->Velocity, q);
-            body->orientation[0] = q[0];
-            body->orientation[1] = q[1];
-            body->orientation[2] = q[2];
-            body->orientation[3] = -q[3];
+    if (k.middle) {
+        if (k.updateMotion) {
+            // Only a particle with a body asks for the body hooks.
+            CParticleDynamic_PhysicsInfo* body =
+                !kLean && p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo : nullptr;
+            const ParticleBodyHooks* hooks = body ? &GetParticleBodyHooks() : nullptr;
+            if (hooks && (!hooks->readBody || !hooks->setBodyVelocity))
+                body = nullptr;
+            if (body) {
+                float q[4] = {0, 0, 0, 1};
+                hooks->readBody(body->body, &p->Position, &p->Velocity, q);
+                body->orientation[0] = q[0];
+                body->orientation[1] = q[1];
+                body->orientation[2] = q[2];
+                body->orientation[3] = -q[3];
+            }
+            // Component by component: vector temporaries cost store-forwarding
+            // stalls in this loop.
+            const float h = k.h;
+            const float gx = k.gx, gy = k.gy, gz = k.gz;
+            const float ax = s * p->Acceleration.x, ay = s * p->Acceleration.y, az = s * p->Acceleration.z;
+            const float vx = p->Velocity.x, vy = p->Velocity.y, vz = p->Velocity.z;
+            p->Velocity.x = vx + gx + ax;
+            p->Velocity.y = vy + gy + ay;
+            p->Velocity.z = vz + gz + az;
+            if (body) {
+                hooks->setBodyVelocity(body->body, p->Velocity);
+            } else {
+                p->Position.x = p->Position.x + s * vx + h * (gx + ax);
+                p->Position.y = p->Position.y + s * vy + h * (gy + ay);
+                p->Position.z = p->Position.z + s * vz + h * (gz + az);
+            }
         }
-        // Component by component: vector temporaries cost store-forwarding
-        // stalls in this loop.
-        const float h = k.h;
-        const float gx = k.gx, gy = k.gy, gz = k.gz;
-        const float ax = s * p->Acceleration.x, ay = s * p->Acceleration.y, az = s * p->Acceleration.z;
-        const float vx = p->Velocity.x, vy = p->Velocity.y, vz = p->Velocity.z;
-        p->Velocity.x = vx + gx + ax;
-        p->Velocity.y = vy + gy + ay;
-        p->Velocity.z = vz + gz + az;
-        if (body) {
-            hooks->setBodyVelocity(body->body, p->Velocity);
-        } else {
-            p->Position.x = p->Position.x + s * vx + h * (gx + ax);
-            p->Position.y = p->Position.y + s * vy + h * (gy + ay);
-            p->Position.z = p->Position.z + s * vz + h * (gz + az);
-        }
+        if constexpr (!kLean)
+            for (size_t i = 0; i < k.afterCount; ++i)
+                ApplyMotion(k.after[i], s, p);
     }
-    if constexpr (!kLean)
-        for (size_t i = 0; i < k.afterCount; ++i)
-            ApplyMotion(k.after[i], s, p);
     // Most particles carry no ramp, speed or sprite range: one test of their
     // bits passes them all (a -0 speed takes the full way, which skips it).
     const bool extras = (uintptr_t(p->ColorRamp) | uintptr_t(p->SizeRamp) | uintptr_t(p->RotationRamp) |
