@@ -396,6 +396,18 @@ void CRenderStateCache::SetSamplerFilter(int stage, uint32_t filter, uint32_t mi
         WriteSampler(stage, D3DSAMP_MAXANISOTROPY, &m_filter[stage][3], maxAnisotropy);
 }
 
+void CRenderStateCache::SetSamplerMipFilter(int stage, uint32_t mipFilter) {
+    if (stage < 0 || stage >= kStages) {
+        DebugPrintf("WARNING : SetSamplerMipFilter: stage %d out of range\n", stage);
+        return;
+    }
+    WriteSampler(stage, D3DSAMP_MIPFILTER, &m_filter[stage][2], FilterToDevice(mipFilter));
+}
+
+uint32_t CRenderStateCache::GetSamplerMipFilter(int stage) const {
+    return stage >= 0 && stage < kStages ? m_filter[stage][2] : 0xFFu;
+}
+
 void CRenderStateCache::SetShaderProgram(CShaderProgram* program, bool vertex, bool pixel) {
     if (vertex && program != m_vertexProgram) {
         if (!program && m_vertexProgram)

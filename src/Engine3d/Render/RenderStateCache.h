@@ -132,6 +132,10 @@ public:
         SetSamplerAddress(stage, u, v, 2, border);
     }
     void SetSamplerFilter(int stage, uint32_t filter, uint32_t mipFilter, uint32_t maxAnisotropy);
+    // The mip filter alone, the stage's other filters kept; read back as last
+    // set (0xFF before any).
+    void SetSamplerMipFilter(int stage, uint32_t mipFilter);
+    uint32_t GetSamplerMipFilter(int stage) const;
 
     void SetShaderProgram(CShaderProgram* program, bool vertex, bool pixel);
     CShaderProgram* GetVertexProgram() const { return m_vertexProgram; }

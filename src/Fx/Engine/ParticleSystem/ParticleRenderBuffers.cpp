@@ -41,6 +41,7 @@ struct Buffers {
     uint32_t fvf = 0, stride = 0, vertexCount = 0, indexCount = 0, vertexBytes = 0, indexBytes = 0;
     bool hasRunLight = false;
     V3D runLight;
+    bool runLargestLevel = false;
     bool runReady = false;
     ParticleCommand commands[kParticleCommandCount];
     int commandCount = 0;
@@ -129,8 +130,25 @@ uint32_t PrimitiveCount(uint32_t kind, uint32_t indices) {
     }
 }
 
+// A run that magnifies its picture everywhere reads the largest level
+// whatever the mip filter; without one the rasteriser skips choosing the
+// level for each pixel.
+void DrawRun(uint32_t kind, CVertexBufferD3D* vb, CIndexBufferD3D* ib, uint32_t fvf, uint32_t stride,
+             uint32_t vertexOffset, uint32_t vertexCount, uint32_t firstIndex, uint32_t primitives, bool largestLevel) {
+    CRenderStateCache* c = g_pRenderStateCache;
+    const uint32_t mip = largestLevel && c ? c->GetSamplerMipFilter(0) : 0;
+    const bool dropMip = mip >= 1 && mip <= 3;
+    if (dropMip)
+        c->SetSamplerMipFilter(0, 0);
+    DrawIndexedBuffers(kind, vb, ib, fvf, stride, vertexOffset, 0, vertexCount, firstIndex, primitives);
+    if (dropMip)
+        c->SetSamplerMipFilter(0, mip);
+}
+
 void Submit(uint32_t kind) {
     Buffers& b = B();
+    const bool largestLevel = b.runLargestLevel;
+    b.runLargestLevel = false;
     if (!b.runReady || b.vertexBytes == 0 || b.indexBytes == 0 || !GetParticleVars().ps_draw)
         return;
     if (ParticleRecording()) {
@@ -152,6 +170,7 @@ void Submit(uint32_t kind) {
             c.primitiveCount = PrimitiveCount(kind, b.indexCount);
             c.hasLightPoint = b.hasRunLight;
             c.lightPoint = b.runLight;
+            c.largestLevel = largestLevel;
             b.hasRunLight = false;
             b.recordedIn[b.currentVB] = true;
             // Uploaded by the replay, on the render thread.
@@ -165,8 +184,8 @@ void Submit(uint32_t kind) {
     // Only the run goes up, so an immediate draw costs what it wrote.
     UploadRange(b.vb[b.currentVB], b.vertexCopy[b.currentVB].data(), b.vertexUsed, b.vertexUsed + b.vertexBytes);
     UploadRange(b.ib[b.currentIB], b.indexCopy[b.currentIB].data(), b.indexUsed, b.indexUsed + b.indexBytes);
-    DrawIndexedBuffers(kind, b.vb[b.currentVB], b.ib[b.currentIB], b.fvf, b.stride, b.vertexUsed, 0, b.vertexCount,
-                       b.indexUsed / 2, PrimitiveCount(kind, b.indexCount));
+    DrawRun(kind, b.vb[b.currentVB], b.ib[b.currentIB], b.fvf, b.stride, b.vertexUsed, b.vertexCount, b.indexUsed / 2,
+            PrimitiveCount(kind, b.indexCount), largestLevel);
 }
 
 uint32_t PackChannel(float v) {
@@ -382,6 +401,10 @@ void ParticleRender_Commit() {
     b.runReady = false;
 }
 
+void ParticleRender_SetRunLargestLevel(bool on) {
+    B().runLargestLevel = on;
+}
+
 void ParticleRender_SetRunLight(const V3D* point) {
     Buffers& b = B();
     b.hasRunLight = point != nullptr;
@@ -454,8 +477,8 @@ void ParticleRender_ReplayPass(int pass) {
         }
         if (c.hasLightPoint && c.shader)
             c.shader->SetNearestLight(c.lightPoint);
-        DrawIndexedBuffers(c.primitive, b.vb[c.vertexBuffer], b.ib[c.indexBuffer], c.fvf, c.stride, c.vertexOffset, 0,
-                           c.vertexCount, c.indexOffset / 2, c.primitiveCount);
+        DrawRun(c.primitive, b.vb[c.vertexBuffer], b.ib[c.indexBuffer], c.fvf, c.stride, c.vertexOffset, c.vertexCount,
+                c.indexOffset / 2, c.primitiveCount, c.largestLevel);
     }
     if (shader)
         shader->End();

@@ -57,6 +57,7 @@ struct ParticleCommand {
     // The point whose nearest light the shader takes before the run is drawn.
     bool hasLightPoint;
     V3D lightPoint;
+    bool largestLevel; // drawn without stage 0's mip filter
 };
 
 bool ParticleRender_Init();
@@ -86,6 +87,10 @@ void ParticleRender_Commit();
 // The next recorded run carries this point: its replay has the run's shader
 // take the scene light nearest to it (null: none).
 void ParticleRender_SetRunLight(const V3D* point);
+// The next run, drawn or recorded, magnifies its picture at every pixel: it
+// is drawn without stage 0's mip filter, which reads the same largest level
+// without the rasteriser choosing a level per pixel.
+void ParticleRender_SetRunLargestLevel(bool on);
 // Switches to the other pair with empty buffers; false (overflow line) when
 // that pair holds runs recorded this frame.
 bool ParticleRender_Flush();

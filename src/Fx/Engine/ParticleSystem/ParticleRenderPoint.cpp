@@ -341,9 +341,9 @@ bool CParticleRenderPoint::BuildSprite(const CParticlePoint& particle, const M4D
     return true;
 }
 
-template <class Writer>
+template <class Largest, class Writer>
 void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, uint32_t fvf, int stride, bool light,
-                                      Writer write) {
+                                      Largest largest, Writer write) {
     if (particles.Count() == 0)
         return;
     PtrList sorted(true);
@@ -357,7 +357,10 @@ void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, 
     const int perV = quad ? 4 : 3;
     const int perI = quad ? (wire ? 8 : 6) : (wire ? 6 : 3);
     PtrList::Node* node = m_reverse ? list->Last() : list->First();
-    while (node) {
+    // The sprite that ended the last run by its kind, first in the next.
+    const CParticlePoint* held = nullptr;
+    Sprite heldSprite{};
+    while (node || held) {
         int fit = ParticleRender_ItemsThatFit(perV, stride, perI);
         if (fit <= 0) {
             if (!ParticleRender_HandleOverflow())
@@ -372,13 +375,27 @@ void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, 
             break;
         uint8_t* vertices = static_cast<uint8_t*>(vp);
         int written = 0;
-        for (int k = 0; k < fit && node; ++k) {
-            const CParticle* p = static_cast<const CParticle*>(node->value);
-            node = m_reverse ? node->prev : node->next;
-            const CParticlePoint* point = dynamic_cast<const CParticlePoint*>(p);
+        bool runLargest = false;
+        for (int k = 0; k < fit && (node || held); ++k) {
+            const CParticlePoint* point = held;
             Sprite sprite;
-            if (!point || !BuildSprite(*point, placement, light, &sprite))
-                continue;
+            if (held) {
+                sprite = heldSprite;
+                held = nullptr;
+            } else {
+                const CParticle* p = static_cast<const CParticle*>(node->value);
+                node = m_reverse ? node->prev : node->next;
+                point = dynamic_cast<const CParticlePoint*>(p);
+                if (!point || !BuildSprite(*point, placement, light, &sprite))
+                    continue;
+            }
+            const bool isLargest = largest(sprite);
+            if (written > 0 && isLargest != runLargest) {
+                held = point;
+                heldSprite = sprite;
+                break;
+            }
+            runLargest = isLargest;
             write(*point, sprite, vertices + size_t(written) * perV * stride);
             const uint16_t b = uint16_t(written * perV);
             uint16_t* idx = ip + written * perI;
@@ -405,6 +422,7 @@ void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, 
                         shader->SetNearestLight(ParticleLastTestedCentre());
                 }
             }
+            ParticleRender_SetRunLargestLevel(runLargest);
             if (wire)
                 ParticleRender_DrawLines();
             else
@@ -459,39 +477,52 @@ const CTextura* CParticleRenderPoint::SeenBoundsSource() const {
     return t->seenLevels > 0 && t->deviceTexture && own ? t : nullptr;
 }
 
-void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
-    for (int i = 0; i < 4; ++i)
-        if (!(s->u[i] >= -1e-4f && s->u[i] <= 1.0001f && s->v[i] >= -1e-4f && s->v[i] <= 1.0001f))
-            return;
-    const float du = s->u[1] - s->u[0], dv = s->v[2] - s->v[0];
+float CParticleRenderPoint::TexelsPerPixel(const CTextura& texture, const Sprite& s) {
+    const float du = s.u[1] - s.u[0], dv = s.v[2] - s.v[0];
     if (du == 0 || dv == 0)
-        return;
+        return -1;
     // The quad's edges on screen, in pixels.
     const ParticleFrameCamera& cam = ParticleRender_Camera();
     const M4D& vp = cam.viewProjection;
     const uint32_t width = cam.viewportWidth, height = cam.viewportHeight;
+    if (width == 0 || height == 0)
+        return -1;
     float sx[3], sy[3];
     for (int i = 0; i < 3; ++i) {
         float x, y, w;
-        M4DTransformPointComponents(&x, &y, nullptr, &w, s->corner[i], vp);
+        M4DTransformPointComponents(&x, &y, nullptr, &w, s.corner[i], vp);
         if (!(w > 1e-6f))
-            return;
+            return -1;
         sx[i] = x / w * 0.5f * float(width);
         sy[i] = y / w * 0.5f * float(height);
     }
     const float ax = sx[1] - sx[0], ay = sy[1] - sy[0], bx = sx[2] - sx[0], by = sy[2] - sy[0];
     const float det = ax * by - ay * bx;
     if (!(std::fabs(det) > 1e-6f))
-        return;
-    // Texels per pixel along the screen's axes (the quad is flat on screen,
-    // so they hold over all of it), then the levels that may be fetched:
-    // the one below the nearest for trilinear blends, half a level for the
-    // rasteriser's own estimate.
+        return -1;
+    // Along the screen's axes, the larger.
     const float tu = std::fabs(du) * float(texture.width), tv = std::fabs(dv) * float(texture.height);
     const float cx = std::hypot(tu * by, tv * ay) / std::fabs(det), cy = std::hypot(tu * bx, tv * ax) / std::fabs(det);
     const float rho = cx > cy ? cx : cy;
-    if (!(rho > 0) || width == 0 || height == 0)
+    return rho > 0 ? rho : -1;
+}
+
+bool CParticleRenderPoint::MagnifiesTexture(const CTextura& texture, const Sprite& s) {
+    // A texel over two pixels or more: a level below zero by a whole one.
+    const float rho = TexelsPerPixel(texture, s);
+    return rho > 0 && rho <= 0.5f;
+}
+
+void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
+    for (int i = 0; i < 4; ++i)
+        if (!(s->u[i] >= -1e-4f && s->u[i] <= 1.0001f && s->v[i] >= -1e-4f && s->v[i] <= 1.0001f))
+            return;
+    const float du = s->u[1] - s->u[0], dv = s->v[2] - s->v[0];
+    const float rho = TexelsPerPixel(texture, *s);
+    if (!(rho > 0))
         return;
+    // The levels that may be fetched: the one below the nearest for
+    // trilinear blends, half a level for the rasteriser's own estimate.
     int level = std::max(0, int(std::floor(std::log2(rho) + 0.5f)) + 1);
     level = std::min(level, texture.seenLevels - 1);
     const float* b = texture.seenUV[level];
@@ -527,7 +558,10 @@ void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
 void CParticleRenderPoint::Render(float, PtrList& particles, const M4D* placement) {
     const bool quad = PointMode != PARTICLE_POINTMODE_TRIANGLE;
     const CTextura* seen = SeenBoundsSource();
+    // Only a texture with levels to choose between.
+    const CTextura* levels = seen && seen->seenLevels > 1 ? seen : nullptr;
     RenderRuns(particles, placement, kParticleVertexFVF, int(sizeof(ParticleVertex)), false,
+               [&](const Sprite& s) { return levels && MagnifiesTexture(*levels, s); },
                [&](const CParticlePoint& p, const Sprite& built, uint8_t* at) {
                    Sprite cut;
                    const Sprite* sp = &built;
@@ -790,6 +824,7 @@ void CParticleRenderLight::Render(float, PtrList& particles, const M4D* placemen
     const bool quad = PointMode != PARTICLE_POINTMODE_TRIANGLE;
     const V3D centre = ParticleLastTestedCentre();
     RenderRuns(particles, placement, kParticleLightVertexFVF, int(sizeof(ParticleLightVertex)), true,
+               [](const Sprite&) { return false; },
                [&](const CParticlePoint& p, const Sprite& s, uint8_t* at) {
                    const float rgb[3] = {p.Color.x, p.Color.y, p.Color.z};
                    const uint32_t colour = PackParticleColor(rgb, s.alpha);

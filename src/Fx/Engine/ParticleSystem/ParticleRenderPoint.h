@@ -7,7 +7,9 @@
 // with a 48-byte vertex that carries corner normals and a tangent for its
 // lighting shader, and asks the shader for the light nearest the system.
 // Point quads are cut to their texture's seen bounds where that keeps the
-// picture, so fully transparent margins cost no fragments.
+// picture, so fully transparent margins cost no fragments; those that
+// magnify their texture at every pixel go in runs of their own, drawn
+// without the mip filter.
 #pragma once
 
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
@@ -138,14 +140,25 @@ public:
     // collapses to a point. Quads whose texture coordinates leave the
     // texture or that are not flat on screen stay as they are.
     static void CutToSeenBounds(const CTextura& texture, Sprite* sprite);
+    // Texels of the texture's largest level per pixel on screen for a quad
+    // flat on screen (the same over all of it); below zero where the quad
+    // has a corner behind the eye or no area.
+    static float TexelsPerPixel(const CTextura& texture, const Sprite& sprite);
+    // Whether every pixel of the quad magnifies the texture by a margin the
+    // rasteriser's own estimate of the level cannot cross: it then samples
+    // only the largest level.
+    static bool MagnifiesTexture(const CTextura& texture, const Sprite& sprite);
 
 protected:
     // The VIEW and Y axes into the pair (per Begin).
     void ComputeFrameAxes(V3D* right, V3D* up) const;
     void CopyPointFields(CParticleRenderPoint* to) const;
-    // Walks the list in runs of the given vertex; writeParticle fills one.
-    template <class Writer> void RenderRuns(PtrList& particles, const M4D* placement, uint32_t fvf, int stride,
-                                            bool light, Writer write);
+    // Walks the list in runs of the given vertex; write fills one particle's.
+    // largest tells the sprites that magnify their texture everywhere: a run
+    // holds only such sprites or none, in the list's order.
+    template <class Largest, class Writer>
+    void RenderRuns(PtrList& particles, const M4D* placement, uint32_t fvf, int stride, bool light, Largest largest,
+                    Writer write);
 };
 
 class CParticleRenderLight : public CParticleRenderPoint, public PSI::IParticleRenderLight {

@@ -3,8 +3,10 @@
 // camera, recorded on the worker ("ps_cb" 1) or drawn at once ("ps_cb" 0),
 // lands at the middle of the frame and nowhere else; a light-rendered sprite
 // is brighter on the side facing a point light; sprites cut to their
-// texture's seen part draw the picture of the whole quads with fewer
-// fragments. Skipped where no OpenGL context starts.
+// texture's seen part, the near ones drawn in a run of their own without the
+// mip filter, draw the picture of the whole quads with fewer fragments, and
+// the small ones after them keep their coarse levels. Skipped where no
+// OpenGL context starts.
 #include "ParticleKit.h"
 
 #include "Engine3d/Engine/Luz.h"
@@ -146,8 +148,9 @@ const char* const kDrops =
     "DiffuseMap=\"drop.alpha.tga\" TileU=\"False\" TileV=\"False\" MipMap=\"True\" ZWrite=\"False\" "
     "DiffuseAlpha=\"True\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"/>\n"
     "  <ParticleEmitter Type=\"PARTICLE_EMITTER_STATIC\">\n"
-    // Near and magnified, stretched and turned, small enough for the coarse levels.
-    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(-0.3,0,0.5)\" Size=\"1.2\" Color=\"(1,0.8,0.6,1)\"/>\n"
+    // Near and magnified (over two pixels a texel), stretched and turned,
+    // small enough for the coarse levels.
+    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(-0.3,0,0.5)\" Size=\"2.4\" Color=\"(1,0.8,0.6,1)\"/>\n"
     "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.35,0.2,0.5)\" Size=\"0.9\" Scale=\"(0.5,1.5)\" "
     "Rotation=\"0.6\" Color=\"(0.5,1,1,0.7)\"/>\n"
     "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.5,-0.6,0.5)\" Size=\"0.12\" Color=\"(1,1,1,1)\"/>\n"
@@ -258,7 +261,6 @@ TEST_F(ParticleSystemGL, SpritesCutToTheirPicturesSeenPartDrawTheSamePictureWith
     IParticleSystem ps;
     ASSERT_TRUE(ps.ParseFromXML("drops.ps.xml")) << log;
     ps.SetActive(true);
-    GetParticleVars().ps_cb = 0;
     auto picture = [this] {
         const uint32_t* pixels = nullptr;
         uint32_t w = 0, h = 0;
@@ -273,24 +275,32 @@ TEST_F(ParticleSystemGL, SpritesCutToTheirPicturesSeenPartDrawTheSamePictureWith
             texture = t;
     ASSERT_NE(texture, nullptr);
     ASSERT_GT(texture->seenLevels, 1);
-    uint32_t cutFragments = 0, wholeFragments = 0;
-    Frame(&cutFragments);
-    const std::vector<uint32_t> cut = picture();
-    texture->seenLevels = 0; // the whole quads again
-    Frame(&wholeFragments);
-    const std::vector<uint32_t> whole = picture();
+    const int levels = texture->seenLevels;
+    // Recorded and replayed, then drawn at once: the near drops go in a run
+    // of their own, without the mip filter, before the small ones.
+    for (int cb : {1, 0}) {
+        SCOPED_TRACE(cb);
+        GetParticleVars().ps_cb = cb;
+        texture->seenLevels = levels;
+        uint32_t cutFragments = 0, wholeFragments = 0;
+        Frame(&cutFragments);
+        const std::vector<uint32_t> cut = picture();
+        texture->seenLevels = 0; // the whole quads again, in one run
+        Frame(&wholeFragments);
+        const std::vector<uint32_t> whole = picture();
+
+        ASSERT_EQ(cut.size(), whole.size());
+        int lit = 0, worst = 0;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            lit += (whole[i] & 0xFFFFFFu) != 0;
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((cut[i] >> shift) & 0xFF) - int((whole[i] >> shift) & 0xFF)));
+        }
+        EXPECT_GT(lit, 200) << "the drops drew";
+        EXPECT_LE(worst, 1) << "the cut quads change the picture";
+        EXPECT_GT(wholeFragments, 0u);
+        EXPECT_LT(cutFragments * 2, wholeFragments) << cutFragments << " of " << wholeFragments;
+    }
     ps.SetActive(false);
     UnmountPacks();
-
-    ASSERT_EQ(cut.size(), whole.size());
-    int lit = 0, worst = 0;
-    for (size_t i = 0; i < cut.size(); ++i) {
-        lit += (whole[i] & 0xFFFFFFu) != 0;
-        for (int shift : {0, 8, 16})
-            worst = std::max(worst, std::abs(int((cut[i] >> shift) & 0xFF) - int((whole[i] >> shift) & 0xFF)));
-    }
-    EXPECT_GT(lit, 200) << "the drops drew";
-    EXPECT_LE(worst, 1) << "the cut quads change the picture";
-    EXPECT_GT(wholeFragments, 0u);
-    EXPECT_LT(cutFragments * 2, wholeFragments) << cutFragments << " of " << wholeFragments;
 }
