@@ -693,14 +693,19 @@ void AssignNodeIndices(const sPassState& st) {
     for (CNodo3D* n = s->first; n; n = n->next)
         if (n->flags & NODO_UNUSED)
             n->nodeIndex = next++;
+    // made at the first skinned mesh: an entry a node is an allocation a node
     std::unordered_map<int, int> indexOfId;
-    for (CNodo3D* n = s->first; n; n = n->next)
-        if (n->id >= 0)
-            indexOfId.emplace(n->id, n->nodeIndex);
+    bool mapped = false;
     for (CNodo3D* n = s->first; n; n = n->next) {
         CMallaTri* m = MeshOf(n);
         if (!m || !m->skin)
             continue;
+        if (!mapped) {
+            for (CNodo3D* k = s->first; k; k = k->next)
+                if (k->id >= 0)
+                    indexOfId.emplace(k->id, k->nodeIndex);
+            mapped = true;
+        }
         for (int v = 0; v < m->GetVertexCount(); ++v) {
             SkinRecord& r = m->GetSkinRecord(v);
             for (int b = 0; b < r.influenceCount && b < 3; ++b) {
