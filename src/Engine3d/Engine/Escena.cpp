@@ -405,14 +405,24 @@ void CEscena::ComputeBounds() {
         if (!n->GetMeshBounds(&m, &box, 1, nullptr))
             continue;
         bool visible = !(n->flags & (NODO_HIDDEN | NODO_NO_RENDER));
+        // TransformCoord, V3DMin and V3DMax written out: eight corners a mesh, out of line they cost twice
+        const float* e = m.m;
+        auto low = [](V3D* v, const V3D& c) {
+            v->Set(v->x < c.x ? v->x : c.x, v->y < c.y ? v->y : c.y, v->z < c.z ? v->z : c.z);
+        };
+        auto high = [](V3D* v, const V3D& c) {
+            v->Set(v->x > c.x ? v->x : c.x, v->y > c.y ? v->y : c.y, v->z > c.z ? v->z : c.z);
+        };
         for (int i = 0; i < 8; ++i) {
-            V3D c;
-            TransformCoord(&c, box.GetCorner(i), m);
-            V3DMin(&bounds.min, bounds.min, c);
-            V3DMax(&bounds.max, bounds.max, c);
+            const float x = i & 1 ? box.max.x : box.min.x, y = i & 2 ? box.max.y : box.min.y,
+                        z = i & 4 ? box.max.z : box.min.z;
+            const V3D c(x * e[0] + y * e[4] + z * e[8] + e[12], x * e[1] + y * e[5] + z * e[9] + e[13],
+                        x * e[2] + y * e[6] + z * e[10] + e[14]);
+            low(&bounds.min, c);
+            high(&bounds.max, c);
             if (visible) {
-                V3DMin(&visibleBounds.min, visibleBounds.min, c);
-                V3DMax(&visibleBounds.max, visibleBounds.max, c);
+                low(&visibleBounds.min, c);
+                high(&visibleBounds.max, c);
             }
         }
     }
