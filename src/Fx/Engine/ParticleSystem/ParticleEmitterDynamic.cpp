@@ -254,6 +254,15 @@ struct CParticleEmitterDynamic::StepState {
     const PlannedMotion* before;
     const PlannedMotion* after;
     size_t beforeCount, afterCount;
+    // A fixed list's values, copied out of the plan so the walk holds them
+    // in registers rather than reading them again after each store.
+    float push[3];
+    CParticleMotionChaos* chaos;
+    bool chaosTimed;
+    float chaosInverse;
+    float dampLimits[4];
+    float dampStep;
+    V3D dampGravity;
 };
 
 namespace {
@@ -380,6 +389,34 @@ void CParticleEmitterDynamic::PlanMotions(float s) {
 
 namespace {
 
+// The lists the walk takes with their places fixed: a Vector, a Chaos and a
+// SpeedDamp of one sub-step, each at most once and in this order, before
+// the integration and with nothing after it.
+enum FixedPlace { kFixedVector = 1, kFixedChaos = 2, kFixedSpeedDamp = 4 };
+
+int FixedPlaces(const CParticleEmitterDynamic::PlannedMotion* before, size_t beforeCount, size_t afterCount) {
+    if (beforeCount != 3 || afterCount != 0)
+        return 0;
+    int places = 0, last = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const CParticleEmitterDynamic::PlannedMotion& m = before[i];
+        int place = 0;
+        if (m.direct == kNoMotion)
+            continue;
+        if (m.direct == kDirectVector)
+            place = kFixedVector;
+        else if (m.direct == kDirectChaos || m.direct == kDirectChaosEveryStep)
+            place = kFixedChaos;
+        else if (m.direct == kDirectSpeedDamp && m.mode != 0)
+            place = kFixedSpeedDamp;
+        if (place <= last)
+            return 0;
+        places |= place;
+        last = place;
+    }
+    return places;
+}
+
 inline uint32_t Bits(float v) {
     uint32_t b;
     std::memcpy(&b, &v, sizeof b);
@@ -408,7 +445,7 @@ inline __attribute__((always_inline)) void ApplyMotion(const CParticleEmitterDyn
 // The update's walk calls this for every particle: inlined there. Lean:
 // the emitter has no motions and the particle no physics record, so the
 // loops and the body drop out.
-template <bool kLean>
+template <bool kLean, int kPlaces>
 inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynamic(CParticleDynamic* p,
                                                                                    const StepState& k) {
     const float s = k.s;
@@ -420,7 +457,14 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
     if (p->LifeTime < life && (p->LifeTime != 0 || kLargestFloat < life))
         return false;
 
-    if constexpr (!kLean) {
+    if constexpr (kPlaces != 0) {
+        if constexpr ((kPlaces & kFixedVector) != 0)
+            p->Position = p->Position + V3D(k.push[0], k.push[1], k.push[2]);
+        if constexpr ((kPlaces & kFixedChaos) != 0)
+            k.chaos->ApplyPlanned(s, p, k.chaosTimed, k.chaosInverse);
+        if constexpr ((kPlaces & kFixedSpeedDamp) != 0)
+            CParticleMotionSpeedDamp::ApplySingle(p, k.dampLimits, k.dampStep, k.dampGravity);
+    } else if constexpr (!kLean) {
         // The first three by place (a list of one or two is filled up to
         // three): each place's kind stays the same from particle to
         // particle, so its branch is always foreseen.
@@ -466,7 +510,7 @@ inline __attribute__((always_inline)) bool CParticleEmitterDynamic::UpdateDynami
                 p->Position.z = p->Position.z + s * vz + h * (gz + az);
             }
         }
-        if constexpr (!kLean)
+        if constexpr (!kLean && kPlaces == 0)
             for (size_t i = 0; i < k.afterCount; ++i)
                 ApplyMotion(k.after[i], s, p);
     }
@@ -629,35 +673,39 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
             AlphaFadeOutAccum += s * AlphaFadeOutEmitterSpeed;
             AlphaFadeEmitter = std::max(0.0f, 1.0f - AlphaFadeOutAccum);
         }
-        // The walk is bound by memory: ask for the particle a few places
-        // ahead while this one is worked on. Only the current particle is
-        // ever deleted, so the look-ahead node stays valid.
-        StepState k;
+        StepState k{};
         BeginStep(&k, s);
-        constexpr int kAhead = 12;
-        PtrList::Node* ahead = m_particles.First();
-        for (int k = 0; k < kAhead && ahead; ++k)
-            ahead = ahead->next;
-        for (PtrList::Node* node = m_particles.First(); node;) {
-            PtrList::Node* next = node->next;
-            if (ahead) {
-                const char* block = static_cast<const char*>(ahead->value);
-                __builtin_prefetch(block);
-                __builtin_prefetch(block + 64);
-                __builtin_prefetch(block + 128);
-                __builtin_prefetch(block + 192);
-                ahead = ahead->next;
+        const int places = FixedPlaces(k.before, k.beforeCount, k.afterCount);
+        if (places != 0) {
+            for (size_t i = 0; i < 3; ++i) {
+                const PlannedMotion& m = k.before[i];
+                if (m.direct == kDirectVector) {
+                    k.push[0] = m.value[0];
+                    k.push[1] = m.value[1];
+                    k.push[2] = m.value[2];
+                } else if (m.direct == kDirectChaos || m.direct == kDirectChaosEveryStep) {
+                    k.chaos = static_cast<CParticleMotionChaos*>(m.motion);
+                    k.chaosTimed = m.direct == kDirectChaos;
+                    k.chaosInverse = m.value[0];
+                } else if (m.direct == kDirectSpeedDamp) {
+                    auto* d = static_cast<CParticleMotionSpeedDamp*>(m.motion);
+                    std::memcpy(k.dampLimits, m.value, sizeof k.dampLimits);
+                    k.dampStep = d->SubStepRemainder;
+                    k.dampGravity = d->Gravity;
+                }
             }
-            CParticle* p = static_cast<CParticle*>(node->value);
-            // The dynamic pool's particles are dynamic: no call asks them.
-            bool dynamic = p->GetPool() == kDynamicParticlePool;
-            if (!dynamic) {
-                const int type = p->GetType();
-                dynamic = type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF;
-            }
-            if (dynamic && !UpdateDynamic<false>(static_cast<CParticleDynamic*>(p), k))
-                DeleteParticle(p);
-            node = next;
+        }
+        switch (places) {
+        case kFixedVector: WalkParticles<kFixedVector>(k); break;
+        case kFixedChaos: WalkParticles<kFixedChaos>(k); break;
+        case kFixedVector | kFixedChaos: WalkParticles<kFixedVector | kFixedChaos>(k); break;
+        case kFixedSpeedDamp: WalkParticles<kFixedSpeedDamp>(k); break;
+        case kFixedVector | kFixedSpeedDamp: WalkParticles<kFixedVector | kFixedSpeedDamp>(k); break;
+        case kFixedChaos | kFixedSpeedDamp: WalkParticles<kFixedChaos | kFixedSpeedDamp>(k); break;
+        case kFixedVector | kFixedChaos | kFixedSpeedDamp:
+            WalkParticles<kFixedVector | kFixedChaos | kFixedSpeedDamp>(k);
+            break;
+        default: WalkParticles<0>(k); break;
         }
         Life += s;
         if (BirthEnable && (LifeDelay == 0 || Life >= LifeDelay) && (LifeTime == 0 || (Life > 0 && Life < LifeTime)) &&
@@ -666,6 +714,40 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
     }
     if (computeBounds && m_bounds)
         UpdateBounds();
+}
+
+template <int kPlaces>
+void CParticleEmitterDynamic::WalkParticles(const StepState& state) {
+    // A copy no store to a particle can reach.
+    const StepState k = state;
+    // The walk is bound by memory: ask for the particle a few places
+    // ahead while this one is worked on. Only the current particle is
+    // ever deleted, so the look-ahead node stays valid.
+    constexpr int kAhead = 12;
+    PtrList::Node* ahead = m_particles.First();
+    for (int i = 0; i < kAhead && ahead; ++i)
+        ahead = ahead->next;
+    for (PtrList::Node* node = m_particles.First(); node;) {
+        PtrList::Node* next = node->next;
+        if (ahead) {
+            const char* block = static_cast<const char*>(ahead->value);
+            __builtin_prefetch(block);
+            __builtin_prefetch(block + 64);
+            __builtin_prefetch(block + 128);
+            __builtin_prefetch(block + 192);
+            ahead = ahead->next;
+        }
+        CParticle* p = static_cast<CParticle*>(node->value);
+        // The dynamic pool's particles are dynamic: no call asks them.
+        bool dynamic = p->GetPool() == kDynamicParticlePool;
+        if (!dynamic) {
+            const int type = p->GetType();
+            dynamic = type == PARTICLE_DYNAMIC || type == PARTICLE_LEAF;
+        }
+        if (dynamic && !UpdateDynamic<false, kPlaces>(static_cast<CParticleDynamic*>(p), k))
+            DeleteParticle(p);
+        node = next;
+    }
 }
 
 void CParticleEmitterDynamic::BirthStep(float s, bool visible) {

@@ -226,7 +226,10 @@ private:
     void FillStep(StepState* state, float s) const;
     // Rebuilds the motion lists a step of s seconds walks.
     void PlanMotions(float s);
-    template <bool kLean> bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
+    // kPlaces: the fixed list the step's plan matches (FixedPlaces), 0 for the general walk.
+    template <bool kLean, int kPlaces = 0> bool UpdateDynamic(CParticleDynamic* p, const StepState& k);
+    // The walk over the particles, with its places fixed as UpdateDynamic's.
+    template <int kPlaces> void WalkParticles(const StepState& state);
     // UpdateDynamic's end: the orientation and the alpha fade.
     template <bool kLean> bool TailStep(CParticleDynamic* p, const StepState& k);
     // No motion to plan or apply, and no body to follow: a birth's step in most emitters.

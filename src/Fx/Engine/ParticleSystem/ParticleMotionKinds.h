@@ -210,6 +210,9 @@ public:
     // MinValue, MaxValue - MinValue and MaxValue; single: the step is one
     // sub-step of SubStepRemainder.
     void ApplyPlanned(CParticleDynamic* p, const float* limits, bool single);
+    // ApplyPlanned's single sub-step of h with the damp's gravity passed in,
+    // so a walk can hold both in registers.
+    static void ApplySingle(CParticleDynamic* p, const float* limits, float h, const V3D& gravity);
     V3D Gravity;
 
 protected:
@@ -580,6 +583,12 @@ inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::ApplyPlanne
         Move(p, limit, SubStepLength, Gravity);
     if (SubStepRemainder >= 0.000001f)
         Move(p, limit, SubStepRemainder, Gravity);
+}
+
+inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::ApplySingle(CParticleDynamic* p,
+                                                                                const float* limits, float h,
+                                                                                const V3D& gravity) {
+    Move(p, motionsteps::DampLimitOfSpan(limits[0], limits[1], limits[2], limits[3], p->Life), h, gravity);
 }
 
 inline __attribute__((always_inline)) void CParticleMotionSpeedDamp::SubStep(CParticleDynamic* p, float limit, float h) {

@@ -626,6 +626,93 @@ TEST_F(DynamicEmitter, TheWalkMovesParticlesAsTheMotionsOwnCallsDo) {
     }
 }
 
+// A list of a Vector, a Chaos and a one-sub-step SpeedDamp in this order
+// is walked by its fixed places; the same step with a still motion at the
+// list's end takes the general walk. Both must leave every particle alike,
+// with the integration (no damp) or without it.
+TEST_F(DynamicEmitter, FixedPlacesMoveParticlesAsTheGeneralWalk) {
+    struct Setup {
+        std::vector<int> list;
+        float chaosTimeStep;
+    };
+    const Setup setups[] = {
+        {{PARTICLE_MOTION_VECTOR}, 0},
+        {{PARTICLE_MOTION_VECTOR, PARTICLE_MOTION_CHAOS}, 0},
+        {{PARTICLE_MOTION_CHAOS, PARTICLE_MOTION_SPEEDDAMP}, 0.25f},
+        {{PARTICLE_MOTION_VECTOR, PARTICLE_MOTION_CHAOS, PARTICLE_MOTION_SPEEDDAMP}, 0.25f},
+    };
+    constexpr float kStep = 1.0f / 60;
+    struct State {
+        V3D position, velocity, acceleration;
+        float life;
+        bool operator==(const State& o) const {
+            return position == o.position && velocity == o.velocity && acceleration == o.acceleration && life == o.life;
+        }
+    };
+    int steps = 0;
+    std::vector<std::string> calls;
+    for (const Setup& s : setups) {
+        CParticleEmitterDynamic* e = Make();
+        e->Gravity = V3D(0, -9.8f, 0);
+        CParticleMotionChaos* chaos = nullptr;
+        for (int type : s.list) {
+            CParticleMotion* m = CreateParticleMotion(type);
+            if (auto* v = dynamic_cast<CParticleMotionVector*>(m))
+                v->Vector = V3D(0.1f, 0.2f, -0.3f);
+            if (auto* c = dynamic_cast<CParticleMotionChaos*>(m)) {
+                c->Power = 0.5f;
+                c->TimeStep = s.chaosTimeStep;
+                chaos = c;
+            }
+            if (auto* d = dynamic_cast<CParticleMotionSpeedDamp*>(m)) {
+                d->MaxValue = 20;
+                d->MinValue = 5;
+                d->TimeToMinValue = 3;
+            }
+            e->AppendMotion(m);
+        }
+        std::vector<CParticleDynamic*> ps;
+        for (int i = 0; i < 30; ++i) {
+            CParticleDynamic* p = AddLive(e);
+            p->Velocity = V3D(float(i % 7) * 4 - 12, float(i % 5), float(i % 3) - 1);
+            p->Life = float(i % 15) * kStep;
+            ps.push_back(p);
+        }
+        const auto read = [&ps] {
+            std::vector<State> out;
+            for (CParticleDynamic* p : ps)
+                out.push_back({p->Position, p->Velocity, p->Acceleration, p->Life});
+            return out;
+        };
+        int differ = 0;
+        for (int step = 0; step < 60; ++step) {
+            const std::vector<State> before = read();
+            const float clock = chaos ? chaos->Clock : 0, life = e->Life;
+            e->Update(kStep, false, true);
+            const std::vector<State> fixed = read();
+            for (size_t i = 0; i < ps.size(); ++i) {
+                ps[i]->Position = before[i].position;
+                ps[i]->Velocity = before[i].velocity;
+                ps[i]->Acceleration = before[i].acceleration;
+                ps[i]->Life = before[i].life;
+            }
+            if (chaos)
+                chaos->Clock = clock;
+            e->Life = life;
+            auto* still = new CountingMotion(3, &steps, &calls);
+            e->AppendMotion(still);
+            e->Update(kStep, false, true);
+            e->DeleteMotion(still);
+            differ += read() != fixed;
+        }
+        EXPECT_EQ(differ, 0) << "a list of " << s.list.size();
+        EXPECT_NE(ps[3]->Position, V3D(0, 0, 0)) << "the particles moved";
+        if (chaos) {
+            EXPECT_NE(ps[3]->Acceleration, V3D(0, 0, 0)) << "the chaos turned";
+        }
+    }
+}
+
 TEST_F(DynamicEmitter, EditingParametersAndTheFamilies) {
     CParticleEmitterDynamic* e = Make();
     ASSERT_EQ(e->GetParameterCount(), 28);
