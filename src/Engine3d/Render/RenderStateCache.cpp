@@ -503,6 +503,7 @@ void CRenderStateCache::Present() {
 }
 
 void CRenderStateCache::RestoreBackBuffer() {
+    DropClearBeforeNextDraw();
     if (!m_device)
         return;
     CD3DApplication* app = GetD3DApplication();

@@ -228,7 +228,7 @@ void SetVertexDeclarationLookup(VertexDeclarationLookup lookup);
 
 // A clear of the bound target held until the next draw, for a pass that
 // often draws nothing there: clearing a full-screen target costs a software
-// rasteriser as much as a pass. Activating a target drops it; the end call
+// rasteriser as much as a pass. Binding a target drops it; the end call
 // answers whether a draw issued it, and ends the wait either way.
 void ClearBeforeNextDraw(uint32_t flags, uint32_t colour);
 void DropClearBeforeNextDraw();

@@ -224,6 +224,7 @@ void SetDeviceRenderTarget(int index, IDirect3DSurface9* surface) {
         DebugPrintf("WARNING : SetDeviceRenderTarget: index %d out of range\n", index);
         return;
     }
+    DropClearBeforeNextDraw();
     if (device)
         device->SetRenderTarget(uint32_t(index), surface);
 }
