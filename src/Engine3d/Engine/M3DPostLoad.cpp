@@ -847,6 +847,21 @@ void SortNodesParentsFirst(CEscena* s) {
     std::vector<CNodo3D*> order;
     for (CNodo3D* n = s->first; n; n = n->next)
         order.push_back(n);
+    // The usual list passes without the sorted array: each parent the one before's or among the
+    // first few nodes, before its child.
+    const CNodo3D* seen = nullptr;
+    bool usual = true;
+    for (size_t i = 0; i < order.size() && usual; ++i) {
+        const CNodo3D* p = order[i]->parent;
+        if (!p || p == seen)
+            continue;
+        usual = false;
+        for (size_t k = 0; k <= i && k < 16 && !usual; ++k)
+            usual = order[k] == p;
+        seen = p;
+    }
+    if (usual)
+        return;
     // each node's place, found by its address: one sorted array, no entry allocated per node
     typedef std::pair<const CNodo3D*, size_t> Place;
     std::vector<Place> at(order.size());
