@@ -29,6 +29,17 @@ struct M3DReaderTest : ::testing::Test {
     }
 };
 
+// Comment lines of pad bytes in all, put before a table so that the line
+// reader's 64 KB read-ahead block ends inside its first lines.
+std::string CommentPad(size_t pad) {
+    std::string text;
+    for (; text.size() + 100 <= pad;)
+        text += "#" + std::string(98, '-') + "\n";
+    if (text.size() < pad)
+        text += "#" + std::string(pad - text.size() - 2, '-') + "\n";
+    return text;
+}
+
 const m3dw::Options kEncodings[] = {
     {true, false, "TXT"},
     {true, true, "TXT"},
@@ -173,12 +184,7 @@ TEST_F(M3DReaderTest, MeshLinesReadAtOnceAsValueByValue) {
         lines += std::string(k.line) + "\n" + k.line + "\n";
     // comment lines before the table move the block's end into its first lines
     for (size_t pad : {size_t(0), size_t(65533), size_t(65527)}) {
-        std::string text;
-        for (; text.size() + 100 <= pad;)
-            text += "#" + std::string(98, '-') + "\n";
-        if (text.size() < pad)
-            text += "#" + std::string(pad - text.size() - 2, '-') + "\n";
-        WriteFileBytes("lines.txt", text + lines);
+        WriteFileBytes("lines.txt", CommentPad(pad) + lines);
         M3DLoadContext& c = M3D();
         c = M3DLoadContext();
         c.binary = false;
@@ -275,12 +281,7 @@ TEST_F(M3DReaderTest, MeshRowsReadAtOnceAsLineByLine) {
         return seen;
     };
     for (size_t pad : {size_t(0), size_t(65533), size_t(65527), size_t(65500)}) {
-        std::string text;
-        for (; text.size() + 100 <= pad;)
-            text += "#" + std::string(98, '-') + "\n";
-        if (text.size() < pad)
-            text += "#" + std::string(pad - text.size() - 2, '-') + "\n";
-        WriteFileBytes("rows.txt", text + lines);
+        WriteFileBytes("rows.txt", CommentPad(pad) + lines);
         EXPECT_EQ(readAll(true), readAll(false)) << "pad " << pad;
     }
     EXPECT_GT(reports.Count("Indice no válido"), 0) << "the wrong indices are reported";
@@ -373,12 +374,7 @@ TEST_F(M3DReaderTest, LabelledLinesReadInPlaceAsByTheLineReader) {
         return seen;
     };
     for (size_t pad : {size_t(0), size_t(65533), size_t(65527)}) {
-        std::string text;
-        for (; text.size() + 100 <= pad;)
-            text += "#" + std::string(98, '-') + "\n";
-        if (text.size() < pad)
-            text += "#" + std::string(pad - text.size() - 2, '-') + "\n";
-        WriteFileBytes("fields.txt", text + lines);
+        WriteFileBytes("fields.txt", CommentPad(pad) + lines);
         const std::vector<std::string> inPlace = readAll(false), byLine = readAll(true);
         ASSERT_EQ(inPlace.size(), byLine.size());
         for (size_t i = 0; i < inPlace.size(); ++i)

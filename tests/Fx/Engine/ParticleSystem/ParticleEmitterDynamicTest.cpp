@@ -72,6 +72,17 @@ protected:
         EXPECT_NE(p, nullptr);
         return static_cast<CParticleDynamic*>(p);
     }
+    // n live particles of spread velocities and ages (steps of step).
+    static std::vector<CParticleDynamic*> AddSpread(CParticleEmitterDynamic* e, int n, float step) {
+        std::vector<CParticleDynamic*> ps;
+        for (int i = 0; i < n; ++i) {
+            CParticleDynamic* p = AddLive(e);
+            p->Velocity = V3D(float(i % 7) * 4 - 12, float(i % 5), float(i % 3) - 1);
+            p->Life = float(i % 15) * step;
+            ps.push_back(p);
+        }
+        return ps;
+    }
     int Lines(const std::string& text) const {
         int n = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
@@ -115,6 +126,48 @@ struct CountingMotion : CParticleMotion {
     }
     CParticleMotion* Clone() const override { return new CountingMotion(type, steps, calls); }
 };
+
+// A particle's moving values, to compare two walks of the same step.
+struct MotionState {
+    V3D position, velocity, acceleration;
+    float life;
+    bool operator==(const MotionState& o) const {
+        return position == o.position && velocity == o.velocity && acceleration == o.acceleration && life == o.life;
+    }
+    bool operator!=(const MotionState& o) const { return !(*this == o); }
+};
+
+std::vector<MotionState> ReadStates(const std::vector<CParticleDynamic*>& ps) {
+    std::vector<MotionState> out;
+    for (CParticleDynamic* p : ps)
+        out.push_back({p->Position, p->Velocity, p->Acceleration, p->Life});
+    return out;
+}
+
+void PutStates(const std::vector<CParticleDynamic*>& ps, const std::vector<MotionState>& states) {
+    for (size_t i = 0; i < ps.size(); ++i) {
+        ps[i]->Position = states[i].position;
+        ps[i]->Velocity = states[i].velocity;
+        ps[i]->Acceleration = states[i].acceleration;
+        ps[i]->Life = states[i].life;
+    }
+}
+
+// The motion tests' values: a push, a chaos of half power turning every
+// timeStep (every step at 0), a damp from 20 to 5 over 3 s.
+void SetMotionValues(CParticleMotion* m, float chaosTimeStep) {
+    if (auto* v = dynamic_cast<CParticleMotionVector*>(m))
+        v->Vector = V3D(0.1f, 0.2f, -0.3f);
+    if (auto* c = dynamic_cast<CParticleMotionChaos*>(m)) {
+        c->Power = 0.5f;
+        c->TimeStep = chaosTimeStep;
+    }
+    if (auto* d = dynamic_cast<CParticleMotionSpeedDamp*>(m)) {
+        d->MaxValue = 20;
+        d->MinValue = 5;
+        d->TimeToMinValue = 3;
+    }
+}
 
 } // namespace dynamic_test
 
@@ -553,26 +606,9 @@ TEST_F(DynamicEmitter, TheWalkMovesParticlesAsTheMotionsOwnCallsDo) {
         {{PARTICLE_MOTION_SPEEDDAMP, PARTICLE_MOTION_VECTOR, PARTICLE_MOTION_CHAOS}, 0.12f, 0, 0.5f},
     };
     const auto set = [](CParticleMotion* m, const Setup& s) {
-        if (auto* v = dynamic_cast<CParticleMotionVector*>(m))
-            v->Vector = V3D(0.1f, 0.2f, -0.3f);
-        if (auto* c = dynamic_cast<CParticleMotionChaos*>(m)) {
-            c->Power = 0.5f;
-            c->TimeStep = s.chaosTimeStep;
+        SetMotionValues(m, s.chaosTimeStep);
+        if (auto* c = dynamic_cast<CParticleMotionChaos*>(m))
             c->Speed = s.chaosSpeed;
-        }
-        if (auto* d = dynamic_cast<CParticleMotionSpeedDamp*>(m)) {
-            d->MaxValue = 20;
-            d->MinValue = 5;
-            d->TimeToMinValue = 3;
-        }
-    };
-    struct State {
-        V3D position, velocity, acceleration;
-        float life;
-    };
-    const auto same = [](const State& a, const State& b) {
-        return a.position == b.position && a.velocity == b.velocity && a.acceleration == b.acceleration &&
-               a.life == b.life;
     };
     for (const Setup& s : setups) {
         CParticleEmitterDynamic* e = Make();
@@ -585,39 +621,24 @@ TEST_F(DynamicEmitter, TheWalkMovesParticlesAsTheMotionsOwnCallsDo) {
             own.push_back(CreateParticleMotion(type));
             set(own.back(), s);
         }
-        std::vector<CParticleDynamic*> ps;
-        for (int i = 0; i < 40; ++i) {
-            CParticleDynamic* p = AddLive(e);
-            p->Velocity = V3D(float(i % 7) * 4 - 12, float(i % 5), float(i % 3) - 1);
-            p->Life = float(i % 15) * s.step;
-            ps.push_back(p);
-        }
-        const auto read = [&ps] {
-            std::vector<State> out;
-            for (CParticleDynamic* p : ps)
-                out.push_back({p->Position, p->Velocity, p->Acceleration, p->Life});
-            return out;
-        };
+        const std::vector<CParticleDynamic*> ps = AddSpread(e, 40, s.step);
         int differ = 0;
         for (int step = 0; step < 60; ++step) {
-            const std::vector<State> before = read();
+            const std::vector<MotionState> before = ReadStates(ps);
             e->Update(s.step, false, true);
-            const std::vector<State> walked = read();
+            const std::vector<MotionState> walked = ReadStates(ps);
             // The same step again through each motion's own call.
             for (CParticleMotion* m : own)
                 m->Step(s.step, e);
-            for (size_t i = 0; i < ps.size(); ++i) {
-                CParticleDynamic* p = ps[i];
-                p->Position = before[i].position;
-                p->Velocity = before[i].velocity;
-                p->Acceleration = before[i].acceleration;
-                p->Life = before[i].life + s.step;
+            PutStates(ps, before);
+            for (CParticleDynamic* p : ps) {
+                p->Life += s.step;
                 for (CParticleMotion* m : own)
                     m->ApplyToParticle(s.step, p);
             }
-            const std::vector<State> called = read();
+            const std::vector<MotionState> called = ReadStates(ps);
             for (size_t i = 0; i < ps.size(); ++i)
-                differ += !same(walked[i], called[i]);
+                differ += walked[i] != called[i];
         }
         EXPECT_EQ(differ, 0) << "order " << s.order[0] << " " << s.order[1] << " " << s.order[2];
         EXPECT_NE(ps[3]->Acceleration, V3D(0, 0, 0)) << "the chaos turned";
@@ -642,13 +663,6 @@ TEST_F(DynamicEmitter, FixedPlacesMoveParticlesAsTheGeneralWalk) {
         {{PARTICLE_MOTION_VECTOR, PARTICLE_MOTION_CHAOS, PARTICLE_MOTION_SPEEDDAMP}, 0.25f},
     };
     constexpr float kStep = 1.0f / 60;
-    struct State {
-        V3D position, velocity, acceleration;
-        float life;
-        bool operator==(const State& o) const {
-            return position == o.position && velocity == o.velocity && acceleration == o.acceleration && life == o.life;
-        }
-    };
     int steps = 0;
     std::vector<std::string> calls;
     for (const Setup& s : setups) {
@@ -657,45 +671,19 @@ TEST_F(DynamicEmitter, FixedPlacesMoveParticlesAsTheGeneralWalk) {
         CParticleMotionChaos* chaos = nullptr;
         for (int type : s.list) {
             CParticleMotion* m = CreateParticleMotion(type);
-            if (auto* v = dynamic_cast<CParticleMotionVector*>(m))
-                v->Vector = V3D(0.1f, 0.2f, -0.3f);
-            if (auto* c = dynamic_cast<CParticleMotionChaos*>(m)) {
-                c->Power = 0.5f;
-                c->TimeStep = s.chaosTimeStep;
+            SetMotionValues(m, s.chaosTimeStep);
+            if (auto* c = dynamic_cast<CParticleMotionChaos*>(m))
                 chaos = c;
-            }
-            if (auto* d = dynamic_cast<CParticleMotionSpeedDamp*>(m)) {
-                d->MaxValue = 20;
-                d->MinValue = 5;
-                d->TimeToMinValue = 3;
-            }
             e->AppendMotion(m);
         }
-        std::vector<CParticleDynamic*> ps;
-        for (int i = 0; i < 30; ++i) {
-            CParticleDynamic* p = AddLive(e);
-            p->Velocity = V3D(float(i % 7) * 4 - 12, float(i % 5), float(i % 3) - 1);
-            p->Life = float(i % 15) * kStep;
-            ps.push_back(p);
-        }
-        const auto read = [&ps] {
-            std::vector<State> out;
-            for (CParticleDynamic* p : ps)
-                out.push_back({p->Position, p->Velocity, p->Acceleration, p->Life});
-            return out;
-        };
+        const std::vector<CParticleDynamic*> ps = AddSpread(e, 30, kStep);
         int differ = 0;
         for (int step = 0; step < 60; ++step) {
-            const std::vector<State> before = read();
+            const std::vector<MotionState> before = ReadStates(ps);
             const float clock = chaos ? chaos->Clock : 0, life = e->Life;
             e->Update(kStep, false, true);
-            const std::vector<State> fixed = read();
-            for (size_t i = 0; i < ps.size(); ++i) {
-                ps[i]->Position = before[i].position;
-                ps[i]->Velocity = before[i].velocity;
-                ps[i]->Acceleration = before[i].acceleration;
-                ps[i]->Life = before[i].life;
-            }
+            const std::vector<MotionState> fixed = ReadStates(ps);
+            PutStates(ps, before);
             if (chaos)
                 chaos->Clock = clock;
             e->Life = life;
@@ -703,7 +691,7 @@ TEST_F(DynamicEmitter, FixedPlacesMoveParticlesAsTheGeneralWalk) {
             e->AppendMotion(still);
             e->Update(kStep, false, true);
             e->DeleteMotion(still);
-            differ += read() != fixed;
+            differ += ReadStates(ps) != fixed;
         }
         EXPECT_EQ(differ, 0) << "a list of " << s.list.size();
         EXPECT_NE(ps[3]->Position, V3D(0, 0, 0)) << "the particles moved";
