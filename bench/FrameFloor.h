@@ -34,11 +34,11 @@ inline void WaitForGpu() {
 // picture of its own size (a reduction reads a larger one), nearest or
 // linear. The default is the textured quad.
 struct QuadShape {
-    static constexpr int kMax = 4;
+    static constexpr int kMax = 5;
     int reads = 1;
-    GLenum readFormats[kMax] = {GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8};
+    GLenum readFormats[kMax] = {GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8};
     int targets = 1;
-    GLenum targetFormats[kMax] = {GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8};
+    GLenum targetFormats[kMax] = {GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8, GL_RGBA8};
     bool blend = false;
     bool depth = false;
     int taps = 1;
@@ -66,9 +66,9 @@ inline void FilterTapOffsets(int n, std::vector<float>* xy) {
 
 // The raw GL side: its own targets, pictures, program and vertex array. The
 // device keeps what it last set in the context, so the quad puts back every
-// binding and switch it touches. A quad may read up to four pictures per
-// pixel (a post pass reads two or three targets, a light pass four) and
-// write up to four targets (the G-buffer).
+// binding and switch it touches. A quad may read up to five pictures per
+// pixel (a post pass reads two or three targets, a light pass four, the sky
+// light also its shadow map) and write up to four targets (the G-buffer).
 struct TexturedQuad {
     static constexpr int kMaxReads = QuadShape::kMax;
     GLuint program = 0, vao = 0, buffer = 0, fbo = 0, depthBuffer = 0;

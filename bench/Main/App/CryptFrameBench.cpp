@@ -23,7 +23,9 @@
 // kind of pixel (the G-buffer's four targets and depth test, reading a
 // material's three maps; the scene's geometry testing and writing depth; a
 // light pass adding onto the scene target, reading the G-buffer's four
-// pictures; a post pass reading the scene and the
+// pictures, the sky light's also its shadow map, its volumetric light the
+// depth and four shadow-map samples, each kind of light at its share of the
+// pass's fragments; a post pass reading the scene and the
 // depth; the depth of field's composite reading three pictures and the HDR
 // final pass three; the scene blur's two reductions, each quad at its
 // target's size reading its taps: four of the scene, then thirteen of the
@@ -37,7 +39,9 @@
 // PATH.rain.bmp.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
+#include "Engine3d/Render/Passes/VolumetricLighting.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderTarget.h"
@@ -92,6 +96,8 @@ enum FloorKind {
     FLOOR_MOTION_BLUR,
     FLOOR_BLUR_HALF,
     FLOOR_BLUR_QUARTER,
+    FLOOR_SKY_LIGHT,
+    FLOOR_VOLUMETRIC,
     FLOOR_KINDS
 };
 const char* const kFloorNames[FLOOR_KINDS] = {
@@ -106,7 +112,9 @@ const char* const kFloorNames[FLOOR_KINDS] = {
     "HDR final: RGBA8 target, reading the scene and two RGBA8 pictures",
     "motion blur: scene target, reading the scene, the velocity, the depth and the distortion",
     "scene blur's half-size copy: half-size scene target, four nearest taps of the scene a pixel",
-    "scene blur's quarter-size blur: quarter-size scene target, 13 linear taps of the half-size copy a pixel"};
+    "scene blur's quarter-size blur: quarter-size scene target, 13 linear taps of the half-size copy a pixel",
+    "sky light: scene target, added, reading the G-buffer's four pictures and its R32F shadow-cascade map",
+    "volumetric light: scene target, added, reading the R32F depth and four R32F shadow-map samples"};
 TexturedQuad g_floors[FLOOR_KINDS];
 double g_floorMs[FLOOR_KINDS] = {};
 double g_plainMs = 0;
@@ -139,6 +147,20 @@ QuadShape FloorShape(FloorKind kind, GLenum scene, int w, int h, int blurWidth, 
         q.blend = true;
         q.reads = 4;
         q.readFormats[0] = GL_R32F;
+        break;
+    case FLOOR_SKY_LIGHT: // one sample of the cascade its pixel falls in, compared by hand
+        q.targetFormats[0] = scene;
+        q.blend = true;
+        q.reads = 5;
+        q.readFormats[0] = GL_R32F;
+        q.readFormats[4] = GL_R32F;
+        break;
+    case FLOOR_VOLUMETRIC: // the depth, then a shadow-map sample at each of its four points of air
+        q.targetFormats[0] = scene;
+        q.blend = true;
+        q.reads = 5;
+        for (GLenum& f : q.readFormats)
+            f = GL_R32F;
         break;
     case FLOOR_POST:
         q.targetFormats[0] = scene;
@@ -187,6 +209,57 @@ QuadShape FloorShape(FloorKind kind, GLenum scene, int w, int h, int blurWidth, 
     return q;
 }
 
+// The light passes' fragments by kind of light in the frame where the world
+// stands: counted with every light, without the volumetric light, and with
+// the sky light alone without it; the other lights are the omni lights.
+struct LightShares {
+    bool counted = false;
+    double omni = 0, sky = 0, volumetric = 0;
+};
+LightShares g_lightShares;
+
+uint64_t LightPassesFragments() {
+    for (int i = 0; i < 6; ++i)
+        DrawCryptFrame(); // the times' ring fills, so the passes' names are known
+    uint64_t f[kMaxTimedPasses] = {};
+    PassFragments::Frame(DrawCryptFrame, kMaxTimedPasses, f);
+    PassFragments::Release();
+    const PassTimes& t = LatestPassTimes();
+    for (int i = 0; i < t.count; ++i)
+        if (std::strcmp(t.passes[i].name, "light passes") == 0)
+            return f[i];
+    return 0;
+}
+
+void CountLightShares() {
+    g_lightShares = LightShares();
+    if (!PassFragments::Available())
+        return;
+    PassTimingRequest(true);
+    int& volumetric = GetVolumetricLightingVars().RT_VolumetricLighting;
+    int& skyOnly = GetLightPassVars().R_SkyLightOnly;
+    const int volumetricWas = volumetric, skyOnlyWas = skyOnly;
+    const uint64_t all = LightPassesFragments();
+    volumetric = 0;
+    const uint64_t lit = LightPassesFragments();
+    skyOnly = 1;
+    const uint64_t sky = LightPassesFragments();
+    volumetric = volumetricWas;
+    skyOnly = skyOnlyWas;
+    for (int i = 0; i < 3; ++i)
+        DrawCryptFrame();
+    PassTimingRequest(false);
+    if (all == 0 || lit > all || sky > lit) {
+        std::printf("the light passes' fragments by light could not be told apart (%llu, %llu, %llu)\n",
+                    (unsigned long long)all, (unsigned long long)lit, (unsigned long long)sky);
+        return;
+    }
+    g_lightShares = {true, double(lit - sky), double(sky), double(all - lit)};
+    if (g_pixels > 0)
+        std::printf("light passes' fragments: omni lights %.2f screens, sky light %.2f, volumetric light %.2f\n",
+                    g_lightShares.omni / g_pixels, g_lightShares.sky / g_pixels, g_lightShares.volumetric / g_pixels);
+}
+
 // Which kind of pixel each of the game frame's passes draws (most of them).
 double PassFloorMs(const char* name, uint64_t fragments) {
     struct Row {
@@ -216,6 +289,15 @@ double PassFloorMs(const char* name, uint64_t fragments) {
                                 {"final copy", -1}};
     if (fragments == 0 || g_pixels <= 0)
         return -1;
+    if (std::strcmp(name, "light passes") == 0 && g_lightShares.counted) {
+        // Each kind of light's share of the fragments at its own quad's cost.
+        const LightShares& s = g_lightShares;
+        const double all = s.omni + s.sky + s.volumetric;
+        const double ms = (s.omni * g_floorMs[FLOOR_LIGHT] + s.sky * g_floorMs[FLOOR_SKY_LIGHT] +
+                           s.volumetric * g_floorMs[FLOOR_VOLUMETRIC]) /
+                          all;
+        return all > 0 && ms > 0 ? double(fragments) / g_pixels * ms : -1;
+    }
     if (std::strcmp(name, "scene blur") == 0) {
         // Two reductions: their fragments together at the two quads' cost.
         const double drawn = double(g_floors[FLOOR_BLUR_HALF].width) * g_floors[FLOOR_BLUR_HALF].height +
@@ -314,6 +396,7 @@ bool TimeMoment(const char* moment, bool withFloors, bool preset, const std::str
         for (int n = 2; n <= 4; ++n)
             g_readsMs[n - 2] = reporter.Fastest("BM_QuadReading/" + std::to_string(n)) * 1e3;
     }
+    CountLightShares();
     PrintPassTimes(PlayCryptFrame, quad * 1e3, PassFloorMs, g_pixels);
     const double playedUntil = CryptPlayTime();
 
