@@ -215,6 +215,33 @@ void ReadTarget(M3DObjectRecord* record) {
     }
 }
 
+// The float and int readers of a mesh block's rows, by the values' type.
+inline int ReadPlainRows(const int* expected, int first, int n, float* rows, int count) {
+    return M3DReadPlainFloatRows(expected, first, n, rows, count);
+}
+inline int ReadPlainRows(const int* expected, int first, int n, int* rows, int count) {
+    return M3DReadPlainIntRows(expected, first, n, rows, count);
+}
+inline void ReadIndexed(int expected, float* values, int count) {
+    M3DReadIndexedFloats(expected, values, count);
+}
+inline void ReadIndexed(int expected, int* values, int count) {
+    M3DReadIndexedInts(expected, values, count);
+}
+// Row i of a mesh block of n rows (count values each) read at once into
+// rows: where the run of usual lines read before it stopped (*plain), the
+// row is read by itself, with its reports, and the next run after it. A
+// row's index is expected[i], or i without expected.
+template <class T>
+T* BlockRow(std::vector<T>& rows, const int* expected, int i, int n, int count, int* plain) {
+    T* row = &rows[size_t(i) * size_t(count)];
+    if (i >= *plain) {
+        ReadIndexed(expected ? expected[i] : i, row, count);
+        *plain = i + 1 + ReadPlainRows(expected ? expected + i + 1 : nullptr, i + 1, n - i - 1, row + count, count);
+    }
+    return row;
+}
+
 } // namespace
 
 void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
@@ -259,11 +286,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     floatRows.resize(size_t(nv) * 3);
     int plain = M3DReadPlainFloatRows(nullptr, 0, nv, floatRows.data(), 3);
     for (int i = 0; i < nv && M3DOk(); ++i) {
-        float* xyz = &floatRows[size_t(i) * 3];
-        if (i >= plain) {
-            M3DReadIndexedFloats(i, xyz, 3);
-            plain = i + 1 + M3DReadPlainFloatRows(nullptr, i + 1, nv - i - 1, xyz + 3, 3);
-        }
+        const float* xyz = BlockRow(floatRows, nullptr, i, nv, 3, &plain);
         V3D p(xyz[0], xyz[2], xyz[1]);
         V3D out = p;
         M4DTransformPoint(&out, p, M);
@@ -280,11 +303,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     intRows.resize(size_t(nf) * 4);
     plain = M3DReadPlainIntRows(nullptr, 0, nf, intRows.data(), 4);
     for (int f = 0; f < nf && M3DOk(); ++f) {
-        int* values = &intRows[size_t(f) * 4];
-        if (f >= plain) {
-            M3DReadIndexedInts(f, values, 4);
-            plain = f + 1 + M3DReadPlainIntRows(nullptr, f + 1, nf - f - 1, values + 4, 4);
-        }
+        const int* values = BlockRow(intRows, nullptr, f, nf, 4, &plain);
         int k[3] = {values[0], values[1], values[2]};
         int sub = values[3];
         if (!M3DOk())
@@ -308,11 +327,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     floatRows.resize(size_t(nt) * 2);
     plain = M3DReadPlainFloatRows(nullptr, 0, nt, floatRows.data(), 2);
     for (int i = 0; i < nt && M3DOk(); ++i) {
-        float* uv = &floatRows[size_t(i) * 2];
-        if (i >= plain) {
-            M3DReadIndexedFloats(i, uv, 2);
-            plain = i + 1 + M3DReadPlainFloatRows(nullptr, i + 1, nt - i - 1, uv + 2, 2);
-        }
+        const float* uv = BlockRow(floatRows, nullptr, i, nt, 2, &plain);
         const float u = uv[0], v = uv[1];
         mesh->SetUV(i, u * c.preScaleU, (1.0f - v) * c.preScaleV);
     }
@@ -320,11 +335,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
         intRows.resize(size_t(nf) * 3);
         plain = M3DReadPlainIntRows(nullptr, 0, nf, intRows.data(), 3);
         for (int f = 0; f < nf && M3DOk(); ++f) {
-            int* k = &intRows[size_t(f) * 3];
-            if (f >= plain) {
-                M3DReadIndexedInts(f, k, 3);
-                plain = f + 1 + M3DReadPlainIntRows(nullptr, f + 1, nf - f - 1, k + 3, 3);
-            }
+            int* k = BlockRow(intRows, nullptr, f, nf, 3, &plain);
             if (!M3DOk())
                 break;
             if (!CornersInside(k, nt)) {
@@ -357,12 +368,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     for (int f = 0; f < nf && M3DOk(); ++f) {
         V3D n[3];
         for (int j = 0; j < 3 && M3DOk(); ++j) {
-            const int row = f * 3 + j;
-            float* xyz = &floatRows[size_t(row) * 3];
-            if (row >= plain) {
-                M3DReadIndexedFloats(corners[size_t(row)], xyz, 3);
-                plain = row + 1 + M3DReadPlainFloatRows(&corners[size_t(row)] + 1, 0, normals - row - 1, xyz + 3, 3);
-            }
+            const float* xyz = BlockRow(floatRows, corners.data(), f * 3 + j, normals, 3, &plain);
             n[j] = UnitNormal(V3D(xyz[0], xyz[2], xyz[1]), N);
         }
         if (M3DOk() && !dropped[size_t(f)])
