@@ -181,6 +181,7 @@ void DoRank2(HMatrix m, HMatrix adjT, HMatrix q) {
 }
 
 // M = Q·S with Q orthogonal and S symmetric positive semi-definite; returns det(Q·S).
+// Without S only Q is made.
 double PolarDecomp(HMatrix M, HMatrix Q, HMatrix S) {
     HMatrix mk, adjT, ek;
     SetIdentity(mk);
@@ -218,6 +219,8 @@ double PolarDecomp(HMatrix M, HMatrix Q, HMatrix S) {
         for (int j = 0; j < 3; ++j)
             Q[i][j] = mk[j][i];
     Pad(Q);
+    if (!S)
+        return det;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             S[i][j] = mk[i][0] * M[0][j] + mk[i][1] * M[1][j] + mk[i][2] * M[2][j];
@@ -474,26 +477,33 @@ V4D ToV4D(const Quat& q) {
     return V4D(float(q.x), float(q.y), float(q.z), float(q.w));
 }
 
-} // namespace
-
-sAffineParts* DecomposeMatrix(const M4D& matrix, sAffineParts* out) {
+// The translation, the essential rotation and the determinant's sign; with
+// s the stretch matrix too.
+Quat EssentialRotation(const M4D& matrix, V3D* translation, float* sign, HMatrix s) {
     // Column i of the input becomes row i: the column-vector form.
     HMatrix a;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             a[i][j] = matrix.m[j * 4 + i];
-    out->translation = V3D(float(a[X][W]), float(a[Y][W]), float(a[Z][W]));
-    HMatrix q, s, u;
+    *translation = V3D(float(a[X][W]), float(a[Y][W]), float(a[Z][W]));
+    HMatrix q;
     double det = PolarDecomp(a, q, s);
     if (det < 0.0) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 q[i][j] = -q[i][j];
-        out->sign = -1.0f;
+        *sign = -1.0f;
     } else {
-        out->sign = 1.0f;
+        *sign = 1.0f;
     }
-    Quat rot = QtFromMatrix(q);
+    return QtFromMatrix(q);
+}
+
+} // namespace
+
+sAffineParts* DecomposeMatrix(const M4D& matrix, sAffineParts* out) {
+    HMatrix s, u;
+    Quat rot = EssentialRotation(matrix, &out->translation, &out->sign, s);
     V3D k = SpectDecomp(s, u);
     Quat stretch = QtFromMatrix(u);
     Quat p = Snuggle(stretch, &k);
@@ -503,4 +513,9 @@ sAffineParts* DecomposeMatrix(const M4D& matrix, sAffineParts* out) {
     out->stretchRotation = ToV4D(QtConj(stretch));
     out->scale = k;
     return out;
+}
+
+void DecomposeRotation(const M4D& matrix, V3D* translation, V4D* rotation) {
+    float sign;
+    *rotation = ToV4D(QtConj(EssentialRotation(matrix, translation, &sign, nullptr)));
 }

@@ -19,3 +19,6 @@ struct sAffineParts {
 };
 
 sAffineParts* DecomposeMatrix(const M4D& matrix, sAffineParts* out);
+// The translation and rotation alone, as DecomposeMatrix gives them, without
+// the stretch's spectral decomposition.
+void DecomposeRotation(const M4D& matrix, V3D* translation, V4D* rotation);

@@ -418,12 +418,13 @@ void MakeAnimationRelative(const sPassState& st, CNodo3D* n) {
         MatrixMultiply(&rel, FrameWorld(a, f, n), parentInverse);
         if (turn != 0.0f)
             MatrixMultiplyInto(&rel, rel, turnMatrix);
-        sAffineParts parts;
-        DecomposeMatrix(rel, &parts);
+        V3D translation;
+        V4D rotation;
+        DecomposeRotation(rel, &translation, &rotation);
         if (a->Positions())
-            a->Positions()[f] = parts.translation * st.c->meshScale;
+            a->Positions()[f] = translation * st.c->meshScale;
         if (a->Rotations())
-            a->Rotations()[f] = parts.rotation;
+            a->Rotations()[f] = rotation;
     }
 }
 
@@ -434,10 +435,7 @@ void MakeTransformsRelative(const sPassState& st, bool withAnimation) {
         M4D parentInverse = n->parent ? InverseOrIdentity(n->parent->world, n->parent) : M4D();
         M4D rel;
         MatrixMultiply(&rel, world, parentInverse);
-        sAffineParts parts;
-        DecomposeMatrix(rel, &parts);
-        n->position = parts.translation;
-        n->rotation = parts.rotation;
+        DecomposeRotation(rel, &n->position, &n->rotation);
         n->UpdateTransform(nullptr);
     }
     if (!withAnimation || !s->animation)
@@ -479,9 +477,8 @@ void LinkNodeTargets(const sPassState& st) {
 void RecordBindPose(const sPassState& st) {
     st.scene->UpdateAllTransforms();
     for (CNodo3D* n = st.scene->first; n; n = n->next) {
-        sAffineParts parts;
-        DecomposeMatrix(n->world, &parts);
-        n->restWorldRotation = parts.rotation;
+        V3D translation;
+        DecomposeRotation(n->world, &translation, &n->restWorldRotation);
         n->bindInverse = InverseOrIdentity(n->world, n);
     }
 }

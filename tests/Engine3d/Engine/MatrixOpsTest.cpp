@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -133,6 +134,30 @@ TEST(DecomposeMatrix, ScalesAndMirrors) {
             QuatToMatrix(&back, r);
             EXPECT_M4D_NEAR(back, RotationPart(turn), 1e-4f);
         }
+    }
+}
+
+// The rotation alone is the full decomposition's to the bit, for a plain
+// rotation, a mirror, a stretch and a sheared matrix.
+TEST(DecomposeMatrix, RotationAloneIsTheFullDecompositionsRotation) {
+    M4D turn, mirror, stretch, sheared = Sample();
+    V4D q;
+    QuatFromAxisAngle(&q, V3D(0.6f, 0.0f, 0.8f), 1.1f);
+    QuatToMatrix(&turn, q);
+    turn.SetTranslation(V3D(3, -4, 5));
+    mirror = turn;
+    mirror.m[0] = -mirror.m[0], mirror.m[1] = -mirror.m[1], mirror.m[2] = -mirror.m[2];
+    stretch = turn;
+    for (int i = 0; i < 3; ++i)
+        stretch.m[4 + i] *= 3.0f;
+    for (const M4D& m : {turn, mirror, stretch, sheared}) {
+        sAffineParts parts;
+        DecomposeMatrix(m, &parts);
+        V3D t;
+        V4D r;
+        DecomposeRotation(m, &t, &r);
+        EXPECT_EQ(0, std::memcmp(&t, &parts.translation, sizeof(t)));
+        EXPECT_EQ(0, std::memcmp(&r, &parts.rotation, sizeof(r)));
     }
 }
 
