@@ -243,6 +243,10 @@ void CloseEngine3D() {
     if (CMotorApp* app = GetMotorApp())
         app->Cleanup3D();
     DestroyEngineApplication();
+    // The extended Direct3D object belongs to the backend chosen at start;
+    // kept, it would make the next start's device on that backend whatever
+    // the next start chooses.
+    UnloadDirect3D9Ex();
     S.deviceStarted = false;
     DebugPrintf("Engine 3D closed\n");
 }

@@ -67,6 +67,9 @@ void InstallGreenTextures() {
     h.deleteTexture = [](CTextura*) {};
     h.deviceReady = [] { return true; };
     SetMaterialTextureHooks(h);
+    // These are device textures, not the texture manager's: its facts source
+    // would read them as its own.
+    SetLayerTextureFactsSource(nullptr);
 }
 // The HUD: a green sprite near the top-left corner.
 void DrawHud() {

@@ -140,7 +140,7 @@ TEST(VertexDeclarations, LiveWithTheRenderDeviceObjects) {
     // A reset deletes and makes them again; shutdown leaves none.
     ASSERT_EQ(app->Reset3D(), 0);
     EXPECT_NE(GetVertexDeclaration(VF_TEX1TGX), nullptr);
-    app->Cleanup3D();
+    CloseEngine3D();
     EXPECT_EQ(GetVertexDeclaration(VF_TEX1TGX), nullptr);
     ClearDeviceObjectHooks();
 }

@@ -515,7 +515,8 @@ TEST(MallaD3DDevice, StaticBuffersHoldTheListBytes) {
     node->DecRef();
     node->DeleteObject();
     delete node;
-    GetMotorApp()->Cleanup3D();
+    // Later tests start the engine with their own device hooks.
+    CloseEngine3D();
 }
 
 } // namespace
