@@ -272,9 +272,7 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
 
     auto* mesh = new CMallaTri();
     node->SetObject(mesh);
-    mesh->SetVertexCount(nv);
-    mesh->SetUVCount(nt);
-    mesh->SetTriangleCount(nf);
+    mesh->SetCounts(nv, nt, nf);
     for (int f = 0; f < nf; ++f)
         mesh->GetTriangle(f) = TriangleRecord{};
     std::vector<uint8_t>& dropped = c.meshDropped;

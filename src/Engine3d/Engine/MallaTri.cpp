@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -96,9 +97,14 @@ CMallaTri::~CMallaTri() {
 }
 
 void CMallaTri::Clear() {
-    MemFree(triangles);
-    MemFree(positions);
-    MemFree(uvs);
+    if (m_arrays) {
+        MemFree(m_arrays);
+        m_arrays = nullptr;
+    } else {
+        MemFree(triangles);
+        MemFree(positions);
+        MemFree(uvs);
+    }
     MemFree(skin);
     triangles = nullptr;
     positions = nullptr;
@@ -117,11 +123,13 @@ void CMallaTri::Clear() {
 }
 
 void CMallaTri::SetVertexCount(int n) {
+    SeparateArrays();
     Grow(&positions, &vertexCapacity, n);
     vertexCount = n;
 }
 
 void CMallaTri::SetTriangleCount(int n) {
+    SeparateArrays();
     Grow(&triangles, &triangleCapacity, n);
     triangleCount = n;
 }
@@ -129,8 +137,60 @@ void CMallaTri::SetTriangleCount(int n) {
 void CMallaTri::SetUVCount(int n) {
     if (n == 0)
         return;
+    SeparateArrays();
     Grow(&uvs, &uvCapacity, n);
     uvCount = n;
+}
+
+void CMallaTri::SetCounts(int nv, int nu, int nt) {
+    // a count of 0 or less leaves its array null, as the growth rule does
+    const size_t t = size_t(std::max(nt, 0)), v = size_t(std::max(nv, 0)), u = size_t(std::max(nu, 0));
+    const size_t bytes = t * sizeof(TriangleRecord) + v * sizeof(V3D) + u * sizeof(float[2]);
+    char* block = !positions && !uvs && !triangles && bytes && nv >= 0 && nu >= 0 && nt >= 0
+                      ? static_cast<char*>(MemAlloc(bytes, kArraySource, __LINE__, MEMORY_TYPE_Temporary))
+                      : nullptr;
+    if (!block) {
+        SetVertexCount(nv);
+        SetUVCount(nu);
+        SetTriangleCount(nt);
+        return;
+    }
+    // the triangles first: their material pointer wants the block's alignment
+    m_arrays = block;
+    triangles = t ? reinterpret_cast<TriangleRecord*>(block) : nullptr;
+    positions = v ? reinterpret_cast<V3D*>(block + t * sizeof(TriangleRecord)) : nullptr;
+    uvs = u ? reinterpret_cast<float(*)[2]>(block + t * sizeof(TriangleRecord) + v * sizeof(V3D)) : nullptr;
+    triangleCount = triangleCapacity = int32_t(t);
+    vertexCount = vertexCapacity = int32_t(v);
+    if (nu != 0)
+        uvCount = uvCapacity = int32_t(u);
+}
+
+// Each array of the one block into a block of its own, before any of them
+// is resized or freed by itself.
+void CMallaTri::SeparateArrays() {
+    if (!m_arrays)
+        return;
+    auto own = [](auto** array, int32_t capacity) {
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(*array)>>;
+        if (!*array)
+            return;
+        T* copy = static_cast<T*>(MemAlloc(size_t(capacity) * sizeof(T), kArraySource, __LINE__, MEMORY_TYPE_Temporary));
+        if (copy)
+            std::memcpy(static_cast<void*>(copy), static_cast<const void*>(*array), size_t(capacity) * sizeof(T));
+        *array = copy;
+    };
+    own(&triangles, triangleCapacity);
+    own(&positions, vertexCapacity);
+    own(&uvs, uvCapacity);
+    MemFree(m_arrays);
+    m_arrays = nullptr;
+    if (!triangles)
+        triangleCount = triangleCapacity = 0;
+    if (!positions)
+        vertexCount = vertexCapacity = 0;
+    if (!uvs)
+        uvCount = uvCapacity = 0;
 }
 
 int CMallaTri::AddTriangleSlot() {
@@ -140,6 +200,7 @@ int CMallaTri::AddTriangleSlot() {
 }
 
 void CMallaTri::Reserve(int triangleCap, int vertexCap, int uvCap) {
+    SeparateArrays();
     if (triangleCap != triangleCapacity || (triangleCap > 0 && !triangles))
         ResizeArray(&triangles, triangleCap);
     if (vertexCap != vertexCapacity || (vertexCap > 0 && !positions))
@@ -301,6 +362,7 @@ void CMallaTri::AddTriangle(const CornerRecord& c0, const CornerRecord& c1, cons
     const int v = positions ? vertexCount : 0;
     const int u = uvs ? uvCount : 0;
     const int t = triangles ? triangleCount : 0;
+    SeparateArrays();
     SetVertexCount(v + 3);
     Grow(&uvs, &uvCapacity, u + 3);
     uvCount = u + 3;
@@ -329,6 +391,7 @@ void CMallaTri::AddTriangle(const CornerRecord& c0, const CornerRecord& c1, cons
 }
 
 void CMallaTri::AppendDeviceMeshes(CMallaD3D* mesh, bool followChain) {
+    SeparateArrays();
     for (CMallaD3D* piece = mesh; piece; piece = followChain ? piece->next : nullptr) {
         const int v = positions ? vertexCount : 0;
         const int u = uvs ? uvCount : 0;
@@ -358,6 +421,7 @@ void CMallaTri::AppendDeviceMeshes(CMallaD3D* mesh, bool followChain) {
 void CMallaTri::EnsureUVs() {
     if (!triangles || triangleCount == 0 || uvs)
         return;
+    SeparateArrays();
     ResizeArray(&uvs, 1);
     uvCapacity = 1;
     uvCount = 1;
@@ -369,6 +433,7 @@ void CMallaTri::EnsureUVs() {
 void CMallaTri::WeldPositions() {
     if (!triangles)
         return;
+    SeparateArrays();
     CTablaHash table(3511);
     V3D* welded = vertexCount > 0 ? static_cast<V3D*>(MemAlloc(size_t(vertexCount) * sizeof(V3D), kArraySource,
                                                                __LINE__, MEMORY_TYPE_Temporary))

@@ -64,6 +64,10 @@ public:
     void SetVertexCount(int n);
     void SetTriangleCount(int n);
     void SetUVCount(int n); // 0 is ignored
+    // The three counts of an empty mesh at once, as the three calls above
+    // give them, with the arrays in one block freed as one; an array that
+    // grows later moves each into its own.
+    void SetCounts(int nv, int nu, int nt);
     int AddTriangleSlot();
     void Reserve(int triangles, int vertices, int uvs);
 
@@ -130,6 +134,9 @@ public:
 
 private:
     void ResizeChannel(int n, int capacity);
+    void SeparateArrays();
+
+    void* m_arrays = nullptr; // the one block of SetCounts, or null
 };
 
 // Frame counters the triangle meshes feed (statistics only).

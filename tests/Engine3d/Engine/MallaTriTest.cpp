@@ -40,6 +40,53 @@ TEST(MallaTri, GrowthOfAppendedTriangles) {
     EXPECT_EQ(m.triangles, nullptr);
 }
 
+// A mesh sized at once in one block keeps its values through every way an
+// array grows or is freed by itself afterwards.
+TEST(MallaTri, CountsSetAtOnceKeepTheirValuesAsArraysGrow) {
+    auto sized = [](CMallaTri* m) {
+        m->SetCounts(3, 2, 1);
+        EXPECT_EQ(m->GetVertexCount(), 3);
+        EXPECT_EQ(m->GetUVCount(), 2);
+        EXPECT_EQ(m->GetTriangleCount(), 1);
+        for (int i = 0; i < 3; ++i)
+            m->SetVertex(i, V3D(float(i), 1, 2));
+        m->SetUV(0, 0.25f, 0.5f);
+        m->SetUV(1, 0.75f, 1);
+        m->GetTriangle(0) = TriangleRecord{};
+        m->SetTriangleVertices(0, 0, 2, 1);
+        m->SetTriangleUVs(0, 1, 0, 1);
+    };
+    auto same = [](const CMallaTri& m) {
+        EXPECT_EQ(m.GetVertex(2).x, 2.0f);
+        EXPECT_EQ(m.uvs[1][0], 0.75f);
+        EXPECT_EQ(m.GetTriangle(0).vertices[1], 2);
+        EXPECT_EQ(m.GetTriangle(0).uvs[0], 1);
+    };
+    CMallaTri grown, merged, welded, reserved, none;
+    sized(&grown);
+    grown.AddTriangle(C(5, 0, 0), C(6, 0, 0), C(7, 0, 0), nullptr, 0);
+    same(grown);
+    EXPECT_EQ(grown.GetVertex(5).x, 7.0f);
+    EXPECT_EQ(grown.GetTriangleCount(), 2);
+    sized(&merged);
+    merged.Merge(&grown);
+    same(merged);
+    EXPECT_EQ(merged.GetTriangle(2).vertices[0], 3 + 3);
+    sized(&welded);
+    welded.WeldPositions();
+    EXPECT_EQ(welded.GetVertexCount(), 3);
+    EXPECT_EQ(welded.uvs[0][1], 0.5f);
+    sized(&reserved);
+    reserved.Reserve(4, 8, 8);
+    same(reserved);
+    reserved.Clear();
+    EXPECT_EQ(reserved.positions, nullptr);
+    none.SetCounts(0, 0, 0);
+    EXPECT_EQ(none.positions, nullptr);
+    EXPECT_EQ(none.uvs, nullptr);
+    EXPECT_EQ(none.triangles, nullptr);
+}
+
 TEST(MallaTri, CornersChannelsAndPlanes) {
     CMallaTri m;
     m.SetVertexCount(3);
