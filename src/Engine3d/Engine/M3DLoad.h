@@ -74,8 +74,14 @@ public:
     CNodo3D* Find(const char* name) const;
 
 private:
+    // the name's hash beside its node: a probe past another name reads no node
+    struct Slot {
+        CNodo3D* node;
+        uint32_t hash;
+    };
     void Grow();
-    std::vector<CNodo3D*> m_slots;
+    void Place(CNodo3D* node, uint32_t hash);
+    std::vector<Slot> m_slots;
     size_t m_used = 0;
 };
 

@@ -316,7 +316,7 @@ void ReadObjectAnimation(M3DLoadContext& c, int i, CNodo3D* node, const char* ki
         StoreChannels(c, record.tracks, r, node, type, exported);
 }
 
-size_t NameHash(const char* name) {
+uint32_t NameHash(const char* name) {
     uint32_t h = 2166136261u;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
         h = (h ^ *p) * 16777619u;
@@ -329,18 +329,18 @@ void M3DNodeNames::Reset(size_t expected) {
     size_t size = 16;
     while (size < expected * 2)
         size *= 2;
-    m_slots.assign(expected ? size : 0, nullptr);
+    m_slots.assign(expected ? size : 0, Slot{nullptr, 0});
     m_used = 0;
 }
 
 void M3DNodeNames::Grow() {
-    std::vector<CNodo3D*> old;
+    std::vector<Slot> old;
     old.swap(m_slots);
-    m_slots.assign(old.empty() ? 16 : old.size() * 2, nullptr);
+    m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot{nullptr, 0});
     m_used = 0;
-    for (CNodo3D* n : old)
-        if (n)
-            Set(n);
+    for (const Slot& s : old)
+        if (s.node)
+            Place(s.node, s.hash);
 }
 
 void M3DNodeNames::Set(CNodo3D* node) {
@@ -349,16 +349,21 @@ void M3DNodeNames::Set(CNodo3D* node) {
         return;
     if ((m_used + 1) * 2 > m_slots.size())
         Grow();
+    Place(node, NameHash(name));
+}
+
+void M3DNodeNames::Place(CNodo3D* node, uint32_t hash) {
+    const char* name = node->GetName();
     size_t mask = m_slots.size() - 1;
-    for (size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
-        CNodo3D*& slot = m_slots[i];
-        if (!slot) {
-            slot = node;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (!slot.node) {
+            slot = Slot{node, hash};
             ++m_used;
             return;
         }
-        if (!std::strcmp(slot->GetName(), name)) {
-            slot = node;
+        if (slot.hash == hash && !std::strcmp(slot.node->GetName(), name)) {
+            slot.node = node;
             return;
         }
     }
@@ -367,10 +372,11 @@ void M3DNodeNames::Set(CNodo3D* node) {
 CNodo3D* M3DNodeNames::Find(const char* name) const {
     if (!name || m_slots.empty())
         return nullptr;
+    const uint32_t hash = NameHash(name);
     size_t mask = m_slots.size() - 1;
-    for (size_t i = NameHash(name) & mask; m_slots[i]; i = (i + 1) & mask)
-        if (!std::strcmp(m_slots[i]->GetName(), name))
-            return m_slots[i];
+    for (size_t i = hash & mask; m_slots[i].node; i = (i + 1) & mask)
+        if (m_slots[i].hash == hash && !std::strcmp(m_slots[i].node->GetName(), name))
+            return m_slots[i].node;
     return nullptr;
 }
 
