@@ -430,13 +430,26 @@ void MakeAnimationRelative(const sPassState& st, CNodo3D* n) {
 
 void MakeTransformsRelative(const sPassState& st, bool withAnimation) {
     CEscena* s = st.scene;
+    // siblings share their parent's inverse; a parent's world is final
+    // before its children come, and only its own update changes it
+    const CNodo3D* inverted = nullptr;
+    M4D parentInverse;
     for (CNodo3D* n = s->first; n; n = n->next) {
         M4D world = LocalPlacement(n->rotation, n->position);
-        M4D parentInverse = n->parent ? InverseOrIdentity(n->parent->world, n->parent) : M4D();
+        if (!n->parent) {
+            parentInverse = M4D();
+            inverted = nullptr;
+        } else if (n->parent != inverted) {
+            inverted = M4DInverseAffine(&parentInverse, n->parent->world) ? n->parent : nullptr;
+            if (!inverted)
+                parentInverse = InverseOrIdentity(n->parent->world, n->parent);
+        }
         M4D rel;
         MatrixMultiply(&rel, world, parentInverse);
         DecomposeRotation(rel, &n->position, &n->rotation);
         n->UpdateTransform(nullptr);
+        if (n == inverted)
+            inverted = nullptr;
     }
     if (!withAnimation || !s->animation)
         return;
@@ -474,8 +487,10 @@ void LinkNodeTargets(const sPassState& st) {
     }
 }
 
-void RecordBindPose(const sPassState& st) {
-    st.scene->UpdateAllTransforms();
+// current: the world matrices are those the relative transforms left.
+void RecordBindPose(const sPassState& st, bool current) {
+    if (!current)
+        st.scene->UpdateAllTransforms();
     for (CNodo3D* n = st.scene->first; n; n = n->next) {
         V3D translation;
         DecomposeRotation(n->world, &translation, &n->restWorldRotation);
@@ -939,13 +954,15 @@ void RunM3DPostLoadPasses() {
     SetRootNode(st, root);
     SortNodesParentsFirst(s);
     MakeTransformsRelative(st, c.anim);
-    if (root && root != SceneRootNode(s)) {
+    const bool rootMoved = root && root != SceneRootNode(s);
+    if (rootMoved) {
         s->rootOffset = root->position;
         root->flags |= NODO_SCENE_ROOT;
         root->position = V3D();
     }
     LinkNodeTargets(st);
-    RecordBindPose(st);
+    // the tracks made relative above would change an animated node's pose
+    RecordBindPose(st, !rootMoved && !c.anim);
     if (c.version >= 13)
         BindSkins(st);
     c.skins.clear();
