@@ -657,7 +657,8 @@ void CollapseIntoBones(const sPassState& st) {
     const uint32_t refused = NODO_HIDDEN | NODO_NO_RENDER | NODO_COLLIDE | NODO_NO_COLLIDE | NODO_NO_VTEST |
                              NODO_SCENE_ROOT | NODO_SLERP | NODO_EFFECT | NODO_BONE_USED | NODO_BONE | NODO_MORPH;
     const uint32_t shadows = NODO_NO_CAST_SHADOWS | NODO_NO_RCV_SHADOWS;
-    s->UpdateAllTransforms();
+    // the world matrices are brought up to date for the first mesh moved
+    bool updated = false;
     for (CNodo3D* bone = s->first; bone; bone = bone->next) {
         if (!(bone->flags & NODO_BONE) || !HasRecord(st, bone) || bone->object)
             continue;
@@ -673,6 +674,10 @@ void CollapseIntoBones(const sPassState& st) {
         if (!chosen)
             continue;
         CMallaTri* mesh = MeshOf(chosen);
+        if (!updated) {
+            s->UpdateAllTransforms();
+            updated = true;
+        }
         if (!mesh->skin) {
             M4D m;
             MatrixMultiply(&m, chosen->world, bone->bindInverse);
