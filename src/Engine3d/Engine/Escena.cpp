@@ -162,8 +162,9 @@ void CEscena::PruneNodes(uint32_t typeCode, bool onlyHidden) {
         CNodo3D* n = first;
         while (n) {
             CNodo3D* following = n->next;
-            if (n->GetObjectType() == typeCode && n->refCount == ListLinks(this, n) && !(n->flags & NODO_BONE_USED) &&
-                (!onlyHidden || (n->flags & NODO_HIDDEN))) {
+            // the node's own fields first: the object's type is another block to read
+            if ((!onlyHidden || (n->flags & NODO_HIDDEN)) && !(n->flags & NODO_BONE_USED) &&
+                n->refCount == ListLinks(this, n) && n->GetObjectType() == typeCode) {
                 RemoveNode(n);
                 delete n;
                 deleted = true;
