@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "Engine3d/Engine/animacion/ModelPose.h"
+#include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
@@ -30,6 +31,10 @@ CAnimacion* AnimationOf(const sAnimInstance* instance) {
 }
 
 void FreeRenderRecord(CNodoR* e) {
+    // A pass asks the last drawn model's record for its facts until the next
+    // draw names another; a model gone in between leaves it none.
+    if (g_pCurrentModelRecord == e->renderRecord)
+        g_pCurrentModelRecord = nullptr;
     delete e->renderRecord;
     delete[] e->renderSkins;
     e->renderRecord = nullptr;

@@ -42,6 +42,7 @@ struct RenderCoreTest : RenderDataTest {
         // A later test in the process starts from the settings a fresh one has.
         GetRenderFrameVars() = RenderFrameVars();
         GetRenderCoreVars() = RenderCoreVars();
+        SetVirtualScreenSize(800, 600);
         RenderDataTest::TearDown();
     }
     void MakeDevice(uint32_t w, uint32_t h) {

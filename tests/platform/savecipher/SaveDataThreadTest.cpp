@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 #include <thread>
@@ -80,6 +81,21 @@ protected:
 };
 
 } // namespace
+
+// The save thread's start is tried once and the thread then lives until the
+// process ends, so the failed start runs in a process of its own, before any
+// test here has started the thread.
+TEST(SaveDataThread, ThreadThatCannotStartFailsEveryRequest) {
+    EXPECT_EXIT(
+        {
+            std::vector<uint8_t> block(64);
+            CThread::SimulateStartFailure(3);
+            const bool failed = !RequestCloudSave(block.data(), 64, kPath) && !IsSaveDataBusy() &&
+                                !RequestCloudLoad(block.data(), 64, kPath);
+            std::exit(failed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(SaveDataTest, SaveAndLoadOnTheSaveThread) {
     std::vector<uint8_t> block = MakeBlock(1);
@@ -156,14 +172,6 @@ TEST(SaveDataThread, CloudNameIsTheLastPathComponent) {
     EXPECT_STREQ(CloudNameOfPath("Duskmire.profile"), "Duskmire.profile");
     EXPECT_STREQ(CloudNameOfPath("a/b\\c"), "c");
     EXPECT_STREQ(CloudNameOfPath(""), "");
-}
-
-TEST(SaveDataThread, ThreadThatCannotStartFailsEveryRequest) {
-    std::vector<uint8_t> block(64);
-    CThread::SimulateStartFailure(3);
-    EXPECT_FALSE(RequestCloudSave(block.data(), 64, kPath));
-    EXPECT_FALSE(IsSaveDataBusy());
-    EXPECT_FALSE(RequestCloudLoad(block.data(), 64, kPath));
 }
 
 // The local store is the game's save system: a save cut off by a killed

@@ -176,6 +176,8 @@ uint32_t MaterialPassMask(const CMaterial* material) {
 CMallaD3D::CMallaD3D() : IObjeto3D(OBJ3D_MALLAD3D) {}
 
 CMallaD3D::~CMallaD3D() {
+    if (g_pCurrentMeshNode == &draw)
+        g_pCurrentMeshNode = nullptr; // the passes read it until the next draw names another
     if (vertexBuffer || indexBuffer)
         InvalidateDeviceObjects();
     SetOwner(nullptr);

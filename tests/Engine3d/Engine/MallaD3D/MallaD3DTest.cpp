@@ -514,6 +514,7 @@ TEST(MallaD3DDevice, StaticBuffersHoldTheListBytes) {
     EXPECT_NE(d->instance, nullptr);
     node->DecRef();
     node->DeleteObject();
+    EXPECT_EQ(g_pCurrentMeshNode, nullptr); // the deleted piece is no pass's current part
     delete node;
     // Later tests start the engine with their own device hooks.
     CloseEngine3D();

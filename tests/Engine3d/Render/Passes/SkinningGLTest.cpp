@@ -15,6 +15,7 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
@@ -153,6 +154,10 @@ struct SkinningGL : RenderDataTest {
     void Stop() {
         walker.Hide();
         walker.Release(true);
+        // The passes ask the last drawn model for its facts: a model gone
+        // leaves them none to read, rather than its freed record.
+        EXPECT_EQ(g_pCurrentModelRecord, nullptr);
+        EXPECT_EQ(g_pCurrentMeshNode, nullptr);
         LevelEndEngine3D();
         CloseEngine3D();
         device = nullptr;

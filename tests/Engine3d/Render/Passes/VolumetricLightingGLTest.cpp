@@ -108,6 +108,9 @@ struct VolumetricGL : RenderCoreTest {
     std::vector<uint32_t> pixels;
     uint32_t w = 0, h = 0;
 
+    int shadowMapsSize = GetRenderVars().R_ShadowMapsSize;
+    uint32_t passBits[3] = {GetScenePassBits(0), GetScenePassBits(1), GetScenePassBits(2)};
+
     bool Start(uint32_t size) {
         InstallRenderPasses();
         ResetGBufferVars();
@@ -151,7 +154,18 @@ struct VolumetricGL : RenderCoreTest {
             if (CMaterial* m = GetDefaultMaterial(index))
                 m->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
         CurrentLightPass() = LightPassState();
+        // A later test in the process starts from the settings a fresh one has.
+        ResetGBufferVars();
+        GetEngineAppVars() = EngineAppVars();
+        GetRenderPipelineVars() = RenderPipelineVars();
+        GetLightPassVars() = LightPassVars();
+        GetDeferredLightingVars() = DeferredLightingVars();
         GetVolumetricLightingVars() = VolumetricLightingVars();
+        GetShadowVolumeVars() = ShadowVolumeVars();
+        GetShadowMapVars() = ShadowMapVars();
+        GetRenderVars().R_ShadowMapsSize = shadowMapsSize;
+        for (int group = 0; group < 3; ++group)
+            SetScenePassBits(group, passBits[group]);
         RenderCoreTest::TearDown();
         for (IDirect3DTexture9* t : textures)
             if (t)
