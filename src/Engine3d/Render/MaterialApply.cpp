@@ -70,6 +70,19 @@ void ApplyMaterialStates(CMaterial* m) {
     cache->SetBlendFunc(uint32_t(m->srcBlend), uint32_t(m->dstBlend));
 }
 
+bool MaterialDrawsInAnyOrder(const CMaterial* m) {
+    if (ForcedMaterial)
+        m = ForcedMaterial;
+    if (!m || m->depthWrite != 0 || (m->flags & MATF_ALPHA_TEST))
+        return false;
+    const CMapaMat* layer = m->maps[MAT_SLOT_DIFFUSE];
+    if (!(layer && layer->hasAlpha) && !(m->flags & MATF_ALWAYS_TRANSPARENT))
+        return false; // drawn opaque: the last one stays
+    // Material blends in the particle codes: 0 zero, 1 one, 2 and 3 the
+    // source colour and its inverse, 4 and 5 the source alpha and its inverse.
+    return m->dstBlend == 1 && m->srcBlend >= 0 && m->srcBlend <= 5;
+}
+
 bool ApplyMaterial(CMaterial* material) {
     if (!material)
         return false;

@@ -57,6 +57,11 @@ extern CMaterial* ForcedMaterial;
 // False for a null material. Through the installed pipeline, or straight on the state cache.
 bool ApplyMaterial(CMaterial* material);
 void ApplyMaterialStates(CMaterial* material);
+// Whether draws with the material leave the same pixels on a fixed-point
+// target in any order: blended, the destination kept whole (factor one) and
+// the source weighed by the fragment alone, without writing depth. The
+// saturated sums of such terms do not depend on their order.
+bool MaterialDrawsInAnyOrder(const CMaterial* material);
 void ApplyMaterialTexture(CMaterial* material);
 // A missing layer binds no texture; a layer whose texture is missing or failed
 // draws with the checkerboard.

@@ -5,6 +5,9 @@
 #include "Engine3d/Engine/MultiSprite.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/Passes/LightAtPoint.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
@@ -343,7 +346,7 @@ bool CParticleRenderPoint::BuildSprite(const CParticlePoint& particle, const M4D
 
 template <class Largest, class Writer>
 void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, uint32_t fvf, int stride, bool light,
-                                      Largest largest, Writer write) {
+                                      bool anyOrder, Largest largest, Writer write) {
     if (particles.Count() == 0)
         return;
     PtrList sorted(true);
@@ -360,7 +363,14 @@ void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, 
     // The sprite that ended the last run by its kind, first in the next.
     const CParticlePoint* held = nullptr;
     Sprite heldSprite{};
-    while (node || held) {
+    bool heldLargest = false;
+    // In any order, the sprites of the largest level wait for runs of their
+    // own after the list: two kinds of run, not one each time the kind
+    // changes along it.
+    m_later.clear();
+    size_t laterAt = 0;
+    auto more = [&] { return node || held || laterAt < m_later.size(); };
+    while (more()) {
         int fit = ParticleRender_ItemsThatFit(perV, stride, perI);
         if (fit <= 0) {
             if (!ParticleRender_HandleOverflow())
@@ -376,23 +386,34 @@ void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, 
         uint8_t* vertices = static_cast<uint8_t*>(vp);
         int written = 0;
         bool runLargest = false;
-        for (int k = 0; k < fit && (node || held); ++k) {
+        while (written < fit && more()) {
             const CParticlePoint* point = held;
             Sprite sprite;
+            bool isLargest = true;
             if (held) {
                 sprite = heldSprite;
+                isLargest = heldLargest;
                 held = nullptr;
-            } else {
+            } else if (node) {
                 const CParticle* p = static_cast<const CParticle*>(node->value);
                 node = m_reverse ? node->prev : node->next;
                 point = dynamic_cast<const CParticlePoint*>(p);
                 if (!point || !BuildSprite(*point, placement, light, &sprite))
                     continue;
+                isLargest = largest(sprite);
+                if (isLargest && anyOrder) {
+                    m_later.push_back({point, sprite});
+                    continue;
+                }
+            } else {
+                point = m_later[laterAt].point;
+                sprite = m_later[laterAt].sprite;
+                ++laterAt;
             }
-            const bool isLargest = largest(sprite);
             if (written > 0 && isLargest != runLargest) {
                 held = point;
                 heldSprite = sprite;
+                heldLargest = isLargest;
                 break;
             }
             runLargest = isLargest;
@@ -555,13 +576,22 @@ void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
     }
 }
 
+bool CParticleRenderPoint::DrawsInAnyOrder() const {
+    // Onto the scene (or the screen): a floating-point target would round
+    // the same sums differently in another order.
+    if (GetParticleVars().ps_drawwire || m_pass < PSI::PARTICLE_PASS_NONE || m_pass > PSI::PARTICLE_PASS_MODELS)
+        return false;
+    CRenderTarget* scene = g_pRenderFrame ? g_pRenderFrame->GetTarget(8) : nullptr;
+    return (!scene || scene->GetFormat() == RTF_ARGB_8) && MaterialDrawsInAnyOrder(GetMaterial());
+}
+
 void CParticleRenderPoint::Render(float, PtrList& particles, const M4D* placement) {
     const bool quad = PointMode != PARTICLE_POINTMODE_TRIANGLE;
     const CTextura* seen = SeenBoundsSource();
     // Only a texture with levels to choose between.
     const CTextura* levels = seen && seen->seenLevels > 1 ? seen : nullptr;
     RenderRuns(particles, placement, kParticleVertexFVF, int(sizeof(ParticleVertex)), false,
-               [&](const Sprite& s) { return levels && MagnifiesTexture(*levels, s); },
+               levels && DrawsInAnyOrder(), [&](const Sprite& s) { return levels && MagnifiesTexture(*levels, s); },
                [&](const CParticlePoint& p, const Sprite& built, uint8_t* at) {
                    Sprite cut;
                    const Sprite* sp = &built;
@@ -823,7 +853,7 @@ void CParticleRenderLight::LightFrame(const Sprite& s, const V3D& centre, V3D no
 void CParticleRenderLight::Render(float, PtrList& particles, const M4D* placement) {
     const bool quad = PointMode != PARTICLE_POINTMODE_TRIANGLE;
     const V3D centre = ParticleLastTestedCentre();
-    RenderRuns(particles, placement, kParticleLightVertexFVF, int(sizeof(ParticleLightVertex)), true,
+    RenderRuns(particles, placement, kParticleLightVertexFVF, int(sizeof(ParticleLightVertex)), true, false,
                [](const Sprite&) { return false; },
                [&](const CParticlePoint& p, const Sprite& s, uint8_t* at) {
                    const float rgb[3] = {p.Color.x, p.Color.y, p.Color.z};

@@ -16,6 +16,7 @@
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
+#include <vector>
 
 class CTextura;
 
@@ -155,10 +156,20 @@ protected:
     void CopyPointFields(CParticleRenderPoint* to) const;
     // Walks the list in runs of the given vertex; write fills one particle's.
     // largest tells the sprites that magnify their texture everywhere: a run
-    // holds only such sprites or none, in the list's order.
+    // holds only such sprites or none, in the list's order, or with anyOrder
+    // (drawn in any order to the same pixels) those after all the others.
     template <class Largest, class Writer>
-    void RenderRuns(PtrList& particles, const M4D* placement, uint32_t fvf, int stride, bool light, Largest largest,
-                    Writer write);
+    void RenderRuns(PtrList& particles, const M4D* placement, uint32_t fvf, int stride, bool light, bool anyOrder,
+                    Largest largest, Writer write);
+    // The material's draws leave the same pixels of the scene in any order.
+    bool DrawsInAnyOrder() const;
+
+private:
+    struct LaterSprite {
+        const CParticlePoint* point;
+        Sprite sprite;
+    };
+    std::vector<LaterSprite> m_later; // kept between frames for its storage
 };
 
 class CParticleRenderLight : public CParticleRenderPoint, public PSI::IParticleRenderLight {

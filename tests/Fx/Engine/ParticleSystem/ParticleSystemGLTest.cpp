@@ -149,11 +149,11 @@ const char* const kDrops =
     "DiffuseAlpha=\"True\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"/>\n"
     "  <ParticleEmitter Type=\"PARTICLE_EMITTER_STATIC\">\n"
     // Near and magnified (over two pixels a texel), stretched and turned,
-    // small enough for the coarse levels.
+    // between ones small enough for the coarse levels.
     "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(-0.3,0,0.5)\" Size=\"2.4\" Color=\"(1,0.8,0.6,1)\"/>\n"
+    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.5,-0.6,0.5)\" Size=\"0.12\" Color=\"(1,1,1,1)\"/>\n"
     "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.35,0.2,0.5)\" Size=\"0.9\" Scale=\"(0.5,1.5)\" "
     "Rotation=\"0.6\" Color=\"(0.5,1,1,0.7)\"/>\n"
-    "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.5,-0.6,0.5)\" Size=\"0.12\" Color=\"(1,1,1,1)\"/>\n"
     "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(-0.6,-0.7,0.5)\" Size=\"0.04\" Color=\"(1,1,1,1)\"/>\n"
     "  </ParticleEmitter>\n"
     " </ParticleBatch>\n"
@@ -276,8 +276,9 @@ TEST_F(ParticleSystemGL, SpritesCutToTheirPicturesSeenPartDrawTheSamePictureWith
     ASSERT_NE(texture, nullptr);
     ASSERT_GT(texture->seenLevels, 1);
     const int levels = texture->seenLevels;
-    // Recorded and replayed, then drawn at once: the near drops go in a run
-    // of their own, without the mip filter, before the small ones.
+    // Recorded and replayed, then drawn at once: the near drops, added in
+    // any order, go in one run of their own after the small ones, without
+    // the mip filter.
     for (int cb : {1, 0}) {
         SCOPED_TRACE(cb);
         GetParticleVars().ps_cb = cb;
