@@ -399,8 +399,11 @@ void CEscena::ReleaseMaterials(bool deleteThem) {
 void CEscena::ComputeBounds() {
     ResetBox(&bounds);
     ResetBox(&visibleBounds);
-    UpdateAllTransforms();
+    // each node's transform brought up to date in the walk that takes its
+    // box: the order of the updates is UpdateAllTransforms', and no later
+    // update changes a node's own world
     for (CNodo3D* n = first; n; n = n->next) {
+        n->UpdateTransform(nullptr);
         M4D m;
         BBox3D box;
         if (!n->GetMeshBounds(&m, &box, 1, nullptr))
