@@ -428,7 +428,16 @@ void MakeAnimationRelative(const sPassState& st, CNodo3D* n) {
     }
 }
 
-void MakeTransformsRelative(const sPassState& st, bool withAnimation) {
+// A node's rest rotation and bind inverse from its world matrix.
+void RecordNodeBindPose(CNodo3D* n) {
+    V3D translation;
+    DecomposeRotation(n->world, &translation, &n->restWorldRotation);
+    n->bindInverse = InverseOrIdentity(n->world, n);
+}
+
+// bindPose: each node's bind pose is taken as its world matrix is made, as
+// final as RecordBindPose would find it.
+void MakeTransformsRelative(const sPassState& st, bool withAnimation, bool bindPose) {
     CEscena* s = st.scene;
     // siblings share their parent's inverse; a parent's world is final
     // before its children come, and only its own update changes it
@@ -448,6 +457,8 @@ void MakeTransformsRelative(const sPassState& st, bool withAnimation) {
         MatrixMultiply(&rel, world, parentInverse);
         DecomposeRotation(rel, &n->position, &n->rotation);
         n->UpdateTransform(nullptr);
+        if (bindPose)
+            RecordNodeBindPose(n);
         if (n == inverted)
             inverted = nullptr;
     }
@@ -487,15 +498,10 @@ void LinkNodeTargets(const sPassState& st) {
     }
 }
 
-// current: the world matrices are those the relative transforms left.
-void RecordBindPose(const sPassState& st, bool current) {
-    if (!current)
-        st.scene->UpdateAllTransforms();
-    for (CNodo3D* n = st.scene->first; n; n = n->next) {
-        V3D translation;
-        DecomposeRotation(n->world, &translation, &n->restWorldRotation);
-        n->bindInverse = InverseOrIdentity(n->world, n);
-    }
+void RecordBindPose(const sPassState& st) {
+    st.scene->UpdateAllTransforms();
+    for (CNodo3D* n = st.scene->first; n; n = n->next)
+        RecordNodeBindPose(n);
 }
 
 // Bone names become node ids; a name that names no node loses its influence
@@ -958,16 +964,19 @@ void RunM3DPostLoadPasses() {
     CNodo3D* root = st.animLoad ? nullptr : ChooseRootNode(st);
     SetRootNode(st, root);
     SortNodesParentsFirst(s);
-    MakeTransformsRelative(st, c.anim);
     const bool rootMoved = root && root != SceneRootNode(s);
+    // the tracks made relative would change an animated node's pose, and a
+    // moved root every node's world
+    const bool bindNow = !rootMoved && !c.anim;
+    MakeTransformsRelative(st, c.anim, bindNow);
     if (rootMoved) {
         s->rootOffset = root->position;
         root->flags |= NODO_SCENE_ROOT;
         root->position = V3D();
     }
     LinkNodeTargets(st);
-    // the tracks made relative above would change an animated node's pose
-    RecordBindPose(st, !rootMoved && !c.anim);
+    if (!bindNow)
+        RecordBindPose(st);
     if (c.version >= 13)
         BindSkins(st);
     c.skins.clear();
