@@ -2,7 +2,9 @@
 // with a glyph font whose every glyph is a white block 4 wide and 10 high:
 // a credits row in white over its black outline, the mission dots in their
 // colours, the modal box with its centred lines and a network statistics
-// column's bars. Skipped where no OpenGL context starts.
+// column's bars. The render passes are installed as the game's wiring does,
+// so text with effects draws through the G-buffer's text target. Skipped
+// where no OpenGL context starts.
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
@@ -10,6 +12,8 @@
 #include "Engine3d/Engine/TextKit.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/TextureCache.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -47,6 +51,7 @@ struct InfoGL : RenderCoreTest {
         GetRenderCoreVars() = RenderCoreVars();
     }
     void TearDown() override {
+        RT::CGBuffer::ReleaseTextTarget();
         ShutdownScorerSystem();
         CloseFonts();
         ClearLanguage();
@@ -62,6 +67,7 @@ struct InfoGL : RenderCoreTest {
         RenderCoreTest::TearDown();
     }
     bool Start() {
+        InstallRenderPasses();
         const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/white.alpha.tga' 2D/ && cp '" + Data() +
                                  "2D/HUD/HUDpcmg.alpha.tga' '" + Data() + "2D/HUD/HUDpcmg.alpha.index.bmp' 2D/HUD/";
         if (std::system(copy.c_str()) != 0 || !UseGL(640, 480))
@@ -174,14 +180,21 @@ TEST_F(InfoGL, ModalBoxAndItsCentredLines) {
     modal.pulseTimer = 1; // the acknowledgement line fully faded in
     Frame([&] { modal.Render(0); });
     // Four lines (title, two empty, body) from y = 240 every 28 units; the
-    // acknowledgement line carries the darkness effect, so it shows dark.
-    int title = 0, body = 0;
+    // acknowledgement line carries the darkness effect: its glyphs in its
+    // white over a dark shadow just beside them, the grey clear further out.
+    int title = 0, first = -1, last = -1;
     for (int x = 310; x < 330; ++x) {
         title += White(x, 240) ? 1 : 0;
-        body += Level(x, 324) < 40 ? 1 : 0;
+        if (White(x, 324)) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
     }
     EXPECT_GE(title, 6) << At(320, 240);
-    EXPECT_GE(body, 6) << At(320, 324);
+    ASSERT_GE(first, 0) << "the acknowledgement line's glyphs: " << At(320, 324);
+    EXPECT_GE(last - first, 6) << "the glyphs at their size";
+    EXPECT_LT(Level(first - 1, 324), 40) << At(first - 1, 324);
+    EXPECT_LT(Level(last + 1, 324), 40) << At(last + 1, 324);
     EXPECT_TRUE(Grey(300, 324)) << At(300, 324);
     EXPECT_FALSE(White(320, 268));
     // The half-black box band behind the first lines; the clear above it.
