@@ -477,7 +477,8 @@ void LinkNodeTargets(const sPassState& st) {
     CEscena* s = st.scene;
     for (CNodo3D* n = s->first; n; n = n->next) {
         M3DObjectRecord* r = RecordOf(st, n);
-        if (!r)
+        // a node that names no target has nothing to link: its object is not read
+        if (!r || (r->target1.empty() && r->target2.empty()))
             continue;
         if (n->GetObjectType() == OBJ3D_PORTAL) {
             auto* portal = static_cast<CPortal*>(n->object);
@@ -508,7 +509,8 @@ void RecordBindPose(const sPassState& st) {
 // and the others share its weight.
 void BindSkins(const sPassState& st) {
     M3DLoadContext& c = *st.c;
-    for (CNodo3D* n = st.scene->first; n; n = n->next) {
+    // a mesh without a pending skin is passed over: without any, no walk
+    for (CNodo3D* n = c.skins.empty() ? nullptr : st.scene->first; n; n = n->next) {
         CMallaTri* mesh = MeshOf(n);
         if (!mesh || !mesh->skin)
             continue;
@@ -707,7 +709,8 @@ bool IsSkinnedMesh(const CNodo3D* n) {
     return false;
 }
 
-void AssignNodeIndices(const sPassState& st) {
+// skinned: a mesh of the load may carry skin records.
+void AssignNodeIndices(const sPassState& st, bool skinned) {
     CEscena* s = st.scene;
     int next = 0;
     for (CNodo3D* n = s->first; n; n = n->next)
@@ -719,7 +722,7 @@ void AssignNodeIndices(const sPassState& st) {
     // made at the first skinned mesh: an entry a node is an allocation a node
     std::unordered_map<int, int> indexOfId;
     bool mapped = false;
-    for (CNodo3D* n = s->first; n; n = n->next) {
+    for (CNodo3D* n = skinned ? s->first : nullptr; n; n = n->next) {
         CMallaTri* m = MeshOf(n);
         if (!m || !m->skin)
             continue;
@@ -946,6 +949,9 @@ void RunM3DPostLoadPasses() {
     if (!s)
         return;
     sPassState st{&c, s, c.modelScene != nullptr, c.mainScene != nullptr, GetM3DVars().OptimizeNodes, c.records.size()};
+    // skin records come from the file's skins, each pending here until bound,
+    // or from a collapse into one skinned mesh
+    bool skinned = !c.skins.empty();
     CollectSceneMaterials(s);
     if (!st.animLoad)
         WriteEnvFiles(c.path, s, c.ownIni != nullptr);
@@ -981,8 +987,10 @@ void RunM3DPostLoadPasses() {
         BindSkins(st);
     c.skins.clear();
     if (!st.animLoad && c.ownIni) {
-        if (c.ownIni->GetBool("Model", "colapsar_physique", false))
+        if (c.ownIni->GetBool("Model", "colapsar_physique", false)) {
             CollapseMeshes(st, true);
+            skinned = true;
+        }
         else if (c.ownIni->GetBool("Model", "colapsar_malla", false))
             CollapseMeshes(st, false);
     }
@@ -999,7 +1007,7 @@ void RunM3DPostLoadPasses() {
     s->MergeMeshes(false, "(+merge_nodes)");
     s->PruneNodes(0, true);
     BindAnimation(st);
-    AssignNodeIndices(st);
+    AssignNodeIndices(st, skinned);
     if (st.lodLoad)
         LinkLodNodes(st);
     s->ComputeBounds();
