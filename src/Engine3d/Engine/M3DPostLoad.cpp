@@ -602,8 +602,11 @@ void CollapseMeshes(const sPassState& st, bool skin) {
 
 void MergeTaggedMeshes(const sPassState& st) {
     for (CNodo3D* n = st.scene->first; n; n = n->next) {
+        // the name first: most nodes are not merged, and their objects go unread
+        if (!HasRecord(st, n) || !HasTag(n->GetName(), "(+merge)"))
+            continue;
         CMallaTri* mesh = MeshOf(n);
-        if (!mesh || !HasRecord(st, n) || !HasTag(n->GetName(), "(+merge)"))
+        if (!mesh)
             continue;
         CMallaTri* into = MeshOf(n->parent);
         if (!into) {
@@ -712,13 +715,17 @@ bool IsSkinnedMesh(const CNodo3D* n) {
 // skinned: a mesh of the load may carry skin records.
 void AssignNodeIndices(const sPassState& st, bool skinned) {
     CEscena* s = st.scene;
+    // the used nodes first, then the unused ones, each in list order
     int next = 0;
-    for (CNodo3D* n = s->first; n; n = n->next)
-        if (!(n->flags & NODO_UNUSED))
-            n->nodeIndex = next++;
-    for (CNodo3D* n = s->first; n; n = n->next)
+    std::vector<CNodo3D*> unused;
+    for (CNodo3D* n = s->first; n; n = n->next) {
         if (n->flags & NODO_UNUSED)
+            unused.push_back(n);
+        else
             n->nodeIndex = next++;
+    }
+    for (CNodo3D* n : unused)
+        n->nodeIndex = next++;
     // made at the first skinned mesh: an entry a node is an allocation a node
     std::unordered_map<int, int> indexOfId;
     bool mapped = false;
