@@ -363,11 +363,19 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* r) {
     const int normals = nf * 3;
     floatRows.resize(size_t(normals) * 3);
     plain = M3DReadPlainFloatRows(corners.data(), 0, normals, floatRows.data(), 3);
+    // a flat face's corners (and a box side's two faces) repeat one normal:
+    // the same bits give the same unit normal, made once
+    float last[3] = {0.0f, 0.0f, 0.0f};
+    V3D lastUnit = UnitNormal(V3D(0.0f, 0.0f, 0.0f), N);
     for (int f = 0; f < nf && M3DOk(); ++f) {
         V3D n[3];
         for (int j = 0; j < 3 && M3DOk(); ++j) {
             const float* xyz = BlockRow(floatRows, corners.data(), f * 3 + j, normals, 3, &plain);
-            n[j] = UnitNormal(V3D(xyz[0], xyz[2], xyz[1]), N);
+            if (std::memcmp(xyz, last, sizeof(last)) != 0) {
+                std::memcpy(last, xyz, sizeof(last));
+                lastUnit = UnitNormal(V3D(xyz[0], xyz[2], xyz[1]), N);
+            }
+            n[j] = lastUnit;
         }
         if (M3DOk() && !dropped[size_t(f)])
             mesh->SetTriangleNormals(f, n[0], n[2], n[1]);
