@@ -334,13 +334,16 @@ void ReparentNodes(const sPassState& st) {
         if (st.c->effIni && n->GetName() &&
             st.c->effIni->ReadString("ParentNodes", n->GetName(), name, sizeof(name)) == 0)
             named = s->FindNode(name);
+        // a node keeping its parent needs no decision: only its own changes its parent
         if (named) {
-            decisions.emplace_back(n, named);
+            if (named != n->parent)
+                decisions.emplace_back(n, named);
         } else if (!(n->flags & NODO_HIDDEN)) {
             CNodo3D* p = n->parent;
             for (int guard = 0; p && (p->flags & NODO_HIDDEN) && counts[p] == 1 && guard < 1 << 20; ++guard)
                 p = p->parent;
-            decisions.emplace_back(n, p);
+            if (p != n->parent)
+                decisions.emplace_back(n, p);
         }
     }
     for (auto& d : decisions)
