@@ -969,18 +969,26 @@ void RunM3DPostLoadPasses() {
     if (!st.animLoad)
         DropRenderlessObjects(st);
     BuildVegetation(st);
+    // the hierarchy's passes leave their list parents first (pruning keeps
+    // the order), and parents come only from earlier nodes or by checked
+    // changes: no loop, so a sorted list sorts to itself
+    bool sorted = false;
     if (st.animLoad) {
         MatchModelHierarchy(st);
+        sorted = true;
     } else {
         if (c.version >= 13)
             ApplyNodeIniFlags(st);
-        if (st.optimize != 0)
+        if (st.optimize != 0) {
             ReparentNodes(st);
+            sorted = true;
+        }
     }
     CNodo3D* root = st.animLoad ? nullptr : ChooseRootNode(st);
-    SetRootNode(st, root);
-    SortNodesParentsFirst(s);
     const bool rootMoved = root && root != SceneRootNode(s);
+    SetRootNode(st, root);
+    if (!sorted || rootMoved)
+        SortNodesParentsFirst(s);
     // the tracks made relative would change an animated node's pose, and a
     // moved root every node's world
     const bool bindNow = !rootMoved && !c.anim;
