@@ -238,7 +238,7 @@ void ForgetPendingSkin(const IObjeto3D* object) {
 
 void DropRenderlessObjects(const sPassState& st) {
     for (CNodo3D* n = st.scene->first; n; n = n->next) {
-        if (!n->object || !(n->flags & NODO_NO_RENDER))
+        if (!(n->flags & NODO_NO_RENDER) || !n->object)
             continue;
         if ((n->flags & NODO_COLLIDE) && !(n->flags & NODO_BONE))
             continue;
