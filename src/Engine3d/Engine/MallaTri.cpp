@@ -145,7 +145,11 @@ void CMallaTri::SetUVCount(int n) {
 void CMallaTri::SetCounts(int nv, int nu, int nt) {
     // a count of 0 or less leaves its array null, as the growth rule does
     const size_t t = size_t(std::max(nt, 0)), v = size_t(std::max(nv, 0)), u = size_t(std::max(nu, 0));
-    const size_t bytes = t * sizeof(TriangleRecord) + v * sizeof(V3D) + u * sizeof(float[2]);
+    // positions first, beside the mesh allocated just before them: the bounds
+    // read them and little else; the triangles after at their own alignment
+    const size_t align = alignof(TriangleRecord);
+    const size_t ahead = (v * sizeof(V3D) + u * sizeof(float[2]) + align - 1) / align * align;
+    const size_t bytes = ahead + t * sizeof(TriangleRecord);
     char* block = !positions && !uvs && !triangles && bytes && nv >= 0 && nu >= 0 && nt >= 0
                       ? static_cast<char*>(MemAlloc(bytes, kArraySource, __LINE__, MEMORY_TYPE_Temporary))
                       : nullptr;
@@ -155,11 +159,10 @@ void CMallaTri::SetCounts(int nv, int nu, int nt) {
         SetTriangleCount(nt);
         return;
     }
-    // the triangles first: their material pointer wants the block's alignment
     m_arrays = block;
-    triangles = t ? reinterpret_cast<TriangleRecord*>(block) : nullptr;
-    positions = v ? reinterpret_cast<V3D*>(block + t * sizeof(TriangleRecord)) : nullptr;
-    uvs = u ? reinterpret_cast<float(*)[2]>(block + t * sizeof(TriangleRecord) + v * sizeof(V3D)) : nullptr;
+    positions = v ? reinterpret_cast<V3D*>(block) : nullptr;
+    uvs = u ? reinterpret_cast<float(*)[2]>(block + v * sizeof(V3D)) : nullptr;
+    triangles = t ? reinterpret_cast<TriangleRecord*>(block + ahead) : nullptr;
     triangleCount = triangleCapacity = int32_t(t);
     vertexCount = vertexCapacity = int32_t(v);
     if (nu != 0)
