@@ -889,9 +889,9 @@ CSceneBlur::~CSceneBlur() {
 
 bool CSceneBlur::Create() {
     Build(downScale, "RenderTarget/SceneBlur", "", nullptr, "DownScale2x2");
-    downScale.GetPSConstant("g_avSampleOffsets", &dsOffsets);
+    downScale.GetPSConstant("g_vTexelSize", &dsTexel);
     Build(blur, "RenderTarget/SceneBlur", "", nullptr, "GaussBlur5x5");
-    blur.GetPSConstant("g_avSampleOffsets", &blurOffsets);
+    blur.GetPSConstant("g_vTexelSize", &blurTexel);
     blur.GetPSConstant("g_avSampleWeights", &blurWeights);
     CRenderTarget* t8 = FrameTarget(8);
     SceneBlurBase(t8 ? int(t8->GetWidth()) : 8, t8 ? int(t8->GetHeight()) : 8, &baseWidth, &baseHeight);
@@ -932,13 +932,11 @@ bool CSceneBlur::Render() {
     ResetDrawState();
     PlainStates(c);
     float uv[4];
-    float offsets[16 * 4] = {};
     float weights[16 * 4] = {};
     c->SetShaderProgram(&downScale, true, true);
     ComputeCopyUVRect(source, nullptr, half, nullptr, uv);
-    GetSampleOffsets2x2(float(source->GetWidth()), float(source->GetHeight()), offsets);
-    if (dsOffsets.stage)
-        SetShaderConstantVectors(dsOffsets, offsets, 4);
+    // The programs place their taps in texels of the picture they read.
+    Vec(dsTexel, 1 / float(source->GetWidth()), 1 / float(source->GetHeight()));
     half->Activate(false);
     Sampler(c, 0, source, D3DTADDRESS_CLAMP, D3DTEXF_POINT);
     g_pRenderFrame->DrawScreenQuadUV(uv[0], uv[1], uv[2], uv[3], true);
@@ -946,10 +944,10 @@ bool CSceneBlur::Render() {
     quarter->Activate(false);
     ComputeCopyUVRect(half, nullptr, quarter, nullptr, uv);
     c->SetShaderProgram(&blur, true, true);
-    GetGaussianKernel(13, float(half->GetWidth()) / 2, float(half->GetHeight()) / 2, offsets, weights, 1,
-                      V.RT_SceneBlurScale);
-    if (blurOffsets.stage)
-        SetShaderConstantVectors(blurOffsets, offsets, 13);
+    // A quarter-size texel apart, on the half-size copy.
+    const float across = float(half->GetWidth()) / 2, down = float(half->GetHeight()) / 2;
+    GetGaussianKernel(13, across, down, nullptr, weights, 1, V.RT_SceneBlurScale);
+    Vec(blurTexel, 1 / across, 1 / down);
     if (blurWeights.stage)
         SetShaderConstantVectors(blurWeights, weights, 13);
     Sampler(c, 0, half, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR);

@@ -154,7 +154,7 @@ public:
     void Hook() override {}
 
     CShaderProgram downScale, blur;
-    CShaderConstant dsOffsets, blurOffsets, blurWeights;
+    CShaderConstant dsTexel, blurTexel, blurWeights;
     CRenderTarget* half = nullptr;
     CRenderTarget* quarter = nullptr;
     int baseWidth = 0, baseHeight = 0;
