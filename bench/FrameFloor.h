@@ -13,6 +13,7 @@
 
 #include "QuickRun.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,10 @@ inline void WaitForGpu() {
 // G-buffer's geometry does). A filter's quad reads its one picture `taps`
 // times a pixel, `tapStep` texels apart around the pixel's place, from a
 // picture of its own size (a reduction reads a larger one), nearest or
-// linear. The default is the textured quad.
+// linear. A quad with map points reads its last picture, a map of its own
+// size, at that many points a pixel, each in its own band of the map's
+// height (as a light reads one shadow map at several points of air). The
+// default is the textured quad.
 struct QuadShape {
     static constexpr int kMax = 5;
     int reads = 1;
@@ -45,6 +49,8 @@ struct QuadShape {
     float tapStep = 1;
     int readWidth = 0, readHeight = 0; // 0: the target's
     bool nearest = false;
+    int mapPoints = 0;
+    int mapWidth = 0, mapHeight = 0;
 };
 
 // The texel offsets of a filter of n taps: a 2 x 2 box for four, else the
@@ -119,9 +125,13 @@ struct TexturedQuad {
             fs += "uniform sampler2D p" + std::to_string(i) + ";\n";
         for (int i = 0; i < shape.targets; ++i)
             fs += "layout(location = " + std::to_string(i) + ") out vec4 colour" + std::to_string(i) + ";\n";
+        const int pointed = shape.mapPoints > 0 && reads > 1 ? reads - 1 : reads;
         fs += "void main() {\n    vec4 c = texture(p0, uv)";
-        for (int i = 1; i < reads; ++i)
+        for (int i = 1; i < pointed; ++i)
             fs += " + texture(p" + std::to_string(i) + ", uv)";
+        for (int i = 0; pointed < reads && i < shape.mapPoints; ++i)
+            fs += " + texture(p" + std::to_string(pointed) + ", vec2(uv.x, (uv.y + " + std::to_string(i) + ".0) / " +
+                  std::to_string(shape.mapPoints) + ".0))";
         fs += ";\n";
         if (shape.taps > 1) {
             // Offsets and weight are constants: no plainer filter reads as much.
@@ -167,15 +177,18 @@ struct TexturedQuad {
         glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
         glEnableVertexAttribArray(0);
-        std::vector<uint32_t> pixels(size_t(readWidth) * readHeight);
+        const bool map = shape.mapPoints > 0 && reads > 1 && q.mapWidth > 0 && q.mapHeight > 0;
+        std::vector<uint32_t> pixels(
+            std::max(size_t(readWidth) * readHeight, map ? size_t(q.mapWidth) * q.mapHeight : 0));
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
         glActiveTexture(GL_TEXTURE0);
         glGenTextures(reads, textures);
         for (int i = 0; i < reads; ++i) {
+            const bool isMap = map && i == reads - 1;
             glBindTexture(GL_TEXTURE_2D, textures[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(shape.readFormats[i]), readWidth, readHeight, 0, GL_BGRA,
-                         GL_UNSIGNED_BYTE, pixels.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(shape.readFormats[i]), isMap ? q.mapWidth : readWidth,
+                         isMap ? q.mapHeight : readHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
             const GLint filter = shape.nearest ? GL_NEAREST : GL_LINEAR;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

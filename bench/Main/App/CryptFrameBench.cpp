@@ -24,7 +24,7 @@
 // material's three maps; the scene's geometry testing and writing depth; a
 // light pass adding onto the scene target, reading the G-buffer's four
 // pictures, the sky light's also its shadow map, its volumetric light the
-// depth and four shadow-map samples, each kind of light at its share of the
+// depth and its one shadow map at four points, each kind of light at its share of the
 // pass's fragments; a post pass reading the scene and the
 // depth; the depth of field's composite reading three pictures and the HDR
 // final pass three; the scene blur's two reductions, each quad at its
@@ -41,6 +41,7 @@
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/VolumetricLighting.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
@@ -114,15 +115,17 @@ const char* const kFloorNames[FLOOR_KINDS] = {
     "scene blur's half-size copy: half-size scene target, four nearest taps of the scene a pixel",
     "scene blur's quarter-size blur: quarter-size scene target, 13 linear taps of the half-size copy a pixel",
     "sky light: scene target, added, reading the G-buffer's four pictures and its R32F shadow-cascade map",
-    "volumetric light: scene target, added, reading the R32F depth and four R32F shadow-map samples"};
+    "volumetric light: scene target, added, the R32F depth and one R32F shadow map at four points, unfiltered"};
 TexturedQuad g_floors[FLOOR_KINDS];
 double g_floorMs[FLOOR_KINDS] = {};
 double g_plainMs = 0;
 double g_readsMs[3] = {};
 int g_pixels = 0;
 
-// w x h: the scene's size; the blur's sizes from its base.
-QuadShape FloorShape(FloorKind kind, GLenum scene, int w, int h, int blurWidth, int blurHeight) {
+// w x h: the scene's size; the blur's sizes from its base; the sky light's
+// shadow map's.
+QuadShape FloorShape(FloorKind kind, GLenum scene, int w, int h, int blurWidth, int blurHeight, int mapWidth,
+                     int mapHeight) {
     QuadShape q;
     switch (kind) {
     case FLOOR_GBUFFER: // a material's colour, normal and specular maps
@@ -155,12 +158,16 @@ QuadShape FloorShape(FloorKind kind, GLenum scene, int w, int h, int blurWidth, 
         q.readFormats[0] = GL_R32F;
         q.readFormats[4] = GL_R32F;
         break;
-    case FLOOR_VOLUMETRIC: // the depth, then a shadow-map sample at each of its four points of air
+    case FLOOR_VOLUMETRIC: // the depth, then the one shadow map at its four points of air, unfiltered as read
         q.targetFormats[0] = scene;
         q.blend = true;
-        q.reads = 5;
-        for (GLenum& f : q.readFormats)
-            f = GL_R32F;
+        q.reads = 2;
+        q.readFormats[0] = GL_R32F;
+        q.readFormats[1] = GL_R32F;
+        q.mapPoints = 4;
+        q.mapWidth = mapWidth;
+        q.mapHeight = mapHeight;
+        q.nearest = true;
         break;
     case FLOOR_POST:
         q.targetFormats[0] = scene;
@@ -350,7 +357,6 @@ void BM_QuadReading(benchmark::State& state) {
         q.Draw();
 }
 
-
 // The rounds at the moment the crypt stands: the played frame and the quad
 // take turns (with the floor quads once), then each pass's time, the timed
 // frame kept and judged, and the figure. False when nothing was timed.
@@ -492,11 +498,16 @@ int main(int argc, char** argv) {
     const GLenum sceneFormat = scene && scene->GetFormat() == RTF_ARGB_16F ? GL_RGBA16F : GL_RGBA8;
     int blurWidth = 0, blurHeight = 0;
     RT::SceneBlurBase(w, h, &blurWidth, &blurHeight);
+    // The sky light's cascades, one square each in a strip, as drawn by now.
+    const RT::CShadowMap* shadowMap = RT::GetShadowMap();
+    const int mapWidth = shadowMap && shadowMap->sizeVec[1].x >= 1 ? int(shadowMap->sizeVec[1].x) : w;
+    const int mapHeight = shadowMap && shadowMap->sizeVec[1].y >= 1 ? int(shadowMap->sizeVec[1].y) : h;
     bool floors = true;
     for (int k = 0; k < FLOOR_KINDS; ++k) {
         const int scale = k == FLOOR_BLUR_HALF ? 2 : k == FLOOR_BLUR_QUARTER ? 4 : 0;
-        floors = g_floors[k].Create(scale ? blurWidth / scale : w, scale ? blurHeight / scale : h,
-                                    FloorShape(FloorKind(k), sceneFormat, w, h, blurWidth, blurHeight)) &&
+        floors = g_floors[k].Create(
+                     scale ? blurWidth / scale : w, scale ? blurHeight / scale : h,
+                     FloorShape(FloorKind(k), sceneFormat, w, h, blurWidth, blurHeight, mapWidth, mapHeight)) &&
                  floors;
     }
     if (!floors) {
