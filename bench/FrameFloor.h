@@ -10,10 +10,12 @@
 #include <GL/glcorearb.h>
 
 #include "Engine3d/Render/PassTiming.h"
+#include "Engine3d/Render/RenderStateCache.h"
 
 #include "QuickRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +71,64 @@ inline void FilterTapOffsets(int n, std::vector<float>* xy) {
                 if ((x < 0 ? -x : x) + (y < 0 ? -y : y) == ring)
                     xy->insert(xy->end(), {float(x), float(y)});
 }
+
+// Small squares drawn as particle runs draw them: `draws` draws of
+// `quadsPerDraw` squares each, two triangles from four indexed corners a
+// square, `pixels` fragments in all, spread over a w x h target. A quad
+// drawing them (Draw(&runs)) neither clears nor writes depth: it tests
+// depth, blends and reads its picture as it does for its full-screen quad.
+struct SpriteRuns {
+    GLuint vao = 0, buffer = 0, indices = 0;
+    int draws = 0, quadsPerDraw = 0;
+
+    bool Create(int w, int h, int drawCount, int perDraw, double pixels) {
+        draws = drawCount;
+        quadsPerDraw = perDraw < 1 ? 1 : perDraw;
+        const int n = draws * quadsPerDraw;
+        if (draws < 1 || w < 1 || h < 1 || !(pixels > 0))
+            return false;
+        // Squares on a grid of cells, each as many pixels as its share.
+        int columns = 1;
+        while (columns * columns < n)
+            ++columns;
+        const double side = std::sqrt(pixels / n);
+        std::vector<float> corners;
+        std::vector<uint32_t> order;
+        for (int k = 0; k < n; ++k) {
+            const double cx = (k % columns + 0.5) * w / columns, cy = (k / columns + 0.5) * h / columns;
+            const float x0 = float(2 * (cx - side / 2) / w - 1), x1 = float(2 * (cx + side / 2) / w - 1);
+            const float y0 = float(2 * (cy - side / 2) / h - 1), y1 = float(2 * (cy + side / 2) / h - 1);
+            const uint32_t base = uint32_t(corners.size() / 2);
+            corners.insert(corners.end(), {x0, y0, x1, y0, x0, y1, x1, y1});
+            order.insert(order.end(), {base, base + 1, base + 3, base + 3, base + 2, base});
+        }
+        GLint saved[2];
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &saved[0]);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &saved[1]);
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        glEnableVertexAttribArray(0);
+        glGenBuffers(1, &indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(order.size() * sizeof(uint32_t)), order.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(saved[1]));
+        glBindVertexArray(GLuint(saved[0]));
+        return true;
+    }
+
+    void Destroy() {
+        glDeleteBuffers(1, &indices);
+        glDeleteBuffers(1, &buffer);
+        glDeleteVertexArrays(1, &vao);
+        vao = buffer = indices = 0;
+        draws = 0;
+    }
+};
 
 // The raw GL side: its own targets, pictures, program and vertex array. The
 // device keeps what it last set in the context, so the quad puts back every
@@ -212,6 +272,21 @@ struct TexturedQuad {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
         }
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete && shape.depth) { // what sprites test against, never written by them
+            GLfloat clearDepth = 1;
+            glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+            GLboolean depthMask = GL_TRUE;
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glDepthMask(GL_TRUE);
+            glClearDepth(1);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glClearDepth(clearDepth);
+            glDepthMask(depthMask);
+            if (scissor)
+                glEnable(GL_SCISSOR_TEST);
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, GLuint(saved[6]));
         glBindTexture(GL_TEXTURE_2D, GLuint(saved[5]));
         glActiveTexture(GLenum(saved[4]));
@@ -222,7 +297,7 @@ struct TexturedQuad {
         return linked && complete;
     }
 
-    void Draw() {
+    void Draw(const SpriteRuns* runs = nullptr) {
         GLint saved[12];
         glGetIntegerv(GL_CURRENT_PROGRAM, &saved[0]);
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &saved[1]);
@@ -261,7 +336,13 @@ struct TexturedQuad {
         glViewport(0, 0, width, height);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0, 0, 0, 1);
-        if (shape.depth) {
+        if (runs) {
+            glDepthMask(GL_FALSE);
+            if (shape.depth) {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LEQUAL);
+            }
+        } else if (shape.depth) {
             glDepthMask(GL_TRUE);
             glClearDepth(1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -275,13 +356,20 @@ struct TexturedQuad {
             glBlendFunc(GL_ONE, GL_ONE);
         }
         glUseProgram(program);
-        glBindVertexArray(vao);
+        glBindVertexArray(runs ? runs->vao : vao);
         for (int i = 0; i < reads; ++i) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, textures[i]);
             glBindSampler(GLuint(i), 0);
         }
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (runs) {
+            const GLsizei count = GLsizei(6 * runs->quadsPerDraw);
+            for (int i = 0; i < runs->draws; ++i)
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(uintptr_t(i) * uintptr_t(count) * 4));
+        } else {
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         WaitForGpu();
 
         glDisable(GL_DEPTH_TEST);
@@ -344,7 +432,21 @@ struct PassFragments {
         static bool open = false;
         return open;
     }
+    // Each pass's draws and their vertices, counted beside its fragments.
+    struct Work {
+        uint32_t draws = 0, vertices = 0;
+    };
+    static Work* Works() {
+        static Work w[kMaxTimedPasses] = {};
+        return w;
+    }
     static void Observe(int index, const char* name) {
+        static int counting = -1;
+        static RenderStatsCounters at;
+        const RenderStatsCounters& now = RenderStats();
+        if (counting >= 0)
+            Works()[counting] = {now.drawCalls - at.drawCalls, now.vertices - at.vertices};
+        counting = -1;
         if (Open())
             glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
         Open() = false;
@@ -354,6 +456,8 @@ struct PassFragments {
             glGenQueries(1, &Queries()[index]);
         glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, Queries()[index]);
         Open() = true;
+        counting = index;
+        at = now;
     }
     // Counts of one frame, by pass index.
     static void Frame(void (*frame)(), int count, uint64_t* out) {

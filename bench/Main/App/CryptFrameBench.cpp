@@ -29,7 +29,8 @@
 // depth; the depth of field's composite reading three pictures and the HDR
 // final pass three; the scene blur's two reductions, each quad at its
 // target's size reading its taps: four of the scene, then thirteen of the
-// half-size copy), timed in the same process.
+// half-size copy; the particles and phantom pass's draws as as many plain
+// draws of as many small squares and fragments), timed in the same process.
 //
 // The preset is the one the program's probe picks: on a software rasterizer
 // its own, which names the passes it leaves out (printed beside the figure).
@@ -64,6 +65,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +269,46 @@ void CountLightShares() {
                     g_lightShares.omni / g_pixels, g_lightShares.sky / g_pixels, g_lightShares.volumetric / g_pixels);
 }
 
+// The particles and phantom pass's own work in the frame whose fragments
+// are counted (its draws, their vertices and its fragments), and that work
+// drawn plainly: as many draws of as many squares, as many fragments, added
+// onto a scene target with the depth test, by the floor's program. Its small
+// draws pay the rasteriser's fixed cost of a draw and of the scene a draw
+// starts, which a share of a full-screen quad leaves out.
+constexpr const char* kParticlePass = "particles, phantom";
+TexturedQuad g_spriteFloor;
+char g_particleWork[200] = "";
+
+double ParticleWorkMs(uint64_t fragments) {
+    const PassTimes& t = LatestPassTimes();
+    PassFragments::Work w;
+    for (int i = 0; i < t.count; ++i)
+        if (std::strcmp(t.passes[i].name, kParticlePass) == 0)
+            w = PassFragments::Works()[i];
+    SpriteRuns runs;
+    const int perDraw = w.draws > 0 ? int((w.vertices / 6 + w.draws / 2) / w.draws) : 0;
+    if (!g_spriteFloor.program || w.draws == 0 || fragments == 0 ||
+        !runs.Create(g_spriteFloor.width, g_spriteFloor.height, int(w.draws), perDraw, double(fragments)))
+        return -1;
+    double best = 0;
+    for (int round = 0; round < QuickCount(5, 2); ++round) {
+        const int times = QuickCount(40, 5);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < times; ++i)
+            g_spriteFloor.Draw(&runs);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (best == 0 || ms / times < best)
+            best = ms / times;
+    }
+    runs.Destroy();
+    std::snprintf(g_particleWork, sizeof(g_particleWork),
+                  "particles and phantom pass: %u draws, %u vertices, %.3f screens of fragments; drawn plainly (%d "
+                  "squares a draw) %.3f ms, their share of the added quad %.3f ms",
+                  w.draws, w.vertices, double(fragments) / g_pixels, perDraw, best,
+                  double(fragments) / g_pixels * g_floorMs[FLOOR_SCENE_ADD]);
+    return best;
+}
+
 // Which kind of pixel each of the game frame's passes draws (most of them).
 double PassFloorMs(const char* name, uint64_t fragments) {
     struct Row {
@@ -311,6 +353,11 @@ double PassFloorMs(const char* name, uint64_t fragments) {
                              double(g_floors[FLOOR_BLUR_QUARTER].width) * g_floors[FLOOR_BLUR_QUARTER].height;
         const double ms = g_floorMs[FLOOR_BLUR_HALF] + g_floorMs[FLOOR_BLUR_QUARTER];
         return ms > 0 && drawn > 0 ? double(fragments) / drawn * ms : -1;
+    }
+    if (std::strcmp(name, kParticlePass) == 0) {
+        const double ms = ParticleWorkMs(fragments);
+        if (ms > 0)
+            return ms;
     }
     for (const Row& r : kRows)
         if (std::strcmp(r.pass, name) == 0) {
@@ -403,7 +450,10 @@ bool TimeMoment(const char* moment, bool withFloors, bool preset, const std::str
             g_readsMs[n - 2] = reporter.Fastest("BM_QuadReading/" + std::to_string(n)) * 1e3;
     }
     CountLightShares();
+    g_particleWork[0] = 0;
     PrintPassTimes(PlayCryptFrame, quad * 1e3, PassFloorMs, g_pixels);
+    if (g_particleWork[0])
+        std::printf("%s\n", g_particleWork);
     const double playedUntil = CryptPlayTime();
 
     // The frame the rounds timed, played once more and kept, and the full
@@ -510,6 +560,9 @@ int main(int argc, char** argv) {
                      FloorShape(FloorKind(k), sceneFormat, w, h, blurWidth, blurHeight, mapWidth, mapHeight)) &&
                  floors;
     }
+    QuadShape sprites = FloorShape(FLOOR_SCENE_ADD, sceneFormat, w, h, blurWidth, blurHeight, mapWidth, mapHeight);
+    sprites.depth = true;
+    floors = g_spriteFloor.Create(w, h, sprites) && floors;
     if (!floors) {
         std::printf("the raw GL quad could not be set up\n");
         StopCrypt();
@@ -543,6 +596,7 @@ int main(int argc, char** argv) {
     }
     for (TexturedQuad& q : g_floors)
         q.Destroy();
+    g_spriteFloor.Destroy();
     for (TexturedQuad& q : g_reads)
         q.Destroy();
     g_quad.Destroy();
