@@ -1005,6 +1005,8 @@ TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
     // Steered as a person would, by his reported place and heading, to the
     // board's side of the hall.
     const double goalX = 150, goalZ = -330;
+    int tapMs = 80, tappedFrom = -1;
+    bool tapped = false;
     for (int steps = 0; focused && steps < 300 && pid > 0; ++steps) {
         const std::string log = ReadLog(logPath);
         if (log.find("Scene: Kestrel reaches WarGameTable\n", from) != std::string::npos)
@@ -1012,7 +1014,9 @@ TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
         const size_t seen = PlacesFrom(log, from).size();
         std::array<double, 2> p{};
         int heading = -1;
-        for (int waited = 0; waited < 100; ++waited) {
+        // One standing still is told every three seconds of game time, which
+        // on a loaded machine runs slower than the clock.
+        for (int waited = 0; waited < 400; ++waited) {
             const std::string now = ReadLog(logPath);
             const auto places = PlacesFrom(now, from);
             if (places.size() > seen) {
@@ -1024,13 +1028,23 @@ TEST_F(ProgramRun, APersonWalksToTheWarGameAndPlaysItWithTheKeys) {
         }
         if (heading < 0)
             break;
+        // A tap that turned him not at all fell between two frames of a
+        // loaded machine: the next one is held longer, as a person would.
+        if (tapped && heading == tappedFrom)
+            tapMs = std::min(tapMs * 2, 640);
+        else
+            tapMs = 80;
+        tapped = false;
         const double dx = goalX - p[0], dz = goalZ - p[1];
         const double off = std::remainder(std::atan2(-dx, -dz) * 180.0 / M_PI - heading, 360.0);
         if (std::fabs(off) > 45 && running)
             running = !keys("keyup w");
-        if (std::fabs(off) > 15)
-            keys(std::string(off > 0 ? "keydown d sleep 0.08 keyup d" : "keydown a sleep 0.08 keyup a"));
-        else if (!running)
+        if (std::fabs(off) > 15) {
+            const std::string key = off > 0 ? "d" : "a";
+            keys("keydown " + key + " sleep " + std::to_string(tapMs / 1000.0) + " keyup " + key);
+            tapped = true;
+            tappedFrom = heading;
+        } else if (!running)
             running = keys("keydown w");
     }
     if (running)
