@@ -53,6 +53,9 @@ struct QuadShape {
     bool nearest = false;
     int mapPoints = 0;
     int mapWidth = 0, mapHeight = 0;
+    // A particle's pixel: its picture at the corner's texture place times
+    // the corner's colour, source alpha added on, the target's alpha kept.
+    bool sprite = false;
 };
 
 // The texel offsets of a filter of n taps: a 2 x 2 box for four, else the
@@ -81,7 +84,9 @@ struct SpriteRuns {
     GLuint vao = 0, buffer = 0, indices = 0;
     int draws = 0, quadsPerDraw = 0;
 
-    bool Create(int w, int h, int drawCount, int perDraw, double pixels) {
+    // Textured corners also carry the picture's place (each square its
+    // whole picture) and a colour, as a particle's do.
+    bool Create(int w, int h, int drawCount, int perDraw, double pixels, bool textured = false) {
         draws = drawCount;
         quadsPerDraw = perDraw < 1 ? 1 : perDraw;
         const int n = draws * quadsPerDraw;
@@ -98,8 +103,16 @@ struct SpriteRuns {
             const double cx = (k % columns + 0.5) * w / columns, cy = (k / columns + 0.5) * h / columns;
             const float x0 = float(2 * (cx - side / 2) / w - 1), x1 = float(2 * (cx + side / 2) / w - 1);
             const float y0 = float(2 * (cy - side / 2) / h - 1), y1 = float(2 * (cy + side / 2) / h - 1);
-            const uint32_t base = uint32_t(corners.size() / 2);
-            corners.insert(corners.end(), {x0, y0, x1, y0, x0, y1, x1, y1});
+            const uint32_t base = uint32_t(k * 4);
+            if (textured) {
+                float tint;
+                const uint32_t rgba = 0x80A0C0FFu;
+                std::memcpy(&tint, &rgba, 4);
+                corners.insert(corners.end(), {x0, y0, 0, 0, tint, x1, y0, 1, 0, tint, x0, y1, 0, 1, tint, x1, y1, 1, 1,
+                                               tint});
+            } else {
+                corners.insert(corners.end(), {x0, y0, x1, y0, x0, y1, x1, y1});
+            }
             order.insert(order.end(), {base, base + 1, base + 3, base + 3, base + 2, base});
         }
         GLint saved[2];
@@ -110,8 +123,15 @@ struct SpriteRuns {
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        const GLsizei stride = textured ? 20 : 8;
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(0);
+        if (textured) {
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+            glEnableVertexAttribArray(2);
+        }
         glGenBuffers(1, &indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(order.size() * sizeof(uint32_t)), order.data(),
@@ -137,7 +157,7 @@ struct SpriteRuns {
 // light also its shadow map) and write up to four targets (the G-buffer).
 struct TexturedQuad {
     static constexpr int kMaxReads = QuadShape::kMax;
-    GLuint program = 0, vao = 0, buffer = 0, fbo = 0, depthBuffer = 0;
+    GLuint program = 0, vao = 0, buffer = 0, fbo = 0, depthBuffer = 0, sampler = 0;
     GLuint textures[kMaxReads] = {};
     GLuint targets[kMaxReads] = {};
     int width = 0, height = 0, reads = 1;
@@ -193,6 +213,19 @@ struct TexturedQuad {
             fs += " + texture(p" + std::to_string(pointed) + ", vec2(uv.x, (uv.y + " + std::to_string(i) + ".0) / " +
                   std::to_string(shape.mapPoints) + ".0))";
         fs += ";\n";
+        if (shape.sprite) {
+            vs = "#version 330 core\n"
+                 "layout(location = 0) in vec2 pos;\n"
+                 "layout(location = 1) in vec2 st;\n"
+                 "layout(location = 2) in vec4 tint;\n"
+                 "out vec2 uv;\nout vec4 shade;\n"
+                 "void main() { uv = st; shade = tint; gl_Position = vec4(pos, 0.0, 1.0); }\n";
+            fs = "#version 330 core\nin vec2 uv;\nin vec4 shade;\nuniform sampler2D p0;\n"
+                 "layout(location = 0) out vec4 colour0;\n"
+                 "void main() { colour0 = texture(p0, uv) * shade; }\n";
+            shape.targets = 1;
+            shape.taps = 0;
+        }
         if (shape.taps > 1) {
             // Offsets and weight are constants: no plainer filter reads as much.
             std::vector<float> xy;
@@ -351,7 +384,11 @@ struct TexturedQuad {
         } else {
             glClear(GL_COLOR_BUFFER_BIT);
         }
-        if (shape.blend) {
+        if (shape.sprite) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        } else if (shape.blend) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
         }
@@ -360,7 +397,7 @@ struct TexturedQuad {
         for (int i = 0; i < reads; ++i) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, textures[i]);
-            glBindSampler(GLuint(i), 0);
+            glBindSampler(GLuint(i), i == 0 ? sampler : 0);
         }
         if (runs) {
             const GLsizei count = GLsizei(6 * runs->quadsPerDraw);
@@ -397,7 +434,108 @@ struct TexturedQuad {
         glUseProgram(GLuint(saved[0]));
     }
 
+    // Reads, in place of its first picture, a copy of `source` (every level,
+    // in its own format) through a sampler set as `from` is, but trilinear:
+    // a particle's picture as the device drew it. `filters` gets the
+    // minifying and magnifying filters `from` had. False when the source has
+    // no levels.
+    bool CopyPicture(GLuint source, GLuint from, int* size, int* levels, GLint* format, GLint filters[2]) {
+        if (!source || !glIsTexture(source))
+            return false;
+        while (glGetError() != GL_NO_ERROR) { // the device's, not this copy's
+        }
+        GLint saved[2];
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &saved[0]);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved[1]);
+        glBindTexture(GL_TEXTURE_2D, source);
+        GLint base = 0, top = 1000, w = 0, h = 0, compressed = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &base);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &top);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, base, GL_TEXTURE_INTERNAL_FORMAT, format);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, base, GL_TEXTURE_COMPRESSED, &compressed);
+        struct Level {
+            GLint w, h;
+            std::vector<uint8_t> bytes;
+        };
+        std::vector<Level> copied;
+        for (GLint l = base; l <= top; ++l) {
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, l, GL_TEXTURE_WIDTH, &w);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, l, GL_TEXTURE_HEIGHT, &h);
+            if (w < 1 || h < 1)
+                break;
+            GLint n = w * h * 16;
+            if (compressed)
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, l, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &n);
+            Level level{w, h, std::vector<uint8_t>(size_t(n))};
+            if (compressed)
+                glGetCompressedTexImage(GL_TEXTURE_2D, l, level.bytes.data());
+            else
+                glGetTexImage(GL_TEXTURE_2D, l, GL_RGBA, GL_FLOAT, level.bytes.data());
+            copied.push_back(std::move(level));
+            if (w == 1 && h == 1)
+                break;
+        }
+        if (copied.empty()) {
+            glBindTexture(GL_TEXTURE_2D, GLuint(saved[1]));
+            glActiveTexture(GLenum(saved[0]));
+            return false;
+        }
+        glBindTexture(GL_TEXTURE_2D, textures[0]);
+        for (size_t l = 0; l < copied.size(); ++l) {
+            const Level& c = copied[l];
+            if (compressed)
+                glCompressedTexImage2D(GL_TEXTURE_2D, GLint(l), GLenum(*format), c.w, c.h, 0, GLsizei(c.bytes.size()),
+                                       c.bytes.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, GLint(l), *format, c.w, c.h, 0, GL_RGBA, GL_FLOAT, c.bytes.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(copied.size()) - 1);
+        glBindTexture(GL_TEXTURE_2D, GLuint(saved[1]));
+        glActiveTexture(GLenum(saved[0]));
+        if (!sampler)
+            glGenSamplers(1, &sampler);
+        const GLenum ints[] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T,   GL_TEXTURE_WRAP_R,
+                               GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER};
+        for (GLenum p : ints) {
+            GLint v = 0;
+            if (from) {
+                glGetSamplerParameteriv(from, p, &v);
+            } else {
+                glBindTexture(GL_TEXTURE_2D, source);
+                glGetTexParameteriv(GL_TEXTURE_2D, p, &v);
+                glBindTexture(GL_TEXTURE_2D, GLuint(saved[1]));
+            }
+            if (p == GL_TEXTURE_MIN_FILTER)
+                filters[0] = v;
+            if (p == GL_TEXTURE_MAG_FILTER)
+                filters[1] = v;
+            glSamplerParameteri(sampler, p, v);
+        }
+        // A particle's picture is read trilinearly, whatever an earlier pass
+        // left on the unit.
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        GLfloat border[4] = {}, lod[3] = {};
+        if (from) {
+            glGetSamplerParameterfv(from, GL_TEXTURE_BORDER_COLOR, border);
+            glGetSamplerParameterfv(from, GL_TEXTURE_MIN_LOD, &lod[0]);
+            glGetSamplerParameterfv(from, GL_TEXTURE_MAX_LOD, &lod[1]);
+            glGetSamplerParameterfv(from, GL_TEXTURE_LOD_BIAS, &lod[2]);
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, lod[0]);
+            glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, lod[1]);
+            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, lod[2]);
+        }
+        *size = copied[0].w;
+        *levels = int(copied.size());
+        return glGetError() == GL_NO_ERROR;
+    }
+
     void Destroy() {
+        glDeleteSamplers(1, &sampler);
+        sampler = 0;
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &depthBuffer);
         glDeleteTextures(shape.targets, targets);
@@ -433,8 +571,11 @@ struct PassFragments {
         return open;
     }
     // Each pass's draws and their vertices, counted beside its fragments.
+    // The picture and sampler on the first unit when the pass ends: what
+    // its last draw read.
     struct Work {
         uint32_t draws = 0, vertices = 0;
+        GLuint picture = 0, sampler = 0;
     };
     static Work* Works() {
         static Work w[kMaxTimedPasses] = {};
@@ -444,8 +585,16 @@ struct PassFragments {
         static int counting = -1;
         static RenderStatsCounters at;
         const RenderStatsCounters& now = RenderStats();
-        if (counting >= 0)
-            Works()[counting] = {now.drawCalls - at.drawCalls, now.vertices - at.vertices};
+        if (counting >= 0) {
+            GLint unit = 0, picture = 0, sampler = 0;
+            glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+            glActiveTexture(GL_TEXTURE0);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &picture);
+            glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+            glActiveTexture(GLenum(unit));
+            Works()[counting] = {now.drawCalls - at.drawCalls, now.vertices - at.vertices, GLuint(picture),
+                                 GLuint(sampler)};
+        }
         counting = -1;
         if (Open())
             glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
@@ -484,17 +633,46 @@ struct PassFragments {
 // zero when the benchmark sets it none.
 using PassFloor = double (*)(const char* name, uint64_t fragments);
 
+// Each pass's own fastest time over the frames PrintPassTimes last timed
+// (the fastest frame's passes need not be each pass's fastest); below zero
+// for a pass it did not see.
+inline double* PassOwnFastest(const char* name, bool add = false) {
+    static char names[kMaxTimedPasses][64] = {};
+    static double ms[kMaxTimedPasses] = {};
+    if (!name) { // a new count
+        for (int i = 0; i < kMaxTimedPasses; ++i)
+            names[i][0] = 0;
+        return nullptr;
+    }
+    for (int i = 0; i < kMaxTimedPasses && names[i][0]; ++i)
+        if (std::strcmp(names[i], name) == 0)
+            return &ms[i];
+    for (int i = 0; add && i < kMaxTimedPasses; ++i)
+        if (!names[i][0]) {
+            std::snprintf(names[i], sizeof(names[i]), "%s", name);
+            ms[i] = -1;
+            return &ms[i];
+        }
+    return nullptr;
+}
+
 // The frame's passes from the fastest of 60 frames (enough for the ring of
 // GPU answers to fill), each beside one full-screen quad; with a floor, also
 // each pass's fragments (in screens) and its floor, from one more frame.
 inline void PrintPassTimes(void (*frame)(), double quadMs, PassFloor floor = nullptr, int screenPixels = 0) {
     PassTimingRequest(true);
     PassTimes best;
+    PassOwnFastest(nullptr);
     for (int i = 0; i < QuickCount(60, 5); ++i) {
         frame();
         const PassTimes& t = LatestPassTimes();
         if (t.count > 0 && (best.count == 0 || t.totalMs < best.totalMs))
             best = t;
+        for (int p = 0; p < t.count; ++p) {
+            double* own = PassOwnFastest(t.passes[p].name, true);
+            if (own && (*own < 0 || t.passes[p].ms < *own))
+                *own = t.passes[p].ms;
+        }
     }
     uint64_t fragments[kMaxTimedPasses] = {};
     bool counted = floor && screenPixels > 0 && PassFragments::Available();

@@ -30,7 +30,8 @@
 // final pass three; the scene blur's two reductions, each quad at its
 // target's size reading its taps: four of the scene, then thirteen of the
 // half-size copy; the particles and phantom pass's draws as as many plain
-// draws of as many small squares and fragments), timed in the same process.
+// draws of as many small squares and fragments, each fragment reading the
+// particles' picture times a colour), timed in the same process.
 //
 // The preset is the one the program's probe picks: on a software rasterizer
 // its own, which names the passes it leaves out (printed beside the figure).
@@ -274,10 +275,27 @@ void CountLightShares() {
 // drawn plainly: as many draws of as many squares, as many fragments, added
 // onto a scene target with the depth test, by the floor's program. Its small
 // draws pay the rasteriser's fixed cost of a draw and of the scene a draw
-// starts, which a share of a full-screen quad leaves out.
+// starts, which a share of a full-screen quad leaves out. The pass's floor is
+// the same draws with the particle's pixel: a copy of the picture its last
+// draw read (size, format, levels) through that draw's sampler state, times
+// the corner's colour, source alpha added on.
 constexpr const char* kParticlePass = "particles, phantom";
-TexturedQuad g_spriteFloor;
-char g_particleWork[200] = "";
+TexturedQuad g_spriteFloor, g_particleFloor;
+char g_particleWork[600] = "";
+
+double BestSpriteMs(TexturedQuad* quad, const SpriteRuns& runs) {
+    double best = 0;
+    for (int round = 0; round < QuickCount(5, 2); ++round) {
+        const int times = QuickCount(40, 5);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < times; ++i)
+            quad->Draw(&runs);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (best == 0 || ms / times < best)
+            best = ms / times;
+    }
+    return best;
+}
 
 double ParticleWorkMs(uint64_t fragments) {
     const PassTimes& t = LatestPassTimes();
@@ -285,28 +303,33 @@ double ParticleWorkMs(uint64_t fragments) {
     for (int i = 0; i < t.count; ++i)
         if (std::strcmp(t.passes[i].name, kParticlePass) == 0)
             w = PassFragments::Works()[i];
-    SpriteRuns runs;
+    SpriteRuns runs, textured;
     const int perDraw = w.draws > 0 ? int((w.vertices / 6 + w.draws / 2) / w.draws) : 0;
     if (!g_spriteFloor.program || w.draws == 0 || fragments == 0 ||
         !runs.Create(g_spriteFloor.width, g_spriteFloor.height, int(w.draws), perDraw, double(fragments)))
         return -1;
-    double best = 0;
-    for (int round = 0; round < QuickCount(5, 2); ++round) {
-        const int times = QuickCount(40, 5);
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < times; ++i)
-            g_spriteFloor.Draw(&runs);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (best == 0 || ms / times < best)
-            best = ms / times;
-    }
+    const double plain = BestSpriteMs(&g_spriteFloor, runs);
     runs.Destroy();
+    int size = 0, levels = 0;
+    GLint format = 0, filters[2] = {};
+    double texel = -1;
+    if (g_particleFloor.program && g_particleFloor.CopyPicture(w.picture, w.sampler, &size, &levels, &format, filters) &&
+        textured.Create(g_particleFloor.width, g_particleFloor.height, int(w.draws), perDraw, double(fragments), true)) {
+        texel = BestSpriteMs(&g_particleFloor, textured);
+        textured.Destroy();
+    } else {
+        std::printf("the particles' picture could not be copied for their floor\n");
+    }
+    const double* own = PassOwnFastest(kParticlePass);
     std::snprintf(g_particleWork, sizeof(g_particleWork),
-                  "particles and phantom pass: %u draws, %u vertices, %.3f screens of fragments; drawn plainly (%d "
-                  "squares a draw) %.3f ms, their share of the added quad %.3f ms",
-                  w.draws, w.vertices, double(fragments) / g_pixels, perDraw, best,
+                  "particles and phantom pass: %u draws, %u vertices, %.3f screens of fragments; its own fastest of "
+                  "the frames %.3f ms; drawn plainly (%d squares a draw) %.3f ms, with the particle's pixel (a %d x "
+                  "%d picture of %d levels, format 0x%04X, trilinear; the pass's last draw read it with filters 0x%04X and 0x%04X) %.3f ms (the floor; own fastest %.2f x "
+                  "it), their share of the added quad %.3f ms",
+                  w.draws, w.vertices, double(fragments) / g_pixels, own ? *own : -1.0, perDraw, plain, size, size,
+                  levels, unsigned(format), unsigned(filters[0]), unsigned(filters[1]), texel, own && texel > 0 ? *own / texel : -1.0,
                   double(fragments) / g_pixels * g_floorMs[FLOOR_SCENE_ADD]);
-    return best;
+    return texel > 0 ? texel : plain;
 }
 
 // Which kind of pixel each of the game frame's passes draws (most of them).
@@ -563,6 +586,9 @@ int main(int argc, char** argv) {
     QuadShape sprites = FloorShape(FLOOR_SCENE_ADD, sceneFormat, w, h, blurWidth, blurHeight, mapWidth, mapHeight);
     sprites.depth = true;
     floors = g_spriteFloor.Create(w, h, sprites) && floors;
+    sprites.sprite = true;
+    sprites.reads = 1;
+    floors = g_particleFloor.Create(w, h, sprites) && floors;
     if (!floors) {
         std::printf("the raw GL quad could not be set up\n");
         StopCrypt();
@@ -597,6 +623,7 @@ int main(int argc, char** argv) {
     for (TexturedQuad& q : g_floors)
         q.Destroy();
     g_spriteFloor.Destroy();
+    g_particleFloor.Destroy();
     for (TexturedQuad& q : g_reads)
         q.Destroy();
     g_quad.Destroy();
