@@ -3,6 +3,7 @@
 // changes none of what the fighters do.
 #include "Main/App/ProgramRun/ProgramRunFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -43,9 +44,13 @@ std::vector<std::string> ApartFightLines(const RunResult& r, const ApartFight& f
 RunResult RunApart(const std::string& root, const std::string& game, const ApartFight& f) {
     fs::create_directories(root + "/run");
     fs::copy(game, root + "/game", fs::copy_options::recursive);
-    ::setenv("DUSKMIRE_CONSOLE", f.console, 1);
+    // The console line goes into this run's environment alone: the process's
+    // own is read at the same time by the run beside it.
     std::vector<std::string> env = RunEnvironment(0, kMaxRunSeconds, "", "");
-    ::unsetenv("DUSKMIRE_CONSOLE");
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string& e) { return e.rfind("DUSKMIRE_CONSOLE=", 0) == 0; }),
+              env.end());
+    env.push_back(std::string("DUSKMIRE_CONSOLE=") + f.console);
     const std::pair<const char*, std::string> own[] = {{"HOME=", root},
                                                        {"XDG_CONFIG_HOME=", root + "/config"},
                                                        {"XDG_DATA_HOME=", root + "/data"},
