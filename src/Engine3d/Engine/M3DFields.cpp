@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 M3DLoadContext g_m3dLoad;
 
@@ -864,6 +867,68 @@ __attribute__((always_inline)) inline bool PlainMeshLine(int expected, T* values
     return true;
 }
 
+#if defined(__SSE2__)
+// -d where negative is 1, d where it is 0 (-0.0f for a float's "-0").
+template <class T> inline T WithSign(int d, unsigned negative);
+template <> inline int WithSign<int>(int d, unsigned negative) {
+    return (d ^ -int(negative)) + int(negative);
+}
+template <> inline float WithSign<float>(int d, unsigned negative) {
+    float f = float(d);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    bits |= negative << 31;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+// A mesh line of one-digit values within sixteen bytes ("12: 0 -1 0 ", as
+// most of a box's lines are), read from one load's byte classes instead of a
+// value after another: an index of up to four digits right before the ':',
+// then count values, each a digit with or without a '-' between blanks, and
+// the line's end as PlainLineEnd takes it. The values are those PlainValues
+// gives; null (values undefined) for any other line.
+template <class T>
+__attribute__((always_inline)) inline const char* DigitRow(const char* line, int expected, T* values, int count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    auto is = [&v](char c) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); };
+    const unsigned feeds = is('\n');
+    if (!feeds)
+        return nullptr;
+    const unsigned before = (feeds & -feeds) - 1; // the bytes before the line feed
+    const unsigned colons = is(':') & before;
+    const int colon = colons ? __builtin_ctz(colons) : 0;
+    if (colon == 0 || colon > 4)
+        return nullptr;
+    const unsigned digits = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)))));
+    const unsigned head = (1u << colon) - 1;
+    if ((digits & head) != head)
+        return nullptr;
+    int index = 0;
+    for (int k = 0; k < colon; ++k)
+        index = index * 10 + (line[k] - '0');
+    if (index != expected)
+        return nullptr;
+    const unsigned rest = before & ~(head | (1u << colon)), minus = is('-') & rest, ones = digits & rest;
+    const unsigned lastCR = is('\r') & (before ^ (before >> 1)); // a '\r' right before the feed
+    if (((ones | minus | is(' ') | is('\t') | lastCR) & rest) != rest || ((minus << 1) & ~ones) ||
+        ((ones << 1) & (ones | minus)))
+        return nullptr;
+    unsigned starts = minus | (ones & ~(minus << 1));
+    for (int k = 0; k < count; ++k) {
+        if (!starts)
+            return nullptr;
+        const int at = __builtin_ctz(starts);
+        starts &= starts - 1;
+        // the sign from the mask, not a branch: the signs of a box's values follow no pattern
+        const unsigned negative = (minus >> at) & 1;
+        values[k] = WithSign<T>(line[at + int(negative)] - '0', negative);
+    }
+    return starts ? nullptr : line + __builtin_ctz(feeds) + 1;
+}
+#endif
+
 // PlainMeshLine over rows lines at once, with one take of the lines read.
 template <class T, class Quick>
 __attribute__((always_inline)) inline int PlainMeshRows(const int* expected, int first, int rows, T* values, int count,
@@ -874,6 +939,12 @@ __attribute__((always_inline)) inline int PlainMeshRows(const int* expected, int
     int i = 0;
     for (; i < rows; ++i, values += count) {
         const char* const line = p;
+#if defined(__SSE2__)
+        if (const char* next = DigitRow(line, expected ? expected[i] : first + i, values, count)) {
+            p = next;
+            continue;
+        }
+#endif
         int32_t index;
         const char* q = QuickTextInt(SkipTabsAndBlanks(line), &index);
         if (!q || index != (expected ? expected[i] : first + i))

@@ -228,10 +228,14 @@ TEST_F(M3DReaderTest, MeshLinesReadAtOnceAsValueByValue) {
 TEST_F(M3DReaderTest, MeshRowsReadAtOnceAsLineByLine) {
     const char* floatLines[] = {"0: 1 -2 3.5 ", "1:\t1e2 +4 -0", "2: 5 x 7 ", "3: 8", "9: 1 2 3 ",
                                 "5: 0.25 2.50 1234567.125 ", " 6 :\t-1.5 2\t3\r", "7: 1 2 3 # note", "8: 1 2 3",
-                                "9: 1 2 3 4", "10: -1 0 1"};
+                                "9: 1 2 3 4", "10: -1 0 1",
+                                // one-digit lines of other forms
+                                "11: -0 0 -0 \r", "12:\t-1\t 1  -1", "13: --1 0 1", "14: 1 0 1-", "015: 1 0 1",
+                                "1234: 1 0 -1 ", "12345: 0 0 1", "17: 1 2", "18: 0 1 0 1", "19: 1 0 1 \r \r",
+                                "20:-1 -1 -1", "21: - 1 0 1", "22: 1 0 1      ", "23: 1 0 \x80", "24: 1-1 0"};
     const char* intLines[] = {"0: 1 2 3 4 ", "1: 7x 8 9 1 ", "2: 1\t 2 99999999999 3 ", "3: 4 5", "9: 1 2 3 0 ",
-                              "5: 1 2 3 4\r", "6: 0 1 3 0"};
-    const int floatIndices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+                              "5: 1 2 3 4\r", "6: 0 1 3 0", "7: -0 -1 2 3", "8: 0 1 2 -", "9: 0 1 2 3:"};
+    const int floatIndices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1234, 12345, 17, 18, 19, 20, 21, 22, 23, 24};
     std::string lines;
     for (const char* l : floatLines)
         lines += std::string(l) + "\n";

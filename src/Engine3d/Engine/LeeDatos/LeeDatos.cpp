@@ -17,7 +17,7 @@
 #endif
 
 namespace leedatos_detail {
-char g_emptyLine[1] = {0};
+char g_emptyLine[16] = {0}; // a sixteen-byte load from it stays inside
 char* g_cursor = g_emptyLine;
 } // namespace leedatos_detail
 

@@ -33,7 +33,7 @@ void LeeDatosError(const char* format, ...) __attribute__((format(printf, 1, 2))
 // reader moves it several times for every number.
 namespace leedatos_detail {
 extern char* g_cursor;
-extern char g_emptyLine[1];
+extern char g_emptyLine[16];
 } // namespace leedatos_detail
 inline const char* LeeDatosCursor() {
     return leedatos_detail::g_cursor;
@@ -43,7 +43,8 @@ inline void LeeDatosSetCursor(const char* cursor) {
 }
 // The unread bytes of the current file's read block, for a caller that
 // reads a usual line in place: they end at a zero byte (the block's end or
-// one in the file), so a scan needs no other bound. Empty without a file.
+// one in the file), so a scan needs no other bound, and a load of sixteen
+// bytes from any of them stays inside memory. Empty without a file.
 const char* LeeDatosPendingBytes();
 // The pending bytes up to next (past a line feed found in them) taken as
 // the line just read, used up: the cursor is left at an empty text.
