@@ -29,6 +29,52 @@ inline void WaitForGpu() {
     glDeleteSync(fence);
 }
 
+// A unit's sampling as a draw left it: its sampler's parameters, or its
+// picture's own without a sampler. Taken when they are seen, since a later
+// draw on the unit changes the same sampler object.
+struct SamplerParameters {
+    GLint wrap[3] = {GL_REPEAT, GL_REPEAT, GL_REPEAT};
+    GLint minFilter = GL_NEAREST_MIPMAP_LINEAR, magFilter = GL_LINEAR;
+    GLfloat border[4] = {}, lod[3] = {-1000, 1000, 0};
+
+    // Of the sampler bound to the active unit, else of its 2D picture.
+    void Read() {
+        GLint bound = 0;
+        glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+        const GLenum ints[] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R, GL_TEXTURE_MIN_FILTER,
+                               GL_TEXTURE_MAG_FILTER};
+        GLint* into[] = {&wrap[0], &wrap[1], &wrap[2], &minFilter, &magFilter};
+        const GLenum floats[] = {GL_TEXTURE_MIN_LOD, GL_TEXTURE_MAX_LOD, GL_TEXTURE_LOD_BIAS};
+        for (int i = 0; i < 5; ++i) {
+            if (bound)
+                glGetSamplerParameteriv(GLuint(bound), ints[i], into[i]);
+            else
+                glGetTexParameteriv(GL_TEXTURE_2D, ints[i], into[i]);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (bound)
+                glGetSamplerParameterfv(GLuint(bound), floats[i], &lod[i]);
+            else if (floats[i] != GL_TEXTURE_LOD_BIAS)
+                glGetTexParameterfv(GL_TEXTURE_2D, floats[i], &lod[i]);
+        }
+        if (bound)
+            glGetSamplerParameterfv(GLuint(bound), GL_TEXTURE_BORDER_COLOR, border);
+        else
+            glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    }
+    void ApplyTo(GLuint sampler) const {
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap[0]);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap[1]);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrap[2]);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magFilter);
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, lod[0]);
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, lod[1]);
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, lod[2]);
+    }
+};
+
 // What a floor quad draws: the targets it writes and the pictures it reads
 // (their formats), whether it adds onto its target (one plus one, as a light
 // pass does) and whether it tests and writes a depth-stencil buffer (as the
@@ -435,11 +481,10 @@ struct TexturedQuad {
     }
 
     // Reads, in place of its first picture, a copy of `source` (every level,
-    // in its own format) through a sampler set as `from` is, but trilinear:
-    // a particle's picture as the device drew it. `filters` gets the
-    // minifying and magnifying filters `from` had. False when the source has
-    // no levels.
-    bool CopyPicture(GLuint source, GLuint from, int* size, int* levels, GLint* format, GLint filters[2]) {
+    // in its own format) through a sampler set as `from` was when it was
+    // taken: a particle's picture as the device drew it. False when the
+    // source has no levels.
+    bool CopyPicture(GLuint source, const SamplerParameters& from, int* size, int* levels, GLint* format) {
         if (!source || !glIsTexture(source))
             return false;
         while (glGetError() != GL_NO_ERROR) { // the device's, not this copy's
@@ -496,38 +541,7 @@ struct TexturedQuad {
         glActiveTexture(GLenum(saved[0]));
         if (!sampler)
             glGenSamplers(1, &sampler);
-        const GLenum ints[] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T,   GL_TEXTURE_WRAP_R,
-                               GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER};
-        for (GLenum p : ints) {
-            GLint v = 0;
-            if (from) {
-                glGetSamplerParameteriv(from, p, &v);
-            } else {
-                glBindTexture(GL_TEXTURE_2D, source);
-                glGetTexParameteriv(GL_TEXTURE_2D, p, &v);
-                glBindTexture(GL_TEXTURE_2D, GLuint(saved[1]));
-            }
-            if (p == GL_TEXTURE_MIN_FILTER)
-                filters[0] = v;
-            if (p == GL_TEXTURE_MAG_FILTER)
-                filters[1] = v;
-            glSamplerParameteri(sampler, p, v);
-        }
-        // A particle's picture is read trilinearly, whatever an earlier pass
-        // left on the unit.
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        GLfloat border[4] = {}, lod[3] = {};
-        if (from) {
-            glGetSamplerParameterfv(from, GL_TEXTURE_BORDER_COLOR, border);
-            glGetSamplerParameterfv(from, GL_TEXTURE_MIN_LOD, &lod[0]);
-            glGetSamplerParameterfv(from, GL_TEXTURE_MAX_LOD, &lod[1]);
-            glGetSamplerParameterfv(from, GL_TEXTURE_LOD_BIAS, &lod[2]);
-            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, lod[0]);
-            glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, lod[1]);
-            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, lod[2]);
-        }
+        from.ApplyTo(sampler);
         *size = copied[0].w;
         *levels = int(copied.size());
         return glGetError() == GL_NO_ERROR;
@@ -571,11 +585,12 @@ struct PassFragments {
         return open;
     }
     // Each pass's draws and their vertices, counted beside its fragments.
-    // The picture and sampler on the first unit when the pass ends: what
-    // its last draw read.
+    // The picture on the first unit when the pass ends and how it was
+    // sampled then: what its last draw read.
     struct Work {
         uint32_t draws = 0, vertices = 0;
-        GLuint picture = 0, sampler = 0;
+        GLuint picture = 0;
+        SamplerParameters sampling;
     };
     static Work* Works() {
         static Work w[kMaxTimedPasses] = {};
@@ -586,14 +601,16 @@ struct PassFragments {
         static RenderStatsCounters at;
         const RenderStatsCounters& now = RenderStats();
         if (counting >= 0) {
-            GLint unit = 0, picture = 0, sampler = 0;
+            GLint unit = 0, picture = 0;
             glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
             glActiveTexture(GL_TEXTURE0);
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &picture);
-            glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+            Work& w = Works()[counting];
+            w.draws = now.drawCalls - at.drawCalls;
+            w.vertices = now.vertices - at.vertices;
+            w.picture = GLuint(picture);
+            w.sampling.Read();
             glActiveTexture(GLenum(unit));
-            Works()[counting] = {now.drawCalls - at.drawCalls, now.vertices - at.vertices, GLuint(picture),
-                                 GLuint(sampler)};
         }
         counting = -1;
         if (Open())

@@ -311,9 +311,9 @@ double ParticleWorkMs(uint64_t fragments) {
     const double plain = BestSpriteMs(&g_spriteFloor, runs);
     runs.Destroy();
     int size = 0, levels = 0;
-    GLint format = 0, filters[2] = {};
+    GLint format = 0;
     double texel = -1;
-    if (g_particleFloor.program && g_particleFloor.CopyPicture(w.picture, w.sampler, &size, &levels, &format, filters) &&
+    if (g_particleFloor.program && g_particleFloor.CopyPicture(w.picture, w.sampling, &size, &levels, &format) &&
         textured.Create(g_particleFloor.width, g_particleFloor.height, int(w.draws), perDraw, double(fragments), true)) {
         texel = BestSpriteMs(&g_particleFloor, textured);
         textured.Destroy();
@@ -324,10 +324,11 @@ double ParticleWorkMs(uint64_t fragments) {
     std::snprintf(g_particleWork, sizeof(g_particleWork),
                   "particles and phantom pass: %u draws, %u vertices, %.3f screens of fragments; its own fastest of "
                   "the frames %.3f ms; drawn plainly (%d squares a draw) %.3f ms, with the particle's pixel (a %d x "
-                  "%d picture of %d levels, format 0x%04X, trilinear; the pass's last draw read it with filters 0x%04X and 0x%04X) %.3f ms (the floor; own fastest %.2f x "
-                  "it), their share of the added quad %.3f ms",
+                  "%d picture of %d levels, format 0x%04X, read with the filters 0x%04X and 0x%04X the pass's last draw "
+                  "read it with) %.3f ms (the floor; own fastest %.2f x it), their share of the added quad %.3f ms",
                   w.draws, w.vertices, double(fragments) / g_pixels, own ? *own : -1.0, perDraw, plain, size, size,
-                  levels, unsigned(format), unsigned(filters[0]), unsigned(filters[1]), texel, own && texel > 0 ? *own / texel : -1.0,
+                  levels, unsigned(format), unsigned(w.sampling.minFilter), unsigned(w.sampling.magFilter), texel,
+                  own && texel > 0 ? *own / texel : -1.0,
                   double(fragments) / g_pixels * g_floorMs[FLOOR_SCENE_ADD]);
     return texel > 0 ? texel : plain;
 }
