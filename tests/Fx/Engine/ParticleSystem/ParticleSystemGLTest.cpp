@@ -5,7 +5,8 @@
 // is brighter on the side facing a point light; sprites cut to their
 // texture's seen part, the near ones drawn in a run of their own without the
 // mip filter, draw the picture of the whole quads with fewer fragments, and
-// the small ones after them keep their coarse levels. Skipped where no
+// the small ones after them keep their coarse levels; the sprites draw the
+// same whatever filter an earlier pass left on stage 0. Skipped where no
 // OpenGL context starts.
 #include "ParticleKit.h"
 
@@ -301,6 +302,59 @@ TEST_F(ParticleSystemGL, SpritesCutToTheirPicturesSeenPartDrawTheSamePictureWith
         EXPECT_LE(worst, 1) << "the cut quads change the picture";
         EXPECT_GT(wholeFragments, 0u);
         EXPECT_LT(cutFragments * 2, wholeFragments) << cutFragments << " of " << wholeFragments;
+    }
+    ps.SetActive(false);
+    UnmountPacks();
+}
+
+// A pass before the particles may leave stage 0 point-sampled without levels
+// or filtered: the drops bind their own material's filter, so the picture is
+// the same after either, the near ones still in their run.
+TEST_F(ParticleSystemGL, SpritesDrawTheSameAfterAPassThatLeftPointSampling) {
+    if (!Start(128))
+        GTEST_SKIP() << "no OpenGL context";
+    LoadTexturesFromFiles();
+    WriteFile("drop.alpha.tga", DropPicture());
+    WriteFile("drops.ps.xml", kDrops);
+    MountGamePacks("", "");
+    XML::FlushXmlFileCache();
+    IParticleSystem ps, pointSampled;
+    ASSERT_TRUE(ps.ParseFromXML("drops.ps.xml")) << log;
+    GetParticleVars().ps_forcemipmap = 0;
+    ASSERT_TRUE(pointSampled.ParseFromXML("drops.ps.xml")) << log;
+    GetParticleVars().ps_forcemipmap = -1;
+    auto picture = [this] {
+        const uint32_t* pixels = nullptr;
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        return std::vector<uint32_t>(pixels, pixels + size_t(w) * h);
+    };
+    // What the drops look like point-sampled, the fault this guards against.
+    pointSampled.SetActive(true);
+    Frame();
+    Frame();
+    const std::vector<uint32_t> point = picture();
+    pointSampled.SetActive(false);
+    ps.SetActive(true);
+    for (int cb : {1, 0}) {
+        SCOPED_TRACE(cb);
+        GetParticleVars().ps_cb = cb;
+        cache->SetSamplerFilter(0, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 1);
+        Frame();
+        const std::vector<uint32_t> alone = picture();
+        cache->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
+        Frame();
+        const std::vector<uint32_t> after = picture();
+
+        ASSERT_EQ(alone.size(), point.size());
+        int lit = 0, differ = 0;
+        for (size_t i = 0; i < alone.size(); ++i) {
+            lit += (alone[i] & 0xFFFFFFu) != 0;
+            differ += (point[i] & 0xFFFFFFu) != (alone[i] & 0xFFFFFFu);
+        }
+        EXPECT_GT(lit, 200) << "the drops drew";
+        EXPECT_GT(differ, 50) << "point sampling would show";
+        EXPECT_TRUE(after == alone) << "the drops took the filter an earlier pass left on stage 0";
     }
     ps.SetActive(false);
     UnmountPacks();
