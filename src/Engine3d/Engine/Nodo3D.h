@@ -110,18 +110,21 @@ public:
     // The debug display (DebugDisplays.cpp): whether anything was shown.
     bool DrawDebug(CNodoR* entry);
 
+    // the links, flags, object, record and properties first: the walks over
+    // a scene's list test these and nothing else of most nodes
     CNodo3D* next = nullptr;
     CNodo3D* prev = nullptr;
     CNodo3D* parent = nullptr;
     uint32_t flags = 0;
+    int32_t id = -1;
+    IObjeto3D* object = nullptr;
+    CIniFile* properties = nullptr;
     uint32_t passMask = 0;
+    int32_t nodeIndex = -1;
     V3D position;
     V4D rotation{0.0f, 0.0f, 0.0f, 1.0f};
     float visibility = 1.0f;
-    IObjeto3D* object = nullptr;
     CEscena* scene = nullptr;
-    int32_t id = -1;
-    int32_t nodeIndex = -1;
     int32_t lodTwinIndex = -1;
     int32_t animationMask = 0;
     int32_t scratch = 0;
@@ -131,7 +134,6 @@ public:
     M4D bindInverse;
     V4D restWorldRotation{0.0f, 0.0f, 0.0f, 1.0f};
     V3D scale{1.0f, 1.0f, 1.0f};
-    CIniFile* properties = nullptr;
     uint8_t ragdollBone = 0;
     uint8_t neededByRagdoll = 0;
 
