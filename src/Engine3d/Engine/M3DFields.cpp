@@ -543,22 +543,45 @@ __attribute__((always_inline)) inline const char* PlainValues(const char* p, T* 
     return p;
 }
 
-// The pending line past label and its blanks when it starts with label.
-inline const char* PlainLabel(const char* start, const char* label) {
-    const char* p = start;
-    for (const char* l = label; *l; ++l, ++p)
-        if (*p != *l)
+inline uint64_t Load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline uint32_t Load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// The pending line past label (of length bytes) and its blanks when it
+// starts with label. Sixteen pending bytes are always readable, so a label
+// of 4 to 16 bytes is compared as two overlapping words of each, without a
+// step for each byte.
+inline const char* PlainLabel(const char* start, const char* label, size_t length) {
+    const char* p = start + length;
+    if (length >= 8 && length <= 16) {
+        if ((Load8(start) ^ Load8(label)) | (Load8(p - 8) ^ Load8(label + length - 8)))
             return nullptr;
+    } else if (length >= 4 && length < 8) {
+        if ((Load4(start) ^ Load4(label)) | (Load4(p - 4) ^ Load4(label + length - 4)))
+            return nullptr;
+    } else {
+        for (size_t i = 0; i < length; ++i)
+            if (start[i] != label[i])
+                return nullptr;
+    }
     return SkipTabsAndBlanks(p);
 }
 
 // A labelled field of count plain numbers and nothing else; false: nothing read.
 template <class T, class Quick>
-__attribute__((always_inline)) inline bool PlainField(const char* label, T* values, int count, Quick quick) {
+__attribute__((always_inline)) inline bool PlainField(const char* label, size_t length, T* values, int count,
+                                                      Quick quick) {
     if (!label || !*label || !g_m3dLoad.labelled || !PlainLinesOn())
         return false;
     const char* start = LeeDatosPendingBytes();
-    const char* p = PlainLabel(start, label);
+    const char* p = PlainLabel(start, label, length);
     if (p)
         p = PlainValues(p, values, count, quick);
     if (p)
@@ -594,25 +617,25 @@ void M3DReadLabel(const char* label) {
 }
 
 // A value on the current line (no label) is most of a mesh: no call for its label.
-int M3DReadInt(const char* label) {
+int M3DReadIntLabel(const char* label, size_t length) {
     int32_t v;
-    if (PlainField(label, &v, 1, QuickTextInt))
+    if (PlainField(label, length, &v, 1, QuickTextInt))
         return v;
     if (label)
         M3DReadLabel(label);
     return M3DOk() ? ReadIntValue(false) : 0;
 }
 
-float M3DReadFloat(const char* label) {
+float M3DReadFloatLabel(const char* label, size_t length) {
     float v;
-    if (PlainField(label, &v, 1, QuickTextFloat))
+    if (PlainField(label, length, &v, 1, QuickTextFloat))
         return v;
     if (label)
         M3DReadLabel(label);
     return M3DOk() ? ReadFloatValue(false) : 0.0f;
 }
 
-bool M3DReadBool(const char* label) {
+bool M3DReadBoolLabel(const char* label, size_t length) {
     if (!M3DOk())
         return false;
     M3DLoadContext& c = M3D();
@@ -624,7 +647,7 @@ bool M3DReadBool(const char* label) {
         // a usual line of "si" or "no" read in place
         if (label && *label && !c.log) {
             const char* start = LeeDatosPendingBytes();
-            const char* p = PlainLabel(start, label);
+            const char* p = PlainLabel(start, label, length);
             const char a = p ? char(p[0] | 0x20) : 0, b = p && p[0] ? char(p[1] | 0x20) : 0;
             const bool yes = a == 's' && b == 'i', no = a == 'n' && b == 'o';
             const char* next = yes || no ? PlainLineEnd(start, p + 2) : nullptr;
@@ -661,11 +684,11 @@ namespace {
 
 // The text between quotes of a usual name line (nothing after the closing
 // quote), up to size - 1 bytes, read in place; false: nothing read.
-bool PlainName(const char* label, char* buffer, int size) {
+bool PlainName(const char* label, size_t length, char* buffer, int size) {
     if (!label || !*label || !g_m3dLoad.labelled || !PlainLinesOn())
         return false;
     const char* start = LeeDatosPendingBytes();
-    const char* p = PlainLabel(start, label);
+    const char* p = PlainLabel(start, label, length);
     if (!p || *p != '"')
         return false;
     const char* name = ++p;
@@ -686,11 +709,11 @@ bool PlainName(const char* label, char* buffer, int size) {
 
 // The rest of a usual word line (its trailing blanks cut), up to size - 1
 // bytes, read in place; false: nothing read.
-bool PlainWord(const char* label, char* buffer, int size) {
+bool PlainWord(const char* label, size_t length, char* buffer, int size) {
     if (!label || !*label || !g_m3dLoad.labelled || !PlainLinesOn())
         return false;
     const char* start = LeeDatosPendingBytes();
-    const char* word = PlainLabel(start, label);
+    const char* word = PlainLabel(start, label, length);
     if (!word)
         return false;
     const char* p = word;
@@ -713,9 +736,9 @@ bool PlainWord(const char* label, char* buffer, int size) {
 
 } // namespace
 
-void M3DReadName(const char* label, char* buffer, int size) {
+void M3DReadNameLabel(const char* label, size_t length, char* buffer, int size) {
     buffer[0] = 0;
-    if (PlainName(label, buffer, size))
+    if (PlainName(label, length, buffer, size))
         return;
     M3DReadLabel(label);
     if (!M3DOk())
@@ -742,9 +765,9 @@ void M3DReadName(const char* label, char* buffer, int size) {
     Echo(" \"%s\" ", buffer);
 }
 
-void M3DReadWord(const char* label, char* buffer, int size) {
+void M3DReadWordLabel(const char* label, size_t length, char* buffer, int size) {
     buffer[0] = 0;
-    if (PlainWord(label, buffer, size))
+    if (PlainWord(label, length, buffer, size))
         return;
     M3DReadLabel(label);
     if (!M3DOk())
@@ -1008,9 +1031,9 @@ void M3DReadIndexedInts(int expected, int* values, int count) {
     ReadLineValues(values, count, QuickTextInt, SlowIntValue);
 }
 
-V3D M3DReadVector(const char* label) {
+V3D M3DReadVectorLabel(const char* label, size_t length) {
     float v[3];
-    if (PlainField(label, v, 3, QuickTextFloat))
+    if (PlainField(label, length, v, 3, QuickTextFloat))
         return V3D(v[0], v[2], v[1]);
     if (label)
         M3DReadLabel(label);
@@ -1045,17 +1068,17 @@ void M3DReadTransformParts(const char* name, M3DTransformParts* parts) {
     p.position = M3DReadVector("MT_Pos:");
     p.sign = M3DReadFloat("MT_Signo:");
     // an axis (swapped) and its angle on one line
-    auto axisAngle = [](const char* label, V4D* q) {
+    auto axisAngle = [](const char* label, size_t length, V4D* q) {
         float v[4];
-        if (!PlainField(label, v, 4, QuickTextFloat)) {
+        if (!PlainField(label, length, v, 4, QuickTextFloat)) {
             V3D axis = M3DReadVector(label);
             v[0] = axis.x, v[1] = axis.z, v[2] = axis.y;
             v[3] = M3DOk() ? ReadFloatValue(false) : 0;
         }
         QuatFromAxisAngle(q, -V3D(v[0], v[2], v[1]), v[3]);
     };
-    axisAngle("MT_Rot:", &p.rotation);
-    axisAngle("MT_RotEsc:", &p.stretchRotation);
+    axisAngle("MT_Rot:", sizeof("MT_Rot:") - 1, &p.rotation);
+    axisAngle("MT_RotEsc:", sizeof("MT_RotEsc:") - 1, &p.stretchRotation);
     p.scale = M3DReadVector("MT_Esc:");
     if (M3DOk())
         *parts = p;

@@ -138,14 +138,38 @@ inline bool M3DOk() {
 }
 void M3DFail(const char* field, const char* why);
 void M3DReadLabel(const char* label);
-int M3DReadInt(const char* label);
-float M3DReadFloat(const char* label);
-bool M3DReadBool(const char* label);
-void M3DReadName(const char* label, char* buffer, int size);
-void M3DReadWord(const char* label, char* buffer, int size);
+// The readers of a labelled field take the label's length from where the
+// label is written (a literal's the compiler knows), as a usual line's label
+// is compared a word at a time.
+int M3DReadIntLabel(const char* label, size_t length);
+float M3DReadFloatLabel(const char* label, size_t length);
+bool M3DReadBoolLabel(const char* label, size_t length);
+void M3DReadNameLabel(const char* label, size_t length, char* buffer, int size);
+void M3DReadWordLabel(const char* label, size_t length, char* buffer, int size);
+V3D M3DReadVectorLabel(const char* label, size_t length);
+inline size_t M3DLabelLength(const char* label) {
+    return label ? __builtin_strlen(label) : 0;
+}
+inline int M3DReadInt(const char* label) {
+    return M3DReadIntLabel(label, M3DLabelLength(label));
+}
+inline float M3DReadFloat(const char* label) {
+    return M3DReadFloatLabel(label, M3DLabelLength(label));
+}
+inline bool M3DReadBool(const char* label) {
+    return M3DReadBoolLabel(label, M3DLabelLength(label));
+}
+inline void M3DReadName(const char* label, char* buffer, int size) {
+    M3DReadNameLabel(label, M3DLabelLength(label), buffer, size);
+}
+inline void M3DReadWord(const char* label, char* buffer, int size) {
+    M3DReadWordLabel(label, M3DLabelLength(label), buffer, size);
+}
+inline V3D M3DReadVector(const char* label) { // swapped
+    return M3DReadVectorLabel(label, M3DLabelLength(label));
+}
 void M3DReadIndex(int expected);
 int M3DReadIndexValue();
-V3D M3DReadVector(const char* label); // swapped
 // M3DReadIndex(expected) and then count M3DReadFloat(nullptr) or
 // M3DReadInt(nullptr), the values of the line read at once.
 void M3DReadIndexedFloats(int expected, float* values, int count);

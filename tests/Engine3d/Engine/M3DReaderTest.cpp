@@ -235,7 +235,8 @@ TEST_F(M3DReaderTest, MeshRowsReadAtOnceAsLineByLine) {
                                 "20:-1 -1 -1", "21: - 1 0 1", "22: 1 0 1      ", "23: 1 0 \x80", "24: 1-1 0"};
     const char* intLines[] = {"0: 1 2 3 4 ", "1: 7x 8 9 1 ", "2: 1\t 2 99999999999 3 ", "3: 4 5", "9: 1 2 3 0 ",
                               "5: 1 2 3 4\r", "6: 0 1 3 0", "7: -0 -1 2 3", "8: 0 1 2 -", "9: 0 1 2 3:"};
-    const int floatIndices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1234, 12345, 17, 18, 19, 20, 21, 22, 23, 24};
+    const int floatIndices[] = {0,  1,  2,  3,  4,  5,    6,     7,  8,  9,  10, 11, 12,
+                                13, 14, 15, 1234, 12345, 17, 18, 19, 20, 21, 22, 23, 24};
     std::string lines;
     for (const char* l : floatLines)
         lines += std::string(l) + "\n";
@@ -301,6 +302,7 @@ TEST_F(M3DReaderTest, LabelledLinesReadInPlaceAsByTheLineReader) {
     struct Case {
         Kind kind;
         std::string line;
+        const char* label = nullptr; // the kind's own without one
     } cases[] = {
         {Int, "Cuenta: 12"},           {Int, "Cuenta:\t-7 \r"},        {Int, "Cuenta: 12 13"},
         {Int, "Cuenta: 1x"},           {Int, "Cuenta: # nada"},        {Int, "Cuenta: 99999999999"},
@@ -316,6 +318,12 @@ TEST_F(M3DReaderTest, LabelledLinesReadInPlaceAsByTheLineReader) {
         {Name, "Nombre: \"" + std::string(40, 'n') + "\""},
         {Word, "Tipo: Malla"},         {Word, "Tipo: dos palabras  \r"}, {Word, "Tipo: \x80x\x80 "},
         {Word, "Tipo:"},               {Word, "Tipo: a#b"},            {Word, "Tipo: " + std::string(40, 'w')},
+        // labels of every length the in-place compare takes apart, matched or missed at either end
+        {Int, "Nu: 3", "Nu:"},         {Int, "Nx: 3", "Nu:"},          {Int, "CuentaMax: 4", "CuentaMax:"},
+        {Int, "DuentaMax: 4", "CuentaMax:"}, {Int, "CuentaMay: 4", "CuentaMax:"}, {Bool, "Cuent: si", "Cuenta:"},
+        {Vector, "Cuenta_total_de: 1 2 3", "Cuenta_total_de:"}, {Vector, "Cuenta_total_dx: 1 2 3", "Cuenta_total_de:"},
+        {Int, "Cuenta_de_las_caras: 5", "Cuenta_de_las_caras:"},
+        {Int, "Cuenta_de_las_caraz: 5", "Cuenta_de_las_caras:"},
     };
     const char* labels[] = {"Cuenta:", "Peso:", "Pos:", "Oculto:", "Nombre:", "Tipo:"};
     std::string lines;
@@ -333,7 +341,7 @@ TEST_F(M3DReaderTest, LabelledLinesReadInPlaceAsByTheLineReader) {
         LeeDatosOpen(nullptr, "fields.txt", false);
         for (const Case& k : cases) {
             const size_t reportsBefore = reports.reports.size(), logBefore = log.lines.size();
-            const char* label = labels[k.kind];
+            const char* label = k.label ? k.label : labels[k.kind];
             std::string v;
             char text[32];
             switch (k.kind) {
