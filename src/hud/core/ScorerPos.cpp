@@ -59,6 +59,15 @@ cScorerPos::cScorerPos(const char* name, float localX, float localY, int32_t ali
     oNext = g_first;
     g_first = this;
     ++g_count;
+    // The game's anchors all exist before the index; one made after it (a
+    // test's) goes in as the destructor takes it out, the newest twin found
+    // as the list finds it.
+    if (g_index) {
+        void* found = nullptr;
+        if (g_index->Lookup(Txt(Name), &found))
+            g_index->Remove(Txt(Name), &found);
+        g_index->Insert(Txt(Name), g_index->Hash(Txt(Name)), this);
+    }
 }
 
 cScorerPos::~cScorerPos() {

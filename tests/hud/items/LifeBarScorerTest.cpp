@@ -513,6 +513,11 @@ TEST(LifeBarShared, WrapShineAndSlide) {
         EXPECT_EQ(a, c.expect) << c.start;
     }
     ShutdownScorerSystem();
+    // Sheets loaded without a device would stay cached and draw nothing later.
+    CloseFonts();
+    FreeTextureFrameTables();
+    FreeAllTextures();
+    GetGlobalMaterialList().DeleteAll();
 
     GetRenderVars().CameraAspectRatio = 4.0f / 3.0f;
     GetLifeBarSettings().ScorerActive = 1;

@@ -234,6 +234,7 @@ struct MsgTest : TextScorerTest {
     void SetUp() override {
         TextScorerTest::SetUp();
         GetHudShellHooks().appTime = [] { return Now(); };
+        GetMsgState() = sMsgState(); // the message outlives a scorer layer
         m = Make<cMsgScorer>("M", "Msg");
         m->x = 320;
         m->y = 200;

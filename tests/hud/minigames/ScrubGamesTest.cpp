@@ -95,6 +95,10 @@ struct ScrubTest : HudFixture {
         GetMiniGameVars().StickGameAActive = GetMiniGameVars().StickGameBActive = 0;
         GetSyncGameState().enabled = false;
         CSynchronizedGameScorer().Reset();
+        // The reset keeps what a level sets once; a test starts from none.
+        GetSyncGameState().offset = 0;
+        GetSyncGameState().lastFrame = 0;
+        GetSyncGameState().segments.Clear();
         CPressAccumulationScorer().Stop();
         CPressMantainScorer().Stop();
         ResetMiniGameState();

@@ -9,6 +9,7 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/Screen2D.h"
 #include "Entities/Camera/CameraEntities.h"
@@ -52,6 +53,7 @@ struct SquadFixture : HudFixture {
         ASSERT_TRUE(SetCurrentActionSet(3));
         Draws().clear();
         SetSquadDrawTrace(&Record);
+        GetRenderVars().CameraAspectRatio = RenderVars().CameraAspectRatio; // others leave theirs
         SetVirtualScreenSize(640, 480);
         M4D view, projection;
         MatrixIdentity(&view);
