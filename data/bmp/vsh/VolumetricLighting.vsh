@@ -10,20 +10,42 @@
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
 uniform vec4 WorldViewProj[4];
+uniform vec4 VolumeViewProjInv[4];
+uniform vec4 VolumeEye;
+uniform vec4 VolumeSplitMat[16];
 out vec4 vClip;
+// The near plane's point of the pixel, homogeneous: linear in clip space, so
+// it interpolates exactly, and the ray from the eye follows from it.
+out vec4 vNear;
+// Each cascade's map position along the ray: origin + k * step, where the
+// point is eye + k * ray. The steps interpolate as the ray does.
+out vec4 vSplitStep[4];
+flat out vec4 vSplitOrigin[4];
 void MainVS() {
     vec4 clip = TransformRowMajor(vec4(inPos.xyz, 1.0), WorldViewProj);
     gl_Position = clip;
     vClip = clip;
+    vec4 nearPoint = clip.x * VolumeViewProjInv[0] + clip.y * VolumeViewProjInv[1] + clip.w * VolumeViewProjInv[3];
+    vNear = nearPoint;
+    vec3 ray = nearPoint.xyz - VolumeEye.xyz * nearPoint.w;
+    for (int s = 0; s < 4; ++s) {
+        vSplitStep[s] = ray.x * VolumeSplitMat[s * 4] + ray.y * VolumeSplitMat[s * 4 + 1] +
+                        ray.z * VolumeSplitMat[s * 4 + 2];
+        vSplitOrigin[s] = VolumeEye.x * VolumeSplitMat[s * 4] + VolumeEye.y * VolumeSplitMat[s * 4 + 1] +
+                          VolumeEye.z * VolumeSplitMat[s * 4 + 2] + VolumeSplitMat[s * 4 + 3];
+    }
 }
 #endif
 #ifdef PIXEL_SHADER
 in vec4 vClip;
+in vec4 vNear;
+in vec4 vSplitStep[4];
+flat in vec4 vSplitOrigin[4];
 uniform sampler2D s0;
 uniform sampler2D s7;
 uniform sampler2D s10;
 uniform vec4 CameraPos;
-uniform vec4 CameraDir;
+uniform vec4 CameraDir; // unit length
 uniform vec4 DepthPlanes;
 uniform vec4 matViewProjectionInv[4];
 uniform vec4 LightMTr[4];
@@ -38,7 +60,6 @@ uniform vec4 ShadowMap_Mat[4];
 uniform vec4 ShadowMap_Size;
 uniform vec4 ShadowMap_Params;
 uniform vec4 ShadowMap_SplitDist;
-uniform vec4 ShadowMap_MatSplit[16];
 uniform vec4 ProjUV;
 uniform vec4 LightPlanes;
 uniform vec4 Value;
@@ -55,30 +76,31 @@ const int kSamples = 4;
 const int kSamples = 1;
 #endif
 
-vec4 RowMajor(vec4 p, vec4 m0, vec4 m1, vec4 m2, vec4 m3) {
-    return p.x * m0 + p.y * m1 + p.z * m2 + p.w * m3;
-}
-
 // 1 lit, 0 in shadow. The sky light's strip holds one square per cascade,
 // the nearest on top: a point of air reads the nearest split whose far
 // distance reaches its view distance, as the lit surfaces do; beyond the
-// last one nothing is shadowed.
-float ShadowAt(vec3 world) {
+// last one nothing is shadowed. The point is eye + k * ray, viewDist away.
+float ShadowAt(vec3 world, float k, float viewDist, int n) {
 #if defined(NORMAL_SHADOWMAP)
     vec4 p = TransformRowMajor(vec4(world, 1.0), ShadowMap_Mat);
     float row = 0.0, rows = 1.0;
 #elif defined(SPLIT_SHADOWMAP)
-    float viewDist = dot(world - CameraPos.xyz, normalize(CameraDir.xyz));
-    int n = int(clamp(floor(ShadowMap_Size.y / max(ShadowMap_Size.x, 1.0) + 0.5), 1.0, 4.0));
-    int split = -1;
-    for (int s = 3; s >= 0; --s)
-        if (s < n && split < 0 && viewDist <= ShadowMap_SplitDist[s])
-            split = s;
-    if (split < 0)
+    // Selected, not indexed: the software rasteriser reads an array at an
+    // index that differs between pixels one lane at a time.
+    bool hit = false;
+    vec4 origin = vec4(0.0), slope = vec4(0.0);
+    float row = 0.0;
+    for (int s = 0; s < 4; ++s) {
+        bool here = s < n && viewDist <= ShadowMap_SplitDist[s];
+        origin = here ? vSplitOrigin[s] : origin;
+        slope = here ? vSplitStep[s] : slope;
+        row = here ? float(n - 1 - s) : row;
+        hit = hit || here;
+    }
+    if (!hit)
         return 1.0;
-    vec4 p = RowMajor(vec4(world, 1.0), ShadowMap_MatSplit[split * 4], ShadowMap_MatSplit[split * 4 + 1],
-                      ShadowMap_MatSplit[split * 4 + 2], ShadowMap_MatSplit[split * 4 + 3]);
-    float row = float(n - 1 - split), rows = float(n);
+    vec4 p = origin + k * slope;
+    float rows = float(n);
 #else
     vec4 p = vec4(0.0, 0.0, 0.0, 1.0);
     float row = 0.0, rows = 1.0;
@@ -98,7 +120,7 @@ float ShadowAt(vec3 world) {
 }
 
 // The lit share of one point of air, with its colour.
-vec3 LightAt(vec3 P) {
+vec3 LightAt(vec3 P, float k, float viewDist, int n) {
     vec3 colour = LightColor.rgb;
     float att = 1.0;
 #if defined(SKY_LIGHT)
@@ -135,7 +157,7 @@ vec3 LightAt(vec3 P) {
 #ifdef PROJECT_LIGHT
     colour *= texture(s7, vec2(st.x * 0.5 + 0.5, 0.5 - st.y * 0.5) * ProjUV.zw + ProjUV.xy).rgb;
 #endif
-    return colour * att * ShadowAt(P);
+    return colour * att * ShadowAt(P, k, viewDist, n);
 }
 
 void MainPS() {
@@ -146,23 +168,29 @@ void MainPS() {
     return;
 #endif
     float depth = texture(s0, uv).r;
-    vec4 w = TransformRowMajor(vec4(ndc, min(depth, 0.999999), 1.0), matViewProjectionInv);
+    // The surface unprojected from the pixel's near point and its depth.
+    vec4 w = vNear + (min(depth, 0.999999) * vClip.w) * matViewProjectionInv[2];
     vec3 surface = w.xyz / w.w;
-    vec3 ray = surface - CameraPos.xyz;
-    float surfaceDist = length(ray);
-    vec3 dir = ray / max(surfaceDist, 0.0001);
+    float surfaceDist = length(surface - CameraPos.xyz);
+    vec3 ray = vNear.xyz - CameraPos.xyz * vNear.w;
+    float invLen = inversesqrt(max(dot(ray, ray), 1e-30));
     // The slice planes are view depths; along the ray they are further.
-    float along = max(dot(dir, normalize(CameraDir.xyz)), 0.05);
+    float alongTrue = dot(ray, CameraDir.xyz) * invLen;
+    float along = max(alongTrue, 0.05);
     float t0 = max(LightPlanes.x, 0.0) / along;
     float t1 = min(LightPlanes.y / along, surfaceDist);
     if (t1 <= t0) {
         dx_FragColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
+    int n = int(clamp(floor(ShadowMap_Size.y / max(ShadowMap_Size.x, 1.0) + 0.5), 1.0, 4.0));
     vec3 sum = vec3(0.0);
     float stepLen = (t1 - t0) / float(kSamples);
-    for (int i = 0; i < kSamples; ++i)
-        sum += LightAt(CameraPos.xyz + dir * (t0 + stepLen * (float(i) + 0.5)));
+    for (int i = 0; i < kSamples; ++i) {
+        float t = t0 + stepLen * (float(i) + 0.5);
+        float k = t * invLen;
+        sum += LightAt(CameraPos.xyz + ray * k, k, t * alongTrue, n);
+    }
     float range = max(max(LightRange.y, LightRange.x), 1.0);
     dx_FragColor = vec4(sum / float(kSamples) * Value.x * clamp((t1 - t0) / range, 0.0, 1.0), 1.0);
 }

@@ -200,6 +200,9 @@ bool CVolumetricLighting::Create() {
     if (!vertexProgram.CreateShader("VolumetricLighting", "", "MainVS", nullptr, nullptr, nullptr))
         DebugPrintf("ERROR : RTVolumetricLighting: the vertex program does not build\n");
     vertexProgram.GetVSConstant("WorldViewProj", &worldViewProj);
+    vertexProgram.GetVSConstant("VolumeViewProjInv", &vertexViewProjInv);
+    vertexProgram.GetVSConstant("VolumeEye", &vertexEye);
+    vertexProgram.GetVSConstant("VolumeSplitMat", &vertexSplitMat);
     vertexProgramIndex = 0;
     for (uint32_t key = 0; key < uint32_t(kVolumetricKeys); ++key) {
         if (!VolumetricKeyBuilt(key))
@@ -226,7 +229,6 @@ bool CVolumetricLighting::Create() {
         g.GetPSConstant("ShadowMap_Size", &p->shadowSize);
         g.GetPSConstant("ShadowMap_Params", &p->shadowParams);
         g.GetPSConstant("ShadowMap_SplitDist", &p->shadowSplitDist);
-        g.GetPSConstant("ShadowMap_MatSplit", &p->shadowMatSplit);
         g.GetPSConstant("ProjUV", &p->projUV);
         g.GetPSConstant("LightPlanes", &p->lightPlanes);
         g.GetPSConstant("Value", &p->value);
@@ -292,18 +294,26 @@ void CVolumetricLighting::SetupLight(CLuz* l, bool fullScreen, float intensity, 
 
     const M4D& cam = GetCameraMatrix();
     SetVec(p->cameraPos, cam.m[12], cam.m[13], cam.m[14], 0);
-    SetVec(p->cameraDir, cam(0, 2), cam(1, 2), cam(2, 2), 0);
+    SetVec(vertexEye, cam.m[12], cam.m[13], cam.m[14], 0);
+    V3D look(cam(0, 2), cam(1, 2), cam(2, 2));
+    const float lookLength = look.Length();
+    if (lookLength > 0)
+        look = look * (1.0f / lookLength);
+    SetVec(p->cameraDir, look.x, look.y, look.z, 0);
     if (CGBuffer* g = GetGBuffer())
         SetVec(p->depthPlanes, g->depthPlanes[0], g->depthPlanes[1], g->depthPlanes[2], g->depthPlanes[3]);
     if (p->viewProjInv.stage)
         SetShaderConstantMatrix(p->viewProjInv, c->Transform(RT_INVVIEWPROJ).m);
+    if (vertexViewProjInv.stage)
+        SetShaderConstantMatrix(vertexViewProjInv, c->Transform(RT_INVVIEWPROJ).m);
     if (p->lightMTr.stage)
         SetShaderConstantMatrix(p->lightMTr, l->world.m);
     if (l->kind == CLuz::KIND_SPOT && p->matProjector.stage)
         SetShaderConstantMatrix(p->matProjector, l->spotViewProjection.m);
+    // The cascades' matrices go to the vertex program, which carries them along the pixel's ray.
     if (shadowMap && shadowKind != -1)
         shadowMap->SetShadowConstants(&p->program, &p->shadowMat, &p->shadowSize, &p->shadowParams,
-                                      &p->shadowSplitDist, &p->shadowMatSplit);
+                                      &p->shadowSplitDist, &vertexSplitMat);
     const V3D pos = l->GetWorldPosition();
     SetVec(p->lightPos, pos.x, pos.y, pos.z, 1);
     if (l->boxLight)

@@ -45,7 +45,7 @@ struct VolumetricPixelProgram {
     CShaderProgram program;
     CShaderConstant cameraPos, cameraDir, depthPlanes, viewProjInv, lightMTr, lightPos, lightRange, lightColor,
         lightColorEnd, lightAtt, dirVector, matProjector, shadowMat, shadowSize, shadowParams, shadowSplitDist,
-        shadowMatSplit, projUV, lightPlanes, value;
+        projUV, lightPlanes, value;
 };
 
 class CVolumetricLighting : public CRenderEffect {
@@ -65,7 +65,7 @@ public:
     int BuiltPrograms() const;
 
     CShaderProgram vertexProgram;
-    CShaderConstant worldViewProj;
+    CShaderConstant worldViewProj, vertexViewProjInv, vertexEye, vertexSplitMat;
     int32_t vertexProgramIndex = 0;
     VolumetricPixelProgram* pixelPrograms[kVolumetricKeys] = {};
     uint32_t lightKey = 0;
