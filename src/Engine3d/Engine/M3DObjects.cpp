@@ -228,17 +228,21 @@ inline void ReadIndexed(int expected, float* values, int count) {
 inline void ReadIndexed(int expected, int* values, int count) {
     M3DReadIndexedInts(expected, values, count);
 }
+// Row i read by itself where the run before it stopped, and the next run after it.
+template <class T>
+__attribute__((noinline)) void ReadRowAlone(T* row, const int* expected, int i, int n, int count, int* plain) {
+    ReadIndexed(expected ? expected[i] : i, row, count);
+    *plain = i + 1 + ReadPlainRows(expected ? expected + i + 1 : nullptr, i + 1, n - i - 1, row + count, count);
+}
 // Row i of a mesh block of n rows (count values each) read at once into
 // rows: where the run of usual lines read before it stopped (*plain), the
 // row is read by itself, with its reports, and the next run after it. A
-// row's index is expected[i], or i without expected.
-template <class T>
-T* BlockRow(std::vector<T>& rows, const int* expected, int i, int n, int count, int* plain) {
-    T* row = &rows[size_t(i) * size_t(count)];
-    if (i >= *plain) {
-        ReadIndexed(expected ? expected[i] : i, row, count);
-        *plain = i + 1 + ReadPlainRows(expected ? expected + i + 1 : nullptr, i + 1, n - i - 1, row + count, count);
-    }
+// row's index is expected[i], or i without expected. Inline: most rows
+// were read in a run and are only their place in rows.
+template <class T> inline T* BlockRow(std::vector<T>& rows, const int* expected, int i, int n, int count, int* plain) {
+    T* row = rows.data() + size_t(i) * size_t(count);
+    if (__builtin_expect(i >= *plain, 0))
+        ReadRowAlone(row, expected, i, n, count, plain);
     return row;
 }
 
