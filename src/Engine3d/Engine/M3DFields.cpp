@@ -914,29 +914,33 @@ template <> inline float WithSign<float>(int d, unsigned negative) {
 template <class T>
 __attribute__((always_inline)) inline const char* DigitRow(const char* line, int expected, T* values, int count) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    auto is = [&v](char c) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); };
-    const unsigned feeds = is('\n');
+    auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    auto bits = [](__m128i m) { return unsigned(_mm_movemask_epi8(m)); };
+    const unsigned feeds = bits(is('\n'));
     if (!feeds)
         return nullptr;
-    const unsigned before = (feeds & -feeds) - 1; // the bytes before the line feed
-    const unsigned colons = is(':') & before;
+    const int end = __builtin_ctz(feeds);
+    const unsigned before = (1u << end) - 1; // the bytes before the line feed
+    const unsigned colons = bits(is(':')) & before;
     const int colon = colons ? __builtin_ctz(colons) : 0;
     if (colon == 0 || colon > 4)
         return nullptr;
-    const unsigned digits = unsigned(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)))));
-    const unsigned head = (1u << colon) - 1;
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i minusSign = is('-');
+    const unsigned digits = bits(digit), head = (1u << colon) - 1;
     if ((digits & head) != head)
         return nullptr;
-    int index = 0;
-    for (int k = 0; k < colon; ++k)
+    int index = line[0] - '0';
+    for (int k = 1; k < colon; ++k)
         index = index * 10 + (line[k] - '0');
     if (index != expected)
         return nullptr;
-    const unsigned rest = before & ~(head | (1u << colon)), minus = is('-') & rest, ones = digits & rest;
-    const unsigned lastCR = is('\r') & (before ^ (before >> 1)); // a '\r' right before the feed
-    if (((ones | minus | is(' ') | is('\t') | lastCR) & rest) != rest || ((minus << 1) & ~ones) ||
-        ((ones << 1) & (ones | minus)))
+    const unsigned rest = before & ~(head | (1u << colon)), minus = bits(minusSign) & rest, ones = digits & rest;
+    // digits, signs and blanks, and a '\r' right before the feed (colon > 0: the feed is not the first byte)
+    const unsigned allowed = bits(_mm_or_si128(_mm_or_si128(digit, minusSign), _mm_or_si128(is(' '), is('\t')))) |
+                             unsigned(line[end - 1] == '\r') << (end - 1);
+    if ((allowed & rest) != rest || ((minus << 1) & ~ones) || ((ones << 1) & (ones | minus)))
         return nullptr;
     unsigned starts = minus | (ones & ~(minus << 1));
     for (int k = 0; k < count; ++k) {
@@ -948,7 +952,7 @@ __attribute__((always_inline)) inline const char* DigitRow(const char* line, int
         const unsigned negative = (minus >> at) & 1;
         values[k] = WithSign<T>(line[at + int(negative)] - '0', negative);
     }
-    return starts ? nullptr : line + __builtin_ctz(feeds) + 1;
+    return starts ? nullptr : line + end + 1;
 }
 #endif
 
