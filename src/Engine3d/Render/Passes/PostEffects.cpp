@@ -891,7 +891,6 @@ bool CSceneBlur::Create() {
     Build(downScale, "RenderTarget/SceneBlur", "", nullptr, "DownScale2x2");
     downScale.GetPSConstant("g_vTexelSize", &dsTexel);
     Build(blur, "RenderTarget/SceneBlur", "", nullptr, "GaussBlur5x5");
-    blur.GetPSConstant("g_vTexelSize", &blurTexel);
     blur.GetPSConstant("g_avSampleWeights", &blurWeights);
     CRenderTarget* t8 = FrameTarget(8);
     SceneBlurBase(t8 ? int(t8->GetWidth()) : 8, t8 ? int(t8->GetHeight()) : 8, &baseWidth, &baseHeight);
@@ -944,10 +943,10 @@ bool CSceneBlur::Render() {
     quarter->Activate(false);
     ComputeCopyUVRect(half, nullptr, quarter, nullptr, uv);
     c->SetShaderProgram(&blur, true, true);
-    // A quarter-size texel apart, on the half-size copy.
-    const float across = float(half->GetWidth()) / 2, down = float(half->GetHeight()) / 2;
-    GetGaussianKernel(13, across, down, nullptr, weights, 1, V.RT_SceneBlurScale);
-    Vec(blurTexel, 1 / across, 1 / down);
+    // Its taps are whole texels of the half-size copy apart: a base size a
+    // multiple of 8 leaves the copy's sides even.
+    GetGaussianKernel(13, float(half->GetWidth()) / 2, float(half->GetHeight()) / 2, nullptr, weights, 1,
+                      V.RT_SceneBlurScale);
     if (blurWeights.stage)
         SetShaderConstantVectors(blurWeights, weights, 13);
     Sampler(c, 0, half, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR);

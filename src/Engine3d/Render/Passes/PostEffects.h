@@ -154,7 +154,7 @@ public:
     void Hook() override {}
 
     CShaderProgram downScale, blur;
-    CShaderConstant dsTexel, blurTexel, blurWeights;
+    CShaderConstant dsTexel, blurWeights;
     CRenderTarget* half = nullptr;
     CRenderTarget* quarter = nullptr;
     int baseWidth = 0, baseHeight = 0;
