@@ -6,6 +6,9 @@
 //   s5 the self-shadow picture, s7 the projector, s8/s9 the environment
 //   light textures, s10 the shadow map.
 // Constants arrive as vec4 registers; matrices row-major, one row a register.
+// What is the same at every pixel is worked out once for the draw (LightDir,
+// LightScales, AmbientDir, FixedLightSum, ShadowMap_Splits): the software
+// rasteriser would do it again for each pixel.
 //#include <Common>
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
@@ -59,6 +62,11 @@ uniform vec4 EnvMult;
 uniform vec4 FresnelInner;
 uniform vec4 FresnelEdge;
 uniform vec4 FresnelMult;
+uniform vec4 LightDir;
+uniform vec4 LightScales;
+uniform vec4 AmbientDir;
+uniform vec4 FixedLightSum;
+uniform vec4 ShadowMap_Splits;
 
 vec4 RowMajor(vec4 p, vec4 m0, vec4 m1, vec4 m2, vec4 m3) {
     return p.x * m0 + p.y * m1 + p.z * m2 + p.w * m3;
@@ -73,7 +81,8 @@ float ShadowAt(vec3 world, float viewDist) {
     vec4 p = TransformRowMajor(vec4(world, 1.0), ShadowMap_Mat);
     float row = 0.0, rows = 1.0;
 #elif defined(SPLIT_SHADOWMAP)
-    int n = int(clamp(floor(ShadowMap_Size.y / max(ShadowMap_Size.x, 1.0) + 0.5), 1.0, 4.0));
+    // The strip's squares: ShadowMap_Size.y / x, rounded, 1 to 4.
+    int n = int(ShadowMap_Splits.x);
     int split = -1;
     for (int s = 3; s >= 0; --s)
         if (s < n && split < 0 && viewDist <= ShadowMap_SplitDist[s])
@@ -82,7 +91,7 @@ float ShadowAt(vec3 world, float viewDist) {
         return 1.0;
     vec4 p = RowMajor(vec4(world, 1.0), ShadowMap_MatSplit[split * 4], ShadowMap_MatSplit[split * 4 + 1],
                       ShadowMap_MatSplit[split * 4 + 2], ShadowMap_MatSplit[split * 4 + 3]);
-    float row = float(n - 1 - split), rows = float(n);
+    float row = float(n - 1 - split), rows = ShadowMap_Splits.x;
 #else
     vec4 p = vec4(0.0, 0.0, 0.0, 1.0);
     float row = 0.0, rows = 1.0;
@@ -96,7 +105,7 @@ float ShadowAt(vec3 world, float viewDist) {
         return 1.0;
     uv.y = (row + uv.y) / rows;
     float stored = texture(s10, uv).r;
-    return q.z - ShadowMap_Params.x * 0.001 > stored ? 0.0 : 1.0;
+    return q.z - LightScales.w > stored ? 0.0 : 1.0;
 #else
     return 1.0;
 #endif
@@ -107,7 +116,11 @@ vec3 Decal(sampler2D s, vec3 n) {
 }
 
 void MainPS() {
+#ifdef SKY_LIGHT
+    vec2 ndc = vClip.xy; // its quad is in clip space, w 1
+#else
     vec2 ndc = vClip.xy / vClip.w;
+#endif
     vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
     float depth = texture(s0, uv).r;
 #ifdef DEBUG
@@ -131,7 +144,7 @@ void MainPS() {
     float att = 1.0;
     vec3 colour = LightColor.rgb;
 #if defined(SKY_LIGHT)
-    L = DirVector.w > 0.0 ? -DirVector.xyz : vec3(0.0, 1.0, 0.0);
+    L = LightDir.xyz;
 #elif defined(BOX_LIGHT)
     // The box's axes are the rows of its world matrix; LightRange holds its half sizes.
     vec3 d = P - LightPos.xyz;
@@ -177,7 +190,7 @@ void MainPS() {
     float dotAtt = LightAtt.x > 0.0 ? mix(1.0, diffuse, LightAtt.x) : 1.0;
     vec3 H = normalize(L + V);
     float gloss = max(1.0, nTex.a * 64.0);
-    float specular = pow(max(dot(N, H), 0.0), gloss) * min(Levels.w, 2.5) * step(0.0, ndl);
+    float specular = pow(max(dot(N, H), 0.0), gloss) * LightScales.z * step(0.0, ndl);
     float shadow = 1.0;
 #if defined(NORMAL_SHADOWMAP) || defined(SPLIT_SHADOWMAP)
     // The view distance from the stored depth (DepthPlanes.w / (DepthPlanes.z - z/w)).
@@ -186,19 +199,19 @@ void MainPS() {
 #ifdef SELFSHADOW
     shadow *= texture(s5, uv).r;
 #endif
-    float aoDirect = mix(1.0, ao, clamp(Levels.y, 0.0, 1.0));
-    float aoAmbient = mix(1.0, ao, clamp(Levels.x, 0.0, 1.0));
+    float aoDirect = mix(1.0, ao, LightScales.y);
+    float aoAmbient = mix(1.0, ao, LightScales.x);
     vec3 lit = vec3(0.0);
 #if !defined(SKY_LIGHT) || defined(DIRECT_LIGHT)
     lit += (albedo.rgb * diffuse + specCol * specular) * colour * att * shadow * aoDirect * dotAtt;
 #endif
 #ifdef SKY_AMBIENT
-    float up = AmbientDirVector.w > 0.0 ? dot(N, normalize(AmbientDirVector.xyz)) : 1.0;
-    float amb = mix(1.0, up * 0.5 + 0.5, clamp(AmbientLightAtt.x, 0.0, 1.0));
+    float up = AmbientDirVector.w > 0.0 ? dot(N, AmbientDir.xyz) : 1.0;
+    float amb = mix(1.0, up * 0.5 + 0.5, AmbientDir.w);
     lit += albedo.rgb * AmbientLightColor.rgb * amb * aoAmbient;
 #endif
     // The fixed colours light every surface alike: the light's ambient share.
-    lit += albedo.rgb * (FixedLightColor.rgb + FixedLightColorC.rgb) * att * aoAmbient;
+    lit += albedo.rgb * FixedLightSum.rgb * att * aoAmbient;
 #ifdef ENV
     lit += albedo.rgb * EnvDiffuseColor.rgb * Decal(s8, N) * (EnvMult.x + EnvMult.y) * aoAmbient;
     lit += specCol * EnvSpecularColor.rgb * Decal(s9, reflect(-V, N)) * (EnvMult.z + EnvMult.w) * aoAmbient;

@@ -23,6 +23,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/d3d9/Direct3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -316,6 +317,11 @@ DeferredLightingPixelProgram* CDeferredLighting::PixelProgram(uint32_t key) {
     g.GetPSConstant("FresnelInner", &p->fresnelInner);
     g.GetPSConstant("FresnelEdge", &p->fresnelEdge);
     g.GetPSConstant("FresnelMult", &p->fresnelMult);
+    g.GetPSConstant("LightDir", &p->lightDir);
+    g.GetPSConstant("LightScales", &p->lightScales);
+    g.GetPSConstant("AmbientDir", &p->ambientDir);
+    g.GetPSConstant("FixedLightSum", &p->fixedLightSum);
+    g.GetPSConstant("ShadowMap_Splits", &p->shadowSplits);
     g.ReleaseConstantTables();
     s.program = p;
     return p;
@@ -408,9 +414,15 @@ void CDeferredLighting::SetupLight(CLuz* l, bool fullScreen, float intensity, bo
                expo(f.edgeExp));
         SetVec(p->fresnelMult, f.innerMult, f.innerMultC, f.edgeMult, f.edgeMultC);
     }
-    if (shadowMap && shadowKind != -1)
+    float shadowBias = 0;
+    if (shadowMap && shadowKind != -1) {
         shadowMap->SetShadowConstants(&p->program, &p->shadowMat, &p->shadowSize, &p->shadowParams,
                                       &p->shadowSplitDist, &p->shadowMatSplit);
+        const V4D& size = shadowMap->sizeVec[shadowKind];
+        const float squares = std::floor(size.y / std::max(size.x, 1.0f) + 0.5f);
+        SetVec(p->shadowSplits, std::min(4.0f, std::max(1.0f, squares)), 0, 0, 0);
+        shadowBias = shadowMap->params[shadowKind].x * 0.001f;
+    }
     const V3D pos = l->GetWorldPosition();
     SetVec(p->lightPos, pos.x, pos.y, pos.z, 1);
     if (l->boxLight)
@@ -418,8 +430,11 @@ void CDeferredLighting::SetupLight(CLuz* l, bool fullScreen, float intensity, bo
     else
         SetVec(p->lightRange, l->attenuationStart, l->range == 0 ? 1000000.0f : l->range, 0, 1);
     const MaterialShaderVars& mv = GetMaterialShaderVars();
-    SetVec(p->levels, mv.R_LightAOAmbient * mv.R_LightAO, mv.R_LightAO * mv.R_LightAODirect,
-           mv.R_GlossLimit * mv.R_Gloss, mv.R_SpecularLimit * mv.R_Specular);
+    const float levels[4] = {mv.R_LightAOAmbient * mv.R_LightAO, mv.R_LightAO * mv.R_LightAODirect,
+                             mv.R_GlossLimit * mv.R_Gloss, mv.R_SpecularLimit * mv.R_Specular};
+    SetVec(p->levels, levels[0], levels[1], levels[2], levels[3]);
+    auto unit = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
+    SetVec(p->lightScales, unit(levels[0]), unit(levels[1]), std::min(levels[3], 2.5f), shadowBias);
     const float frame = RenderMultiplier;
     const float* col = l->device.diffuse;
     SetVec(p->lightColor, intensity * col[0] * frame, intensity * col[1] * frame, intensity * col[2] * frame,
@@ -435,17 +450,28 @@ void CDeferredLighting::SetupLight(CLuz* l, bool fullScreen, float intensity, bo
         dir = l->fixedDir * -1.0f;
     else
         dir = V3D(0, 0, 0);
-    if (big(dir))
+    if (big(dir)) {
         SetVec(p->dirVector, dir.x, dir.y, dir.z, 1);
-    else
+        SetVec(p->lightDir, -dir.x, -dir.y, -dir.z, 0);
+    } else {
         SetVec(p->dirVector, 0, 0, 0, 0);
+        SetVec(p->lightDir, 0, 1, 0, 0); // from straight above
+    }
     SetVec(p->lightAtt, l->dotAtt, l->attStart, 0, 0);
     const V3D& a = l->handleVector2;
-    SetVec(p->ambientDirVector, a.x, a.y, a.z, (a.x != 0 || a.y != 0 || a.z != 0) ? 1.0f : 0.0f);
+    const bool ambientDir = a.x != 0 || a.y != 0 || a.z != 0;
+    SetVec(p->ambientDirVector, a.x, a.y, a.z, ambientDir ? 1.0f : 0.0f);
     SetVec(p->ambientLightAtt, l->ambientDotAtt, 0, 0, 0);
+    // As the program's normalize: times one over the root of the sum of squares.
+    const float r = ambientDir ? 1.0f / std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) : 0.0f;
+    SetVec(p->ambientDir, a.x * r, a.y * r, a.z * r, unit(l->ambientDotAtt));
     SetColour(p->ambientLightColor, l->ambientColour, frame);
     SetColour(p->fixedLightColor, l->fixedColour, frame);
     SetColour(p->fixedLightColorC, l->fourthColour, frame);
+    auto colour = [frame](const sColorIntensity& c, int i) { return c.rgba[i] * (c.intensity / 255.0f * frame); };
+    SetVec(p->fixedLightSum, colour(l->fixedColour, 0) + colour(l->fourthColour, 0),
+           colour(l->fixedColour, 1) + colour(l->fourthColour, 1),
+           colour(l->fixedColour, 2) + colour(l->fourthColour, 2), 0);
     if (p->projUV.stage) {
         const float t = float(RunningSeconds());
         SetVec(p->projUV, t * l->renderValues[2], t * l->renderValues[3], l->renderValues[0], l->renderValues[1]);

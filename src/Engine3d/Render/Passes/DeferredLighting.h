@@ -57,6 +57,8 @@ struct DeferredLightingPixelProgram {
         lightColor, lightColorEnd, dirVector, lightAtt, ambientDirVector, ambientLightAtt, ambientLightColor,
         fixedLightColor, fixedLightColorC, matProjector, shadowMat, shadowSize, shadowParams, shadowSplitDist,
         shadowMatSplit, projUV, envDiffuseColor, envSpecularColor, envMult, fresnelInner, fresnelEdge, fresnelMult;
+    // Worked out for the draw from the ones above.
+    CShaderConstant lightDir, lightScales, ambientDir, fixedLightSum, shadowSplits;
 };
 
 class CDeferredLighting : public CRenderEffect {
