@@ -5,18 +5,25 @@
 // (plus VFogOffset of the range) the horizon colour takes over. The sky
 // (depth 1) gets the full amount.
 // Quads arrive with rows running downwards.
+// The depth's point back in the world is linear in z for a pixel: its z = 0
+// part, linear over the quad, is made at the corners (the quad's w is 1, so
+// it interpolates exactly) and the pixel adds z times the matrix's third row.
 //#include <Common>
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
 layout(location = 4) in vec2 inTex;
 out vec2 vTex;
+out vec4 vNear;
+uniform vec4 matViewProjectionInv[4];
 void mainVS() {
     gl_Position = vec4(inPos.x, -inPos.y, inPos.z, 1.0);
     vTex = inTex;
+    vNear = TransformRowMajor(vec4(inTex.x * 2.0 - 1.0, 1.0 - inTex.y * 2.0, 0.0, 1.0), matViewProjectionInv);
 }
 #endif
 #ifdef PIXEL_SHADER
 in vec2 vTex;
+in vec4 vNear;
 uniform sampler2D s0;
 uniform sampler2D s2;
 uniform vec4 RenderMult;
@@ -35,7 +42,7 @@ uniform vec4 CameraPos;
 void mainPS() {
     vec4 scene = texture(s0, vTex);
     float z = texture(s2, vTex).r;
-    vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, min(z, 0.999999), 1.0), matViewProjectionInv);
+    vec4 w = vNear + min(z, 0.999999) * matViewProjectionInv[2];
     float invW = 1.0 / w.w;
     vec3 toPixel = w.xyz * invW - CameraPos.xyz;
     float dist = z >= 1.0 ? DepthPlanes.y : sqrt(dot(toPixel, toPixel));

@@ -814,6 +814,7 @@ bool CFog::Create() {
     Build(program, "RenderTarget/Fog", "", "mainVS", "mainPS");
     for (int i = 0; i < 13; ++i)
         program.GetPSConstant(kFogConstants[i], &handles[i]);
+    program.GetVSConstant(kFogConstants[11], &cornerMatrix);
     return true;
 }
 
@@ -859,6 +860,8 @@ bool CFog::Render() {
         SetShaderConstantVector(handles[10], V.RT_VFogHorizonColor);
     if (handles[11].stage)
         SetShaderConstantMatrix(handles[11], c->Transform(RT_INVVIEWPROJ).m);
+    if (cornerMatrix.stage)
+        SetShaderConstantMatrix(cornerMatrix, c->Transform(RT_INVVIEWPROJ).m);
     const V3D cam = GetCameraPosition();
     Vec(handles[12], cam.x, cam.y, cam.z, 0);
     Sampler(c, 0, source, D3DTADDRESS_CLAMP, D3DTEXF_POINT);

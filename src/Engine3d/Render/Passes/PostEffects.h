@@ -138,6 +138,8 @@ public:
 
     CShaderProgram program;
     CShaderConstant handles[13];
+    // The vertex stage's copy of matViewProjectionInv.
+    CShaderConstant cornerMatrix;
     CRenderTarget* source = nullptr;
     CRenderTarget* destination = nullptr;
 };
