@@ -22,6 +22,24 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NODO3D_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODO3D_ASAN 1
+#endif
+#endif
+#ifdef NODO3D_ASAN
+#include <sanitizer/asan_interface.h>
+#define NODO3D_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define NODO3D_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define NODO3D_POISON(p, n) ((void)(p), (void)(n))
+#define NODO3D_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 cIGvar R_SkipAnim("R_SkipAnim", 0, 0, "Disable node animation (0/1)");
 cIGvar R_SkipAnimVis("R_SkipAnimVis", 0, 0, "Disable node visibility anim (0/1)");
@@ -107,6 +125,131 @@ V4D* Slerp2(V4D* out, const V4D& a, const V4D& in, float t) {
     }
     *out = V4D(ka * a.x + kb * b.x, ka * a.y + kb * b.y, ka * a.z + kb * b.z, ka * a.w + kb * b.w);
     return out;
+}
+
+namespace {
+
+// A run of node slots from one block. A slot's header holds its run and, while
+// the slot is free, the next free slot of the run; the node after it starts a
+// cache line, so a walk that reads a node's first fields reads one line of it.
+// A run with room is in the open list; a run goes back to the heap with its
+// last node, so a scene deleted whole keeps nothing and the next one starts on
+// fresh runs.
+struct NodeRun {
+    NodeRun* prevOpen;
+    NodeRun* nextOpen;
+    unsigned char* freed;
+    unsigned char* slots;
+    uint32_t fresh; // this slot and those after it were never handed out
+    uint32_t live;
+};
+
+struct SlotHeader {
+    NodeRun* run; // null for a block of its own
+    unsigned char* nextFreed;
+};
+
+const uint32_t kRunSlots = 64;
+// 16 bytes, so the node keeps the allocator's alignment
+const size_t kSlotHeader = (sizeof(SlotHeader) + 15) & ~size_t(15);
+const size_t kLine = 64;
+const size_t kSlotSize = (kSlotHeader + sizeof(CNodo3D) + kLine - 1) & ~(kLine - 1);
+const size_t kRunBytes = sizeof(NodeRun) + kLine + kRunSlots * kSlotSize;
+
+std::mutex g_runLock;
+NodeRun* g_openRuns = nullptr;
+
+SlotHeader* HeaderOf(unsigned char* slot) {
+    return reinterpret_cast<SlotHeader*>(slot);
+}
+
+void OpenRun(NodeRun* run) {
+    run->prevOpen = nullptr;
+    run->nextOpen = g_openRuns;
+    if (g_openRuns)
+        g_openRuns->prevOpen = run;
+    g_openRuns = run;
+}
+
+void CloseRun(NodeRun* run) {
+    if (run->prevOpen)
+        run->prevOpen->nextOpen = run->nextOpen;
+    else
+        g_openRuns = run->nextOpen;
+    if (run->nextOpen)
+        run->nextOpen->prevOpen = run->prevOpen;
+}
+
+unsigned char* TakeSlot() {
+    std::lock_guard<std::mutex> hold(g_runLock);
+    NodeRun* run = g_openRuns;
+    if (!run) {
+        run = static_cast<NodeRun*>(MemAlloc(kRunBytes, "Engine3d/Engine/Nodo3D", __LINE__, MEMORY_TYPE_CNodo3D));
+        if (!run)
+            return nullptr;
+        run->freed = nullptr;
+        uintptr_t firstNode = reinterpret_cast<uintptr_t>(run + 1) + kSlotHeader + kLine - 1;
+        run->slots = reinterpret_cast<unsigned char*>((firstNode & ~uintptr_t(kLine - 1)) - kSlotHeader);
+        run->fresh = 0;
+        run->live = 0;
+        OpenRun(run);
+        NODO3D_POISON(run->slots, kRunSlots * kSlotSize);
+    }
+    unsigned char* slot = run->freed;
+    if (slot) {
+        run->freed = HeaderOf(slot)->nextFreed;
+    } else {
+        slot = run->slots + run->fresh++ * kSlotSize;
+        NODO3D_UNPOISON(slot, kSlotHeader);
+    }
+    HeaderOf(slot)->run = run;
+    if (++run->live == kRunSlots)
+        CloseRun(run);
+    return slot;
+}
+
+void GiveSlot(unsigned char* slot) {
+    std::lock_guard<std::mutex> hold(g_runLock);
+    NodeRun* run = HeaderOf(slot)->run;
+    if (run->live == kRunSlots)
+        OpenRun(run);
+    if (--run->live == 0) {
+        CloseRun(run);
+        NODO3D_UNPOISON(run, kRunBytes);
+        MemFree(run);
+        return;
+    }
+    HeaderOf(slot)->nextFreed = run->freed;
+    run->freed = slot;
+    NODO3D_POISON(slot + kSlotHeader, kSlotSize - kSlotHeader);
+}
+
+} // namespace
+
+void* CNodo3D::operator new(size_t size) {
+    unsigned char* slot;
+    if (size <= kSlotSize - kSlotHeader) {
+        slot = TakeSlot();
+    } else {
+        slot = static_cast<unsigned char*>(MemAlloc(kSlotHeader + size, "Engine3d/Engine/Nodo3D", __LINE__,
+                                                    MEMORY_TYPE_CNodo3D));
+        if (slot)
+            HeaderOf(slot)->run = nullptr;
+    }
+    if (!slot)
+        throw std::bad_alloc();
+    NODO3D_UNPOISON(slot + kSlotHeader, size);
+    return slot + kSlotHeader;
+}
+
+void CNodo3D::operator delete(void* p) noexcept {
+    if (!p)
+        return;
+    unsigned char* slot = static_cast<unsigned char*>(p) - kSlotHeader;
+    if (HeaderOf(slot)->run)
+        GiveSlot(slot);
+    else
+        MemFree(slot);
 }
 
 CNodo3D::CNodo3D() {

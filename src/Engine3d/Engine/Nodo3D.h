@@ -21,6 +21,7 @@
 #include "Global/Math/Matrix.h"
 #include "Global/Malloc2/Malloc2.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CCamara;
@@ -66,6 +67,10 @@ class CNodo3D : public CObjNombre, public CMemAlloc<MEMORY_TYPE_CNodo3D> {
 public:
     CNodo3D();
     virtual ~CNodo3D();
+    // Nodes are handed out from runs of slots in the order they are made, so
+    // a list built in order lies in order in memory; each is still freed alone.
+    static void* operator new(size_t size);
+    static void operator delete(void* p) noexcept;
 
     void SetNext(CNodo3D* node);
     void SetPrev(CNodo3D* node);

@@ -14,6 +14,8 @@
 #include "SceneKit.h"
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -541,6 +543,50 @@ TEST(SceneNodeList, AddRemoveDeleteAndTheNodeObjects) {
     delete a;
     scene.DeleteAllNodes();
     EXPECT_EQ(scene.first, nullptr);
+}
+
+// Nodes share blocks with the nodes made beside them: one deleted alone, a
+// block's worth made again into the gaps, and the scene deleted whole must
+// leave every live node as it was.
+TEST(SceneNodeList, NodesDeletedAloneAndMadeAgainKeepTheOthers) {
+    int before = Var("R_Nodo3D_Count")->GetValue();
+    {
+        CEscena scene;
+        std::vector<CNodo3D*> nodes;
+        char name[32];
+        for (int i = 0; i < 300; ++i) {
+            std::snprintf(name, sizeof(name), "n%d", i);
+            nodes.push_back(AddNamedNode(scene, name));
+            nodes.back()->position = V3D(float(i), 0.0f, 0.0f);
+        }
+        for (int i = 0; i < 300; i += 3) {
+            scene.RemoveNode(nodes[size_t(i)]);
+            delete nodes[size_t(i)];
+            nodes[size_t(i)] = nullptr;
+        }
+        for (int i = 0; i < 150; ++i) {
+            std::snprintf(name, sizeof(name), "m%d", i);
+            nodes.push_back(AddNamedNode(scene, name));
+            nodes.back()->position = V3D(float(1000 + i), 0.0f, 0.0f);
+        }
+        EXPECT_EQ(Var("R_Nodo3D_Count")->GetValue(), before + 350);
+        // the list holds the survivors in their order, then the new nodes
+        CNodo3D* n = scene.first;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (!nodes[i])
+                continue;
+            ASSERT_EQ(n, nodes[i]);
+            if (i < 300)
+                std::snprintf(name, sizeof(name), "n%d", int(i));
+            else
+                std::snprintf(name, sizeof(name), "m%d", int(i) - 300);
+            EXPECT_STREQ(n->GetName(), name);
+            EXPECT_EQ(n->position.x, i < 300 ? float(i) : float(1000 + int(i) - 300));
+            n = n->next;
+        }
+        EXPECT_EQ(n, nullptr);
+    }
+    EXPECT_EQ(Var("R_Nodo3D_Count")->GetValue(), before);
 }
 
 } // namespace
