@@ -139,6 +139,19 @@ inline const char* QuickTextFloat(const char* p, float* value) {
         *value = negative ? -f : f;
         return q + 1;
     }
+    // a digit, a point and one or two more, as most positions are ("-1.25"):
+    // the loop's division without its steps; a tenth or hundredth of at most
+    // 999 is never within a double's rounding of a float midpoint
+    if (IsDigit(q[0]) && q[1] == '.' && IsDigit(q[2])) {
+        const bool two = IsDigit(q[3]);
+        const char* end = q + 3 + two;
+        if (!IsDigit(*end) && (*end | 0x20) != 'e') {
+            const int w = (q[0] - '0') * 10 + (q[2] - '0');
+            const float f = float(two ? double(w * 10 + (q[3] - '0')) / 100.0 : double(w) / 10.0);
+            *value = negative ? -f : f;
+            return end;
+        }
+    }
     const char* d = q;
     uint64_t w = 0;
     while (IsDigit(*d))

@@ -293,6 +293,64 @@ TEST_F(M3DReaderTest, MeshRowsReadAtOnceAsLineByLine) {
     EXPECT_GT(reports.Count("no válido: x"), 0) << "the broken numbers are reported";
 }
 
+// Mesh values, read a row at a time, are the C library's floats for the
+// short decimals (every digit, point and one or two digits, both signs) and
+// for the forms around them that take the longer ways.
+TEST_F(M3DReaderTest, MeshValuesAreTheLibrarysFloats) {
+    std::vector<std::string> forms;
+    const std::string edges =
+        "-0.0|0.00|-0.05|9.99|-9.9|01.5|001.25|12.25|1.|.5|-.25|1.250|1.2e1|-2.5E-1|1.5e+0|9.999|0|"
+        "-7|10|0.1|-0.01|3.14159265|16777217.5|1234567890123456789.5|0.0000000000000000001";
+    for (size_t at = 0, bar; at <= edges.size(); at = bar + 1) {
+        bar = std::min(edges.find('|', at), edges.size());
+        forms.push_back(edges.substr(at, bar - at));
+    }
+    char text[16];
+    for (int sign = 0; sign < 2; ++sign)
+        for (int w = 0; w < 1000; ++w) {
+            std::snprintf(text, sizeof(text), "%s%d.%02d", sign ? "-" : "", w / 100, w % 100);
+            forms.push_back(text);
+            if (w < 100) {
+                std::snprintf(text, sizeof(text), "%s%d.%d", sign ? "-" : "", w / 10, w % 10);
+                forms.push_back(text);
+            }
+        }
+    while (forms.size() % 3)
+        forms.push_back("0");
+    const int rows = int(forms.size() / 3);
+    std::string lines;
+    for (int i = 0; i < rows; ++i)
+        lines += std::to_string(i) + ": " + forms[size_t(i) * 3] + " " + forms[size_t(i) * 3 + 1] +
+                 (i % 2 ? "\t" : " ") + forms[size_t(i) * 3 + 2] + (i % 3 ? " \n" : "\r\n");
+    WriteFileBytes("values.txt", lines + "Fin: 1\n");
+    M3DLoadContext& c = M3D();
+    c = M3DLoadContext();
+    c.binary = false;
+    c.labelled = true;
+    LeeDatosOpen(nullptr, "values.txt", false);
+    std::vector<float> f(forms.size(), 12345.0f);
+    for (int i = 0; i < rows && M3DOk();) {
+        const int plain = M3DReadPlainFloatRows(nullptr, i, rows - i, &f[size_t(i) * 3], 3);
+        i += plain;
+        if (plain == 0) {
+            M3DReadIndexedFloats(i, &f[size_t(i) * 3], 3);
+            ++i;
+        }
+    }
+    EXPECT_EQ(M3DReadInt("Fin:"), 1);
+    EXPECT_TRUE(M3DOk());
+    LeeDatosClose();
+    c = M3DLoadContext();
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const float lib = std::strtof(forms[i].c_str(), nullptr);
+        uint32_t a, b;
+        std::memcpy(&a, &lib, 4);
+        std::memcpy(&b, &f[i], 4);
+        EXPECT_EQ(a, b) << forms[i] << ": " << f[i] << " instead of " << lib;
+    }
+    EXPECT_EQ(reports.Count("no válido"), 0);
+}
+
 // A labelled line read in place from the read-ahead block gives what the
 // line reader gives (the way the debug log takes): the value, the reports
 // and where the next field starts, for usual lines and for lines of other
