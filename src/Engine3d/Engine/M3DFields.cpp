@@ -1085,17 +1085,17 @@ void M3DReadTransformParts(const char* name, M3DTransformParts* parts) {
     p.position = M3DReadVector("MT_Pos:");
     p.sign = M3DReadFloat("MT_Signo:");
     // an axis (swapped) and its angle on one line
-    auto axisAngle = [](const char* label, size_t length, V4D* q) {
+    auto axisAngle = [](const char* label, V4D* q) {
         float v[4];
-        if (!PlainField(label, length, v, 4, QuickTextFloat)) {
+        if (!PlainField(label, M3DLabelLength(label), v, 4, QuickTextFloat)) {
             V3D axis = M3DReadVector(label);
             v[0] = axis.x, v[1] = axis.z, v[2] = axis.y;
             v[3] = M3DOk() ? ReadFloatValue(false) : 0;
         }
         QuatFromAxisAngle(q, -V3D(v[0], v[2], v[1]), v[3]);
     };
-    axisAngle("MT_Rot:", sizeof("MT_Rot:") - 1, &p.rotation);
-    axisAngle("MT_RotEsc:", sizeof("MT_RotEsc:") - 1, &p.stretchRotation);
+    axisAngle("MT_Rot:", &p.rotation);
+    axisAngle("MT_RotEsc:", &p.stretchRotation);
     p.scale = M3DReadVector("MT_Esc:");
     if (M3DOk())
         *parts = p;

@@ -19,27 +19,12 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
+#include "platform/arena/Poison.h"
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NODO3D_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NODO3D_ASAN 1
-#endif
-#endif
-#ifdef NODO3D_ASAN
-#include <sanitizer/asan_interface.h>
-#define NODO3D_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define NODO3D_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define NODO3D_POISON(p, n) ((void)(p), (void)(n))
-#define NODO3D_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 cIGvar R_SkipAnim("R_SkipAnim", 0, 0, "Disable node animation (0/1)");
 cIGvar R_SkipAnimVis("R_SkipAnimVis", 0, 0, "Disable node visibility anim (0/1)");
@@ -193,14 +178,14 @@ unsigned char* TakeSlot() {
         run->fresh = 0;
         run->live = 0;
         OpenRun(run);
-        NODO3D_POISON(run->slots, kRunSlots * kSlotSize);
+        MEM_POISON(run->slots, kRunSlots * kSlotSize);
     }
     unsigned char* slot = run->freed;
     if (slot) {
         run->freed = HeaderOf(slot)->nextFreed;
     } else {
         slot = run->slots + run->fresh++ * kSlotSize;
-        NODO3D_UNPOISON(slot, kSlotHeader);
+        MEM_UNPOISON(slot, kSlotHeader);
     }
     HeaderOf(slot)->run = run;
     if (++run->live == kRunSlots)
@@ -215,13 +200,13 @@ void GiveSlot(unsigned char* slot) {
         OpenRun(run);
     if (--run->live == 0) {
         CloseRun(run);
-        NODO3D_UNPOISON(run, kRunBytes);
+        MEM_UNPOISON(run, kRunBytes);
         MemFree(run);
         return;
     }
     HeaderOf(slot)->nextFreed = run->freed;
     run->freed = slot;
-    NODO3D_POISON(slot + kSlotHeader, kSlotSize - kSlotHeader);
+    MEM_POISON(slot + kSlotHeader, kSlotSize - kSlotHeader);
 }
 
 } // namespace
@@ -238,7 +223,7 @@ void* CNodo3D::operator new(size_t size) {
     }
     if (!slot)
         throw std::bad_alloc();
-    NODO3D_UNPOISON(slot + kSlotHeader, size);
+    MEM_UNPOISON(slot + kSlotHeader, size);
     return slot + kSlotHeader;
 }
 

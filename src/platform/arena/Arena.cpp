@@ -9,29 +9,13 @@
 // is split into eight bins. A bitmap of non-empty bins makes the search for a
 // larger chunk a few word scans. Under AddressSanitizer free space is poisoned.
 #include "platform/arena/Arena.h"
+#include "platform/arena/Poison.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <sys/mman.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ARENA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ARENA_ASAN 1
-#endif
-#endif
-
-#ifdef ARENA_ASAN
-#include <sanitizer/asan_interface.h>
-#define POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define POISON(p, n) ((void)(p), (void)(n))
-#define UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace {
 
@@ -108,7 +92,7 @@ struct ArenaState {
 namespace {
 
 inline void SetTop(ArenaState* a, Chunk* top, size_t size) {
-    UNPOISON(top, kHeader);
+    MEM_UNPOISON(top, kHeader);
     a->top = top;
     a->topSize = size;
     top->head = size | kPInUse;
@@ -123,7 +107,7 @@ inline void InsertFree(ArenaState* a, Chunk* c, size_t size) {
         head->bk = c;
     a->bins[i] = c;
     a->binMap[i >> 6] |= uint64_t(1) << (i & 63);
-    POISON(reinterpret_cast<char*>(c) + kMinChunk, size - kMinChunk);
+    MEM_POISON(reinterpret_cast<char*>(c) + kMinChunk, size - kMinChunk);
 }
 
 inline void Unlink(ArenaState* a, Chunk* c) {
@@ -136,7 +120,7 @@ inline void Unlink(ArenaState* a, Chunk* c) {
         c->fd->bk = c->bk;
     if (!a->bins[i])
         a->binMap[i >> 6] &= ~(uint64_t(1) << (i & 63));
-    UNPOISON(reinterpret_cast<char*>(c) + kMinChunk, SizeOf(c) - kMinChunk);
+    MEM_UNPOISON(reinterpret_cast<char*>(c) + kMinChunk, SizeOf(c) - kMinChunk);
 }
 
 // First non-empty bin at or above index i, or kBins.
@@ -183,7 +167,7 @@ void FreeChunk(ArenaState* a, Chunk* c) {
     }
     Chunk* n = At(c, s);
     if (n == a->top) {
-        POISON(reinterpret_cast<char*>(c) + kHeader, s - kHeader);
+        MEM_POISON(reinterpret_cast<char*>(c) + kHeader, s - kHeader);
         SetTop(a, c, s + a->topSize);
         return;
     }
@@ -216,7 +200,7 @@ Arena ArenaCreate(void* base, size_t size) {
     char* end = reinterpret_cast<char*>(start) + usable - kHeader;
     Chunk* first = reinterpret_cast<Chunk*>(start);
     size_t firstSize = RequestToSize(sizeof(ArenaState));
-    UNPOISON(first, firstSize + kHeader);
+    MEM_UNPOISON(first, firstSize + kHeader);
     first->prevFoot = 0;
     first->head = firstSize | kPInUse | kCInUse;
     ArenaState* a = static_cast<ArenaState*>(Mem(first));
@@ -258,7 +242,7 @@ void* ArenaAlloc(Arena a, size_t n) {
     }
     if (a->topSize >= nb + kMinChunk) {
         Chunk* c = a->top;
-        UNPOISON(c, nb + kHeader);
+        MEM_UNPOISON(c, nb + kHeader);
         size_t flags = c->head & kPInUse;
         c->head = nb | flags | kCInUse;
         SetTop(a, At(c, nb), a->topSize - nb);
@@ -311,7 +295,7 @@ bool ArenaIsLiveBlock(Arena a, const void* p) {
         return false;
         // A pointer into the middle of a block may land on poisoned or stale
         // words; only a well-formed in-use header is trusted.
-#ifdef ARENA_ASAN
+#ifdef ENGINE_ASAN
     if (__asan_region_is_poisoned(const_cast<Chunk*>(c), kHeader))
         return false;
 #endif
@@ -347,7 +331,7 @@ void* ArenaResizeInPlace(Arena a, void* p, size_t n) {
     Chunk* nx = At(c, s);
     if (nx == a->top) {
         if (a->topSize >= (nb - s) + kMinChunk) {
-            UNPOISON(nx, (nb - s) + kHeader);
+            MEM_UNPOISON(nx, (nb - s) + kHeader);
             size_t rest = a->topSize - (nb - s);
             c->head = nb | (c->head & kPInUse) | kCInUse;
             SetTop(a, At(c, nb), rest);

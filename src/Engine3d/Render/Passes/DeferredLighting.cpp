@@ -77,9 +77,14 @@ void SetVec(CShaderConstant& h, float x, float y, float z, float w) {
     SetShaderConstantVector(h, v);
 }
 
-void SetColour(CShaderConstant& h, const sColorIntensity& c, float scale) {
+V4D ScaledColour(const sColorIntensity& c, float scale) {
     const float k = c.intensity / 255.0f * scale;
-    SetVec(h, c.rgba[0] * k, c.rgba[1] * k, c.rgba[2] * k, c.rgba[3] * k);
+    return V4D(c.rgba[0] * k, c.rgba[1] * k, c.rgba[2] * k, c.rgba[3] * k);
+}
+
+void SetColour(CShaderConstant& h, const sColorIntensity& c, float scale) {
+    const V4D v = ScaledColour(c, scale);
+    SetVec(h, v.x, v.y, v.z, v.w);
 }
 
 void BindTarget(CRenderStateCache* c, int stage, CRenderTarget* t, uint32_t filter) {
@@ -468,10 +473,8 @@ void CDeferredLighting::SetupLight(CLuz* l, bool fullScreen, float intensity, bo
     SetColour(p->ambientLightColor, l->ambientColour, frame);
     SetColour(p->fixedLightColor, l->fixedColour, frame);
     SetColour(p->fixedLightColorC, l->fourthColour, frame);
-    auto colour = [frame](const sColorIntensity& c, int i) { return c.rgba[i] * (c.intensity / 255.0f * frame); };
-    SetVec(p->fixedLightSum, colour(l->fixedColour, 0) + colour(l->fourthColour, 0),
-           colour(l->fixedColour, 1) + colour(l->fourthColour, 1),
-           colour(l->fixedColour, 2) + colour(l->fourthColour, 2), 0);
+    const V4D fixed = ScaledColour(l->fixedColour, frame), fourth = ScaledColour(l->fourthColour, frame);
+    SetVec(p->fixedLightSum, fixed.x + fourth.x, fixed.y + fourth.y, fixed.z + fourth.z, 0);
     if (p->projUV.stage) {
         const float t = float(RunningSeconds());
         SetVec(p->projUV, t * l->renderValues[2], t * l->renderValues[3], l->renderValues[0], l->renderValues[1]);
