@@ -119,7 +119,8 @@ namespace {
 // cache line, so a walk that reads a node's first fields reads one line of it.
 // A run with room is in the open list; a run goes back to the heap with its
 // last node, so a scene deleted whole keeps nothing and the next one starts on
-// fresh runs.
+// fresh runs. After the slots come their nodes' short names, one buffer a
+// slot, so names set in the order the nodes are made lie in that order too.
 struct NodeRun {
     NodeRun* prevOpen;
     NodeRun* nextOpen;
@@ -139,10 +140,15 @@ const uint32_t kRunSlots = 64;
 const size_t kSlotHeader = (sizeof(SlotHeader) + 15) & ~size_t(15);
 const size_t kLine = 64;
 const size_t kSlotSize = (kSlotHeader + sizeof(CNodo3D) + kLine - 1) & ~(kLine - 1);
-const size_t kRunBytes = sizeof(NodeRun) + kLine + kRunSlots * kSlotSize;
+// a name and its end within 16 bytes, four to a line
+const size_t kNameBytes = 16;
+const size_t kRunBytes = sizeof(NodeRun) + kLine + kRunSlots * (kSlotSize + kNameBytes);
 
 std::mutex g_runLock;
 NodeRun* g_openRuns = nullptr;
+// the node being made and its name buffer, from operator new to the constructor
+thread_local void* t_madeNode = nullptr;
+thread_local char* t_madeNameBuffer = nullptr;
 
 SlotHeader* HeaderOf(unsigned char* slot) {
     return reinterpret_cast<SlotHeader*>(slot);
@@ -213,8 +219,14 @@ void GiveSlot(unsigned char* slot) {
 
 void* CNodo3D::operator new(size_t size) {
     unsigned char* slot;
+    t_madeNameBuffer = nullptr;
     if (size <= kSlotSize - kSlotHeader) {
         slot = TakeSlot();
+        if (slot) {
+            NodeRun* run = HeaderOf(slot)->run;
+            t_madeNameBuffer = reinterpret_cast<char*>(run->slots + kRunSlots * kSlotSize +
+                                                       size_t(slot - run->slots) / kSlotSize * kNameBytes);
+        }
     } else {
         slot = static_cast<unsigned char*>(MemAlloc(kSlotHeader + size, "Engine3d/Engine/Nodo3D", __LINE__,
                                                     MEMORY_TYPE_CNodo3D));
@@ -224,6 +236,7 @@ void* CNodo3D::operator new(size_t size) {
     if (!slot)
         throw std::bad_alloc();
     MEM_UNPOISON(slot + kSlotHeader, size);
+    t_madeNode = slot + kSlotHeader;
     return slot + kSlotHeader;
 }
 
@@ -239,6 +252,13 @@ void CNodo3D::operator delete(void* p) noexcept {
 
 CNodo3D::CNodo3D() {
     ++g_nodo3DCount;
+    if (t_madeNode == this)
+        m_nameBuffer = t_madeNameBuffer;
+    t_madeNode = nullptr;
+}
+
+void CNodo3D::SetName(const char* text) {
+    SetNameInto(text, m_nameBuffer, m_nameBuffer ? kNameBytes : 0);
 }
 
 CNodo3D::~CNodo3D() {

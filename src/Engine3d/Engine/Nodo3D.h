@@ -71,6 +71,9 @@ public:
     // a list built in order lies in order in memory; each is still freed alone.
     static void* operator new(size_t size);
     static void operator delete(void* p) noexcept;
+    // A short name lies beside the names of the nodes made with it, in its
+    // run of slots, so a walk over a list's names reads them in order.
+    void SetName(const char* text);
 
     void SetNext(CNodo3D* node);
     void SetPrev(CNodo3D* node);
@@ -143,6 +146,7 @@ public:
     uint8_t neededByRagdoll = 0;
 
 private:
+    char* m_nameBuffer = nullptr; // in the node's run, or null
     bool UsesSlerp2() const;
     // Steps shared by UpdateTransform and ComputeMatrix.
     void LocalMatrix(CNodoR* entry, const struct sNodeModifier* modifier, M4D* out);

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -587,6 +589,62 @@ TEST(SceneNodeList, NodesDeletedAloneAndMadeAgainKeepTheOthers) {
         EXPECT_EQ(n, nullptr);
     }
     EXPECT_EQ(Var("R_Nodo3D_Count")->GetValue(), before);
+}
+
+// A short name is kept beside its neighbours' names, a long one in a block of
+// its own: every rename between the two, by the node or by its plain named
+// base, through its own text, and to no name, gives the name asked for and
+// leaves the neighbours' names as they were.
+TEST(SceneNodeList, RenamesBetweenShortAndLongNamesKeepEveryName) {
+    const std::string longName = "a name far longer than any short name's room";
+    struct Step {
+        const char* text; // null: no name; "@" the long name, "+n" the current name from its n-th byte
+        bool byBase;
+        const char* expect;
+    };
+    const Step steps[] = {
+        {"short", false, "short"},
+        {"@", false, nullptr},
+        {"tiny", false, "tiny"},
+        {"exactly15bytes.", false, "exactly15bytes."},
+        {"exactly16bytes..", false, "exactly16bytes.."},
+        {"+7", false, "16bytes.."},
+        {"+2", true, "bytes.."},
+        {"@", true, nullptr},
+        {"+40", false, "room"},
+        {nullptr, false, nullptr},
+        {"back", true, "back"},
+        {"", false, ""},
+        {"again", false, "again"},
+    };
+    CEscena scene;
+    CNodo3D* left = AddNamedNode(scene, "left");
+    CNodo3D* node = AddNamedNode(scene, "node");
+    CNodo3D* right = AddNamedNode(scene, "right");
+    CNodo3D alone; // not from a run of slots: its names are blocks of their own
+    for (const Step& step : steps) {
+        for (CNodo3D* n : {node, &alone}) {
+            std::string text;
+            const char* asked = step.text;
+            if (asked && asked[0] == '@')
+                asked = longName.c_str();
+            else if (asked && asked[0] == '+')
+                asked = n->GetName() + std::atoi(asked + 1);
+            const std::string expect = step.expect ? step.expect : asked ? asked : "";
+            if (step.byBase)
+                static_cast<CObjNombre*>(n)->SetName(asked);
+            else
+                n->SetName(asked);
+            if (!step.text) {
+                EXPECT_EQ(n->GetName(), nullptr);
+            } else {
+                ASSERT_NE(n->GetName(), nullptr);
+                EXPECT_EQ(std::string(n->GetName()), expect);
+            }
+        }
+        EXPECT_STREQ(left->GetName(), "left");
+        EXPECT_STREQ(right->GetName(), "right");
+    }
 }
 
 } // namespace

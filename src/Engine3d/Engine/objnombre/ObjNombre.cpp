@@ -9,20 +9,41 @@
 #include <cstring>
 
 CObjNombre::~CObjNombre() {
-    MemFree(m_name);
+    if (!m_bufferSize)
+        MemFree(m_name);
 }
 
 void CObjNombre::SetName(const char* text) {
+    size_t n = text ? std::strlen(text) + 1 : 0;
+    if (m_bufferSize && n && n <= m_bufferSize) {
+        std::memmove(m_name, text, n);
+        return;
+    }
     // The text may be our own name: copy before freeing.
     char* copy = nullptr;
     if (text) {
-        size_t n = std::strlen(text) + 1;
         copy = static_cast<char*>(MEM_ALLOC(n, MEMORY_TYPE_ObjNombre));
         if (copy)
             std::memcpy(copy, text, n);
     }
-    MemFree(m_name);
+    if (!m_bufferSize)
+        MemFree(m_name);
+    m_bufferSize = 0;
     m_name = copy;
+}
+
+void CObjNombre::SetNameInto(const char* text, char* buffer, size_t size) {
+    size_t n = text ? std::strlen(text) + 1 : 0;
+    if (!buffer || !n || n > size || size > 255) {
+        SetName(text);
+        return;
+    }
+    // the text may be our own name, in the buffer or in a block
+    std::memmove(buffer, text, n);
+    if (!m_bufferSize)
+        MemFree(m_name);
+    m_bufferSize = uint8_t(size);
+    m_name = buffer;
 }
 
 void CObjNombre::SetNameF(const char* format, ...) {

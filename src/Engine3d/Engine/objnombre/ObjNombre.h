@@ -7,6 +7,7 @@
 // written to chunk streams as a string (a null name as length 0).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class cChunkStream;
@@ -34,6 +35,13 @@ public:
     // At most 255 characters; a stored length 0 gives a null name.
     int ReadName(cChunkStream* stream);
 
+protected:
+    // The name goes into the owner's buffer of `size` bytes (at most 255)
+    // when it fits, else into a block of its own; the buffer must outlive the
+    // object. Later names that fit reuse it.
+    void SetNameInto(const char* text, char* buffer, size_t size);
+
 private:
+    uint8_t m_bufferSize = 0; // nonzero: m_name is the owner's buffer, not ours to free
     char* m_name = nullptr;
 };
