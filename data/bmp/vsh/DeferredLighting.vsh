@@ -13,15 +13,37 @@
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
 uniform vec4 WorldViewProj[4];
+uniform vec4 LightViewProjInv[4];
+uniform vec4 LightEye;
+uniform vec4 LightSplitMat[16];
 out vec4 vClip;
+// The pixel's point on the near plane, homogeneous: linear in clip space, so
+// it interpolates exactly; the surface is it plus depth x w x the inverse's
+// third row.
+out vec4 vNear;
+// Each cascade's map position along the pixel's ray: origin + k x step,
+// where the point is eye + k x ray; the steps interpolate as the ray does.
+out vec4 vSplitStep[4];
+flat out vec4 vSplitOrigin[4];
 void MainVS() {
     vec4 clip = TransformRowMajor(vec4(inPos.xyz, 1.0), WorldViewProj);
     gl_Position = clip;
     vClip = clip;
+    vec4 nearPoint = clip.x * LightViewProjInv[0] + clip.y * LightViewProjInv[1] + clip.w * LightViewProjInv[3];
+    vNear = nearPoint;
+    vec3 ray = nearPoint.xyz - LightEye.xyz * nearPoint.w;
+    for (int s = 0; s < 4; ++s) {
+        vSplitStep[s] = ray.x * LightSplitMat[s * 4] + ray.y * LightSplitMat[s * 4 + 1] + ray.z * LightSplitMat[s * 4 + 2];
+        vSplitOrigin[s] = LightEye.x * LightSplitMat[s * 4] + LightEye.y * LightSplitMat[s * 4 + 1] +
+                          LightEye.z * LightSplitMat[s * 4 + 2] + LightSplitMat[s * 4 + 3];
+    }
 }
 #endif
 #ifdef PIXEL_SHADER
 in vec4 vClip;
+in vec4 vNear;
+in vec4 vSplitStep[4];
+flat in vec4 vSplitOrigin[4];
 uniform sampler2D s0;
 uniform sampler2D s1;
 uniform sampler2D s2;
@@ -54,7 +76,6 @@ uniform vec4 ShadowMap_Mat[4];
 uniform vec4 ShadowMap_Size;
 uniform vec4 ShadowMap_Params;
 uniform vec4 ShadowMap_SplitDist;
-uniform vec4 ShadowMap_MatSplit[16];
 uniform vec4 ProjUV;
 uniform vec4 EnvDiffuseColor;
 uniform vec4 EnvSpecularColor;
@@ -68,30 +89,36 @@ uniform vec4 AmbientDir;
 uniform vec4 FixedLightSum;
 uniform vec4 ShadowMap_Splits;
 
-vec4 RowMajor(vec4 p, vec4 m0, vec4 m1, vec4 m2, vec4 m3) {
-    return p.x * m0 + p.y * m1 + p.z * m2 + p.w * m3;
-}
-
 // 1 lit, 0 in shadow: the map holds the caster's depth in the light's view.
 // The sky light's strip holds one square per cascade, the nearest on top:
 // the cascade is the nearest split whose far distance reaches the point's
-// view distance; beyond the last one nothing is shadowed.
+// view distance; beyond the last one nothing is shadowed. The near point
+// is at the near plane's view distance, so the surface is eye + k x ray
+// with k = viewDist / (near x its w), and its place in a cascade one
+// multiply-add.
 float ShadowAt(vec3 world, float viewDist) {
 #if defined(NORMAL_SHADOWMAP)
     vec4 p = TransformRowMajor(vec4(world, 1.0), ShadowMap_Mat);
     float row = 0.0, rows = 1.0;
 #elif defined(SPLIT_SHADOWMAP)
-    // The strip's squares: ShadowMap_Size.y / x, rounded, 1 to 4.
+    // The strip's squares: ShadowMap_Size.y / x, rounded, 1 to 4. The
+    // cascade is selected, not indexed: the software rasteriser reads an
+    // array at an index that differs between pixels one lane at a time.
     int n = int(ShadowMap_Splits.x);
-    int split = -1;
-    for (int s = 3; s >= 0; --s)
-        if (s < n && split < 0 && viewDist <= ShadowMap_SplitDist[s])
-            split = s;
-    if (split < 0)
+    bool hit = false;
+    vec4 origin = vec4(0.0), slope = vec4(0.0);
+    float row = 0.0;
+    for (int s = 0; s < 4; ++s) {
+        bool here = s < n && viewDist <= ShadowMap_SplitDist[s];
+        origin = here ? vSplitOrigin[s] : origin;
+        slope = here ? vSplitStep[s] : slope;
+        row = here ? float(n - 1 - s) : row;
+        hit = hit || here;
+    }
+    if (!hit)
         return 1.0;
-    vec4 p = RowMajor(vec4(world, 1.0), ShadowMap_MatSplit[split * 4], ShadowMap_MatSplit[split * 4 + 1],
-                      ShadowMap_MatSplit[split * 4 + 2], ShadowMap_MatSplit[split * 4 + 3]);
-    float row = float(n - 1 - split), rows = ShadowMap_Splits.x;
+    vec4 p = origin + viewDist / (DepthPlanes.x * vNear.w) * slope;
+    float rows = ShadowMap_Splits.x;
 #else
     vec4 p = vec4(0.0, 0.0, 0.0, 1.0);
     float row = 0.0, rows = 1.0;
@@ -131,7 +158,12 @@ void MainPS() {
         dx_FragColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
-    vec4 w = TransformRowMajor(vec4(ndc, depth, 1.0), matViewProjectionInv);
+    // The surface from the pixel's near point and its depth, as the inverse matrix would make it.
+#ifdef SKY_LIGHT
+    vec4 w = vNear + depth * matViewProjectionInv[2];
+#else
+    vec4 w = vNear + (depth * vClip.w) * matViewProjectionInv[2];
+#endif
     vec3 P = w.xyz / w.w;
     vec4 nTex = texture(s1, uv);
     vec3 N = normalize(nTex.rgb * 2.0 - 1.0);

@@ -246,6 +246,9 @@ bool CDeferredLighting::Create() {
         if (!vertexProgram.CreateShader("DeferredLighting", "", "MainVS", nullptr, nullptr, nullptr))
             DebugPrintf("ERROR : RTDeferredLighting: the vertex program does not build\n");
         vertexProgram.GetVSConstant("WorldViewProj", &worldViewProj);
+        vertexProgram.GetVSConstant("LightViewProjInv", &vertexViewProjInv);
+        vertexProgram.GetVSConstant("LightEye", &vertexEye);
+        vertexProgram.GetVSConstant("LightSplitMat", &vertexSplitMat);
         m_vertexBuilt = true;
         if (!m_slots)
             m_slots = new Slot[kDeferredLightKeys];
@@ -314,7 +317,6 @@ DeferredLightingPixelProgram* CDeferredLighting::PixelProgram(uint32_t key) {
     g.GetPSConstant("ShadowMap_Size", &p->shadowSize);
     g.GetPSConstant("ShadowMap_Params", &p->shadowParams);
     g.GetPSConstant("ShadowMap_SplitDist", &p->shadowSplitDist);
-    g.GetPSConstant("ShadowMap_MatSplit", &p->shadowMatSplit);
     g.GetPSConstant("ProjUV", &p->projUV);
     g.GetPSConstant("EnvDiffuseColor", &p->envDiffuseColor);
     g.GetPSConstant("EnvSpecularColor", &p->envSpecularColor);
@@ -387,11 +389,14 @@ void CDeferredLighting::SetupLight(CLuz* l, bool fullScreen, float intensity, bo
 
     const M4D& cam = GetCameraMatrix();
     SetVec(p->cameraPos, cam.m[12], cam.m[13], cam.m[14], 0);
+    SetVec(vertexEye, cam.m[12], cam.m[13], cam.m[14], 0);
     SetVec(p->cameraDir, cam(0, 2), cam(1, 2), cam(2, 2), 0);
     if (CGBuffer* g = GetGBuffer())
         SetVec(p->depthPlanes, g->depthPlanes[0], g->depthPlanes[1], g->depthPlanes[2], g->depthPlanes[3]);
     if (p->viewProjInv.stage)
         SetShaderConstantMatrix(p->viewProjInv, c->Transform(RT_INVVIEWPROJ).m);
+    if (vertexViewProjInv.stage)
+        SetShaderConstantMatrix(vertexViewProjInv, c->Transform(RT_INVVIEWPROJ).m);
     if (p->lightMTr.stage)
         SetShaderConstantMatrix(p->lightMTr, l->world.m);
     if (l->kind == CLuz::KIND_SPOT && p->matProjector.stage)
@@ -421,8 +426,9 @@ void CDeferredLighting::SetupLight(CLuz* l, bool fullScreen, float intensity, bo
     }
     float shadowBias = 0;
     if (shadowMap && shadowKind != -1) {
+        // The cascades' matrices go to the vertex program, which carries them along the pixel's ray.
         shadowMap->SetShadowConstants(&p->program, &p->shadowMat, &p->shadowSize, &p->shadowParams,
-                                      &p->shadowSplitDist, &p->shadowMatSplit);
+                                      &p->shadowSplitDist, &vertexSplitMat);
         const V4D& size = shadowMap->sizeVec[shadowKind];
         const float squares = std::floor(size.y / std::max(size.x, 1.0f) + 0.5f);
         SetVec(p->shadowSplits, std::min(4.0f, std::max(1.0f, squares)), 0, 0, 0);

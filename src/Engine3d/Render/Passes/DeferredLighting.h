@@ -55,8 +55,7 @@ struct DeferredLightingPixelProgram {
     CShaderProgram program;
     CShaderConstant cameraPos, cameraDir, depthPlanes, viewProjInv, lightMTr, lightPos, lightRange, levels,
         lightColor, lightColorEnd, dirVector, lightAtt, ambientDirVector, ambientLightAtt, ambientLightColor,
-        fixedLightColor, fixedLightColorC, matProjector, shadowMat, shadowSize, shadowParams, shadowSplitDist,
-        shadowMatSplit, projUV, envDiffuseColor, envSpecularColor, envMult, fresnelInner, fresnelEdge, fresnelMult;
+        fixedLightColor, fixedLightColorC, matProjector, shadowMat, shadowSize, shadowParams, shadowSplitDist, projUV, envDiffuseColor, envSpecularColor, envMult, fresnelInner, fresnelEdge, fresnelMult;
     // Worked out for the draw from the ones above.
     CShaderConstant lightDir, lightScales, ambientDir, fixedLightSum, shadowSplits;
 };
@@ -81,7 +80,7 @@ public:
     int ValidKeys() const;
 
     CShaderProgram vertexProgram;
-    CShaderConstant worldViewProj;
+    CShaderConstant worldViewProj, vertexViewProjInv, vertexEye, vertexSplitMat;
     int32_t vertexProgramIndex = 0;
     uint32_t lightKey = 0;
     CMaterial* scatteringMaterial = nullptr;
