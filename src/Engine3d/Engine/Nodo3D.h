@@ -133,10 +133,11 @@ public:
     V4D rotation{0.0f, 0.0f, 0.0f, 1.0f};
     float visibility = 1.0f;
     CEscena* scene = nullptr;
+    // beside the properties: a release tests both
+    INodeFX* nodeEffect = nullptr;
     int32_t lodTwinIndex = -1;
     int32_t animationMask = 0;
     int32_t scratch = 0;
-    INodeFX* nodeEffect = nullptr;
     int32_t sector = -1;
     M4D world;
     M4D bindInverse;
