@@ -124,6 +124,7 @@ struct M3DLoadContext {
     CNodo3D* lastNode = nullptr;
     FILE* log = nullptr;
     bool failed = false;
+    bool targets = false; // a record names a target or a portal's sides
 };
 
 extern M3DLoadContext g_m3dLoad;

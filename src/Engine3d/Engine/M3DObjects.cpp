@@ -212,6 +212,7 @@ void ReadTarget(M3DObjectRecord* record) {
         M3DReadName("NombreObjetivo:", name, sizeof(name));
         M3DMapNodeName(name, sizeof(name));
         record->target1 = name;
+        M3D().targets = true;
     }
 }
 
@@ -489,6 +490,7 @@ void M3DReadPortal(CNodo3D* node, M3DObjectRecord* r) {
     M3DReadName("Lado2:", side, sizeof(side));
     M3DMapNodeName(side, sizeof(side));
     r->target2 = side;
+    M3D().targets = true;
     V3D a, b;
     M4DTransformVector(&a, V3D(w, 0, 0), r->stretch);
     M4DTransformVector(&b, V3D(0, 0, h), r->stretch);

@@ -478,7 +478,8 @@ void MakeTransformsRelative(const sPassState& st, bool withAnimation, bool bindP
 
 void LinkNodeTargets(const sPassState& st) {
     CEscena* s = st.scene;
-    for (CNodo3D* n = s->first; n; n = n->next) {
+    // without a target in the file, no walk
+    for (CNodo3D* n = st.c->targets ? s->first : nullptr; n; n = n->next) {
         M3DObjectRecord* r = RecordOf(st, n);
         // a node that names no target has nothing to link: its object is not read
         if (!r || (r->target1.empty() && r->target2.empty()))

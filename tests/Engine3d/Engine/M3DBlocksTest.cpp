@@ -361,7 +361,14 @@ TEST_F(M3DBlocksTest, CamerasLightsAndPortals) {
     portal.pivot.scale = {2, 1, 1};
     portal.portal.width = 4;
     portal.portal.height = 3;
+    portal.portal.side1 = "SideA";
+    portal.portal.side2 = "SideB";
     scene.objects.push_back(portal);
+    for (const char* name : {"SideA", "SideB"}) {
+        m3dw::Object side;
+        side.name = name;
+        scene.objects.push_back(side);
+    }
     for (const m3dw::Options& o : {kBinary, kText}) {
         reports.reports.clear();
         ScenePtr s = WriteAndLoad(scene, o);
@@ -393,6 +400,9 @@ TEST_F(M3DBlocksTest, CamerasLightsAndPortals) {
         ASSERT_NE(p, nullptr);
         EXPECT_FLOAT_EQ(p->width, 8.0f);
         EXPECT_FLOAT_EQ(p->height, 3.0f);
+        ASSERT_NE(Node(s.get(), "SideA"), nullptr);
+        EXPECT_EQ(p->sectorNodeA, Node(s.get(), "SideA"));
+        EXPECT_EQ(p->sectorNodeB, Node(s.get(), "SideB"));
         EXPECT_EQ(log.Count("ERROR : M3D"), 0);
     }
 }
