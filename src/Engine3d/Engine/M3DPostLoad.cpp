@@ -211,8 +211,7 @@ void ApplyNodeTags(const sPassState& st) {
             n->passMask = n->parent->passMask;
         if (n->flags & NODO_GRASS)
             n->flags |= NODO_NO_COLLIDE | NODO_NO_VTEST;
-    }
-    for (CNodo3D* n = st.scene->first; n; n = n->next) {
+        // in the same walk: these flags are not inherited, and an effect reads only its node's properties
         CIniFile* p = n->properties;
         if (!p)
             continue;

@@ -58,11 +58,14 @@ struct M3DPostLoadTest : ::testing::Test {
 
 TEST_F(M3DPostLoadTest, TagsAreInheritedAndPassListsAreNot) {
     GetM3DVars().OptimizeNodes = 0;
+    m3dw::Object wheel = Dummy("Wheel(+collide)");
+    wheel.propLines = {"[Animation]", "slerp=2", "[NodeEffect]", "Type=Wheel"};
     ScenePtr s = Load(SceneOf({Dummy("Crate(+collide)"), Dummy("Plank", "Crate(+collide)"),
                                Dummy("Rope(-collide)", "Crate(+collide)"), Dummy("Sign(pass:+STANDARD+GLOW)"),
                                Dummy("Glass(pass:+STANDARD-GLOW)", "Sign(pass:+STANDARD+GLOW)"),
                                Dummy("Frame", "Sign(pass:+STANDARD+GLOW)"), Dummy("Weeds(+grass)"),
-                               Dummy("Blade", "Weeds(+grass)"), Dummy("Bip_Arm"), Dummy("Bip01")}));
+                               Dummy("Blade", "Weeds(+grass)"), Dummy("Bip_Arm"), Dummy("Bip01"),
+                               wheel, Dummy("Hub", "Wheel(+collide)")}));
     struct Case {
         const char* name;
         uint32_t set, clear, passMask;
@@ -77,6 +80,9 @@ TEST_F(M3DPostLoadTest, TagsAreInheritedAndPassListsAreNot) {
         {"Blade", NODO_GRASS | NODO_NO_COLLIDE | NODO_NO_VTEST, 0, 0},
         {"Bip_Arm", NODO_BONE, 0, 0},
         {"Bip01", 0, NODO_BONE, 0},
+        // the properties' flags are its own, beside its tags'
+        {"Wheel(+collide)", NODO_COLLIDE | NODO_SLERP | NODO_EFFECT, 0, 0},
+        {"Hub", NODO_COLLIDE, NODO_SLERP | NODO_EFFECT, 0},
     };
     for (const Case& c : cases) {
         CNodo3D* n = Node(s.get(), c.name);
