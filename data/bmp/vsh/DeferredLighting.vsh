@@ -89,6 +89,18 @@ uniform vec4 AmbientDir;
 uniform vec4 FixedLightSum;
 uniform vec4 ShadowMap_Splits;
 
+// The cascade count the program is built for: a point looks no further, as
+// the strip holds no more until a reset builds the programs again.
+#if defined(SPLIT_SHADOWMAP_1)
+const int kSplits = 1;
+#elif defined(SPLIT_SHADOWMAP_2)
+const int kSplits = 2;
+#elif defined(SPLIT_SHADOWMAP_3)
+const int kSplits = 3;
+#else
+const int kSplits = 4;
+#endif
+
 // 1 lit, 0 in shadow: the map holds the caster's depth in the light's view.
 // The sky light's strip holds one square per cascade, the nearest on top:
 // the cascade is the nearest split whose far distance reaches the point's
@@ -108,7 +120,7 @@ float ShadowAt(vec3 world, float viewDist) {
     bool hit = false;
     vec4 origin = vec4(0.0), slope = vec4(0.0);
     float row = 0.0;
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < kSplits; ++s) {
         bool here = s < n && viewDist <= ShadowMap_SplitDist[s];
         origin = here ? vSplitOrigin[s] : origin;
         slope = here ? vSplitStep[s] : slope;

@@ -76,6 +76,18 @@ const int kSamples = 4;
 const int kSamples = 1;
 #endif
 
+// The cascade count the program is built for: a point looks no further, as
+// the strip holds no more until a reset builds the programs again.
+#if defined(SPLIT_SHADOWMAP_1)
+const int kSplits = 1;
+#elif defined(SPLIT_SHADOWMAP_2)
+const int kSplits = 2;
+#elif defined(SPLIT_SHADOWMAP_3)
+const int kSplits = 3;
+#else
+const int kSplits = 4;
+#endif
+
 // 1 lit, 0 in shadow. The sky light's strip holds one square per cascade,
 // the nearest on top: a point of air reads the nearest split whose far
 // distance reaches its view distance, as the lit surfaces do; beyond the
@@ -90,7 +102,7 @@ float ShadowAt(vec3 world, float k, float viewDist, int n) {
     bool hit = false;
     vec4 origin = vec4(0.0), slope = vec4(0.0);
     float row = 0.0;
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < kSplits; ++s) {
         bool here = s < n && viewDist <= ShadowMap_SplitDist[s];
         origin = here ? vSplitOrigin[s] : origin;
         slope = here ? vSplitStep[s] : slope;

@@ -21,6 +21,7 @@
 #include "Engine3d/Render/RenderMath.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace RT;
@@ -312,7 +313,15 @@ std::vector<LitVertex>& VolumeRoof() {
     return t;
 }
 
+// Into every cascade, or only the nearest one (the last split) when set.
+bool& VolumeRoofNearestOnly() {
+    static bool nearest = false;
+    return nearest;
+}
+
 void DrawVolumeRoof(CLuz*) {
+    if (VolumeRoofNearestOnly() && GetShadowMap()->currentSplit != ShadowCascadeCount() - 1)
+        return;
     SetWorldMatrix(g_IdentityMatrix);
     ApplyMaterial(GetDefaultMaterial(1));
     GetRenderPipeline()->ApplyTransforms();
@@ -329,14 +338,19 @@ M4D VolumeTestView(const V3D& pos, const V3D& r, const V3D& u, const V3D& l) {
 } // namespace
 
 // The sky light straight above a floor, a roof 5 above the floor's +z half
-// drawn only into its three cascades. The camera 10 above the floor looks
-// along +x (screen left is +z), so the air it sees lies in the nearest split,
-// the top square of the strip: the air under the roof is dark, the air
-// beside it glows. Each point of air must read its own cascade's square.
-TEST_F(VolumetricGL, SkyShaftsReadTheNearCascadeOfTheStrip) {
+// drawn into its cascades, or only into the nearest one, for counts of
+// cascades the programs are built for. The camera 10 above the
+// floor looks along +x (screen left is +z), so the air it sees lies in the
+// nearest split, the top square of the strip: the air under the roof is
+// dark, the air beside it glows. Each point of air must read its own
+// cascade's square.
+struct VolumetricCascadesGL : VolumetricGL, testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(VolumetricCascadesGL, SkyShaftsReadTheNearCascadeOfTheStrip) {
     GetShadowMapVars() = ShadowMapVars();
     GetRenderVars().R_ShadowMapsSize = 587;
-    GetShadowMapVars().R_ShadowMapsCascades = 3;
+    GetShadowMapVars().R_ShadowMapsCascades = GetParam().first;
+    VolumeRoofNearestOnly() = GetParam().second;
     if (!Start(64))
         GTEST_SKIP() << "no OpenGL context";
     CShadowMap* sm = GetShadowMap();
@@ -418,4 +432,8 @@ TEST_F(VolumetricGL, SkyShaftsReadTheNearCascadeOfTheStrip) {
     SetViewMatrix(savedView);
     SetProjectionMatrix(savedProjection);
     VolumeRoof().clear();
+    VolumeRoofNearestOnly() = false;
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, VolumetricCascadesGL,
+                         testing::Values(std::make_pair(3, false), std::make_pair(2, true), std::make_pair(3, true)));
