@@ -33,7 +33,8 @@ void MainVS() {
     vNear = nearPoint;
     vec3 ray = nearPoint.xyz - LightEye.xyz * nearPoint.w;
     for (int s = 0; s < 4; ++s) {
-        vSplitStep[s] = ray.x * LightSplitMat[s * 4] + ray.y * LightSplitMat[s * 4 + 1] + ray.z * LightSplitMat[s * 4 + 2];
+        vSplitStep[s] = ray.x * LightSplitMat[s * 4] + ray.y * LightSplitMat[s * 4 + 1] +
+                        ray.z * LightSplitMat[s * 4 + 2];
         vSplitOrigin[s] = LightEye.x * LightSplitMat[s * 4] + LightEye.y * LightSplitMat[s * 4 + 1] +
                           LightEye.z * LightSplitMat[s * 4 + 2] + LightSplitMat[s * 4 + 3];
     }
@@ -89,17 +90,7 @@ uniform vec4 AmbientDir;
 uniform vec4 FixedLightSum;
 uniform vec4 ShadowMap_Splits;
 
-// The cascade count the program is built for: a point looks no further, as
-// the strip holds no more until a reset builds the programs again.
-#if defined(SPLIT_SHADOWMAP_1)
-const int kSplits = 1;
-#elif defined(SPLIT_SHADOWMAP_2)
-const int kSplits = 2;
-#elif defined(SPLIT_SHADOWMAP_3)
-const int kSplits = 3;
-#else
-const int kSplits = 4;
-#endif
+//#include <ShadowSplits>
 
 // 1 lit, 0 in shadow: the map holds the caster's depth in the light's view.
 // The sky light's strip holds one square per cascade, the nearest on top:

@@ -76,17 +76,7 @@ const int kSamples = 4;
 const int kSamples = 1;
 #endif
 
-// The cascade count the program is built for: a point looks no further, as
-// the strip holds no more until a reset builds the programs again.
-#if defined(SPLIT_SHADOWMAP_1)
-const int kSplits = 1;
-#elif defined(SPLIT_SHADOWMAP_2)
-const int kSplits = 2;
-#elif defined(SPLIT_SHADOWMAP_3)
-const int kSplits = 3;
-#else
-const int kSplits = 4;
-#endif
+//#include <ShadowSplits>
 
 // 1 lit, 0 in shadow. The sky light's strip holds one square per cascade,
 // the nearest on top: a point of air reads the nearest split whose far

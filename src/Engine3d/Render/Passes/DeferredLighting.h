@@ -53,9 +53,10 @@ uint32_t NearestDeferredLightKey(uint32_t key);
 
 struct DeferredLightingPixelProgram {
     CShaderProgram program;
-    CShaderConstant cameraPos, cameraDir, depthPlanes, viewProjInv, lightMTr, lightPos, lightRange, levels,
-        lightColor, lightColorEnd, dirVector, lightAtt, ambientDirVector, ambientLightAtt, ambientLightColor,
-        fixedLightColor, fixedLightColorC, matProjector, shadowMat, shadowSize, shadowParams, shadowSplitDist, projUV, envDiffuseColor, envSpecularColor, envMult, fresnelInner, fresnelEdge, fresnelMult;
+    CShaderConstant cameraPos, cameraDir, depthPlanes, viewProjInv, lightMTr, lightPos, lightRange, levels, lightColor,
+        lightColorEnd, dirVector, lightAtt, ambientDirVector, ambientLightAtt, ambientLightColor, fixedLightColor,
+        fixedLightColorC, matProjector, shadowMat, shadowSize, shadowParams, shadowSplitDist, projUV, envDiffuseColor,
+        envSpecularColor, envMult, fresnelInner, fresnelEdge, fresnelMult;
     // Worked out for the draw from the ones above.
     CShaderConstant lightDir, lightScales, ambientDir, fixedLightSum, shadowSplits;
 };
