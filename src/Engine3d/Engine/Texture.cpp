@@ -269,7 +269,7 @@ HRESULT CTextura::LoadFromFile(bool decode) {
     return D3D_OK;
 }
 
-void CTextura::NoteSeenBounds(const CImageRGBA& level, uint32_t index) {
+void CTextura::NoteSeenBounds(const CImageRGBA& level, uint32_t index, bool alphaExact) {
     const int w = level.GetWidth(), h = level.GetHeight();
     const uint8_t* p = level.GetPixels();
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
@@ -288,6 +288,25 @@ void CTextura::NoteSeenBounds(const CImageRGBA& level, uint32_t index) {
         x1 = last > x1 ? last : x1;
         y0 = y < y0 ? y : y0;
         y1 = y;
+    }
+    if (index == 0) {
+        for (uint8_t& a : seenEdgeAlpha)
+            a = 255;
+        if (x1 >= 0 && alphaExact) {
+            const auto at = [p, w](int x, int y) { return p[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; };
+            uint8_t side[4] = {0, 0, 0, 0};
+            for (int y = y0; y <= y1; ++y) {
+                side[0] = std::max(side[0], at(x0, y));
+                side[2] = std::max(side[2], at(x1, y));
+            }
+            for (int x = x0; x <= x1; ++x) {
+                side[1] = std::max(side[1], at(x, y0));
+                side[3] = std::max(side[3], at(x, y1));
+            }
+            const bool inside[4] = {x0 > 0, y0 > 0, x1 < w - 1, y1 < h - 1};
+            for (int i = 0; i < 4; ++i)
+                seenEdgeAlpha[i] = inside[i] && side[i] > 0 ? side[i] : 255;
+        }
     }
     float* out = seenUV[index];
     if (x1 < 0) {
@@ -335,7 +354,7 @@ HRESULT CTextura::FillLevel(IDirect3DTexture9* target, const CImageRGBA& source,
     }
     if (level == uint32_t(seenLevels) && level < uint32_t(kMaxSeenLevels) &&
         (desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_A4R4G4B4))
-        NoteSeenBounds(work, level);
+        NoteSeenBounds(work, level, desc.Format == D3DFMT_A8R8G8B8);
     IDirect3DDevice9* device = Device();
     IDirect3DSurface9* scratch = nullptr;
     hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &scratch);

@@ -53,7 +53,8 @@ public:
     HRESULT CreateDeviceTexture();
     // Fills a level from the source and, with mipmaps, the levels below it.
     HRESULT FillLevel(IDirect3DTexture9* target, const CImageRGBA& source, uint32_t level);
-    void NoteSeenBounds(const CImageRGBA& level, uint32_t index);
+    // alphaExact: the device keeps the level's alpha as it is (8 bits).
+    void NoteSeenBounds(const CImageRGBA& level, uint32_t index, bool alphaExact = true);
 
     char fileName[TEX_NAME_MAX + 1];
     char opacityName[TEX_NAME_MAX + 1];
@@ -91,6 +92,13 @@ public:
     static constexpr int kMaxSeenLevels = 16;
     float seenUV[kMaxSeenLevels][4] = {};
     int32_t seenLevels = 0;
+    // The largest alpha of level 0's first column, first row, last column
+    // and last row seen (the sides u0, v0, u1, v1 of its box), each with
+    // alpha 0 beyond it: over the filter's reach outside such a texel its
+    // weight grows from 0, so a drawer magnifying level 0 may cut the part
+    // where it cannot move an 8-bit target. 255 where nothing is known (the
+    // box meets the picture's edge, the device holds alpha coarser).
+    uint8_t seenEdgeAlpha[4] = {255, 255, 255, 255};
 };
 
 // E_INVALIDARG without a name (or a refused one); 0 when the pair exists

@@ -534,7 +534,7 @@ bool CParticleRenderPoint::MagnifiesTexture(const CTextura& texture, const Sprit
     return rho > 0 && rho <= 0.5f;
 }
 
-void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
+void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s, float fragmentAlpha) {
     for (int i = 0; i < 4; ++i)
         if (!(s->u[i] >= -1e-4f && s->u[i] <= 1.0001f && s->v[i] >= -1e-4f && s->v[i] <= 1.0001f))
             return;
@@ -546,7 +546,25 @@ void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
     // trilinear blends, half a level for the rasteriser's own estimate.
     int level = std::max(0, int(std::floor(std::log2(rho) + 0.5f)) + 1);
     level = std::min(level, texture.seenLevels - 1);
-    const float* b = texture.seenUV[level];
+    float b[4];
+    std::memcpy(b, texture.seenUV[level], sizeof(b));
+    if (level == 0 && rho <= 0.5f && fragmentAlpha >= 0) {
+        // The fragment's alpha goes to 8 bits before the blend: where an
+        // outer texel's weight times its alpha and the vertex's stays under
+        // half a step (with a margin for the conversion), the target keeps
+        // its value. Up to half a texel in, where a point filter still reads
+        // the zero outside.
+        const float size[4] = {float(texture.width), float(texture.height), float(texture.width),
+                               float(texture.height)};
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t edge = texture.seenEdgeAlpha[i];
+            if (edge == 255 || !(size[i] > 0))
+                continue;
+            const float weight = fragmentAlpha > 0 ? 0.45f * 255.0f / (float(edge) * fragmentAlpha) : 0.5f;
+            const float in = (weight < 0.5f ? weight : 0.5f) / size[i];
+            b[i] += i < 2 ? in : -in;
+        }
+    }
     const auto collapse = [s] {
         for (int i = 1; i < 4; ++i)
             s->corner[i] = s->corner[0];
@@ -576,13 +594,17 @@ void CParticleRenderPoint::CutToSeenBounds(const CTextura& texture, Sprite* s) {
     }
 }
 
-bool CParticleRenderPoint::DrawsInAnyOrder() const {
-    // Onto the scene (or the screen): a floating-point target would round
-    // the same sums differently in another order.
+bool CParticleRenderPoint::DrawsOntoEightBits() const {
     if (GetParticleVars().ps_drawwire || m_pass < PSI::PARTICLE_PASS_NONE || m_pass > PSI::PARTICLE_PASS_MODELS)
         return false;
     CRenderTarget* scene = g_pRenderFrame ? g_pRenderFrame->GetTarget(8) : nullptr;
-    return (!scene || scene->GetFormat() == RTF_ARGB_8) && MaterialDrawsInAnyOrder(GetMaterial());
+    return !scene || scene->GetFormat() == RTF_ARGB_8;
+}
+
+bool CParticleRenderPoint::DrawsInAnyOrder() const {
+    // A floating-point target would round the same sums differently in
+    // another order.
+    return DrawsOntoEightBits() && MaterialDrawsInAnyOrder(GetMaterial());
 }
 
 void CParticleRenderPoint::Render(float, PtrList& particles, const M4D* placement) {
@@ -590,18 +612,20 @@ void CParticleRenderPoint::Render(float, PtrList& particles, const M4D* placemen
     const CTextura* seen = SeenBoundsSource();
     // Only a texture with levels to choose between.
     const CTextura* levels = seen && seen->seenLevels > 1 ? seen : nullptr;
+    // The program scales the vertex's alpha by the renderer's.
+    const float alphaScale = seen && DrawsOntoEightBits() ? std::max(1.0f, GetAlpha()) : -1.0f;
     RenderRuns(particles, placement, kParticleVertexFVF, int(sizeof(ParticleVertex)), false,
                levels && DrawsInAnyOrder(), [&](const Sprite& s) { return levels && MagnifiesTexture(*levels, s); },
                [&](const CParticlePoint& p, const Sprite& built, uint8_t* at) {
+                   const uint32_t colour = SpriteColour(p, built);
                    Sprite cut;
                    const Sprite* sp = &built;
                    if (seen) {
                        cut = built;
-                       CutToSeenBounds(*seen, &cut);
+                       CutToSeenBounds(*seen, &cut, alphaScale < 0 ? -1.0f : float(colour >> 24) * alphaScale);
                        sp = &cut;
                    }
                    const Sprite& s = *sp;
-                   const uint32_t colour = SpriteColour(p, s);
                    ParticleVertex* v = reinterpret_cast<ParticleVertex*>(at);
                    if (quad) {
                        for (int i = 0; i < 4; ++i)

@@ -139,8 +139,12 @@ public:
     // Cuts the quad to the part where its texels can weigh anything at the
     // mip levels its size on screen may sample; one with nothing seen
     // collapses to a point. Quads whose texture coordinates leave the
-    // texture or that are not flat on screen stay as they are.
-    static void CutToSeenBounds(const CTextura& texture, Sprite* sprite);
+    // texture or that are not flat on screen stay as they are. With
+    // fragmentAlpha (the largest alpha the vertex brings, 255 for 1; below
+    // zero when the target keeps more than 8 bits) a quad magnifying the
+    // largest level also loses the rim where the seen box's outer texels
+    // weigh under half an 8-bit step.
+    static void CutToSeenBounds(const CTextura& texture, Sprite* sprite, float fragmentAlpha = -1);
     // Texels of the texture's largest level per pixel on screen for a quad
     // flat on screen (the same over all of it); below zero where the quad
     // has a corner behind the eye or no area.
@@ -163,6 +167,8 @@ protected:
                     Largest largest, Writer write);
     // The material's draws leave the same pixels of the scene in any order.
     bool DrawsInAnyOrder() const;
+    // Drawn onto the scene, or the screen without one, in 8 bits a channel.
+    bool DrawsOntoEightBits() const;
 
 private:
     struct LaterSprite {

@@ -6,8 +6,9 @@
 // texture's seen part, the near ones drawn in a run of their own without the
 // mip filter, draw the picture of the whole quads with fewer fragments, and
 // the small ones after them keep their coarse levels; the sprites draw the
-// same whatever filter an earlier pass left on stage 0. Skipped where no
-// OpenGL context starts.
+// same whatever filter an earlier pass left on stage 0; a near one also
+// loses the rim its faintest texels cannot move. Skipped where no OpenGL
+// context starts.
 #include "ParticleKit.h"
 
 #include "Engine3d/Engine/Luz.h"
@@ -160,6 +161,44 @@ const char* const kDrops =
     " </ParticleBatch>\n"
     " <ParticleInstance/>\n"
     "</ParticleSystem>\n";
+
+// A drop whose seen box ends in texels of alpha 1 on every side, as the
+// crypt's does, around a brighter core.
+std::string FaintRimPicture() {
+    const int w = 16, h = 16;
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = char(w), t[14] = char(h), t[16] = 32, t[17] = 0x28;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool box = x >= 5 && x <= 10 && y >= 2 && y <= 13;
+            const bool rim = x == 5 || x == 10 || y == 2 || y == 13;
+            t += std::string("\xff\xff\xff", 3);
+            t += char(!box ? 0 : rim ? 1 : 40 + 9 * x);
+        }
+    return t;
+}
+
+// One near drop (four pixels a texel), added; its vertex alpha comes in.
+std::string FaintRimDrop(float alpha) {
+    char particle[200];
+    std::snprintf(particle, sizeof(particle),
+                  "   <Particle Type=\"PARTICLE_STATIC\" Position=\"(0.1,0,0.5)\" Size=\"1\" "
+                  "Color=\"(1,1,1,%.2f)\"/>\n",
+                  double(alpha));
+    return std::string("<ParticleSystem VisibilityBounding=\"False\">\n"
+                       " <ParticleBatch>\n"
+                       "  <ParticleRender Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" "
+                       "MaterialName=\"PS_Rim\" DiffuseMap=\"rim.alpha.tga\" TileU=\"False\" TileV=\"False\" "
+                       "MipMap=\"True\" ZWrite=\"False\" DiffuseAlpha=\"True\" BlendSrc=\"BLEND_SRCALPHA\" "
+                       "BlendDest=\"BLEND_ONE\"/>\n"
+                       "  <ParticleEmitter Type=\"PARTICLE_EMITTER_STATIC\">\n") +
+           particle +
+           "  </ParticleEmitter>\n"
+           " </ParticleBatch>\n"
+           " <ParticleInstance/>\n"
+           "</ParticleSystem>\n";
+}
 
 } // namespace
 
@@ -357,5 +396,63 @@ TEST_F(ParticleSystemGL, SpritesDrawTheSameAfterAPassThatLeftPointSampling) {
         EXPECT_TRUE(after == alone) << "the drops took the filter an earlier pass left on stage 0";
     }
     ps.SetActive(false);
+    UnmountPacks();
+}
+
+// On an 8-bit target the filter's reach outside a seen box of faint texels
+// is cut where their weight rounds away: the same picture with fewer
+// fragments, under a full vertex alpha and a faint one.
+TEST_F(ParticleSystemGL, ANearDropLosesTheRimItsFaintestTexelsCannotMove) {
+    if (!Start(128))
+        GTEST_SKIP() << "no OpenGL context";
+    LoadTexturesFromFiles();
+    WriteFile("rim.alpha.tga", FaintRimPicture());
+    MountGamePacks("", "");
+    auto picture = [this] {
+        const uint32_t* pixels = nullptr;
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        return std::vector<uint32_t>(pixels, pixels + size_t(w) * h);
+    };
+    for (float alpha : {1.0f, 0.3f}) {
+        SCOPED_TRACE(alpha);
+        WriteFile("rim.ps.xml", FaintRimDrop(alpha));
+        XML::FlushXmlFileCache();
+        IParticleSystem ps;
+        ASSERT_TRUE(ps.ParseFromXML("rim.ps.xml")) << log;
+        ps.SetActive(true);
+        Frame();
+        CTextura* texture = nullptr;
+        for (CTextura* t = GetTextureList(); t; t = t->next)
+            if (std::strstr(t->fileName, "rim.alpha.tga"))
+                texture = t;
+        ASSERT_NE(texture, nullptr);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(texture->seenEdgeAlpha[i], 1) << i;
+        uint32_t cutFragments = 0, keptFragments = 0;
+        Frame(&cutFragments);
+        const std::vector<uint32_t> cut = picture();
+        uint8_t edges[4];
+        std::memcpy(edges, texture->seenEdgeAlpha, sizeof(edges));
+        std::memset(texture->seenEdgeAlpha, 255, sizeof(edges)); // the rim kept
+        Frame(&keptFragments);
+        const std::vector<uint32_t> kept = picture();
+        std::memcpy(texture->seenEdgeAlpha, edges, sizeof(edges));
+        ps.SetActive(false);
+
+        int lit = 0, rim = 0;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            lit += (kept[i] & 0xFFFFFFu) != 0;
+            rim += (kept[i] & 0xFFFFFFu) == 0x010101u;
+        }
+        EXPECT_GT(lit, 500) << "the drop drew";
+        if (alpha == 1.0f) {
+            EXPECT_GT(rim, 40) << "its rim shows";
+        }
+        EXPECT_TRUE(cut == kept) << "cutting the rim changed the picture";
+        EXPECT_GT(keptFragments, 0u);
+        // The rim is over a tenth of the box's reach: 7 texels across by 13.
+        EXPECT_LT(double(cutFragments), 0.86 * double(keptFragments)) << cutFragments << " of " << keptFragments;
+    }
     UnmountPacks();
 }
