@@ -123,13 +123,19 @@ void WriteFile(const char* name, const std::string& bytes) {
     std::fclose(f);
 }
 
+// An uncompressed 32-bit TGA's header, rows from the top.
+std::string TgaHeader(int w, int h) {
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = char(w), t[14] = char(h), t[16] = 32, t[17] = 0x28;
+    return t;
+}
+
 // A rain drop's picture: white, seen only in a thin column down the middle
 // with its alpha fading toward the ends.
 std::string DropPicture() {
     const int w = 16, h = 64;
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = char(w), t[14] = char(h), t[16] = 32, t[17] = 0x28;
+    std::string t = TgaHeader(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int a = 0;
@@ -166,9 +172,7 @@ const char* const kDrops =
 // crypt's does, around a brighter core.
 std::string FaintRimPicture() {
     const int w = 16, h = 16;
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = char(w), t[14] = char(h), t[16] = 32, t[17] = 0x28;
+    std::string t = TgaHeader(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool box = x >= 5 && x <= 10 && y >= 2 && y <= 13;
