@@ -13,8 +13,11 @@
 #include <GL/glcorearb.h>
 #include <SDL.h>
 
+#include <sched.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,6 +63,19 @@ bool HasExtension(const char* name) {
             return true;
     }
     return false;
+}
+
+// Mesa's software rasterizer hands its tiles out from one queue to one thread
+// per core. When the scheduler stacks two of them on one core, the other core
+// idles until one is moved: a frame 12 ms longer in one of five on two cores.
+// One thread more than the cores keeps every core fed. Set before the driver
+// starts, which reads it once; a player's own count stands.
+void ChooseSoftwareRasterizerThreads() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0 || CPU_COUNT(&cores) < 2)
+        return;
+    setenv("LP_NUM_THREADS", std::to_string(CPU_COUNT(&cores) + 1).c_str(), 0);
 }
 
 bool StartEgl() {
@@ -1599,6 +1615,7 @@ bool InstallGLBackend(void* window) {
     // window's once there is one.
     bool needWindow = window && !g_gl.sdlContext;
     if (!g_gl.started || needWindow) {
+        ChooseSoftwareRasterizerThreads();
         bool ok = window ? StartSdl(static_cast<SDL_Window*>(window)) : StartEgl();
         if (!ok) {
             if (window)

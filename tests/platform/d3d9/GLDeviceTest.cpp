@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -703,6 +708,47 @@ TEST_F(GLFixture, ScissorRectangleChangedWhileTheTestStaysOnMovesTheClip) {
     EXPECT_EQ(px[4 * 16 + 12], 0xFF0000u) << "the second draw, in the new rectangle";
     device->SetPixelShader(nullptr);
     ps->Release();
+}
+
+// The software rasterizer's threads running in this process.
+int RasterizerThreads() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0)
+            ++n;
+    }
+    return n;
+}
+
+// Exits 0 when the context started with `threads` rasterizer threads (or on
+// no software rasterizer at all, where the count means nothing), 1 otherwise.
+void StartCountingRasterizerThreads(const char* playersOwn, int threads) {
+    if (playersOwn)
+        setenv("LP_NUM_THREADS", playersOwn, 1);
+    else
+        unsetenv("LP_NUM_THREADS");
+    if (!InstallGLBackend(nullptr) || !GLIsSoftwareRenderer() ||
+        !std::strstr(GLContextDescription(), "llvmpipe"))
+        std::exit(0);
+    const int running = RasterizerThreads();
+    std::fprintf(stderr, "%d rasterizer threads, %d expected\n", running, threads);
+    std::exit(running == threads ? 0 : 1);
+}
+
+// Each start in a process of its own: the driver reads the count once.
+TEST(GLSoftwareRasterizer, RunsAThreadMoreThanTheCoresUnlessThePlayerChoseACount) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+    const int n = CPU_COUNT(&cores);
+    if (n < 2)
+        GTEST_SKIP() << "one core: the rasterizer draws on the calling thread";
+    EXPECT_EXIT(StartCountingRasterizerThreads(nullptr, n + 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(StartCountingRasterizerThreads("1", 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
