@@ -131,6 +131,32 @@ const ProcessAffinityRecord& GetProcessAffinityRecord() {
     return g_affinity;
 }
 
+static_assert(sizeof(cpu_set_t) <= sizeof(uint64_t[16]), "a processor set fits the kept mask");
+
+ProcessProcessorsWhileStarting::ProcessProcessorsWhileStarting() {
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    if (::sched_getaffinity(0, sizeof(kept), &kept) != 0)
+        return;
+    std::memcpy(m_kept, &kept, sizeof(kept));
+    // The process mask is known once the main thread was first restricted;
+    // before that the thread's own mask is the process's.
+    cpu_set_t all = kept;
+    for (int cpu = 0; cpu < 64; ++cpu)
+        if (g_affinity.processMask & (uint64_t(1) << cpu))
+            CPU_SET(cpu, &all);
+    m_count = CPU_COUNT(&all);
+    m_restore = !CPU_EQUAL(&all, &kept) && ::sched_setaffinity(0, sizeof(all), &all) == 0;
+}
+
+ProcessProcessorsWhileStarting::~ProcessProcessorsWhileStarting() {
+    if (!m_restore)
+        return;
+    cpu_set_t kept;
+    std::memcpy(&kept, m_kept, sizeof(kept));
+    ::sched_setaffinity(0, sizeof(kept), &kept);
+}
+
 intptr_t PowerBroadcastAnswer(uintptr_t event) {
     if (event == PBT_APMQUERYSUSPEND_EVENT)
         return POWER_BROADCAST_QUERY_DENY;

@@ -57,6 +57,26 @@ bool SetMainThreadAffinity(bool useSetting);
 void ApplyThreadAffinityChange();
 const ProcessAffinityRecord& GetProcessAffinityRecord();
 
+// While it lives, the calling thread may run on all of the process's
+// processors; then it gets its own mask back. Threads a library starts take
+// the mask of the thread that starts them, on this platform, and a main
+// thread held to one processor must not hold them there with it (a
+// graphics driver's rasterizer threads, made with its display or context).
+class ProcessProcessorsWhileStarting {
+public:
+    ProcessProcessorsWhileStarting();
+    ~ProcessProcessorsWhileStarting();
+    ProcessProcessorsWhileStarting(const ProcessProcessorsWhileStarting&) = delete;
+    ProcessProcessorsWhileStarting& operator=(const ProcessProcessorsWhileStarting&) = delete;
+    // The processors the thread may use meanwhile.
+    int Count() const { return m_count; }
+
+private:
+    uint64_t m_kept[16];
+    int m_count = 0;
+    bool m_restore = false;
+};
+
 // Window power broadcasts: the answer to a suspend query (0) is "deny"
 // (BROADCAST_QUERY_DENY), to a resume (7) TRUE, to anything else 0.
 const uintptr_t PBT_APMQUERYSUSPEND_EVENT = 0;

@@ -3,6 +3,7 @@
 #include "platform/d3d9/GLDevice.h"
 
 #include "Main/Debug/DebugOutput.h"
+#include "platform/crash/ProcessSettings.h"
 #include "platform/d3d9/D3DX.h"
 #include "platform/d3d9/DeviceCommon.h"
 #include "platform/d3d9/Direct3D.h"
@@ -12,8 +13,6 @@
 #include <EGL/eglext.h>
 #include <GL/glcorearb.h>
 #include <SDL.h>
-
-#include <sched.h>
 
 #include <chrono>
 #include <cstdio>
@@ -70,12 +69,9 @@ bool HasExtension(const char* name) {
 // idles until one is moved: a frame 12 ms longer in one of five on two cores.
 // One thread more than the cores keeps every core fed. Set before the driver
 // starts, which reads it once; a player's own count stands.
-void ChooseSoftwareRasterizerThreads() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof(cores), &cores) != 0 || CPU_COUNT(&cores) < 2)
-        return;
-    setenv("LP_NUM_THREADS", std::to_string(CPU_COUNT(&cores) + 1).c_str(), 0);
+void ChooseSoftwareRasterizerThreads(int cores) {
+    if (cores >= 2)
+        setenv("LP_NUM_THREADS", std::to_string(cores + 1).c_str(), 0);
 }
 
 bool StartEgl() {
@@ -1615,8 +1611,14 @@ bool InstallGLBackend(void* window) {
     // window's once there is one.
     bool needWindow = window && !g_gl.sdlContext;
     if (!g_gl.started || needWindow) {
-        ChooseSoftwareRasterizerThreads();
-        bool ok = window ? StartSdl(static_cast<SDL_Window*>(window)) : StartEgl();
+        bool ok = false;
+        {
+            // The driver's threads start with the cores of the thread that
+            // starts them: all of the process's, whatever the main thread's.
+            const ProcessProcessorsWhileStarting cores;
+            ChooseSoftwareRasterizerThreads(cores.Count());
+            ok = window ? StartSdl(static_cast<SDL_Window*>(window)) : StartEgl();
+        }
         if (!ok) {
             if (window)
                 DebugPrintf("OpenGL 3.3 core context could not be started (SDL window: %s)\n", SDL_GetError());

@@ -1,3 +1,4 @@
+#include "platform/crash/ProcessSettings.h"
 #include "platform/d3d9/D3DX.h"
 #include "platform/d3d9/DdsFile.h"
 #include "platform/d3d9/Direct3D.h"
@@ -710,45 +711,70 @@ TEST_F(GLFixture, ScissorRectangleChangedWhileTheTestStaysOnMovesTheClip) {
     ps->Release();
 }
 
-// The software rasterizer's threads running in this process.
-int RasterizerThreads() {
-    int n = 0;
+// The software rasterizer's threads in this process, and how many of them may
+// run on all `cores` of the process.
+struct RasterizerThreads {
+    int running = 0, onAllCores = 0;
+};
+RasterizerThreads CountRasterizerThreads(int cores) {
+    RasterizerThreads r;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
         std::ifstream comm(task.path() / "comm");
         std::string name;
-        if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0)
-            ++n;
+        if (!std::getline(comm, name) || name.rfind("llvmpipe-", 0) != 0)
+            continue;
+        ++r.running;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(pid_t(std::stol(task.path().filename().string())), sizeof(set), &set) == 0 &&
+            CPU_COUNT(&set) == cores)
+            ++r.onAllCores;
     }
-    return n;
+    return r;
 }
 
-// Exits 0 when the context started with `threads` rasterizer threads (or on
-// no software rasterizer at all, where the count means nothing), 1 otherwise.
-void StartCountingRasterizerThreads(const char* playersOwn, int threads) {
+int CoresOfThisThread() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// Exits 0 when the context started with `threads` rasterizer threads, each on
+// all of the process's cores, and the starting thread kept its own (or on no
+// software rasterizer at all, where the count means nothing); 1 otherwise.
+// pinned: the main thread held to its first core first, as ThreadAffinity 1
+// (the shipped value) holds it.
+void StartCountingRasterizerThreads(const char* playersOwn, int threads, bool pinned) {
     if (playersOwn)
         setenv("LP_NUM_THREADS", playersOwn, 1);
     else
         unsetenv("LP_NUM_THREADS");
+    const int cores = CoresOfThisThread();
+    if (pinned) {
+        SetThreadAffinityVar(1);
+        SetMainThreadAffinity(true);
+    }
+    const int own = CoresOfThisThread();
     if (!InstallGLBackend(nullptr) || !GLIsSoftwareRenderer() ||
         !std::strstr(GLContextDescription(), "llvmpipe"))
         std::exit(0);
-    const int running = RasterizerThreads();
-    std::fprintf(stderr, "%d rasterizer threads, %d expected\n", running, threads);
-    std::exit(running == threads ? 0 : 1);
+    const RasterizerThreads r = CountRasterizerThreads(cores);
+    std::fprintf(stderr, "%d rasterizer threads (%d expected), %d of them on all %d cores; %d cores kept of %d\n",
+                 r.running, threads, r.onAllCores, cores, CoresOfThisThread(), own);
+    std::exit(r.running == threads && r.onAllCores == threads && CoresOfThisThread() == own ? 0 : 1);
 }
 
 // Each start in a process of its own: the driver reads the count once.
-TEST(GLSoftwareRasterizer, RunsAThreadMoreThanTheCoresUnlessThePlayerChoseACount) {
+TEST(GLSoftwareRasterizer, RunsAThreadMoreThanTheCoresOnAllOfThemUnlessThePlayerChoseACount) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
-    const int n = CPU_COUNT(&cores);
+    const int n = CoresOfThisThread();
     if (n < 2)
         GTEST_SKIP() << "one core: the rasterizer draws on the calling thread";
-    EXPECT_EXIT(StartCountingRasterizerThreads(nullptr, n + 1), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(StartCountingRasterizerThreads("1", 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(StartCountingRasterizerThreads(nullptr, n + 1, false), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(StartCountingRasterizerThreads(nullptr, n + 1, true), ::testing::ExitedWithCode(0), "")
+        << "the main thread held to one core";
+    EXPECT_EXIT(StartCountingRasterizerThreads("1", 1, true), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

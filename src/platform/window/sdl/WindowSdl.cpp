@@ -10,6 +10,7 @@
 #include "platform/window/sdl/WindowSdl.h"
 
 #include "Main/Debug/DebugOutput.h"
+#include "platform/crash/ProcessSettings.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/window/sdl/XErrors.h"
@@ -49,7 +50,12 @@ bool Create(const char* title, int x, int y, int w, int h, bool maximized) {
     if (g_window)
         return true;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (maximized ? SDL_WINDOW_MAXIMIZED : 0);
-    g_window = SDL_CreateWindow(title, x, y, w, h, flags);
+    {
+        // An OpenGL window starts the display's driver, whose threads (a
+        // software rasterizer's) take the cores of the thread starting them.
+        const ProcessProcessorsWhileStarting cores;
+        g_window = SDL_CreateWindow(title, x, y, w, h, flags);
+    }
     if (!g_window) {
         DebugPrintf("WARNING : the window could not be created: %s\n", SDL_GetError());
         return false;
