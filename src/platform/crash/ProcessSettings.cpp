@@ -39,6 +39,14 @@ uint64_t MaskFromSet(const cpu_set_t& set) {
     return mask;
 }
 
+// The processors of mask, added to set.
+void AddMaskToSet(uint64_t mask, cpu_set_t* set) {
+    for (int cpu = 0; cpu < 64; ++cpu) {
+        if (mask & (uint64_t(1) << cpu))
+            CPU_SET(cpu, set);
+    }
+}
+
 } // namespace
 
 std::string GetProcessPriorityVar() {
@@ -112,10 +120,7 @@ bool SetMainThreadAffinity(bool useSetting) {
     g_affinity.appliedMask = mask;
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int cpu = 0; cpu < 64; ++cpu) {
-        if (mask & (uint64_t(1) << cpu))
-            CPU_SET(cpu, &set);
-    }
+    AddMaskToSet(mask, &set);
     // pid 0 is the calling thread; an empty or refused mask leaves it as it was.
     if (mask == 0 || ::sched_setaffinity(0, sizeof(set), &set) != 0)
         DebugPrintf("WARNING : thread affinity %llx not applied\n", static_cast<unsigned long long>(mask));
@@ -131,30 +136,21 @@ const ProcessAffinityRecord& GetProcessAffinityRecord() {
     return g_affinity;
 }
 
-static_assert(sizeof(cpu_set_t) <= sizeof(uint64_t[16]), "a processor set fits the kept mask");
-
 ProcessProcessorsWhileStarting::ProcessProcessorsWhileStarting() {
-    cpu_set_t kept;
-    CPU_ZERO(&kept);
-    if (::sched_getaffinity(0, sizeof(kept), &kept) != 0)
+    CPU_ZERO(&m_kept);
+    if (::sched_getaffinity(0, sizeof(m_kept), &m_kept) != 0)
         return;
-    std::memcpy(m_kept, &kept, sizeof(kept));
     // The process mask is known once the main thread was first restricted;
     // before that the thread's own mask is the process's.
-    cpu_set_t all = kept;
-    for (int cpu = 0; cpu < 64; ++cpu)
-        if (g_affinity.processMask & (uint64_t(1) << cpu))
-            CPU_SET(cpu, &all);
+    cpu_set_t all = m_kept;
+    AddMaskToSet(g_affinity.processMask, &all);
     m_count = CPU_COUNT(&all);
-    m_restore = !CPU_EQUAL(&all, &kept) && ::sched_setaffinity(0, sizeof(all), &all) == 0;
+    m_restore = !CPU_EQUAL(&all, &m_kept) && ::sched_setaffinity(0, sizeof(all), &all) == 0;
 }
 
 ProcessProcessorsWhileStarting::~ProcessProcessorsWhileStarting() {
-    if (!m_restore)
-        return;
-    cpu_set_t kept;
-    std::memcpy(&kept, m_kept, sizeof(kept));
-    ::sched_setaffinity(0, sizeof(kept), &kept);
+    if (m_restore)
+        ::sched_setaffinity(0, sizeof(m_kept), &m_kept);
 }
 
 intptr_t PowerBroadcastAnswer(uintptr_t event) {

@@ -11,6 +11,8 @@
 // game runs through a sleep inhibitor of the login manager, where one exists.
 #pragma once
 
+#include <sched.h>
+
 #include <cstdint>
 #include <string>
 
@@ -72,7 +74,7 @@ public:
     int Count() const { return m_count; }
 
 private:
-    uint64_t m_kept[16];
+    cpu_set_t m_kept;
     int m_count = 0;
     bool m_restore = false;
 };
