@@ -61,6 +61,13 @@ inline std::string ReadLog(const std::string& path) {
     return text;
 }
 
+// Opens the run's log, emptied, before the run is started: a follower
+// reading it by path would otherwise see an earlier run's lines (its awaited
+// line too) until the new process got round to emptying the file itself.
+inline int OpenRunLog(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
 // A log that grows while the program runs, read on from where the last
 // poll stopped: a long sanitizer run is polled hundreds of times, and
 // reading and searching its whole log each time cost more than the run's
@@ -192,15 +199,17 @@ inline RunResult RunFresh(const std::string& folder, const std::string& logPath,
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(DUSKMIRE_EXE), nullptr};
+    const int fd = OpenRunLog(logPath);
     pid_t pid = ::fork();
     if (pid == 0) {
-        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(120);
         ::dup2(fd, 2);
         ::execve(DUSKMIRE_EXE, argv, envp.data());
         ::_exit(121);
     }
+    if (fd >= 0)
+        ::close(fd);
     int status = 0;
     bool signalled = awaited.empty();
     pid_t done = 0;
@@ -728,9 +737,9 @@ protected:
 // Starts a program (our editor-host peer) with its arguments, its output
 // going into log; the child's pid.
 inline pid_t StartPeer(const std::string& log, std::vector<std::string> argv) {
+    const int fd = OpenRunLog(log);
     pid_t peer = ::fork();
     if (peer == 0) {
-        int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0)
             ::_exit(120);
         ::dup2(fd, 1);
@@ -742,6 +751,8 @@ inline pid_t StartPeer(const std::string& log, std::vector<std::string> argv) {
         ::execvp(args[0], args.data());
         ::_exit(121);
     }
+    if (fd >= 0)
+        ::close(fd);
     return peer;
 }
 
@@ -901,9 +912,9 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
     fs::create_directories(root + "/run");
     const std::string logPath = root + "/run.log";
+    const int fd = OpenRunLog(logPath);
     pid_t pid = ::fork();
     if (pid == 0) {
-        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(120);
         ::dup2(fd, 2);
@@ -932,6 +943,8 @@ inline pid_t StartProgram(const std::string& folder, const std::string& root, in
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
+    if (fd >= 0)
+        ::close(fd);
     return pid;
 }
 

@@ -243,7 +243,9 @@ TEST_F(ProgramRun, TheSoftwarePresetsMenuPageHudBoardAndLoadingScreenKeepTheirSt
         ::unsetenv("DUSKMIRE_DRAW_FROM");
         ::unsetenv("DUSKMIRE_CONSOLE");
         EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.log;
+        EXPECT_EQ(reference.exitCode, 0) << c.name << ", the card's frame\n" << reference.log;
         ASSERT_NE(At(r, c.line), std::string::npos) << c.name << "\n" << r.log;
+        ASSERT_NE(At(reference, c.line), std::string::npos) << c.name << ", the card's frame\n" << reference.log;
         if (!OnSoftwareRasterizer(r)) {
             ::unsetenv("DUSKMIRE_SCREEN");
             GTEST_SKIP() << "not a software rasterizer";

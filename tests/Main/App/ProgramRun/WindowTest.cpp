@@ -14,9 +14,9 @@ bool XvfbInstalled() {
 // frame clock in the crypt; env sets more variables (an empty value unsets).
 pid_t StartWindowRun(const std::string& game, const std::string& display, const std::string& logPath,
                      const std::vector<std::pair<std::string, std::string>>& env) {
+    const int fd = OpenRunLog(logPath);
     pid_t pid = ::fork();
     if (pid == 0) {
-        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::chdir(game.c_str()) != 0)
             ::_exit(120);
         ::dup2(fd, 2);
@@ -39,6 +39,8 @@ pid_t StartWindowRun(const std::string& game, const std::string& display, const 
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
+    if (fd >= 0)
+        ::close(fd);
     return pid;
 }
 
