@@ -10,7 +10,11 @@
 // fall at the place its draws give), the same random draws, and for each drop
 // two whole particle records (the size of the particle system's dynamic
 // record) copied from a seed into a ring and given their place, speed, size
-// and life.
+// and life. Its second floor keeps each record where the particle system
+// keeps a live particle (a block of a pool as large as its dynamic pool, a
+// node of one as large as its list-node pool, linked into the emitter's
+// list, given back when the frame clears them): the layout every live
+// particle has, whatever code fills it.
 // Ambient: the same line tests over one packed array of the 121 cells, each
 // cell's place worked out and compared with the one it holds.
 #include "Engine3d/Engine/Engine3D.h"
@@ -35,9 +39,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -228,6 +234,128 @@ void BM_RainFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_RainFloor);
 
+// A ring of free slots over an array of blocks, handed out and taken back in
+// order, as the particle system's pools keep theirs; each take asks for the
+// next block's lines ahead of its writer, as theirs do.
+class PlainPool {
+public:
+    void Init(uint32_t blocks, uint32_t stride) {
+        m_bytes.assign(size_t(blocks) * stride, 0);
+        m_stride = stride;
+        m_ring.resize(size_t(blocks) + 1);
+        for (uint32_t i = 0; i < blocks; ++i)
+            m_ring[i] = i;
+        m_read = 0;
+        m_write = blocks;
+    }
+    unsigned char* Take(uint32_t* slot) {
+        *slot = m_ring[m_read];
+        m_read = Next(m_read);
+        if (m_read != m_write) {
+            const unsigned char* ahead = &m_bytes[size_t(m_ring[m_read]) * m_stride];
+            for (uint32_t line = 0; line < m_stride; line += 64)
+                __builtin_prefetch(ahead + line, 1);
+        }
+        return &m_bytes[size_t(*slot) * m_stride];
+    }
+    void Give(uint32_t slot) {
+        m_ring[m_write] = slot;
+        m_write = Next(m_write);
+    }
+
+private:
+    uint32_t Next(uint32_t at) const { return at + 1 == m_ring.size() ? 0 : at + 1; }
+    std::vector<unsigned char> m_bytes;
+    std::vector<uint32_t> m_ring;
+    uint32_t m_stride = 0, m_read = 0, m_write = 0;
+};
+
+// The drops' records where the particle system keeps a live particle: a
+// block of its dynamic particles' pool (as many blocks, as large) and a node
+// of its list-node pool linked at the back of the emitter's list, the record
+// keeping its two slots. Every tenth frame the particles leave, as the frame
+// above clears them: each list walked front to back, its slots given back.
+struct PooledList {
+    VoidPtrNode* first = nullptr;
+    VoidPtrNode* last = nullptr;
+};
+PlainPool g_recordPool, g_nodePool;
+PooledList g_drops, g_splashes;
+struct Slots {
+    uint32_t record, node;
+};
+// Where a record keeps its slots: past the values the drop writes.
+constexpr size_t kSlotsAt = offsetof(Record, rest) + 8;
+
+void SetupPooledRecords() {
+    VMemPoolInfo records, nodes;
+    ParticlePoolAt(PSPOOL_Dynamic).GetInfo(&records);
+    VoidPtrPool().GetInfo(&nodes);
+    g_recordPool.Init(uint32_t(records.pool), uint32_t(records.obj));
+    g_nodePool.Init(uint32_t(nodes.pool), uint32_t(nodes.obj));
+}
+
+Record& EmitPooled(PooledList& list, const V3D& at, const V3D& speed, float size, float life) {
+    Slots slots;
+    Record& r = *new (g_recordPool.Take(&slots.record)) Record;
+    VoidPtrNode* n = new (g_nodePool.Take(&slots.node)) VoidPtrNode;
+    std::memcpy(&r, &g_seed, sizeof(Record));
+    std::memcpy(reinterpret_cast<unsigned char*>(&r) + kSlotsAt, &slots, sizeof(slots));
+    r.place[0] = at.x, r.place[1] = at.y, r.place[2] = at.z;
+    r.speed[0] = speed.x, r.speed[1] = speed.y, r.speed[2] = speed.z;
+    r.size = size;
+    r.life = life;
+    n->value = &r;
+    n->prev = list.last;
+    n->next = nullptr;
+    (list.last ? list.last->next : list.first) = n;
+    list.last = n;
+    return r;
+}
+
+void ReleasePooled(PooledList& list) {
+    for (VoidPtrNode* n = list.first; n;) {
+        VoidPtrNode* next = n->next;
+        Slots slots;
+        std::memcpy(&slots, static_cast<const unsigned char*>(n->value) + kSlotsAt, sizeof(slots));
+        g_nodePool.Give(slots.node);
+        g_recordPool.Give(slots.record);
+        n = next;
+    }
+    list.first = list.last = nullptr;
+}
+
+void BM_PooledRainFloor(benchmark::State& state) {
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 10 == 0) {
+            ReleasePooled(g_drops);
+            ReleasePooled(g_splashes);
+        }
+        float roof = 0;
+        int roofSurface = -1;
+        benchmark::DoNotOptimize(
+            FloorHeightAt(kCamera.x, kCamera.z, kCamera.y, 3.4028235e38f, &roof, &roofSurface, false));
+        for (int k = 0; k < kDrops; ++k) {
+            const float rho = Draw() * 1200, dx = 2 * Draw() - 1, dz = 2 * Draw() - 1;
+            const V3D dir = V3D(dx, 0, dz).Normalized();
+            const float x = kCamera.x + dir.x * rho, z = kCamera.z + dir.z * rho;
+            const float height = kCamera.y + 90 + Draw() * 270;
+            float h = 0;
+            int m = -1;
+            FloorHeightAt(x, z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false);
+            const V3D speed(160 * Draw() - 80, -950 - 200 * Draw(), 160 * Draw() - 80);
+            Record& drop = EmitPooled(g_drops, V3D(x, height, z), speed, 210 + 60 * Draw(), 0.3f);
+            drop.scale[0] = 0.4f + 0.3f * Draw();
+            drop.scale[1] = 1.2f + 0.1f * Draw();
+            drop.rest[0] = static_cast<unsigned char>(1 + (Rand() & 1));
+            EmitPooled(g_splashes, V3D(x, h + 1, z), V3D(), 0, 0);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PooledRainFloor);
+
 struct PlainCell {
     float x = 0, y = 0, z = 0;
     bool on = true;
@@ -260,16 +388,18 @@ BENCHMARK(BM_AmbientFloor);
 
 int main(int argc, char** argv) {
     Setup();
+    SetupPooledRecords();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double rain = reporter.Fastest("BM_RainFrame"), floor = reporter.Fastest("BM_FloorQueries");
     const double dust = reporter.Fastest("BM_AmbientFrame"), lines = reporter.Fastest("BM_CellLineTests");
     const double rainFloor = reporter.Fastest("BM_RainFloor"), dustFloor = reporter.Fastest("BM_AmbientFloor");
-    if (rain > 0 && floor > 0 && rainFloor > 0)
+    const double pooledFloor = reporter.Fastest("BM_PooledRainFloor");
+    if (rain > 0 && floor > 0 && rainFloor > 0 && pooledFloor > 0)
         std::printf("ratio BM_RainFrame / BM_FloorQueries: %.2fx (target at most 1.5x; floor %.2fx, the queries and "
-                    "two particle records a drop)\n",
-                    rain / floor, rainFloor / floor);
+                    "two particle records a drop; %.2fx with the records pooled and listed)\n",
+                    rain / floor, rainFloor / floor, pooledFloor / floor);
     if (dust > 0 && lines > 0 && dustFloor > 0)
         std::printf("ratio BM_AmbientFrame / BM_CellLineTests: %.2fx (target at most 1.2x; floor %.2fx, the line "
                     "tests over packed cells)\n",
