@@ -603,8 +603,14 @@ int main(int argc, char** argv) {
     }
     // The moment after the title, then the same under the cloister's rain.
     TimeMoment("after the title", true, preset, presetText, shotCopy);
-    for (int i = 0; i < 100000 && CryptPlayTime() < kCryptRainMoment && !CryptApp()->IsQuit(); ++i)
+    // A quick run's figures mean nothing: its walk to the rain goes without
+    // its pixels, as the start-up's walk to the first moment, all but the
+    // last half second.
+    for (int i = 0; i < 100000 && CryptPlayTime() < kCryptRainMoment && !CryptApp()->IsQuit(); ++i) {
+        HoldFramePixels(QuickRun() && CryptPlayTime() < kCryptRainMoment - kCryptLead);
         PlayCryptFrame();
+    }
+    HoldFramePixels(false);
     std::string rainCopy = shotCopy;
     if (!rainCopy.empty())
         rainCopy += ".rain.bmp";
