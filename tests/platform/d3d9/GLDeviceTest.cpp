@@ -734,6 +734,18 @@ RasterizerThreads CountRasterizerThreads(int cores) {
     return r;
 }
 
+// The driver's threads take their names once they run, which on a busy
+// machine may come after the context is made: they are counted again until
+// all `threads` are there on all cores, for at most five seconds.
+RasterizerThreads AwaitRasterizerThreads(int cores, int threads) {
+    RasterizerThreads r = CountRasterizerThreads(cores);
+    for (int i = 0; i < 500 && !(r.running == threads && r.onAllCores == threads); ++i) {
+        usleep(10 * 1000);
+        r = CountRasterizerThreads(cores);
+    }
+    return r;
+}
+
 int CoresOfThisThread() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -759,7 +771,7 @@ void StartCountingRasterizerThreads(const char* playersOwn, int threads, bool pi
     if (!InstallGLBackend(nullptr) || !GLIsSoftwareRenderer() ||
         !std::strstr(GLContextDescription(), "llvmpipe"))
         std::exit(0);
-    const RasterizerThreads r = CountRasterizerThreads(cores);
+    const RasterizerThreads r = AwaitRasterizerThreads(cores, threads);
     std::fprintf(stderr, "%d rasterizer threads (%d expected), %d of them on all %d cores; %d cores kept of %d\n",
                  r.running, threads, r.onAllCores, cores, CoresOfThisThread(), own);
     std::exit(r.running == threads && r.onAllCores == threads && CoresOfThisThread() == own ? 0 : 1);

@@ -404,9 +404,14 @@ TEST_F(ProgramRun, EscPausesInTheMenuAndADestroyedWindowEndsTheRun) {
         // frames go by with the book open
         ::sleep(3);
         menuEnd = ReadLog(logPath).size();
-        keys("keydown Return");
-        resumed = shown && waitFor("Menu: closed, back to play at ", 300);
-        keys("keyup Return");
+        // Enter is pressed again, as a person would, while the book has not
+        // taken it: a key already down when the menu starts to listen is no
+        // press, and on a loaded machine the book may still be opening.
+        for (int tries = 0; shown && !resumed && tries < 60; ++tries) {
+            keys("keydown Return");
+            resumed = waitFor("Menu: closed, back to play at ", 5);
+            keys("keyup Return");
+        }
         const size_t back = ReadLog(logPath).size();
         for (int waited = 0; resumed && !ranOn && waited < 600 && pid > 0; ++waited) {
             ranOn = ReadLog(logPath).find("Player: Kestrel at (", back) != std::string::npos;
