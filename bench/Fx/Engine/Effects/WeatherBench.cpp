@@ -205,30 +205,37 @@ Record& Emit(const V3D& at, const V3D& speed, float size, float life) {
     return r;
 }
 
+// One rain frame's floor work: whether the camera stands under a roof, then
+// for each drop its place drawn round the camera and the floor asked where it
+// falls (a drop's query can only start once its place is drawn), its record
+// and its splash's given by emit(drop, at, speed, size, life), drop true for
+// the drop's own.
+template <class EmitFn> __attribute__((always_inline)) inline void RainFloorFrame(EmitFn emit) {
+    float roof = 0;
+    int roofSurface = -1;
+    benchmark::DoNotOptimize(FloorHeightAt(kCamera.x, kCamera.z, kCamera.y, 3.4028235e38f, &roof, &roofSurface, false));
+    for (int k = 0; k < kDrops; ++k) {
+        const float rho = Draw() * 1200, dx = 2 * Draw() - 1, dz = 2 * Draw() - 1;
+        const V3D dir = V3D(dx, 0, dz).Normalized();
+        const float x = kCamera.x + dir.x * rho, z = kCamera.z + dir.z * rho;
+        const float height = kCamera.y + 90 + Draw() * 270;
+        float h = 0;
+        int m = -1;
+        FloorHeightAt(x, z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false);
+        const V3D speed(160 * Draw() - 80, -950 - 200 * Draw(), 160 * Draw() - 80);
+        Record& drop = emit(true, V3D(x, height, z), speed, 210 + 60 * Draw(), 0.3f);
+        drop.scale[0] = 0.4f + 0.3f * Draw();
+        drop.scale[1] = 1.2f + 0.1f * Draw();
+        drop.rest[0] = static_cast<unsigned char>(1 + (Rand() & 1));
+        emit(false, V3D(x, h + 1, z), V3D(), 0, 0);
+    }
+}
+
 void BM_RainFloor(benchmark::State& state) {
     for (auto _ : state) {
-        // Whether the camera stands under a roof, then for each drop its
-        // place drawn round the camera and the floor asked where it falls:
-        // a drop's query can only start once its place is drawn.
-        float roof = 0;
-        int roofSurface = -1;
-        benchmark::DoNotOptimize(
-            FloorHeightAt(kCamera.x, kCamera.z, kCamera.y, 3.4028235e38f, &roof, &roofSurface, false));
-        for (int k = 0; k < kDrops; ++k) {
-            const float rho = Draw() * 1200, dx = 2 * Draw() - 1, dz = 2 * Draw() - 1;
-            const V3D dir = V3D(dx, 0, dz).Normalized();
-            const float x = kCamera.x + dir.x * rho, z = kCamera.z + dir.z * rho;
-            const float height = kCamera.y + 90 + Draw() * 270;
-            float h = 0;
-            int m = -1;
-            FloorHeightAt(x, z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false);
-            const V3D speed(160 * Draw() - 80, -950 - 200 * Draw(), 160 * Draw() - 80);
-            Record& drop = Emit(V3D(x, height, z), speed, 210 + 60 * Draw(), 0.3f);
-            drop.scale[0] = 0.4f + 0.3f * Draw();
-            drop.scale[1] = 1.2f + 0.1f * Draw();
-            drop.rest[0] = static_cast<unsigned char>(1 + (Rand() & 1));
-            Emit(V3D(x, h + 1, z), V3D(), 0, 0);
-        }
+        RainFloorFrame([](bool, const V3D& at, const V3D& speed, float size, float life) -> Record& {
+            return Emit(at, speed, size, life);
+        });
         benchmark::ClobberMemory();
     }
 }
@@ -332,25 +339,9 @@ void BM_PooledRainFloor(benchmark::State& state) {
             ReleasePooled(g_drops);
             ReleasePooled(g_splashes);
         }
-        float roof = 0;
-        int roofSurface = -1;
-        benchmark::DoNotOptimize(
-            FloorHeightAt(kCamera.x, kCamera.z, kCamera.y, 3.4028235e38f, &roof, &roofSurface, false));
-        for (int k = 0; k < kDrops; ++k) {
-            const float rho = Draw() * 1200, dx = 2 * Draw() - 1, dz = 2 * Draw() - 1;
-            const V3D dir = V3D(dx, 0, dz).Normalized();
-            const float x = kCamera.x + dir.x * rho, z = kCamera.z + dir.z * rho;
-            const float height = kCamera.y + 90 + Draw() * 270;
-            float h = 0;
-            int m = -1;
-            FloorHeightAt(x, z, kCamera.y - 4000, 3.4028235e38f, &h, &m, false);
-            const V3D speed(160 * Draw() - 80, -950 - 200 * Draw(), 160 * Draw() - 80);
-            Record& drop = EmitPooled(g_drops, V3D(x, height, z), speed, 210 + 60 * Draw(), 0.3f);
-            drop.scale[0] = 0.4f + 0.3f * Draw();
-            drop.scale[1] = 1.2f + 0.1f * Draw();
-            drop.rest[0] = static_cast<unsigned char>(1 + (Rand() & 1));
-            EmitPooled(g_splashes, V3D(x, h + 1, z), V3D(), 0, 0);
-        }
+        RainFloorFrame([](bool drop, const V3D& at, const V3D& speed, float size, float life) -> Record& {
+            return EmitPooled(drop ? g_drops : g_splashes, at, speed, size, life);
+        });
         benchmark::ClobberMemory();
     }
 }
