@@ -459,8 +459,15 @@ void MakeTransformsRelative(const sPassState& st, bool withAnimation, bool bindP
         MatrixMultiply(&rel, world, parentInverse);
         DecomposeRotation(rel, &n->position, &n->rotation);
         n->UpdateTransform(nullptr);
-        if (bindPose)
-            RecordNodeBindPose(n);
+        if (bindPose) {
+            // a world that is the matrix just decomposed has the rotation just found
+            if (!std::memcmp(n->world.m, rel.m, sizeof(rel.m))) {
+                n->restWorldRotation = n->rotation;
+                n->bindInverse = InverseOrIdentity(n->world, n);
+            } else {
+                RecordNodeBindPose(n);
+            }
+        }
         if (n == inverted)
             inverted = nullptr;
     }

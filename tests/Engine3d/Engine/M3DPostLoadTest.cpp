@@ -1,9 +1,11 @@
 // The passes a text scene load runs after its last field: name tags and
 // their inheritance, the root node, relative transforms, pruning, collapse
 // and merge, animation masks, and the damaged inputs they must survive.
+#include "Engine3d/Engine/DecomposeMatrix.h"
 #include "Engine3d/Engine/M3DKit.h"
 #include "Engine3d/Engine/M3DPostLoad.h"
 #include "Engine3d/Engine/animacion/Animacion.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +315,35 @@ TEST_F(M3DPostLoadTest, SortNodesParentsFirstKeepsSortedListsAsTheyAre) {
         order += n->GetName();
     EXPECT_EQ(order, "rootcba");
     EXPECT_EQ(s.CountNodes(), 4);
+}
+
+// A still scene takes each node's bind pose as its world is made: the rest
+// rotation is the world's own, bit for bit, and the bind inverse undoes it,
+// for nodes at the root (turned or not) and below a turned parent.
+TEST_F(M3DPostLoadTest, EachNodesBindPoseIsItsWorldAtRest) {
+    m3dw::Object turned = Triangle("Turned", "_raiz_escena", {4, 0, 2});
+    turned.pivot.rotation = {0.6f, 0, 0.8f, 0.9f};
+    m3dw::Object child = Triangle("Child", "Turned", {6, 1, 2});
+    child.pivot.rotation = {0, 1, 0, -0.4f};
+    ScenePtr s = Load(SceneOf({Triangle("Still", "_raiz_escena", {1, 2, 3}), turned, child}));
+    ASSERT_NE(s, nullptr);
+    for (const char* name : {"Still", "Turned", "Child"}) {
+        SCOPED_TRACE(name);
+        CNodo3D* n = Node(s.get(), name);
+        ASSERT_NE(n, nullptr);
+        V3D at;
+        V4D rest;
+        DecomposeRotation(n->world, &at, &rest);
+        EXPECT_EQ(n->restWorldRotation.x, rest.x);
+        EXPECT_EQ(n->restWorldRotation.y, rest.y);
+        EXPECT_EQ(n->restWorldRotation.z, rest.z);
+        EXPECT_EQ(n->restWorldRotation.w, rest.w);
+        M4D product;
+        MatrixMultiply(&product, n->world, n->bindInverse);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(product.m[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << i;
+    }
+    EXPECT_EQ(Node(s.get(), "Child")->parent, Node(s.get(), "Turned"));
 }
 
 } // namespace
