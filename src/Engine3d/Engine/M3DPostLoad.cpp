@@ -430,10 +430,16 @@ void MakeAnimationRelative(const sPassState& st, CNodo3D* n) {
     }
 }
 
-// A node's rest rotation and bind inverse from its world matrix.
-void RecordNodeBindPose(CNodo3D* n) {
-    V3D translation;
-    DecomposeRotation(n->world, &translation, &n->restWorldRotation);
+// A node's rest rotation and bind inverse from its world matrix. With
+// decomposed, the matrix whose rotation the node's own rotation is: a world
+// bit for bit that matrix has that rotation, found without decomposing again.
+void RecordNodeBindPose(CNodo3D* n, const M4D* decomposed = nullptr) {
+    if (decomposed && !std::memcmp(n->world.m, decomposed->m, sizeof(decomposed->m))) {
+        n->restWorldRotation = n->rotation;
+    } else {
+        V3D translation;
+        DecomposeRotation(n->world, &translation, &n->restWorldRotation);
+    }
     n->bindInverse = InverseOrIdentity(n->world, n);
 }
 
@@ -459,15 +465,8 @@ void MakeTransformsRelative(const sPassState& st, bool withAnimation, bool bindP
         MatrixMultiply(&rel, world, parentInverse);
         DecomposeRotation(rel, &n->position, &n->rotation);
         n->UpdateTransform(nullptr);
-        if (bindPose) {
-            // a world that is the matrix just decomposed has the rotation just found
-            if (!std::memcmp(n->world.m, rel.m, sizeof(rel.m))) {
-                n->restWorldRotation = n->rotation;
-                n->bindInverse = InverseOrIdentity(n->world, n);
-            } else {
-                RecordNodeBindPose(n);
-            }
-        }
+        if (bindPose)
+            RecordNodeBindPose(n, &rel);
         if (n == inverted)
             inverted = nullptr;
     }
